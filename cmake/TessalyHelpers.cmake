@@ -1,0 +1,31 @@
+# tessaly_module(<target> [LIBS <dep>...])
+#   A static library from every *.cpp of the current folder (tests/ excluded).
+#   Headers are included from the project root: #include "TK/tk_log.h".
+function(tessaly_module name)
+  cmake_parse_arguments(M "" "" "LIBS;SOURCES" ${ARGN})
+  if(M_SOURCES)
+    set(src ${M_SOURCES})
+  else()
+    file(GLOB src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  add_library(${name} STATIC ${src})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${M_LIBS})
+endfunction()
+
+# tessaly_tests(<target> [LIBS <dep>...] [DIR <folder>])
+#   One GoogleTest program from every *.cpp of <folder> (default tests/),
+#   registered with CTest as one test. The shared test main points
+#   XDG_CONFIG_HOME at a fresh temporary folder whose settings name the
+#   embedded engine, so no test reaches a real server or the user's settings.
+function(tessaly_tests name)
+  cmake_parse_arguments(T "" "DIR" "LIBS" ${ARGN})
+  if(NOT T_DIR)
+    set(T_DIR tests)
+  endif()
+  file(GLOB src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${T_DIR}/*.cpp)
+  add_executable(${name} ${src})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} tessaly_test_main)
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 900)
+endfunction()

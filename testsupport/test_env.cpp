@@ -1,0 +1,48 @@
+#include "testsupport/test_env.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace test_env {
+
+namespace {
+
+std::string create_root() {
+  std::string tmpl = (fs::temp_directory_path() / "tessaly-test-XXXXXX").string();
+  if (::mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  return tmpl;
+}
+
+struct root_holder {
+  std::string path = create_root();
+  ~root_holder() {
+    std::error_code ec;
+    if (std::getenv("TESSALY_KEEP_TEST_FILES") == nullptr) fs::remove_all(path, ec);
+  }
+};
+
+}  // namespace
+
+const std::string& temp_root() {
+  static root_holder holder;
+  return holder.path;
+}
+
+std::string make_temp_dir(const std::string& hint) {
+  static std::atomic<int> counter{0};
+  fs::path p = fs::path(temp_root()) / (hint + "-" + std::to_string(counter++));
+  fs::create_directories(p);
+  return p.string();
+}
+
+std::string source_path(const std::string& rel) { return std::string(TESSALY_SOURCE_DIR) + "/" + rel; }
+std::string binary_path(const std::string& rel) { return std::string(TESSALY_BINARY_DIR) + "/" + rel; }
+std::string shared_path(const std::string& rel) { return std::string(TESSALY_SHARED_DIR) + "/" + rel; }
+
+}  // namespace test_env

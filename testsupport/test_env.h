@@ -1,0 +1,24 @@
+// Test environment shared by every test program.
+//
+// Before any test runs, the test main gives the process a private
+// XDG_CONFIG_HOME (a fresh temporary folder) whose settings file names the
+// embedded engine as the OCI library, so that no test reads the user's
+// settings or reaches a real Oracle server by accident.
+#pragma once
+
+#include <string>
+
+namespace test_env {
+
+// The temporary folder created for this test process (removed at exit).
+const std::string& temp_root();
+
+// A new empty folder below temp_root(), named after `hint`.
+std::string make_temp_dir(const std::string& hint);
+
+// Path of a file in the source tree, the build tree or ../shared.
+std::string source_path(const std::string& rel);
+std::string binary_path(const std::string& rel);
+std::string shared_path(const std::string& rel);
+
+}  // namespace test_env
