@@ -1,0 +1,94 @@
+// DECIMAL: an exact decimal number wide enough for Oracle NUMBER.
+//
+// Windows' DECIMAL holds a 96-bit mantissa with a scale of 0 to 28, which
+// cannot carry every Oracle NUMBER. Ours is (-1)^negative × mantissa ×
+// 10^exponent with a mantissa of at most 38 decimal digits (an unsigned
+// 128-bit integer) and a signed exponent. A non-zero value's magnitude lies
+// between 1e-130 and 9.99…9e125 (38 nines), Oracle NUMBER's whole range: its
+// "adjusted exponent" (exponent + digits − 1) is within [-130, 125]. Anything
+// outside that is refused by every operation that would make it (a failed
+// HRESULT or `false`), never silently changed.
+//
+// The value keeps the scale it was written with (1.50 has mantissa 150 and
+// exponent -2), as Windows keeps a DECIMAL's scale; comparison is by value
+// (1.50 == 1.5). Text forms never use an exponent and always use '.'.
+// A plain value: copy freely; any thread may use its own values.
+#pragma once
+
+#include <compare>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "port/ole/ole_types.h"
+
+using uint128_t = unsigned __int128;
+
+class DECIMAL {
+ public:
+  static constexpr int max_digits = 38;
+  static constexpr int min_adjusted_exponent = -130;
+  static constexpr int max_adjusted_exponent = 125;
+
+  // Zero (mantissa 0, exponent 0, not negative).
+  constexpr DECIMAL() = default;
+
+  // Exact values of integers.
+  static DECIMAL from_int64(std::int64_t v);
+  static DECIMAL from_uint64(std::uint64_t v);
+
+  // ±mantissa × 10^exponent. Returns nothing when the mantissa has more than
+  // 38 digits or the value lies outside the range above. A zero mantissa
+  // gives zero with the given exponent (its scale), never negative.
+  static std::optional<DECIMAL> make(uint128_t mantissa, int exponent, bool negative);
+
+  // As Windows' DECIMAL fields: scale = -exponent (may be negative here).
+  uint128_t mantissa() const { return mantissa_; }
+  int exponent() const { return exponent_; }
+  int scale() const { return -exponent_; }
+  bool is_negative() const { return negative_; }
+  bool is_zero() const { return mantissa_ == 0; }
+  // Number of decimal digits of the mantissa (1 for zero).
+  int digits() const;
+
+  // Reinterprets the same mantissa with scale s (exponent -s), as writing a
+  // Windows DECIMAL's scale field does: 12345 with scale 2 is 123.45.
+  // Returns false (value unchanged) when the result is out of range.
+  bool set_scale(int s);
+
+  // Plain text: "-" for negatives, digits, '.' and the fraction without
+  // trailing zeros, "0." before a fraction below one; never an exponent.
+  // This is VarBstrFromDec's text (1.50 → "1.5", 100 with scale 2 → "1").
+  std::string to_string() const;
+
+  // The text with all scale digits kept (1.50 → "1.50"; 1e3 → "1000").
+  std::string to_string_with_scale() const;
+
+  // Exact integer value, when the value is integral and fits.
+  std::optional<std::int64_t> to_int64() const;
+  std::optional<std::uint64_t> to_uint64() const;
+
+  // The nearest double (correctly rounded).
+  double to_double() const;
+
+  // Rounds to `decimals` digits after the point, half to even (banker's
+  // rounding, as VarDecRound and the OLE conversions do). Never fails for
+  // decimals ≥ scale (nothing to do) or a smaller result; returns false
+  // when the result would leave the range (rounding 9.99e125 upward).
+  bool round_to(int decimals);
+
+  // Comparison by value; the representation (scale) does not matter.
+  friend std::strong_ordering operator<=>(const DECIMAL& a, const DECIMAL& b);
+  friend bool operator==(const DECIMAL& a, const DECIMAL& b) { return (a <=> b) == 0; }
+
+  // Same value and same scale.
+  bool identical(const DECIMAL& o) const {
+    return mantissa_ == o.mantissa_ && exponent_ == o.exponent_ && negative_ == o.negative_;
+  }
+
+ private:
+  uint128_t mantissa_ = 0;
+  std::int32_t exponent_ = 0;
+  bool negative_ = false;
+};
