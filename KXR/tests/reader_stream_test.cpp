@@ -1,0 +1,113 @@
+// The byte sources and the stream cursor: chunk edges, limits, words and
+// the state after a cut or a read error.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "KXR/kexo_stream.h"
+#include "testsupport/test_env.h"
+
+namespace {
+
+std::unique_ptr<kexo_stream> stream_of(const std::string& bytes, std::size_t chunk = 16) {
+  return std::make_unique<kexo_stream>(std::make_unique<kexo_memory_source>(bytes), chunk);
+}
+
+TEST(ReaderStream, ReadsAcrossChunkEdgesAtEveryChunkSize) {
+  std::string bytes;
+  for (int i = 0; i < 300; ++i) bytes.push_back(static_cast<char>(i));
+  for (std::size_t chunk : {16, 17, 31, 64, 299, 300, 4096}) {
+    auto s = stream_of(bytes, chunk);
+    std::string got;
+    EXPECT_EQ(s->read_append(got, 1000), 300u) << chunk;
+    EXPECT_EQ(got, bytes);
+    EXPECT_TRUE(s->eof());
+    EXPECT_TRUE(s->fail());
+    ASSERT_TRUE(s->seek(290));
+    EXPECT_TRUE(s->good());
+    EXPECT_EQ(s->get(), 290 % 256);
+  }
+}
+
+TEST(ReaderStream, IntegersInBothByteOrders) {
+  auto s = stream_of(std::string("\x01\x02\x01\x02\x00\x00\x00\x00\x00\x00\x01\x00", 12));
+  std::uint16_t le = 0, be = 0;
+  std::int64_t big = 0;
+  ASSERT_TRUE(s->read_u16le(le));
+  ASSERT_TRUE(s->read_u16be(be));
+  ASSERT_TRUE(s->read_i64be(big));
+  EXPECT_EQ(le, 0x0201);
+  EXPECT_EQ(be, 0x0102);
+  EXPECT_EQ(big, 256);
+  std::uint16_t keep = 7;
+  EXPECT_FALSE(s->read_u16le(keep));
+  EXPECT_EQ(keep, 7);
+}
+
+TEST(ReaderStream, WordsStopAtSpacesAndZeroBytes) {
+  const char text[] = "\x03\x00\x1f EXPORT:V10.02.01\nDUSER\0RTBS\n";
+  auto s = stream_of(std::string(text, sizeof text - 1));
+  s->skip(3);
+  EXPECT_EQ(s->read_word(), "EXPORT:V10.02.01");
+  EXPECT_EQ(s->peek(), '\n');
+  EXPECT_EQ(s->read_word(), "DUSER");
+  EXPECT_EQ(s->read_word(), "RTBS");
+  EXPECT_EQ(s->read_word(), "");
+  EXPECT_TRUE(s->fail());
+}
+
+TEST(ReaderStream, LongWordIsConsumedButKeptBounded) {
+  auto s = stream_of(std::string(10000, 'x') + " y");
+  EXPECT_EQ(s->read_word(100).size(), 100u);
+  EXPECT_EQ(s->tell(), 10000);
+  EXPECT_EQ(s->read_word(), "y");
+}
+
+TEST(ReaderStream, EndLimitStopsReadsAndSeeks) {
+  auto s = stream_of("0123456789");
+  s->set_end(4);
+  char b[10];
+  EXPECT_EQ(s->read(b, 10), 4u);
+  EXPECT_FALSE(s->seek(5));
+  EXPECT_TRUE(s->seek(4));
+  EXPECT_EQ(s->remaining(), 0);
+  EXPECT_EQ(s->source_size(), 10);
+}
+
+TEST(ReaderStream, CutSourceEndsAndFailingSourceIsBad) {
+  auto cut = std::make_unique<kexo_faulty_source>(std::make_unique<kexo_memory_source>(std::string(100, 'a')),
+                                                  kexo_faulty_source::fault::cut, 10);
+  kexo_stream s1(std::move(cut), 16);
+  EXPECT_EQ(s1.end(), 10);
+  std::string out;
+  EXPECT_EQ(s1.read_append(out, 100), 10u);
+  EXPECT_FALSE(s1.bad());
+
+  auto broken = std::make_unique<kexo_faulty_source>(std::make_unique<kexo_memory_source>(std::string(100, 'a')),
+                                                     kexo_faulty_source::fault::read_error, 40);
+  kexo_stream s2(std::move(broken), 16);
+  out.clear();
+  EXPECT_EQ(s2.read_append(out, 100), 32u);
+  EXPECT_TRUE(s2.bad());
+  EXPECT_FALSE(s2.seek(0)) << "a seek alone does not clear a read error";
+  EXPECT_FALSE(s2.good());
+  s2.clear();
+  EXPECT_EQ(s2.get(), 'a');
+}
+
+TEST(ReaderStream, FileSourceReadsAndRefusesMissingFile) {
+  std::string dir = test_env::make_temp_dir("stream");
+  std::string path = dir + "/f.bin";
+  std::ofstream(path, std::ios::binary) << "hello world";
+  auto src = kexo_file_source::open(path);
+  ASSERT_TRUE(src);
+  kexo_stream s(std::move(src), 16);
+  EXPECT_EQ(s.read_word(), "hello");
+  EXPECT_EQ(s.read_word(), "world");
+  std::string why;
+  EXPECT_FALSE(kexo_file_source::open(dir + "/missing", &why));
+  EXPECT_FALSE(why.empty());
+  EXPECT_FALSE(kexo_file_source::open(dir, &why));
+}
+
+}  // namespace
