@@ -1,0 +1,83 @@
+// The converter base: applying a profile to the settings and back.
+#include "UDB/udb_converter.h"
+
+#include <algorithm>
+
+#include "TK/tk_log.h"
+#include "TK/tk_utils.h"
+
+namespace {
+const std::u16string generic = u"Generic settings";
+}  // namespace
+
+udb_converter::udb_converter() { tk_trace(1, "udb_converter::ctor"); }
+
+udb_converter::~udb_converter() = default;
+
+void udb_converter::set_mode(int new_mode) {
+  tk_trace(1, "udb_converter::set_mode({})", new_mode);
+  mode = new_mode;
+}
+
+std::u16string udb_converter::get_current_table() const {
+  std::lock_guard lock(current_table_lock);
+  return current_table;
+}
+
+void udb_converter::set_current_table(const std::u16string& table) {
+  std::lock_guard lock(current_table_lock);
+  current_table = table;
+}
+
+bool udb_converter::load_profile(udb_profile& profile) {
+  tk_trace(1, "udb_converter::load_profile");
+  // The log file goes first: it is the one setting that can be refused, and
+  // a refused profile must leave every setting as it was.
+  const std::u16string logfile = profile.get_value(generic, u"logfile");
+  if (!logfile.empty()) {
+    std::string narrow = tk_ucs2_to_ansi(logfile);
+    tk_trace(1, "Logfile={}", narrow);
+    set_logfile(narrow);
+  }
+  for (const auto& [table, value] : profile.get_selected_tables()) {
+    selected_tables.emplace(table, value);
+    if (!value.empty()) continue;
+    // A table queued already (by an earlier profile or table file) is not
+    // queued twice: merging it twice would append its rows twice.
+    if (std::find(table_list.begin(), table_list.end(), table) != table_list.end()) continue;
+    tk_trace(1, "Push back table '{}'", table);
+    table_list.push_back(table);
+  }
+  for (const auto& [query_name, text] : profile.get_available_queries()) {
+    available_queries.emplace(query_name, text);
+  }
+  apply_generic_settings(profile);
+  return true;
+}
+
+void udb_converter::apply_generic_settings(udb_profile& profile) {
+  auto value = [&](const char16_t* key) { return profile.get_value(generic, key); };
+  if (auto src = value(u"src"); !src.empty()) source = src;
+  if (auto dest = value(u"dest"); !dest.empty()) destination = dest;
+  if (auto only = value(u"only definitions"); !only.empty()) only_definitions = only != u"0";
+  if (auto m = value(u"mode"); m.size() == 1) mode = m[0] - u'0';
+  if (auto skip = value(u"skip indexes"); !skip.empty()) skip_indexes = skip != u"0";
+}
+
+void udb_converter::store_profile(udb_profile& profile) {
+  tk_trace(1, "udb_converter::store_profile");
+  for (const auto& [query_name, text] : available_queries) {
+    tk_trace(1, "Available Query: ({},{})", query_name, text);
+    profile.set_value(u"Available Queries", query_name, text);
+  }
+  for (const auto& [table, value] : selected_tables) {
+    tk_trace(1, "Selected Query: ({},{})", table, value);
+    profile.set_value(u"Selected Tables", table, value);
+  }
+  profile.set_value(generic, u"src", source);
+  profile.set_value(generic, u"dest", destination);
+  profile.set_value(generic, u"logfile", tk_acp_to_ucs2(log_file));
+  profile.set_value(generic, u"skip indexes", skip_indexes ? u"1" : u"0");
+  profile.set_value(generic, u"only definitions", only_definitions ? u"1" : u"0");
+  profile.set_value(generic, u"mode", std::u16string(1, static_cast<char16_t>(u'0' + mode)));
+}

@@ -1,0 +1,117 @@
+// Name rules: acceptance, duplicates and safe names.
+#include "UDB/udb_vali.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "TK/tk_excep.h"
+#include "TK/tk_log.h"
+#include "UDB/udb_text.h"
+
+void t_names_map::add(const std::u16string& old_name, const std::u16string& new_name) {
+  emplace(old_name, new_name);
+}
+
+std::u16string t_names_map::get_mapped_name(const std::u16string& name, bool exact) const {
+  for (const auto& [old_name, new_name] : *this) {
+    if (udb_same_name(old_name, name, exact)) return new_name;
+  }
+  return name;
+}
+
+udb_validator::udb_validator(int max_length) : max_length(max_length) {
+  tk_trace(1, "udb_validator::ctor");
+}
+
+udb_validator::~udb_validator() = default;
+
+void udb_validator::add_mapped_pair(const std::u16string& old_name, const std::u16string& new_name) {
+  tk_trace(1, "udb_validator::add_mapped_pair({},{})", old_name, new_name);
+  mapped_pairs.add(old_name, new_name);
+}
+
+void udb_validator::add_existing_name(const std::u16string& name) {
+  tk_trace(1, "udb_validator::add_existing_name({})", name);
+  existing_names.push_back(name);
+}
+
+bool udb_validator::is_acceptable(const std::u16string& name) {
+  tk_trace(1, "udb_validator::is_acceptable({})", name);
+  if (max_length != 0 && name.size() > static_cast<std::size_t>(max_length)) {
+    tk_trace(1, "The name is too long");
+    return false;
+  }
+  for (const auto& restricted : restricted_names) {
+    if (udb_same_name_nocase(name, restricted)) {
+      tk_trace(1, "The name is restricted");
+      return false;
+    }
+  }
+  for (char16_t illegal : illegal_characters) {
+    if (name.find(illegal) != std::u16string::npos) {
+      tk_trace(1, "The name contains illegal: {}", std::u16string(1, illegal));
+      return false;
+    }
+  }
+  return true;
+}
+
+bool udb_validator::is_duplicated(const std::u16string& name) {
+  tk_trace(1, "udb_validator::is_duplicated({})", name);
+  for (const auto& existing : existing_names) {
+    tk_trace(1, "Processing {}", existing);
+    if (udb_same_name_nocase(name, existing)) {
+      tk_trace(1, "Name is duplicated");
+      return true;
+    }
+  }
+  return false;
+}
+
+namespace {
+
+// The first `count` UTF-16 units of `text`, one fewer when the cut would
+// split a surrogate pair (half a pair is no character at all).
+std::u16string cut_to(const std::u16string& text, std::size_t count) {
+  if (count >= text.size()) return text;
+  if (count > 0 && text[count - 1] >= 0xD800 && text[count - 1] <= 0xDBFF) --count;
+  return text.substr(0, count);
+}
+
+// `number` as five decimal digits with leading zeros.
+std::u16string five_digits(int number) {
+  char digits[8];
+  auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+  std::u16string text(5 - (end - digits), u'0');
+  text.append(digits, end);
+  return text;
+}
+
+}  // namespace
+
+bool udb_validator::is_free(const std::u16string& name) {
+  return is_acceptable(name) && !is_duplicated(name);
+}
+
+std::u16string udb_validator::get_safe_name(const std::u16string& name) {
+  tk_trace(1, "udb_validator::get_safe_name({})", name);
+  std::u16string safe = name;
+  if (max_length != 0 && safe.size() > static_cast<std::size_t>(max_length)) {
+    safe = cut_to(safe, max_length - 1);
+  }
+  for (char16_t& c : safe) {
+    if (std::find(illegal_characters.begin(), illegal_characters.end(), c) !=
+        illegal_characters.end()) {
+      c = u'_';
+    }
+  }
+  if (is_free(safe)) return safe;
+  if (max_length > 5 && safe.size() > static_cast<std::size_t>(max_length - 5)) {
+    safe = cut_to(safe, max_length - 6);
+  }
+  for (int i = 0; i <= 99999; ++i) {
+    std::u16string candidate = safe + five_digits(i);
+    if (is_free(candidate)) return candidate;
+  }
+  throw tk_mail_assertion("udb_vali", 54);
+}

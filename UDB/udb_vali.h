@@ -1,0 +1,58 @@
+// Name rules for one kind of target name, and the rename memory of one
+// column validator.
+//
+// udb_validator holds the rules of a kind of name (longest length, reserved
+// words, illegal characters, names already taken) and turns any name into
+// one that is acceptable and still free. The Oracle writer derives its
+// table, column and index validators from it and may override
+// is_acceptable and get_safe_name. t_names_map remembers old name -> new
+// name pairs (the first pair of an old name wins). Lengths count UTF-16 code
+// units; reserved and taken names compare ignoring case.
+//
+// Not thread-safe: a validator is used by the thread that runs a conversion.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+class t_names_map : public std::map<std::u16string, std::u16string> {
+ public:
+  // Inserts the pair; an old name already present keeps its first new name.
+  void add(const std::u16string& old_name, const std::u16string& new_name);
+  // The new name of the first pair (in key order) whose old name equals
+  // `name` (exactly, or ignoring case when !exact); `name` itself otherwise.
+  std::u16string get_mapped_name(const std::u16string& name, bool exact) const;
+};
+
+class udb_validator {
+ public:
+  // max_length 0 means no limit.
+  explicit udb_validator(int max_length);
+  virtual ~udb_validator();
+
+  // Not too long, not a restricted name (ignoring case), and free of
+  // illegal characters.
+  virtual bool is_acceptable(const std::u16string& name);
+  // Equal to some existing name, ignoring case.
+  virtual bool is_duplicated(const std::u16string& name);
+  // An acceptable, not duplicated form of `name`: cut to max_length - 1,
+  // illegal characters made "_", then, when still refused, cut to
+  // max_length - 6 and numbered 00000 ... 99999. The result is not
+  // recorded: the caller adds it to the existing names when it uses it.
+  // REQUIRES: some candidate qualifies (internal error udb_vali 54 otherwise).
+  virtual std::u16string get_safe_name(const std::u16string& name);
+
+  // Records that column `old_name` was renamed `new_name` (first pair wins).
+  void add_mapped_pair(const std::u16string& old_name, const std::u16string& new_name);
+  void add_existing_name(const std::u16string& name);
+
+  int max_length;
+  t_names_map mapped_pairs;
+  std::vector<char16_t> illegal_characters;
+  std::vector<std::u16string> restricted_names;
+  std::vector<std::u16string> existing_names;
+
+ private:
+  bool is_free(const std::u16string& name);
+};
