@@ -1,0 +1,68 @@
+#include "TK/tk_excep.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+namespace {
+
+TEST(TkException, EmptyNarrowMessageIsUnknownEmptyWideStaysEmpty) {
+  EXPECT_STREQ(tk_exception(std::string(), 1).what(), "Unknown exception");
+  EXPECT_STREQ(tk_exception(std::u16string(), 1).what(), "");
+  const tk_exception e(u"Tabelle \u00c4", 0);
+  EXPECT_EQ(e.message, "Tabelle \xC3\x84");
+  EXPECT_EQ(e.code, 0);
+  EXPECT_STREQ(tk_exception(2).what(), "Unknown exception");
+}
+
+TEST(TkException, CopyKeepsMessageCodeAndLevel) {
+  tk_exception e("boom", 1);
+  e.code = 0x100000 + 1017;
+  const tk_exception copy(e);
+  EXPECT_EQ(copy.message, "boom");
+  EXPECT_EQ(copy.code, 0x100000 + 1017);
+  EXPECT_EQ(copy.level, 1);
+}
+
+TEST(TkMailAssertion, EncodesFileAndLineInLowercaseHex) {
+  const tk_mail_assertion e("ab", 7);
+  EXPECT_EQ(e.level, 2);
+  EXPECT_EQ(e.code, 0);
+  EXPECT_EQ(e.message, std::string("Internal error: \ncode=") + "61625c37");
+  EXPECT_EQ(make_err_meggase("tk_singl", 35),
+            std::string("Internal error: \ncode=") + "746b5f73696e676c5c3335");
+}
+
+TEST(TkExceptionEx, CarriesTheSystemErrorNumberAndText) {
+  errno = ENOENT;
+  const tk_exception_ex e("Cannot convert to UTF8 string: ", 0);
+  EXPECT_EQ(e.code, ENOENT);
+  EXPECT_EQ(e.level, 0);
+  EXPECT_EQ(e.message, "Cannot convert to UTF8 string: No such file or directory");
+  errno = 0;
+  const tk_exception_ex none;
+  EXPECT_EQ(none.level, 1);
+  EXPECT_EQ(none.message, "Unknown exception");
+}
+
+TEST(TkFinalException, PassesThroughEveryTkExceptionHandler) {
+  bool stopped_by_tk_handler = false;
+  try {
+    try {
+      throw tk_final_exception();
+    } catch (const tk_exception&) {
+      stopped_by_tk_handler = true;
+    }
+  } catch (const tk_final_exception&) {
+  }
+  EXPECT_FALSE(stopped_by_tk_handler);
+}
+
+TEST(TkMessages, TableEntries) {
+  EXPECT_STREQ(tk_message(TK_MSG_LOGFILE_READ_ONLY), "Logfile name specifies an existing read-only file.");
+  EXPECT_STREQ(tk_message(TK_MSG_LOGFILE_NO_PATH),
+               "Logfile path does not exist.\nPlease verify the correct path was given.");
+  EXPECT_STREQ(tk_message(99), "");
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+// The toolkit's exceptions.
+//
+// Every failure travels as a tk_exception: a message for the user (UTF-8), a
+// code (0 unless the thrower sets one; a system error number for
+// tk_exception_ex; 0x100000 + the Oracle error number for ora_exception) and
+// a level: 0 recoverable, 1 ends the current operation (the process in the
+// console program), 2 internal error (ends the process). The error handler
+// (tk_errh.h) decides what a level means. tk_mail_assertion is the internal
+// error of a broken precondition; it is built from an explicit file name and
+// line (e.g. tk_mail_assertion("tk_singl", 35)), never from __FILE__, so the
+// code a user reports stays the same across builds. tk_final_exception is
+// not a tk_exception, so no handler for tk_exception can stop it: it ends an
+// operation quietly after the user chose to stop. The message table and all
+// types here are free of shared state; any thread may use them.
+#pragma once
+
+#include <exception>
+#include <string>
+
+// The TK message table; entries 2, 7, 8 and 9 are used.
+enum tk_message_id {
+  TK_MSG_UNKNOWN_EXCEPTION = 2,
+  TK_MSG_INTERNAL_ERROR = 7,
+  TK_MSG_LOGFILE_READ_ONLY = 8,
+  TK_MSG_LOGFILE_NO_PATH = 9,
+};
+// The text of an entry; empty for entries not in use.
+const char* tk_message(int id);
+
+// "Internal error: \ncode=" + two lowercase hex digits per byte of
+// "<source_file>\<line>".
+std::string make_err_meggase(const char* source_file, int line);
+
+class tk_exception : public std::exception {
+ public:
+  // An empty message becomes "Unknown exception".
+  tk_exception(const std::string& message, int level);
+  // The wide message as UTF-8 (bad UTF-16 becomes U+FFFD); empty stays empty.
+  tk_exception(const std::u16string& message, int level);
+  explicit tk_exception(int level);
+  tk_exception(const tk_exception&) = default;
+  tk_exception& operator=(const tk_exception&) = default;
+  ~tk_exception() override = default;
+
+  const char* what() const noexcept override { return message.c_str(); }
+
+  std::string message;
+  int code = 0;
+  int level = 0;
+};
+
+// A tk_exception carrying the text of the last system error (errno).
+class tk_exception_ex : public tk_exception {
+ public:
+  // Level 1, empty prefix.
+  tk_exception_ex();
+  tk_exception_ex(const std::string& prefix, int level);
+  // The same with an explicit error number in place of errno.
+  tk_exception_ex(const std::string& prefix, int level, int error_number);
+
+  // code = error number; message = prefix + its system text (traced at
+  // level 2 as "GetLastError: {}"), or "Unknown exception" when none.
+  void set_last_error(const std::string& prefix);
+  void set_error(const std::string& prefix, int error_number);
+};
+
+// The internal error of a broken check: level 2, code 0.
+class tk_mail_assertion : public tk_exception {
+ public:
+  // REQUIRES: source_file is printable ASCII (the module's short name).
+  tk_mail_assertion(const char* source_file, int line);
+};
+
+// Ends an operation quietly; thrown only by error_handler::handle.
+class tk_final_exception : public std::exception {
+ public:
+  tk_final_exception();
+  tk_final_exception(const tk_final_exception&) = default;
+  ~tk_final_exception() override = default;
+};

@@ -1,0 +1,79 @@
+// tk_front_end: how the toolkit, the dump reader and the conversion driver
+// show something to the user without knowing which program runs them.
+//
+// Each program registers one implementation as the single instance (the
+// wizard with its shell and dialogs, the console program with its standard
+// streams). Every operation may be called from any thread; an implementation
+// that shows windows must hand the call to its GUI thread itself. The
+// rules() answer tells the error handler which program's rules apply.
+// tk_console_front_end is the standard-stream implementation of the console
+// program.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "TK/tk_singl.h"
+
+enum class tk_front_rules { wizard, console };
+
+// The answer of the level-0 dialog.
+struct tk_continue_answer {
+  bool go_on = true;              // Continue (true) or Abort (false)
+  bool do_not_show_again = false; // "&Do not show this dialog box again"
+};
+
+class tk_front_end : public tk_singleton<tk_front_end> {
+ public:
+  ~tk_front_end() override = default;
+
+  virtual tk_front_rules rules() const = 0;
+
+  // A status line for the current page's log box.
+  virtual void write_log(const std::string& text) = 0;
+  virtual void write_log(const std::u16string& text) = 0;
+  // Reports an error that ends the operation.
+  virtual void error(const std::string& message) = 0;
+  // Asks whether to go on after a recoverable error.
+  virtual tk_continue_answer ask_continue(const std::string& message) = 0;
+  // Reports an internal error (the process ends after it).
+  virtual void internal_error(const std::string& message) = 0;
+  // Adds an error to the list the finish page shows.
+  virtual void add_error(const std::string& message) = 0;
+  virtual void display_help(int topic) = 0;
+  // Starts the timer that lets the current page poll progress.
+  virtual void start_timer(int milliseconds) = 0;
+};
+
+// The console program's front end: errors on standard output, nothing else.
+class tk_console_front_end : public tk_front_end {
+ public:
+  tk_front_rules rules() const override { return tk_front_rules::console; }
+  void write_log(const std::string&) override {}
+  void write_log(const std::u16string&) override {}
+  // "Error:" and the message, two lines on standard output.
+  void error(const std::string& message) override;
+  // Writes like error(); answers Continue with the check box clear.
+  tk_continue_answer ask_continue(const std::string& message) override;
+  // "Internal error: " and the text on standard output.
+  void internal_error(const std::string& message) override;
+  void add_error(const std::string&) override {}
+  void display_help(int) override {}
+  void start_timer(int) override {}
+};
+
+// The list of errors the wizard's finish page shows: at most 20 entries,
+// later ones are not kept. Any thread may add; guarded by a mutex.
+class tk_error_list {
+ public:
+  static constexpr std::size_t capacity = 20;
+  // False when the list is full and `message` was not kept.
+  bool add(const std::string& message);
+  std::vector<std::string> entries() const;
+  void clear();
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::string> entries_;
+};

@@ -1,0 +1,219 @@
+#include "port/sys/codepage.h"
+
+#include <iconv.h>
+#include <langinfo.h>
+#include <locale.h>
+
+#include <bit>
+#include <cerrno>
+#include <cstring>
+
+namespace port {
+namespace {
+
+constexpr char32_t replacement = 0xFFFD;
+
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+void append_utf16(std::u16string& out, char32_t c) {
+  if (c < 0x10000) {
+    out += static_cast<char16_t>(c);
+  } else {
+    c -= 0x10000;
+    out += static_cast<char16_t>(0xD800 | (c >> 10));
+    out += static_cast<char16_t>(0xDC00 | (c & 0x3FF));
+  }
+}
+
+// Length of the UTF-8 sequence led by `lead` and its smallest code point;
+// 0 for a byte that cannot lead.
+int sequence_length(unsigned char lead, char32_t& minimum) {
+  if (lead < 0x80) return minimum = 0, 1;
+  if ((lead & 0xE0) == 0xC0) return minimum = 0x80, 2;
+  if ((lead & 0xF0) == 0xE0) return minimum = 0x800, 3;
+  if ((lead & 0xF8) == 0xF0) return minimum = 0x10000, 4;
+  return 0;
+}
+
+// Decodes one UTF-8 character at text[i]; advances i; U+FFFD when invalid
+// (one maximal bad prefix becomes one replacement).
+char32_t next_utf8(std::string_view text, std::size_t& i) {
+  const auto lead = static_cast<unsigned char>(text[i]);
+  char32_t minimum = 0;
+  const int length = sequence_length(lead, minimum);
+  if (length == 0) return ++i, replacement;
+  if (length == 1) return ++i, lead;
+  char32_t c = lead & (0x7F >> length);
+  std::size_t j = i + 1;
+  for (int k = 1; k < length; ++k, ++j) {
+    if (j >= text.size() || (static_cast<unsigned char>(text[j]) & 0xC0) != 0x80) {
+      i = j;
+      return replacement;
+    }
+    c = (c << 6) | (static_cast<unsigned char>(text[j]) & 0x3F);
+  }
+  i = j;
+  if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return replacement;
+  return c;
+}
+
+bool is_utf8_name(const std::string& charset) {
+  std::string n;
+  for (char ch : charset)
+    if (ch != '-' && ch != '_') n += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return n == "UTF8";
+}
+
+const char* host_utf16() {
+  return std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
+}
+
+// An iconv descriptor that closes itself.
+class converter {
+ public:
+  converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
+    if (cd_ == reinterpret_cast<iconv_t>(-1))
+      throw codepage_error(std::string("Unknown character set: ") +
+                           (std::strcmp(to, host_utf16()) == 0 ? from : to));
+  }
+  ~converter() { iconv_close(cd_); }
+  converter(const converter&) = delete;
+  converter& operator=(const converter&) = delete;
+  iconv_t get() const { return cd_; }
+
+ private:
+  iconv_t cd_;
+};
+
+}  // namespace
+
+std::string utf16_to_utf8(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char32_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = replacement;
+    }
+    append_utf8(out, c);
+  }
+  return out;
+}
+
+std::u16string utf8_to_utf16(std::string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) append_utf16(out, next_utf8(text, i));
+  return out;
+}
+
+std::string ansi_charset() {
+  static const std::string charset = [] {
+    std::string name = "UTF-8";
+    if (locale_t loc = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0))) {
+      name = nl_langinfo_l(CODESET, loc);
+      freelocale(loc);
+    }
+    // The plain C locale names ASCII; narrow text is UTF-8 then.
+    if (name.empty() || name == "ANSI_X3.4-1968" || name == "ASCII") name = "UTF-8";
+    return name;
+  }();
+  return charset;
+}
+
+std::string charset_of_code_page(int code_page) {
+  switch (code_page) {
+    case -1: return ansi_charset();
+    case 65001: return "UTF-8";
+    case 20127: return "ASCII";
+    case 932: return "CP932";
+    case 936: return "GBK";
+    case 949: return "CP949";
+    case 950: return "BIG5";
+    case 874: return "CP874";
+    default: break;
+  }
+  if (code_page >= 28591 && code_page <= 28599) return "ISO-8859-" + std::to_string(code_page - 28590);
+  return "CP" + std::to_string(code_page);
+}
+
+std::u16string decode(std::string_view bytes, const std::string& charset) {
+  if (is_utf8_name(charset)) return utf8_to_utf16(bytes);
+  converter cv(host_utf16(), charset.c_str());
+  std::u16string out(bytes.size() * 2 + 4, u'\0');
+  char* in = const_cast<char*>(bytes.data());
+  std::size_t in_left = bytes.size();
+  char* dst = reinterpret_cast<char*>(out.data());
+  std::size_t dst_left = out.size() * sizeof(char16_t);
+  while (in_left > 0) {
+    if (iconv(cv.get(), &in, &in_left, &dst, &dst_left) != static_cast<std::size_t>(-1)) break;
+    if (errno == E2BIG) break;  // cannot happen: room for two units per byte
+    // A byte the code page leaves undefined (or a cut sequence) keeps its value.
+    const char16_t unit = static_cast<unsigned char>(*in);
+    std::memcpy(dst, &unit, sizeof unit);
+    dst += sizeof unit;
+    dst_left -= sizeof unit;
+    ++in;
+    --in_left;
+    iconv(cv.get(), nullptr, nullptr, nullptr, nullptr);
+  }
+  out.resize(out.size() - dst_left / sizeof(char16_t));
+  return out;
+}
+
+std::string encode(std::u16string_view text, const std::string& charset, bool* lossless) {
+  if (lossless) *lossless = true;
+  if (is_utf8_name(charset)) return utf16_to_utf8(text);
+  converter cv(charset.c_str(), host_utf16());
+  std::string out;
+  char* in = reinterpret_cast<char*>(const_cast<char16_t*>(text.data()));
+  std::size_t in_left = text.size() * sizeof(char16_t);
+  char buffer[4096];
+  while (true) {
+    char* dst = buffer;
+    std::size_t dst_left = sizeof buffer;
+    const std::size_t rc = iconv(cv.get(), &in, &in_left, &dst, &dst_left);
+    out.append(buffer, dst - buffer);
+    if (rc != static_cast<std::size_t>(-1) && in_left == 0) break;
+    if (rc == static_cast<std::size_t>(-1) && errno == E2BIG) continue;
+    if (in_left == 0) break;
+    // A character the target cannot hold (or a lone surrogate).
+    if (lossless) *lossless = false;
+    out += '?';
+    char16_t unit;
+    std::memcpy(&unit, in, sizeof unit);
+    std::size_t skip = sizeof unit;
+    if (unit >= 0xD800 && unit <= 0xDBFF && in_left >= 2 * sizeof unit) skip *= 2;
+    in += skip;
+    in_left -= skip;
+    iconv(cv.get(), nullptr, nullptr, nullptr, nullptr);
+  }
+  // Flush a shift state.
+  char* dst = buffer;
+  std::size_t dst_left = sizeof buffer;
+  iconv(cv.get(), nullptr, nullptr, &dst, &dst_left);
+  out.append(buffer, dst - buffer);
+  return out;
+}
+
+}  // namespace port
