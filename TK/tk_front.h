@@ -46,6 +46,10 @@ class tk_front_end : public tk_singleton<tk_front_end> {
   virtual void start_timer(int milliseconds) = 0;
 };
 
+// The console's report lines on standard output (flushed).
+void tk_console_write_error(const std::string& message);           // "Error:" + message
+void tk_console_write_internal_error(const std::string& message);  // "Internal error: " + text
+
 // The console program's front end: errors on standard output, nothing else.
 class tk_console_front_end : public tk_front_end {
  public:

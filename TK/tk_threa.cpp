@@ -1,0 +1,114 @@
+#include "TK/tk_threa.h"
+
+#include <chrono>
+#include <system_error>
+#include <thread>
+
+#include "TK/tk_errh.h"
+#include "TK/tk_fname.h"
+#include "TK/tk_log.h"
+#include "TK/tk_utils.h"
+
+namespace {
+
+// Hands a failure that escaped the work to the error handler as the
+// outermost handler would; what is not a tk_exception is an internal error.
+void report_escaped(const tk_exception& e) {
+  if (error_handler* handler = error_handler::instance_or_null())
+    handler->handle(e, true);
+  else
+    tk_trace(3, "Error:\n{}", e.what());
+}
+
+// The thread procedure: runs the functor; nothing escapes it.
+void run_functor(tk_thread_functor* functor) {
+  try {
+    if (!functor) throw tk_mail_assertion("tk_threa", 149);
+    (*functor)();
+  } catch (const tk_final_exception&) {
+  } catch (const tk_exception& e) {
+    report_escaped(e);
+  } catch (const std::exception& e) {
+    report_escaped(tk_exception(std::string(e.what()), 2));
+  } catch (...) {
+    report_escaped(tk_exception(2));
+  }
+}
+
+}  // namespace
+
+void tk_thread_functor::operator()() {
+  while (!is_done() && !stop_requested()) step();
+  on_finish();
+}
+
+void tk_thread_functor::step() { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }
+
+tk_thread::tk_thread(bool own_functor) : own_functor_(own_functor) {}
+
+tk_thread::~tk_thread() {
+  try {
+    if (is_running())
+      terminate();
+    else
+      close();
+  } catch (const std::exception& e) {
+    tk_trace(3, "tk_thread::dtor: {}", e.what());
+  }
+}
+
+void tk_thread::start() {
+  if (is_running()) throw tk_mail_assertion("tk_threa", 92);
+  close();
+  functor_ = create_functor();
+  if (!functor_) throw tk_mail_assertion("tk_threa", 105);
+  functor_->reset_stop();
+  tk_thread_functor* functor = functor_;
+  try {
+    worker_.start([functor] { run_functor(functor); });
+  } catch (const std::system_error& e) {
+    tk_trace(3, "tk_thread::start: {}", e.what());
+    throw tk_exception("The background task cannot be started: " + std::string(e.what()), 1);
+  }
+}
+
+void tk_thread::close() {
+  if (is_running()) throw tk_mail_assertion("tk_threa", 71);
+  worker_.join();
+  if (own_functor_) delete functor_;
+  functor_ = nullptr;
+}
+
+void tk_thread::terminate() {
+  if (!is_running()) throw tk_mail_assertion("tk_threa", 55);
+  functor_->request_stop();
+  worker_.join();
+  close();
+}
+
+bool tk_thread::is_running() const { return worker_.running(); }
+
+tk_thread_functor* tk_thread::create_functor() {
+  own_functor_ = true;
+  return new tk_thread_functor();
+}
+
+tk_converter::tk_converter() { tk_trace(2, "tk_converter::ctor"); }
+
+tk_converter::~tk_converter() = default;
+
+void tk_converter::set_logfile(const std::string& name) {
+  tk_trace(1, "tk_convertor::set_logfile({})", name);
+  if (!name.empty()) {
+    if (tk_is_file_exist(name, 0) && !tk_is_file_exist(name, 1))
+      throw tk_exception(tk_message(TK_MSG_LOGFILE_READ_ONLY), 1);
+    if (!tk_is_path_exist(tk_file_name(name).folder()))
+      throw tk_exception(tk_message(TK_MSG_LOGFILE_NO_PATH), 1);
+  }
+  log_file = name;
+  if (name.empty()) return;
+  if (tk_logger* logger = tk_logger::instance_or_null()) {
+    logger->set_file_name(name.c_str());
+    logger->set_enabled(true);
+  }
+}
