@@ -48,10 +48,13 @@ HRESULT VariantClear(VARIANT* v);
 HRESULT VariantCopy(VARIANT* dest, const VARIANT* src);
 
 // Converts src to value type `vt` into dest (dest may be src). Supported:
-// the same type (a copy); VT_BSTR to every numeric type, VT_BOOL, VT_CY,
-// VT_DECIMAL, VT_DATE (the text rules of Var*FromStr, locale 1033) and to
-// VT_EMPTY; every numeric type, VT_BOOL, VT_CY, VT_DECIMAL and VT_DATE to
-// VT_BSTR (the Var*Bstr text, '.' as separator). Anything else is
+// the same type (a copy); anything to VT_EMPTY; VT_BSTR to every integer
+// type, VT_R4, VT_R8, VT_BOOL, VT_CY, VT_DECIMAL and VT_DATE (the text rules
+// of var_conv.h / var_date.h, locale 1033); every numeric type, VT_BOOL,
+// VT_CY, VT_DECIMAL and VT_DATE to VT_BSTR: integers in decimal, R4/R8 with
+// 15 significant digits ("1.5", "1E+20"), CY and DECIMAL as VarBstrFromCy /
+// VarBstrFromDec, VT_BOOL "-1"/"0" ("True"/"False" with flag
+// VARIANT_ALPHABOOL 0x02), VT_DATE "YYYY-MM-DD[ HH:MM:SS]". Anything else is
 // DISP_E_TYPEMISMATCH; an out-of-range value DISP_E_OVERFLOW; bad text
 // DISP_E_TYPEMISMATCH. On failure dest is unchanged.
 HRESULT VariantChangeType(VARIANT* dest, const VARIANT* src, std::uint16_t flags, VARTYPE vt);

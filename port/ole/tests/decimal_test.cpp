@@ -1,0 +1,192 @@
+// DECIMAL and VarDecFromStr: exact text, the Oracle NUMBER range, rounding
+// half to even and comparison by value.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "port/ole/oleauto.h"
+
+namespace {
+
+struct dec_case {
+  std::string text;
+  HRESULT hr;
+  std::string plain;       // to_string (VarBstrFromDec)
+  std::string with_scale;  // to_string_with_scale
+};
+
+const std::string k38nines(38, '9');
+
+class dec_from_str : public ::testing::TestWithParam<dec_case> {};
+
+TEST_P(dec_from_str, converts_as_the_table_says) {
+  const dec_case& c = GetParam();
+  DECIMAL d = DECIMAL::from_int64(777);
+  const HRESULT hr = VarDecFromStr(std::string_view(c.text), LOCALE_US_ENGLISH, 0, &d);
+  // The wide form gives the same.
+  DECIMAL w = DECIMAL::from_int64(777);
+  const std::u16string wide(c.text.begin(), c.text.end());
+  EXPECT_EQ(VarDecFromStr(std::u16string_view(wide), LOCALE_US_ENGLISH, 0, &w), c.hr);
+  EXPECT_TRUE(w.identical(d) || c.hr != S_OK);
+  EXPECT_EQ(hr, c.hr) << c.text;
+  if (c.hr == S_OK) {
+    EXPECT_EQ(d.to_string(), c.plain) << c.text;
+    EXPECT_EQ(d.to_string_with_scale(), c.with_scale) << c.text;
+  } else {
+    EXPECT_EQ(d.to_string(), "777") << "output unchanged on failure: " << c.text;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    table, dec_from_str,
+    ::testing::Values(
+        dec_case{"123.45", S_OK, "123.45", "123.45"}, dec_case{"1.50", S_OK, "1.5", "1.50"},
+        dec_case{"100.00", S_OK, "100", "100.00"}, dec_case{"-0.5", S_OK, "-0.5", "-0.5"},
+        dec_case{"0", S_OK, "0", "0"}, dec_case{"-0", S_OK, "0", "0"}, dec_case{"0.00", S_OK, "0", "0.00"},
+        dec_case{"  42  ", S_OK, "42", "42"}, dec_case{"+7", S_OK, "7", "7"}, dec_case{".5", S_OK, "0.5", "0.5"},
+        dec_case{"5.", S_OK, "5", "5"}, dec_case{"0009", S_OK, "9", "9"}, dec_case{"1e3", S_OK, "1000", "1000"},
+        dec_case{"1.5E-3", S_OK, "0.0015", "0.0015"}, dec_case{"0.0009", S_OK, "0.0009", "0.0009"},
+        // Beyond Windows' 96-bit DECIMAL (2^96), held exactly.
+        dec_case{"79228162514264337593543950336", S_OK, "79228162514264337593543950336",
+                 "79228162514264337593543950336"},
+        dec_case{"12345678901234567890123456789012345678", S_OK, "12345678901234567890123456789012345678",
+                 "12345678901234567890123456789012345678"},
+        dec_case{"-1234567890123456789.0123456789012345678", S_OK, "-1234567890123456789.0123456789012345678",
+                 "-1234567890123456789.0123456789012345678"},
+        // A 39th digit is rounded half to even.
+        dec_case{"123456789012345678901234567890123456789", S_OK, "123456789012345678901234567890123456790",
+                 "123456789012345678901234567890123456790"},
+        dec_case{"1234567890123456789012345678901234567.85", S_OK, "1234567890123456789012345678901234567.8",
+                 "1234567890123456789012345678901234567.8"},
+        dec_case{"1234567890123456789012345678901234567.75", S_OK, "1234567890123456789012345678901234567.8",
+                 "1234567890123456789012345678901234567.8"},
+        dec_case{"1234567890123456789012345678901234567.851", S_OK, "1234567890123456789012345678901234567.9",
+                 "1234567890123456789012345678901234567.9"},
+        // Oracle NUMBER's limits.
+        dec_case{"1e125", S_OK, "1" + std::string(125, '0'), "1" + std::string(125, '0')},
+        dec_case{"-9." + std::string(37, '9') + "e125", S_OK, "-" + k38nines + std::string(88, '0'),
+                 "-" + k38nines + std::string(88, '0')},
+        dec_case{"9." + std::string(38, '9') + "e125", DISP_E_OVERFLOW, "", ""},  // rounds up to 1e126
+        dec_case{"1e-130", S_OK, "0." + std::string(129, '0') + "1", "0." + std::string(129, '0') + "1"},
+        dec_case{"-1.5e-130", S_OK, "-0." + std::string(129, '0') + "15", "-0." + std::string(129, '0') + "15"},
+        dec_case{"1e126", DISP_E_OVERFLOW, "", ""}, dec_case{"-1e126", DISP_E_OVERFLOW, "", ""},
+        dec_case{"1e-131", DISP_E_OVERFLOW, "", ""}, dec_case{"1e99999999999999", DISP_E_OVERFLOW, "", ""},
+        dec_case{"0e-99999", S_OK, "0", "0." + std::string(167, '0')},
+        // Bad text.
+        dec_case{"", DISP_E_TYPEMISMATCH, "", ""}, dec_case{"   ", DISP_E_TYPEMISMATCH, "", ""},
+        dec_case{"abc", DISP_E_TYPEMISMATCH, "", ""}, dec_case{"1.2.3", DISP_E_TYPEMISMATCH, "", ""},
+        dec_case{"1,5", DISP_E_TYPEMISMATCH, "", ""}, dec_case{"1.234,5", DISP_E_TYPEMISMATCH, "", ""},
+        dec_case{"--1", DISP_E_TYPEMISMATCH, "", ""}, dec_case{"1e", DISP_E_TYPEMISMATCH, "", ""},
+        dec_case{"e5", DISP_E_TYPEMISMATCH, "", ""}, dec_case{".", DISP_E_TYPEMISMATCH, "", ""},
+        dec_case{"0x10", DISP_E_TYPEMISMATCH, "", ""}, dec_case{"1 2", DISP_E_TYPEMISMATCH, "", ""},
+        dec_case{"inf", DISP_E_TYPEMISMATCH, "", ""}, dec_case{"nan", DISP_E_TYPEMISMATCH, "", ""},
+        dec_case{"1.5x", DISP_E_TYPEMISMATCH, "", ""}));
+
+
+DECIMAL dec(const char* text) {
+  DECIMAL d;
+  EXPECT_EQ(VarDecFromStr(std::string_view(text), LOCALE_US_ENGLISH, 0, &d), S_OK) << text;
+  return d;
+}
+
+TEST(decimal, a_number_beyond_96_bits_is_held_exactly) {
+  // The original parser gave up above about 7.9e28 and the value became
+  // empty (a NULL in the target). 38 digits now travel exactly.
+  const DECIMAL d = dec("98765432109876543210987654321098765432");
+  EXPECT_EQ(d.to_string(), "98765432109876543210987654321098765432");
+  EXPECT_EQ(d.digits(), 38);
+  EXPECT_EQ(d.scale(), 0);
+}
+
+TEST(decimal, out_of_range_values_are_refused_by_make) {
+  EXPECT_FALSE(DECIMAL::make(1, 126, false).has_value());
+  EXPECT_FALSE(DECIMAL::make(1, -131, false).has_value());
+  EXPECT_TRUE(DECIMAL::make(1, 125, false).has_value());
+  EXPECT_TRUE(DECIMAL::make(1, -130, true).has_value());
+  uint128_t ten38 = 1;
+  for (int i = 0; i < 38; ++i) ten38 *= 10;
+  EXPECT_FALSE(DECIMAL::make(ten38, 0, false).has_value());  // 39 digits
+  EXPECT_TRUE(DECIMAL::make(ten38 - 1, 0, false).has_value());
+  const auto z = DECIMAL::make(0, -2, true);
+  ASSERT_TRUE(z.has_value());
+  EXPECT_FALSE(z->is_negative());
+}
+
+TEST(decimal, comparison_is_by_value) {
+  EXPECT_EQ(dec("1.50"), dec("1.5"));
+  EXPECT_FALSE(dec("1.50").identical(dec("1.5")));
+  EXPECT_EQ(dec("0"), dec("-0.00"));
+  EXPECT_LT(dec("-2"), dec("-1.5"));
+  EXPECT_LT(dec("-1.5"), dec("0"));
+  EXPECT_LT(dec("0"), dec("1e-130"));
+  EXPECT_LT(dec("0.15"), dec("0.2"));
+  EXPECT_LT(dec("9.9e124"), dec("1e125"));
+  EXPECT_GT(dec("100"), dec("99.999"));
+  EXPECT_LT(dec("-100"), dec("-99.999"));
+  EXPECT_EQ(dec("1000"), dec("1e3"));
+  EXPECT_LT(dec("12345678901234567890123456789012345677"), dec("12345678901234567890123456789012345678"));
+}
+
+TEST(decimal, set_scale_reinterprets_the_mantissa) {
+  DECIMAL d = dec("12345");
+  ASSERT_TRUE(d.set_scale(2));
+  EXPECT_EQ(d.to_string(), "123.45");
+  EXPECT_EQ(d.scale(), 2);
+  EXPECT_FALSE(d.set_scale(200));  // 1.2345e-196 is below Oracle's range
+  EXPECT_EQ(d.to_string(), "123.45");
+  ASSERT_TRUE(d.set_scale(-3));
+  EXPECT_EQ(d.to_string(), "12345000");
+}
+
+struct round_case {
+  const char* text;
+  int decimals;
+  const char* result;
+};
+
+class decimal_round : public ::testing::TestWithParam<round_case> {};
+
+TEST_P(decimal_round, rounds_half_to_even) {
+  DECIMAL d = dec(GetParam().text);
+  ASSERT_TRUE(d.round_to(GetParam().decimals));
+  EXPECT_EQ(d.to_string_with_scale(), GetParam().result) << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(table, decimal_round,
+                         ::testing::Values(round_case{"2.5", 0, "2"}, round_case{"3.5", 0, "4"},
+                                           round_case{"-2.5", 0, "-2"}, round_case{"-3.5", 0, "-4"},
+                                           round_case{"2.51", 0, "3"}, round_case{"1.005", 2, "1.00"},
+                                           round_case{"1.015", 2, "1.02"}, round_case{"1.0151", 2, "1.02"},
+                                           round_case{"0.004", 2, "0.00"}, round_case{"9.995", 2, "10.00"},
+                                           round_case{"1.5", 3, "1.5"}, round_case{"1250", -2, "1200"},
+                                           round_case{"1350", -2, "1400"}));
+
+TEST(decimal, integers_and_doubles) {
+  EXPECT_EQ(DECIMAL::from_int64(INT64_MIN).to_string(), "-9223372036854775808");
+  EXPECT_EQ(DECIMAL::from_uint64(UINT64_MAX).to_string(), "18446744073709551615");
+  EXPECT_EQ(dec("-9223372036854775808").to_int64(), INT64_MIN);
+  EXPECT_FALSE(dec("9223372036854775808").to_int64().has_value());
+  EXPECT_EQ(dec("9223372036854775808").to_uint64(), 9223372036854775808ull);
+  EXPECT_EQ(dec("1.00").to_int64(), 1);
+  EXPECT_EQ(dec("1e3").to_int64(), 1000);
+  EXPECT_FALSE(dec("1.5").to_int64().has_value());
+  EXPECT_FALSE(dec("-1").to_uint64().has_value());
+  EXPECT_EQ(dec("0.1").to_double(), 0.1);
+  EXPECT_EQ(dec("123.45").to_double(), 123.45);
+  EXPECT_EQ(dec("-1e125").to_double(), -1e125);
+  EXPECT_EQ(dec("1e-130").to_double(), 1e-130);
+  double r = 0;
+  const DECIMAL d = dec("2.5");
+  EXPECT_EQ(VarR8FromDec(&d, &r), S_OK);
+  EXPECT_EQ(r, 2.5);
+}
+
+TEST(decimal, text_of_var_bstr_from_dec) {
+  BSTR out;
+  const DECIMAL d = dec("-0.0009000");
+  ASSERT_EQ(VarBstrFromDec(&d, LOCALE_US_ENGLISH, 0, &out), S_OK);
+  EXPECT_EQ(out, u"-0.0009");
+  EXPECT_EQ(VarBstrFromDec(&d, 1031, 0, &out), E_INVALIDARG);  // only US English or neutral
+}
+
+}  // namespace
