@@ -231,7 +231,9 @@ TEST(database, a_small_database_is_built_and_walked) {
     EXPECT_EQ((*row)[1]->get_type(), VT_BSTR);
     EXPECT_EQ((*row)[1]->size, 20);
     seen.push_back((*row)[0]->to_string() + "=" + (*row)[1]->to_string());
-    if (previous) EXPECT_EQ(row, previous);  // one record, refilled
+    if (previous) {
+      EXPECT_EQ(row, previous);  // one record, refilled row after row
+    }
     previous = row;
   }
   EXPECT_EQ(seen, (std::vector<std::string>{"1=name1", "2=name2", "3=name3"}));
