@@ -5,13 +5,13 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
 #include <string>
 
 #include "TK/tk_excep.h"
 #include "TK/tk_log.h"
 #include "TK/tk_utils.h"
+#include "UDB/udb_lines.h"
 #include "UDB/udb_prof.h"
 #include "port/sys/files.h"
 
@@ -27,22 +27,28 @@ class profile_reader {
   profile_reader(udb_profile& profile, const std::string& path) : profile(profile), path(path) {}
 
   // False (with `error` set) at the first line that is not part of a profile.
-  bool read(std::istream& in) {
+  bool read(udb_line_reader& lines) {
     std::string bytes;
-    while (std::getline(in, bytes)) {
+    for (;;) {
       ++line_number;
-      if (!bytes.empty() && bytes.back() == '\r') bytes.pop_back();
-      if (!take_line(bytes)) return false;
+      switch (lines.next(bytes)) {
+        case udb_line_reader::line:
+          if (!take_line(bytes)) return false;
+          break;
+        case udb_line_reader::end:
+          return true;
+        case udb_line_reader::too_long:
+          return refuse("the line is longer than 4095 bytes");
+        case udb_line_reader::failed:
+          return refuse("the file cannot be read: " + port::error_text(lines.error_number()));
+      }
     }
-    if (in.bad()) return refuse("the file cannot be read");
-    return true;
   }
 
   std::string error;
 
  private:
   bool take_line(const std::string& bytes) {
-    if (bytes.size() > max_line_bytes) return refuse("the line is longer than 4095 bytes");
     const std::u16string line = tk_utf8_to_ucs2(bytes);  // stops at a NUL byte
     const std::u16string trimmed = tk_trim(line);
     if (trimmed.empty()) return true;
@@ -130,12 +136,13 @@ bool udb_profile::load(const std::u16string& path) {
   tk_trace(1, "udb_profile::load({})", path);
   error.clear();
   const std::string narrow_path = tk_ucs2_to_utf8(path);
-  std::ifstream in(narrow_path, std::ios::binary);
-  if (!in) {
+  int fd = ::open(narrow_path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
     throw tk_exception("Profile does not exist. Please verify the correct path/name was given.", 1);
   }
+  udb_line_reader lines(fd, max_line_bytes);
   profile_reader reader(*this, narrow_path);
-  if (reader.read(in)) return true;
+  if (reader.read(lines)) return true;
   error = reader.error;
   tk_trace(3, "{}", error);
   return false;

@@ -96,6 +96,25 @@ TEST(profile_load, a_line_of_exactly_4095_bytes_is_allowed) {
   EXPECT_EQ(p.get_value(u"S", u"k").size(), 4093u);
 }
 
+TEST(profile_load, a_long_profile_is_read_whole_across_read_chunks) {
+  std::string bytes = "[S]\r\n";
+  for (int i = 0; i < 5000; ++i) bytes += "key" + std::to_string(i) + "=" + std::string(i % 50, 'v') + "\r\n";
+  bytes += "last=1";
+  const std::string path = write_file("many.prof", bytes);
+  udb_profile p;
+  ASSERT_TRUE(p.load(wide(path))) << p.error_text();
+  EXPECT_EQ(p.sections.at(u"S").size(), 5001u);
+  EXPECT_EQ(p.get_value(u"S", u"key4999"), std::u16string(4999 % 50, u'v'));
+  EXPECT_EQ(p.get_value(u"S", u"last"), u"1");
+}
+
+TEST(profile_load, a_folder_is_refused_with_its_name) {
+  const std::string folder = test_env::make_temp_dir("folder");
+  udb_profile p;
+  EXPECT_FALSE(p.load(wide(folder)));
+  EXPECT_NE(p.error_text().find(folder), std::string::npos) << p.error_text();
+}
+
 TEST(profile_load, invalid_utf8_becomes_replacement_characters) {
   const std::string path = write_file("bad8.prof", "[S]\r\nk=\xFF\xFE\r\n");
   udb_profile p;
