@@ -1,0 +1,196 @@
+#include "TK/tk_errh.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <thread>
+#include <vector>
+
+#include "TK/tk_front.h"
+#include "TK/tk_log.h"
+#include "TK/tests/tk_test_util.h"
+#include "testsupport/test_env.h"
+
+namespace {
+
+// A wizard-like front end that records every call and answers the level-0
+// dialog as told.
+class recording_front_end : public tk_front_end {
+ public:
+  tk_front_rules rules() const override { return tk_front_rules::wizard; }
+  void write_log(const std::string&) override {}
+  void write_log(const std::u16string&) override {}
+  void error(const std::string& m) override { errors.push_back(m); }
+  tk_continue_answer ask_continue(const std::string& m) override {
+    asked.push_back(m);
+    return answer;
+  }
+  void internal_error(const std::string& m) override { internals.push_back(m); }
+  void add_error(const std::string& m) override { list.add(m); }
+  void display_help(int) override {}
+  void start_timer(int) override {}
+
+  tk_continue_answer answer;
+  std::vector<std::string> errors, asked, internals;
+  tk_error_list list;
+};
+
+tk_exception error_of(int level, const std::string& text, int code = 0) {
+  tk_exception e(text, level);
+  e.code = code;
+  return e;
+}
+
+class WizardRules : public ::testing::Test {
+ protected:
+  std::string log_file = test_env::make_temp_dir("errh") + "/trace.log";
+  tk_logger logger{log_file.c_str(), true, 1, false};
+  error_handler handler{ora_error_texts_count, ora_error_texts};
+  recording_front_end front;
+};
+
+TEST_F(WizardRules, KnownOracleErrorsGetTheFixedTextAfterTheContext) {
+  handler.set_context(u"EMP");
+  handler.handle(error_of(0, "ORA-01017: invalid username/password", tk_oracle_code(1017)), true);
+  ASSERT_EQ(front.asked.size(), 1u);
+  EXPECT_EQ(front.asked[0], "EMP: Invalid user name or password.");
+}
+
+TEST_F(WizardRules, OracleNumbersAboveFFFFDoNotTakeAnotherErrorsText) {
+  // 66553 & 0xFFFF is 1017: its code must not find "Invalid user name ...".
+  handler.handle(error_of(0, "ORA-66553: something else", tk_oracle_code(66553)), true);
+  ASSERT_EQ(front.asked.size(), 1u);
+  EXPECT_EQ(front.asked[0], "ORA-66553: something else");
+}
+
+TEST_F(WizardRules, LineFeedsBecomeBlanksButTheTraceKeepsThem) {
+  handler.set_record_context(u"DEPT", 3);
+  EXPECT_EQ(handler.context(), "DEPT, record #3");
+  handler.handle(error_of(0, "first\nsecond"), false);
+  ASSERT_EQ(front.asked.size(), 1u);
+  EXPECT_EQ(front.asked[0], "DEPT, record #3: first second");
+  EXPECT_EQ(front.list.entries(), std::vector<std::string>{"DEPT, record #3: first second"});
+  EXPECT_NE(tk_read_file(log_file).find("Error:\nDEPT, record #3: first\nsecond\r\n"),
+            std::string::npos);
+}
+
+TEST_F(WizardRules, LevelOneShowsAndEndsTheOperationInsideALoop) {
+  EXPECT_THROW(handler.handle(error_of(1, "cannot open"), false), tk_final_exception);
+  EXPECT_NO_THROW(handler.handle(error_of(1, "cannot open"), true));
+  EXPECT_EQ(front.errors.size(), 2u);
+  EXPECT_TRUE(front.asked.empty());
+}
+
+TEST_F(WizardRules, AbortEndsTheOperationAndIgnoresTheCheckBox) {
+  front.answer = {false, true};
+  EXPECT_THROW(handler.handle(error_of(0, "bad row"), false), tk_final_exception);
+  EXPECT_FALSE(handler.silent());
+  // At top level the answer does not matter; the check box is kept.
+  EXPECT_NO_THROW(handler.handle(error_of(0, "bad row"), true));
+  EXPECT_TRUE(handler.silent());
+}
+
+TEST_F(WizardRules, DoNotShowAgainSilencesLaterReportsButNotTheirEffect) {
+  front.answer = {true, true};
+  handler.handle(error_of(0, "first"), false);
+  EXPECT_TRUE(handler.silent());
+  handler.handle(error_of(0, "second"), false);  // neither asked nor stopped
+  EXPECT_EQ(front.asked.size(), 1u);
+  EXPECT_THROW(handler.handle(error_of(1, "third"), false), tk_final_exception);
+  EXPECT_TRUE(front.errors.empty());  // no box, still the end of the operation
+  EXPECT_EQ(front.list.entries().size(), 3u);
+}
+
+TEST(ErrorList, KeepsTwentyEntries) {
+  tk_error_list list;
+  for (int i = 0; i < 20; ++i) EXPECT_TRUE(list.add("e" + std::to_string(i)));
+  EXPECT_FALSE(list.add("e20"));
+  EXPECT_EQ(list.entries().size(), 20u);
+  EXPECT_EQ(list.entries().back(), "e19");
+}
+
+TEST(ErrorConverter, FirstTextWinsAndUnknownCodesGiveNothing) {
+  const tk_error_entry entries[] = {{5, "five"}, {5, "other five"}, {6, "six"}};
+  const tk_error_converter converter(3, entries);
+  EXPECT_EQ(converter.convert(5), "five");
+  EXPECT_EQ(converter.convert(7), "");
+  EXPECT_EQ(ora_error_texts_count, 12);
+  try {
+    tk_error_converter(1, nullptr);
+    FAIL();
+  } catch (const tk_mail_assertion& e) {
+    EXPECT_EQ(e.message, make_err_meggase("tk_errco", 43));
+  }
+}
+
+TEST(ErrorHandler, SilentMayBeSetFromManyThreads) {
+  error_handler handler(0, ora_error_texts);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&handler, t] {
+      for (int i = 0; i < 1000; ++i) {
+        handler.set_silent((i + t) % 2 == 0);
+        handler.set_context(u"T" + std::u16string(1, char16_t(u'0' + t)));
+        (void)handler.context();
+      }
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(handler.context().size(), 2u);
+}
+
+// Death tests: standard output goes to standard error so the text is seen.
+void report_to_stderr() { ::dup2(2, 1); }
+
+TEST(ErrorHandlerDeathTest, InternalErrorsEndTheProcessWith255EvenWhenSilent) {
+  EXPECT_EXIT(
+      {
+        report_to_stderr();
+        error_handler handler(ora_error_texts_count, ora_error_texts);
+        tk_console_front_end console;
+        handler.set_silent(true);
+        handler.handle(tk_mail_assertion("ab", 7), false);
+      },
+      ::testing::ExitedWithCode(255), "Internal error: Internal error: \ncode=61625c37");
+  EXPECT_EXIT(
+      {
+        report_to_stderr();
+        error_handler handler(ora_error_texts_count, ora_error_texts);
+        recording_front_end wizard;
+        handler.handle(tk_mail_assertion("ab", 7), true);
+      },
+      ::testing::ExitedWithCode(255), "");
+}
+
+TEST(ErrorHandlerDeathTest, ConsoleLevelOneEndsTheProcessAfterPrinting) {
+  EXPECT_EXIT(
+      {
+        report_to_stderr();
+        error_handler handler(ora_error_texts_count, ora_error_texts);
+        tk_console_front_end console;
+        handler.set_context(u"EMP");
+        handler.handle(error_of(1, "no\nspace"), true);
+      },
+      ::testing::ExitedWithCode(255), "Error:\nEMP: no space\n");
+}
+
+TEST(ErrorHandlerDeathTest, AWorkerThreadEndsTheProcessAtOnce) {
+  EXPECT_EXIT(
+      {
+        report_to_stderr();
+        static error_handler handler(ora_error_texts_count, ora_error_texts);
+        std::thread([] { handler.handle(error_of(1, "from a worker"), false); }).join();
+      },
+      ::testing::ExitedWithCode(255), "Error:\nfrom a worker\n");
+}
+
+TEST(ErrorHandlerConsole, LevelZeroPrintsAndGoesOn) {
+  error_handler handler(ora_error_texts_count, ora_error_texts);
+  tk_console_front_end console;
+  ::testing::internal::CaptureStdout();
+  handler.handle(error_of(0, "row failed"), false);
+  handler.set_silent(true);
+  handler.handle(error_of(0, "not shown"), false);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Error:\nrow failed\n");
+}
+
+}  // namespace

@@ -1,0 +1,155 @@
+#include "TK/tk_log.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include "TK/tk_threa.h"
+#include "TK/tests/tk_test_util.h"
+#include "testsupport/test_env.h"
+
+namespace {
+
+// A logger as both programs build it, and a converter to name the file.
+class TraceLog : public ::testing::Test {
+ protected:
+  tk_logger logger{nullptr, false, 3, false};
+  tk_converter converter;
+  std::string dir = test_env::make_temp_dir("log");
+  std::string file = dir + "/trace.log";
+
+  void name_file(const std::string& path) { converter.set_logfile(path); }
+};
+
+TEST_F(TraceLog, NothingIsWrittenBeforeAFileIsNamed) {
+  tk_trace(3, "early line");
+  EXPECT_FALSE(logger.enabled());
+  EXPECT_FALSE(logger.truncated());
+}
+
+TEST_F(TraceLog, TheFirstCallEmptiesTheFileWhateverItsLevel) {
+  std::ofstream(file) << "old content";
+  name_file(file);
+  EXPECT_EQ(tk_read_file(file), "old content");  // set_logfile's own line comes first
+  tk_trace(1, "below the threshold {}", 1);
+  EXPECT_EQ(tk_read_file(file), "");
+  tk_trace(2, "still below");
+  tk_trace(3, "table {} has {} rows", "EMP", 14);
+  EXPECT_EQ(tk_read_file(file), "table EMP has 14 rows\r\n");
+}
+
+TEST_F(TraceLog, LineEndsAndWideText) {
+  name_file(file);
+  const std::u16string table = u"\u00c4rger";
+  tk_trace(3, "Conversion started {:02d}/{:02d}\n", 5, 7);
+  tk_wtrace(3, u"Tabelle {} \u20ac", table);
+  tk_trace(3, "narrow format, wide argument: {}", table);
+  EXPECT_EQ(tk_read_file(file),
+            "Conversion started 05/07\n\r\n"
+            "Tabelle \xC3\x84rger \xE2\x82\xAC\r\n"
+            "narrow format, wide argument: \xC3\x84rger\r\n");
+}
+
+TEST_F(TraceLog, AWideLineOfAnyLengthIsWrittenWhole) {
+  name_file(file);
+  const std::u16string long_text(20000, u'\u00e9');  // 40000 bytes of UTF-8
+  tk_wtrace(3, u"{}", long_text);
+  const std::string written = tk_read_file(file);
+  ASSERT_EQ(written.size(), 40002u);
+  EXPECT_EQ(written.substr(0, 2), "\xC3\xA9");
+  EXPECT_EQ(written.substr(40000), "\r\n");
+}
+
+TEST_F(TraceLog, ABadWideFormatIsWrittenAsItStands) {
+  name_file(file);
+  tk_wtrace(3, u"unclosed {", 1);
+  EXPECT_EQ(tk_read_file(file), "unclosed {\r\n");
+}
+
+TEST_F(TraceLog, ASecondFileIsAppendedToAndAnEmptyNameKeepsTheFirst) {
+  name_file(file);
+  tk_trace(3, "one");
+  const std::string second = dir + "/second.log";
+  std::ofstream(second) << "kept\r\n";
+  name_file(second);
+  tk_trace(3, "two");
+  EXPECT_EQ(tk_read_file(second), "kept\r\ntwo\r\n");
+  name_file("");
+  EXPECT_EQ(converter.log_file, "");
+  tk_trace(3, "three");
+  EXPECT_EQ(tk_read_file(second), "kept\r\ntwo\r\nthree\r\n");
+  EXPECT_EQ(tk_read_file(file), "one\r\n");
+}
+
+TEST_F(TraceLog, BadFileNamesAreRefusedAndTheLoggerStaysAsItWas) {
+  struct Case {
+    std::string path, message;
+  } cases[] = {
+      {tk_read_only_file(dir), "Logfile name specifies an existing read-only file."},
+      {dir + "/no/such/folder/x.log",
+       "Logfile path does not exist.\nPlease verify the correct path was given."},
+  };
+  for (const auto& c : cases) {
+    try {
+      name_file(c.path);
+      ADD_FAILURE() << c.path;
+    } catch (const tk_exception& e) {
+      EXPECT_EQ(e.message, c.message);
+      EXPECT_EQ(e.level, 1);
+    }
+  }
+  EXPECT_FALSE(logger.enabled());
+  EXPECT_EQ(converter.log_file, "");
+}
+
+TEST(TraceLogFile, IsPrivateAndTimeStampsPrecedeTheText) {
+  const std::string file = test_env::make_temp_dir("log") + "/stamped.log";
+  tk_logger logger(file.c_str(), true, 1, true);
+  tk_trace(1, "stamped");
+  const std::string written = tk_read_file(file);
+  ASSERT_EQ(written.size(), 9u + 7u + 2u);
+  EXPECT_EQ(written[2], ':');
+  EXPECT_EQ(written[5], ':');
+  EXPECT_EQ(written.substr(8), " stamped\r\n");
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(TraceLog, LinesFromManyThreadsNeverInterleave) {
+  name_file(file);
+  const std::string payload(300, 'x');
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 500; ++i) tk_wtrace(3, u"{} {} {}", t, i, payload);
+    });
+  for (auto& t : threads) t.join();
+  std::istringstream in(tk_read_file(file));
+  std::string line;
+  int lines = 0;
+  while (std::getline(in, line)) {
+    ++lines;
+    ASSERT_EQ(line.back(), '\r');
+    ASSERT_NE(line.find(payload + "\r"), std::string::npos) << line;
+    ASSERT_EQ(line.find('x'), line.find(payload));
+  }
+  EXPECT_EQ(lines, 2000);
+}
+
+TEST(TraceLogPath, DefaultsToTheProgramPathWithLogExtension) {
+  tk_logger logger(nullptr, false, 3, false);
+  EXPECT_EQ(logger.path(), test_env::binary_path("bin/tk_tests.log"));
+  EXPECT_THROW(logger.set_file_name(nullptr), tk_mail_assertion);
+}
+
+TEST(TraceLogPath, NoLoggerMeansNoLine) {
+  ASSERT_FALSE(tk_logger::exists());
+  tk_trace(3, "dropped {}", 1);
+  tk_wtrace(3, u"dropped");
+}
+
+}  // namespace
