@@ -1,0 +1,62 @@
+// kexo_file: the dump database.
+#include "KXR/kexo_file.h"
+
+#include "KXR/kexo_reader_th.h"
+#include "KXR/kexo_stream.h"
+#include "KXR/kexo_table.h"
+#include "TK/tk_log.h"
+#include "port/sys/unicase.h"
+
+kexo_file::kexo_file(kexo_file_params params)
+    : udb_database(u"", 1, false),
+      m_stream(std::move(params.stream)),
+      m_tables(std::move(params.tables)),
+      m_version_line(std::move(params.version_line)),
+      m_user_line(std::move(params.user_line)),
+      m_tablespace_line(std::move(params.tablespace_line)),
+      m_decoder(std::move(params.decoder)),
+      m_constraint_indexes(std::move(params.constraint_indexes)) {
+  tk_trace(2, "kexo_file::kexo_file(...)\n");
+  init();
+}
+
+kexo_file::~kexo_file() {
+  tk_trace(2, "kexo_file::~kexo_file()");
+  m_stream.reset();  // the file is closed first
+}
+
+void kexo_file::init() {
+  tk_trace(2, "kexo_file::init");
+  if (!m_tables) return;
+  table_names.clear();
+  for (const auto& entry : *m_tables) table_names.push_back(entry.first);
+}
+
+std::unique_ptr<udb_recordset> kexo_file::create_table(const std::u16string&, const udb_schema&,
+                                                       const udb_indexes&) {
+  return nullptr;
+}
+
+std::unique_ptr<udb_recordset> kexo_file::get_table(const std::u16string&, const std::u16string&, int) {
+  return nullptr;
+}
+
+std::unique_ptr<udb_recordset> kexo_file::get_table(const std::u16string& name, int) {
+  tk_trace(2, "kexo_file::get_table(...)\n");
+  if (!m_tables) throw tk_mail_assertion("kexo_file", 92);
+  for (auto& [key, info] : *m_tables) {
+    bool same = case_sensitive ? key == name : port::compare_nocase(key, name) == 0;
+    if (!same) continue;
+    tk_wtrace(2, u"Table \"{}\" is found.\n", key);
+    auto table = std::make_unique<kexo_table>(this, store_native_type, key);
+    if (table->init(*m_stream, info, *m_decoder, m_version_line)) return table;
+    tk_wtrace(3, u"Failed to init table '{}'", name);
+    return nullptr;
+  }
+  tk_wtrace(3, u"Table \"{}\" doesn't exist in the database.\n", name);
+  return nullptr;
+}
+
+bool kexo_file::test_query(const std::u16string&) { return true; }
+
+void kexo_file::create_relationships(const udb_relationships& list) { relationships = list; }

@@ -1,0 +1,54 @@
+// kexo_file: an opened dump as a read-only database of the generic model.
+//
+// Made by `kexo_reader::open` (or `open_datapump`) and owned by the caller.
+// It owns the dump stream, the table map, the row decoder and, for Data
+// Pump dumps, the constraint-index map; the tables it hands out
+// (`kexo_table`) borrow the stream and the decoder, so they must be deleted
+// before it. Nothing can be written into a dump: `create_table` and
+// `get_table` over a query give none. Table names compare without regard
+// to case. One thread at a time: the thread that reads or converts the dump.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "KXR/kexo_table_info.h"
+#include "UDB/udb_db.h"
+
+class kexo_file : public udb_database {
+ public:
+  explicit kexo_file(kexo_file_params params);
+  ~kexo_file() override;
+
+  // Fills the table-name list from the table map, in map order.
+  void init();
+
+  std::unique_ptr<udb_recordset> create_table(const std::u16string& name, const udb_schema& schema,
+                                              const udb_indexes& indexes) override;
+  std::unique_ptr<udb_recordset> get_table(const std::u16string& name, const std::u16string& query,
+                                           int mode) override;
+  // The table of that name (first key equal without regard to case), set
+  // up, or null when the dump lacks it or it cannot be set up. Failures of
+  // the set-up that the user must hear of are thrown (tk_exception).
+  std::unique_ptr<udb_recordset> get_table(const std::u16string& name, int mode) override;
+  bool test_query(const std::u16string& sql) override;
+  // Replaces the relationship list by `list`.
+  void create_relationships(const udb_relationships& list) override;
+
+  kexo_constraint_index_map* get_constraint_indexes() { return m_constraint_indexes.get(); }
+  kexo_table_map* tables() { return m_tables.get(); }
+  kexo_stream& stream() { return *m_stream; }
+  kexo_reader_th& decoder() { return *m_decoder; }
+  const std::string& version_line() const { return m_version_line; }
+  const std::string& user_line() const { return m_user_line; }
+  const std::string& tablespace_line() const { return m_tablespace_line; }
+
+ private:
+  std::unique_ptr<kexo_stream> m_stream;
+  std::unique_ptr<kexo_table_map> m_tables;
+  std::string m_version_line;
+  std::string m_user_line;
+  std::string m_tablespace_line;
+  std::unique_ptr<kexo_reader_th> m_decoder;
+  std::unique_ptr<kexo_constraint_index_map> m_constraint_indexes;
+};

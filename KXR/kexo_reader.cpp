@@ -1,0 +1,167 @@
+// kexo_reader: opening a dump, the classic header and the progress.
+#include "KXR/kexo_reader.h"
+
+#include <algorithm>
+
+#include "KXR/kexo_file.h"
+#include "KXR/kexo_header.h"
+#include "KXR/kexo_msg.h"
+#include "KXR/kexo_reader_th.h"
+#include "KXR/kexo_scan.h"
+#include "KXR/kexo_stream.h"
+#include "TK/tk_errh.h"
+#include "TK/tk_front.h"
+#include "TK/tk_log.h"
+#include "port/sys/codepage.h"
+
+void kexo_status_line(const std::string& text) {
+  if (auto* front = tk_front_end::instance_or_null()) front->write_log(text);
+}
+
+kexo_reader::kexo_reader() { tk_trace(1, "kexo_reader::init_cp_tables"); }
+
+kexo_reader::~kexo_reader() = default;
+
+void kexo_reader::start_read() {
+  tk_trace(2, "kexo_reader::open(...)\n");
+  m_lst_statements.clear();
+  m_compound_dump = false;
+  m_first_multifile_part = false;
+  {
+    std::lock_guard lock(m_overall_lock);
+    m_position_progress = false;
+    m_progress = 0;  // a new read must not look finished before it ends
+    m_scan_position = 0;
+  }
+  {
+    std::lock_guard lock(m_table_lock);
+    m_local_progress = 0;
+  }
+  m_file_size = 0;
+  m_charset.reset();  // nothing carries over from the previous dump
+}
+
+std::unique_ptr<kexo_file> kexo_reader::open(const std::u16string& path) {
+  start_read();
+  std::string why;
+  auto source = kexo_file_source::open(port::utf16_to_utf8(path), &why);
+  if (!source) {
+    tk_wtrace(3, u"Couldn't open dump file {}\n", path);
+    tk_trace(3, "{}", why);
+    fail_read(KXM_CORRUPT_DUMP);
+  }
+  return open(std::move(source), path);
+}
+
+std::unique_ptr<kexo_file> kexo_reader::open(std::unique_ptr<kexo_source> source, const std::u16string& name) {
+  if (!name.empty()) tk_wtrace(2, u"Reading {}", name);
+  start_read();
+  m_file_size = source->size();
+  auto stream = std::make_unique<kexo_stream>(std::move(source));
+  tk_trace(3, "Dump file length: {}", m_file_size);
+  if (m_file_size <= 0) {
+    tk_trace(3, "File has 0 size.\n");
+    fail_read(KXM_CORRUPT_DUMP);
+  }
+  std::uint8_t first[3] = {0, 0, 0};
+  std::size_t got = stream->read(first, 3);
+  tk_trace(2, "Version pre-number {}\n", std::string(reinterpret_cast<const char*>(first), got));
+
+  std::string version_line;
+  int version = find_export_version(*stream, version_line);
+  if (version == 0) {
+    stream->clear();
+    return open_datapump(std::move(stream));
+  }
+  return read_classic(std::move(stream), version, version_line, first);
+}
+
+std::unique_ptr<kexo_file> kexo_reader::read_classic(std::unique_ptr<kexo_stream> stream, int version,
+                                                     const std::string& version_line,
+                                                     const std::uint8_t* first_bytes) {
+  tk_trace(3, "Dump file version: {} (exp)\n", version);
+  kexo_status_line(fmt::format("Dump file version: {} (exp)\n", version));
+  // Only the classic decoders may read a classic dump: the factory's other
+  // numbers belong to Data Pump dumps.
+  std::unique_ptr<kexo_reader_th> decoder;
+  if (version >= 7 && version <= 12) decoder = kexo_reader_th::create(version, version_line);
+  if (!decoder) {
+    tk_trace(3, "Couldn't get propper tocken handlerfor value {}\n", version);
+    fail_read(KXM_CORRUPT_DUMP);
+  }
+  kexo_file_params params;
+  params.version_line = version_line;
+  params.user_line = without_first_char(stream->read_word());
+  tk_trace(2, "User name {}\n", params.user_line);
+  params.tablespace_line = without_first_char(stream->read_word());
+  tk_trace(3, "Tablespace name: {}\n", params.tablespace_line);
+  kexo_status_line(fmt::format("Tablespace name: {}\n", params.tablespace_line));
+
+  if (version <= 7) {
+    m_charset.set_database(kexo_charset_id(first_bytes[1], first_bytes[2]));
+  } else {
+    read_binary_header(*stream);
+  }
+  set_progress(stream->fail() ? -1 : stream->tell(), m_file_size);
+
+  tk_trace(2, "Read tables \n");
+  params.tables = std::make_unique<kexo_table_map>();
+  kexo_classic_scan(*this, *stream, *params.tables).run();
+
+  decoder->set_charset(&m_charset);
+  params.decoder = std::move(decoder);
+  params.stream = std::move(stream);
+  auto file = std::make_unique<kexo_file>(std::move(params));
+  {
+    std::lock_guard lock(m_overall_lock);
+    m_progress = 100;
+  }
+  return file;
+}
+
+void kexo_reader::read_binary_header(kexo_stream& stream) {
+  kexo_binary_header header;
+  if (!read_classic_binary_header(stream, header)) {
+    tk_trace(3, "The dump's header ends early or is damaged");
+    fail_read(KXM_CORRUPT_DUMP);
+  }
+  int mode = m_charset.set_database(header.charset_id);
+  tk_trace(3, "Dump charset: {}\n", mode);
+  kexo_status_line(fmt::format("Dump charset: {}\n", mode));
+  mode = m_charset.set_national(header.ncharset_id);
+  tk_trace(3, "Dump ncharset: {}\n", mode);
+  kexo_status_line(fmt::format("Dump ncharset: {}\n", mode));
+
+  if (header.multipart_word != kexo_single_dump && header.multipart_word != kexo_multipart_dump) {
+    tk_trace(3, "{}", kexo_text(KXM_NON_LEADING_PART));
+    fail_read(KXM_NON_LEADING_PART);
+  }
+  if (header.multipart_word != kexo_multipart_dump || header.first_dump_length == 0) return;
+  if (header.first_dump_length < m_file_size) {
+    m_compound_dump = true;
+    m_file_size = header.first_dump_length;
+    stream.set_end(m_file_size);  // the scan ends with the first dump
+  } else {
+    m_first_multifile_part = true;
+  }
+}
+
+void kexo_reader::fail_read(const tk_exception& e) {
+  {
+    std::lock_guard lock(m_overall_lock);
+    m_progress = -1;
+  }
+  if (auto* handler = error_handler::instance_or_null()) handler->handle(e, false);
+  throw e;
+}
+
+void kexo_reader::fail_read(int msg_id) { fail_read(tk_exception(kexo_text(msg_id), 1)); }
+
+void kexo_reader::report_scan_failure(const tk_exception& e) {
+  if (e.level != 0) fail_read(e);
+  {
+    std::lock_guard lock(m_overall_lock);
+    m_progress = -1;
+  }
+  if (auto* handler = error_handler::instance_or_null()) handler->handle(e, false);
+}

@@ -1,0 +1,104 @@
+// kexo_reader: the process's one dump reader.
+//
+// `open` takes the path of a dump file, tells a classic export dump from a
+// Data Pump dump, reads the classic header itself (a Data Pump dump goes to
+// `open_datapump`), has the classic scan find the tables and, when
+// `m_collect_sql` is set, the SQL statements, and returns the dump as a
+// `kexo_file` that belongs to the caller. A read that fails sets the
+// progress to -1, hands its message (level 1) to the error handler and then
+// throws it, so a caller without an error handler sees it too.
+//
+// The reader is a single instance (tk_singleton), built with the dump opener
+// and living until the program ends. `open` and everything it calls run on
+// one thread; `get_progress` and `get_local_progress` may be called from any
+// thread at any time (each percent has its own lock). The flags and the
+// statement list are written during `open` and read by others only after it
+// has returned or the progress has reached 100.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "KXR/kexo_charset.h"
+#include "KXR/kexo_table_info.h"
+#include "TK/tk_excep.h"
+#include "TK/tk_singl.h"
+
+class kexo_file;
+class kexo_source;
+class kexo_stream;
+
+// A status line for the wizard's log box (the console shows none).
+void kexo_status_line(const std::string& text);
+
+class kexo_reader : public tk_singleton<kexo_reader> {
+ public:
+  kexo_reader();
+  ~kexo_reader() override;
+
+  // Reads the dump at `path`. Returns the dump database; see above for a
+  // failed read.
+  std::unique_ptr<kexo_file> open(const std::u16string& path);
+  // The same over a source that is already open (tests, the fuzz target);
+  // `name` is only traced.
+  std::unique_ptr<kexo_file> open(std::unique_ptr<kexo_source> source, const std::u16string& name = u"");
+
+  // The Data Pump path: `stream` stands anywhere; the file size is known.
+  std::unique_ptr<kexo_file> open_datapump(std::unique_ptr<kexo_stream> stream);
+
+  // Overall percent: 0..99 while reading, 100 after a successful read, -1
+  // after a failed one.
+  int get_progress();
+  // Percent of the current table's bytes read.
+  int get_local_progress();
+  void set_progress(std::int64_t position, std::int64_t size);
+  void set_local_progress(std::int64_t start, std::int64_t end, std::int64_t current);
+  // Data Pump: the scan position behind the position-based progress.
+  void set_scan_position(std::int64_t position);
+  void set_position_progress(bool on);
+
+  // Size of the dump in bytes, cut to the first dump's length for a
+  // compound dump.
+  std::int64_t file_size() const { return m_file_size; }
+  void set_file_size(std::int64_t size) { m_file_size = size; }
+
+  // The dump's character sets (modes, code pages, decoding).
+  kexo_charset& charset() { return m_charset; }
+  const kexo_charset& charset() const { return m_charset; }
+  // Dump text as UTF-16 by the database (or the national) character set.
+  std::u16string to_wide(std::string_view bytes, bool national = false) const {
+    return m_charset.to_wide(bytes, national);
+  }
+
+  // Ends a read: progress -1, `e` to the error handler, then `e` thrown.
+  [[noreturn]] void fail_read(const tk_exception& e);
+  // The same with the message of entry `msg_id` at level 1.
+  [[noreturn]] void fail_read(int msg_id);
+  // Reports a failure inside a scan; returns only for a level-0 error the
+  // user went on past (progress stays -1 until the read ends well).
+  void report_scan_failure(const tk_exception& e);
+
+  bool m_collect_sql = false;
+  bool m_compound_dump = false;
+  bool m_first_multifile_part = false;
+  std::list<std::string> m_lst_statements;
+
+ private:
+  void start_read();
+  std::unique_ptr<kexo_file> read_classic(std::unique_ptr<kexo_stream> stream, int version,
+                                          const std::string& version_line, const std::uint8_t* first_bytes);
+  void read_binary_header(kexo_stream& stream);
+
+  std::mutex m_overall_lock;
+  std::mutex m_table_lock;
+  int m_progress = 0;
+  std::int64_t m_scan_position = 0;
+  int m_local_progress = 0;
+  std::int64_t m_file_size = 0;
+  bool m_position_progress = false;
+  kexo_charset m_charset;
+};

@@ -1,0 +1,126 @@
+// The classic dump scan: finds each table's sections, line by line.
+#include "KXR/kexo_scan.h"
+
+#include "KXR/kexo_msg.h"
+#include "KXR/kexo_reader.h"
+#include "KXR/kexo_search.h"
+#include "KXR/kexo_sql.h"
+#include "KXR/kexo_stream.h"
+#include "TK/tk_log.h"
+
+kexo_classic_scan::kexo_classic_scan(kexo_reader& reader, kexo_stream& stream, kexo_table_map& tables)
+    : m_reader(reader), m_stream(stream), m_tables(tables) {}
+
+void kexo_classic_scan::run() {
+  tk_trace(2, "kexo_reader::find_ora_objects");
+  m_reader.m_lst_statements.clear();
+  tk_trace(1, "Right before the cycle");
+  try {
+    scan_lines();
+  } catch (const tk_exception& e) {
+    tk_trace(3, "Couldn't read dump file");
+    m_reader.report_scan_failure(e);
+  } catch (const std::exception&) {
+    tk_trace(3, "Couldn't read dump file");
+    m_reader.report_scan_failure(tk_exception(kexo_text(KXM_CORRUPT_DUMP), 1));
+  }
+  tk_trace(1, "Right after the cycle");
+  finish();
+}
+
+void kexo_classic_scan::scan_lines() {
+  std::int64_t line_start = 0;
+  while (!m_stream.fail() && m_stream.remaining() > 0) {
+    if (!seek_to_symbols(m_stream, "\n", line_start)) break;
+    m_reader.set_progress(line_start, m_reader.file_size());
+    scan_line(line_start);
+  }
+}
+
+void kexo_classic_scan::scan_line(std::int64_t line_start) {
+  std::string token = m_stream.read_word();
+  // A keyword counts only where it starts the line.
+  if (token.empty() || m_stream.tell() - line_start != static_cast<std::int64_t>(token.size())) return;
+
+  if (token == kexo_text(KXM_CONNECT)) return;  // owner qualification is off
+  if (token == "BEGINSYNONYM4TYPE") return skip_synonym_block(line_start);
+  if (token == kexo_text(KXM_CREATE)) {
+    std::string word = m_stream.read_word();
+    if (word == kexo_text(KXM_TABLE)) return parse_table_description(line_start);
+    bool unique = word == kexo_text(KXM_UNIQUE);
+    if (unique) word = m_stream.read_word();
+    if (word == kexo_text(KXM_INDEX)) return parse_index(line_start, unique);
+  } else if (token == kexo_text(KXM_TABLE)) {
+    return read_table_end_line(line_start);
+  } else if (token == kexo_text(KXM_ALTER)) {
+    token = m_stream.read_word();
+    if (token == kexo_text(KXM_TABLE) && parse_alter()) return;
+  } else if (token == kexo_text(KXM_INSERT)) {
+    tk_trace(2, "Reading table. Found INSERT at pos: {}", line_start);
+    parse_insert(line_start);
+    return;
+  }
+  if (m_reader.m_collect_sql && is_sql_verb(token)) {
+    read_sql_object(m_stream, line_start, m_reader.m_lst_statements);
+  }
+}
+
+void kexo_classic_scan::skip_synonym_block(std::int64_t line_start) {
+  tk_trace(1, "Got BEGINSYNONYM4TYPE at {}", line_start);
+  std::int64_t pos = 0;
+  seek_to_symbols(m_stream, "ENDSYNONYM4TYPE", pos);
+}
+
+void kexo_classic_scan::read_table_end_line(std::int64_t line_start) {
+  tk_trace(1, "Got __TABLE at {}", line_start);
+  const std::int64_t after_keyword = m_stream.tell();
+  m_stream.read_word();
+  const std::int64_t after_name = m_stream.tell();
+  if (m_stream.peek() != '\n') {
+    m_stream.clear();
+    m_stream.seek(after_keyword);
+    return;
+  }
+  if (!m_current.empty() && m_tables.count(m_current)) {
+    tk_wtrace(2, u"Store end pos. for previous table '{}': {}", m_current, line_start);
+    m_tables[m_current].end = line_start;
+  }
+  m_current.clear();
+  m_current_short.clear();
+  m_stream.seek(after_name);
+}
+
+void kexo_classic_scan::finish() {
+  m_stream.clear();
+  const std::int64_t size = m_reader.file_size();
+  if (!m_tables.empty() && !m_current.empty() && m_tables.count(m_current)) m_tables[m_current].end = size;
+  // A table whose section was never closed reaches the end of the dump;
+  // with an end of 0 its rows could not be read.
+  for (auto& [key, info] : m_tables) {
+    if (info.end == 0) info.end = size;
+  }
+  for (const auto& [short_name, key] : m_unique_names) {
+    auto it = m_tables.find(key);
+    if (it == m_tables.end() || key == short_name) continue;
+    table_info info = std::move(it->second);
+    m_tables.erase(it);
+    m_tables[short_name] = std::move(info);
+  }
+}
+
+std::u16string kexo_classic_scan::table_name_to_wide(const std::string& name) const {
+  return m_reader.to_wide(name);
+}
+
+std::u16string kexo_classic_scan::key_of(const std::u16string& short_name) const {
+  auto it = m_unique_names.find(short_name);
+  if (it != m_unique_names.end()) return it->second;
+  // A name shared by several tables: the lines of a table stand in its
+  // own section, so they belong to the table whose section is open.
+  if (!m_current.empty() && m_current_short == short_name) return m_current;
+  return {};
+}
+
+void kexo_classic_scan::close_current(std::int64_t end) {
+  if (!m_current.empty() && m_tables.count(m_current)) m_tables[m_current].end = end;
+}

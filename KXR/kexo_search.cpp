@@ -1,0 +1,104 @@
+// Byte searches over the dump stream and the 8-bit name helpers.
+#include "KXR/kexo_search.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "KXR/kexo_stream.h"
+#include "TK/tk_excep.h"
+#include "TK/tk_log.h"
+
+namespace {
+
+constexpr std::size_t window_size = 8192;
+constexpr std::size_t max_name_bytes = 4096;
+
+// Position of the first occurrence of `pattern` in [data, data + n), or -1.
+std::int64_t find_in(const std::uint8_t* data, std::size_t n, std::string_view pattern) {
+  const auto* first = reinterpret_cast<const std::uint8_t*>(pattern.data());
+  const std::uint8_t* hit = std::search(data, data + n, first, first + pattern.size());
+  return hit == data + n ? -1 : hit - data;
+}
+
+}  // namespace
+
+bool seek_to_symbols(kexo_stream& stream, std::string_view pattern, std::int64_t& pos, std::int64_t limit) {
+  tk_trace(1, "kexo_reader::seek_to_symbols('{}',pos={})", pattern, pos);
+  const std::int64_t start = stream.tell();
+  const std::int64_t end = (limit < 0 || limit > stream.end()) ? stream.end() : limit;
+  if (pattern.empty() || stream.fail() || start >= end) return false;
+  if (pattern.size() * 2 > window_size) throw tk_exception("Buffer size is too small", 1);
+
+  thread_local std::vector<std::uint8_t> window(window_size);
+  const std::size_t keep = pattern.size() - 1;
+  std::size_t held = 0;            // bytes in the window
+  std::int64_t window_pos = start;  // file position of window[0]
+  while (window_pos + static_cast<std::int64_t>(held) < end) {
+    std::size_t want = static_cast<std::size_t>(
+        std::min<std::int64_t>(window_size - held, end - window_pos - static_cast<std::int64_t>(held)));
+    std::size_t got = stream.read(window.data() + held, want);
+    if (got < want && stream.bad()) {
+      stream.clear();
+      stream.seek(start);
+      throw tk_exception("Something went wrong when searching a string in the file", 1);
+    }
+    held += got;
+    std::int64_t at = find_in(window.data(), held, pattern);
+    if (at >= 0) {
+      pos = window_pos + at + static_cast<std::int64_t>(pattern.size());
+      stream.seek(pos);
+      return true;
+    }
+    if (got < want) break;  // the end of the data
+    std::size_t carry = std::min(keep, held);
+    std::memmove(window.data(), window.data() + held - carry, carry);
+    window_pos += static_cast<std::int64_t>(held - carry);
+    held = carry;
+  }
+  stream.seek(start);
+  return false;
+}
+
+bool is_quoted(std::string_view s) { return s.size() > 2 && s.front() == '"' && s.back() == '"'; }
+
+std::string embellish_name(std::string_view s, char c) {
+  tk_trace(1, "kexo_reader::embellish_name('{}','{}')", s, c);
+  if (s.size() > 2 && s.front() == c && s.back() == c) return std::string(s.substr(1, s.size() - 2));
+  return std::string(s);
+}
+
+std::string trim_leading_blanks(std::string_view s) {
+  std::size_t b = s.find_first_not_of(' ');
+  return b == std::string_view::npos ? std::string() : std::string(s.substr(b));
+}
+
+std::string trim_trailing_blanks(std::string_view s) {
+  std::size_t e = s.find_last_not_of(' ');
+  return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
+}
+
+std::string trim_blanks(std::string_view s) {
+  constexpr std::string_view blanks = " \t\r\n";
+  std::size_t b = s.find_first_not_of(blanks);
+  if (b == std::string_view::npos) return {};
+  std::size_t e = s.find_last_not_of(blanks);
+  return std::string(s.substr(b, e - b + 1));
+}
+
+std::string read_object_name(kexo_stream& stream) {
+  const std::int64_t start = stream.tell();
+  std::string text;
+  while (text.size() < max_name_bytes) {
+    int c = stream.get();
+    if (c < 0 || c == '\n') break;
+    if (c == '(') {
+      stream.seek(stream.tell() - 1);
+      return trim_trailing_blanks(trim_leading_blanks(text));
+    }
+    text.push_back(static_cast<char>(c));
+  }
+  stream.clear();
+  stream.seek(start);
+  return {};
+}

@@ -1,0 +1,200 @@
+// kexo_table: walking a dump table's rows.
+#include "KXR/kexo_table.h"
+
+#include <strings.h>
+
+#include "KXR/kexo_file.h"
+#include "KXR/kexo_msg.h"
+#include "KXR/kexo_reader.h"
+#include "KXR/kexo_reader_th.h"
+#include "KXR/kexo_stream.h"
+#include "TK/tk_log.h"
+
+namespace {
+
+constexpr std::size_t kept_positions = 5;
+
+tk_exception out_of_range() { return tk_exception(kexo_text(KXM_OUT_OF_RANGE), 1); }
+
+// Puts the stream back where it was, whatever happens in between.
+class stream_restorer {
+ public:
+  explicit stream_restorer(kexo_stream& s) : m_stream(s), m_pos(s.tell()) {}
+  ~stream_restorer() {
+    m_stream.clear();
+    m_stream.seek(m_pos);
+  }
+
+ private:
+  kexo_stream& m_stream;
+  std::int64_t m_pos;
+};
+
+}  // namespace
+
+tk_exception kexo_unexpected_data(std::int64_t position) {
+  return tk_exception(fmt::format("Unexpected data at position: {}", position), 0);
+}
+
+kexo_table::kexo_table(kexo_file* database, bool store_native_type, const std::u16string& table_name)
+    : udb_recordset(table_name, 1), m_database(database), m_store_native_type(store_native_type) {
+  tk_wtrace(2, u"kexo_table::ctor({})", table_name);
+  m_current = m_lst_records.end();
+}
+
+kexo_table::~kexo_table() { tk_trace(2, "kexo_table::dtor"); }
+
+bool kexo_table::init(kexo_stream& stream, const table_info& info, kexo_reader_th& decoder,
+                      const std::string& version_line) {
+  tk_trace(2, "kexo_table::init({})", version_line);
+  m_stream = &stream;
+  m_decoder = &decoder;
+  record_count = info.counter;
+  m_decoder->reset();
+  const std::int64_t saved = stream.tell();
+  const bool classic = version_line.size() >= 7 && strncasecmp(version_line.c_str(), "EXPORT:", 7) == 0;
+  bool ok = classic ? _init2(saved, info) : _init1(saved, info);
+  stream.clear();
+  stream.seek(saved);
+  return ok;
+}
+
+std::u16string kexo_table::dump_text(std::string_view bytes) const {
+  return kexo_reader::instance().to_wide(bytes);
+}
+
+void kexo_table::enter_segment(const kexo_data_segment& segment) {
+  m_decoder->m_skip_blob_flag = segment.skip_lob ? 1 : 0;
+  m_decoder->m_field_names = segment.column_names;
+}
+
+void kexo_table::reset() {
+  tk_trace(1, "kexo_table::reset");
+  m_current = m_lst_records.begin();
+  m_stream->clear();
+  m_stream->seek(m_lst_records.empty() ? m_start_pos : *m_current);
+  m_segment = 0;
+  if (!m_segments.empty()) {
+    enter_segment(m_segments.front());
+  } else {
+    m_decoder->m_field_names.clear();
+  }
+  set_progress();
+}
+
+bool kexo_table::is_eof() {
+  tk_trace(1, "kexo_table::is_eof m_lst_records.size={}", m_lst_records.size());
+  return m_lst_records.empty() || m_current == m_lst_records.end();
+}
+
+udb_record* kexo_table::get_item() {
+  tk_trace(1, "kexo_table::get_item()");
+  if (is_eof()) throw out_of_range();
+  stream_restorer restore(*m_stream);
+  const std::int64_t row_pos = *m_current;
+  m_stream->clear();
+  m_stream->seek(row_pos);
+  std::int64_t next_pos = row_pos;
+  if (!m_row) m_row = std::make_unique<udb_record>();
+  try {
+    m_decoder->get_record(*m_stream, schema, m_end_pos, &next_pos, m_row.get());
+  } catch (...) {
+    m_row->clear();  // no half-decoded row stays behind
+    set_progress();
+    throw;
+  }
+  set_progress();
+  // A row that takes no bytes would be read again and again: the rest of
+  // its block is reported, and `next` goes on with the next block.
+  if (next_pos <= row_pos) {
+    m_row->clear();
+    throw kexo_unexpected_data(row_pos);
+  }
+  keep_next_row(row_pos, next_pos);
+  return m_row.get();
+}
+
+void kexo_table::keep_next_row(std::int64_t row_pos, std::int64_t next_pos) {
+  m_stream->clear();
+  m_stream->seek(next_pos);
+  if (m_decoder->check_for_eof(*m_stream)) return;
+  auto after = std::next(m_current);
+  if (after == m_lst_records.end()) {
+    m_lst_records.push_back(next_pos);
+  } else if (*after != next_pos) {
+    tk_trace(3, "The row at {} now ends at {}, not at {}", row_pos, next_pos, *after);
+  }
+}
+
+void kexo_table::next() {
+  tk_trace(1, "kexo_table::next");
+  if (is_eof()) {
+    tk_trace(2, "ERROR: EOF has been reached");
+    throw out_of_range();
+  }
+  if (record_count == 0) record_count = 1;
+  auto after = std::next(m_current);
+  if (after != m_lst_records.end()) {
+    tk_trace(1, "Iterate previously loaded data...");
+    m_current = after;
+    ++record_count;
+    while (m_lst_records.size() > kept_positions) m_lst_records.pop_front();
+    return;
+  }
+  tk_trace(1, "Load new data...");
+  if (load_next_segment()) return;
+  // Past the last block: the walk ends here, and a block that could not
+  // be set up is reported now.
+  m_current = m_lst_records.end();
+  if (m_pending_error) {
+    tk_exception e = *m_pending_error;
+    m_pending_error.reset();
+    throw e;
+  }
+}
+
+bool kexo_table::load_next_segment() {
+  const std::int64_t saved = m_stream->tell();
+  tk_trace(2, "Processing the last record of table");
+  if (m_segment + 1 >= m_segments.size()) return false;
+  try {
+    const kexo_data_segment& segment = m_segments[++m_segment];
+    enter_segment(segment);
+    if (m_datapump) {
+      enter_pump_segment(segment);
+    } else {
+      m_stream->clear();
+      if (!m_stream->seek(segment.start)) throw tk_exception("seek", 1);
+    }
+    m_lst_records.push_back(m_stream->tell());
+    m_current = std::prev(m_lst_records.end());
+    ++record_count;
+    while (m_lst_records.size() > kept_positions) m_lst_records.pop_front();
+    return true;
+  } catch (const tk_exception&) {
+    std::int64_t seg_start = m_segment < m_segments.size() ? m_segments[m_segment].start : 0;
+    tk_trace(3, "Failed to move next {} {} {}", m_stream->tell(), is_eof() ? 0 : *m_current, seg_start);
+    m_stream->clear();
+    m_stream->seek(saved);
+    throw tk_exception(kexo_text(KXM_FAILED_MOVE_NEXT), 1);
+  }
+}
+
+void kexo_table::prev() {
+  tk_trace(1, "kexo_table::prev");
+  if (m_lst_records.empty() || m_current == m_lst_records.begin()) throw out_of_range();
+  --m_current;
+  m_stream->clear();
+  m_stream->seek(*m_current);
+  set_progress();
+}
+
+void kexo_table::set_progress() {
+  tk_trace(1, "kexo_table::set_progress");
+  kexo_reader::instance().set_local_progress(m_start_pos, m_end_pos, m_stream->tell());
+}
+
+std::string smart_trim_tail(std::string text) {
+  while (text.size() > 1 && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+  return text;
+}

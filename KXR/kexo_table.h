@@ -1,0 +1,123 @@
+// kexo_table: one table of a dump as a read-only recordset.
+//
+// `kexo_file::get_table` makes it and calls `init`, which builds the schema
+// and the indexes once (classic: from the table's DDL text and the INSERT
+// statements, kexo_table_ddl.cpp and kexo_table_keys.cpp; Data Pump: from
+// its XML description) and lists the table's data segments: the blocks of
+// rows behind each classic INSERT statement, or each Data Pump data segment.
+// Rows are decoded one at a time by the dump's row decoder (kexo_reader_th)
+// as the caller walks: reset(), then while !is_eof(): get_item(), next().
+// The start positions of the rows met are kept in a short list (at most 5
+// after `next` trims it), so `prev` can step back a few rows.
+//
+// A row the decoder cannot read is reported (a tk_exception from get_item)
+// and the walk goes on with the next block of rows; a block that ends early
+// or that makes no progress is reported the same way, never dropped
+// silently.
+//
+// The stream, the decoder and the database are borrowed from the kexo_file,
+// which must outlive the table. The row returned by get_item belongs to the
+// table until the next get_item. One thread at a time (the converting one).
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "KXR/kexo_table_info.h"
+#include "TK/tk_excep.h"
+#include "UDB/udb_db.h"
+
+class kexo_file;
+class kexo_reader_th;
+class kexo_stream;
+
+// One block of rows.
+struct kexo_data_segment {
+  std::int64_t start = 0;  // classic: first row; Data Pump: the description before it
+  std::int64_t end = 0;    // classic: 0; Data Pump: where its first row begins
+  bool skip_lob = false;   // the decoder's m_skip_blob_flag for these rows
+  std::vector<std::u16string> column_names;  // classic: the INSERT's column list
+};
+
+class kexo_table : public udb_recordset {
+ public:
+  kexo_table(kexo_file* database, bool store_native_type, const std::u16string& name);
+  ~kexo_table() override;
+
+  // Sets the table up from its entry of the table map. False when the table
+  // cannot be used; a failure the user must hear of is thrown.
+  bool init(kexo_stream& stream, const table_info& info, kexo_reader_th& decoder, const std::string& version_line);
+
+  void append_record(const udb_record&) override {}
+  // The current row, decoded. Throws "Out of recordset range." (level 1)
+  // when there is none, and the decoder's errors as they come.
+  udb_record* get_item() override;
+  bool is_eof() override;
+  void next() override;
+  void prev() override;
+  void reset() override;
+  // Reports the position within the table to the reader.
+  void set_progress();
+
+  std::int64_t start_pos() const { return m_start_pos; }
+  std::int64_t end_pos() const { return m_end_pos; }
+  const std::vector<kexo_data_segment>& segments() const { return m_segments; }
+  const std::list<std::int64_t>& record_positions() const { return m_lst_records; }
+
+ protected:
+  // Classic set-up (kexo_table_ddl.cpp).
+  bool _init2(std::int64_t return_pos, const table_info& info);
+  bool read_definition();
+  bool read_insert_block(std::int64_t data_position, std::string& column_list);
+  bool process_table_desc(std::string_view text);
+  bool add_field(std::string_view piece);
+  std::vector<std::u16string> get_fields_names(std::string_view column_list) const;
+  std::optional<std::int64_t> find_delimeter(char c, std::int64_t limit);
+  // Index, key and default sections (kexo_table_keys.cpp).
+  bool parse_indexes(const std::vector<index_section>& sections);
+  bool parse_alters(const std::vector<alter_section>& sections);
+  void parse_add_constraint(std::int64_t limit, udb_relationships& foreign_keys);
+  void parse_default_clause(std::int64_t limit);
+  std::string get_index_fields(std::int64_t limit);
+  void get_field_list(std::int64_t limit, std::vector<std::u16string>& out);
+  // Data Pump set-up and segment change (filled by the Data Pump reader).
+  bool _init1(std::int64_t return_pos, const table_info& info);
+  void enter_pump_segment(const kexo_data_segment& segment);
+
+  // Names of the dump as UTF-16 by the dump's character set.
+  std::u16string dump_text(std::string_view bytes) const;
+
+  kexo_stream* m_stream = nullptr;
+  kexo_reader_th* m_decoder = nullptr;
+  kexo_file* m_database;
+  bool m_store_native_type;
+  bool m_datapump = false;
+  std::int64_t m_start_pos = 0;
+  std::int64_t m_end_pos = 0;
+  std::list<std::int64_t> m_lst_records;
+  std::list<std::int64_t>::iterator m_current;
+  std::vector<kexo_data_segment> m_segments;
+  std::size_t m_segment = 0;
+  std::unique_ptr<udb_record> m_row;
+  // A later block of rows that could not be set up, reported when the walk
+  // reaches it.
+  std::optional<tk_exception> m_pending_error;
+
+ private:
+  void enter_segment(const kexo_data_segment& segment);
+  bool load_next_segment();
+  void keep_next_row(std::int64_t row_pos, std::int64_t next_pos);
+};
+
+// The level-0 error of rows that cannot be read on from `position`:
+// "Unexpected data at position: <position>".
+tk_exception kexo_unexpected_data(std::int64_t position);
+
+// Drops trailing line feeds, carriage returns and blanks (one character
+// always stays).
+std::string smart_trim_tail(std::string text);

@@ -1,0 +1,240 @@
+// kexo_table: the classic set-up from the CREATE TABLE text and the INSERT
+// statements.
+#include <strings.h>
+
+#include "KXR/kexo_msg.h"
+#include "KXR/kexo_oratype.h"
+#include "KXR/kexo_reader_th.h"
+#include "KXR/kexo_search.h"
+#include "KXR/kexo_stream.h"
+#include "KXR/kexo_table.h"
+#include "TK/tk_log.h"
+
+namespace {
+
+// Longer DDL or INSERT lines than this are corrupt data: never allocated.
+constexpr std::int64_t max_line_bytes = 16 << 20;
+
+// Splits at `separator` outside double quotes and outside parentheses (by
+// depth, so nested parentheses stay in one piece).
+std::vector<std::string> split_outside(std::string_view text, char separator) {
+  std::vector<std::string> pieces(1);
+  int depth = 0;
+  bool quoted = false;
+  for (char c : text) {
+    if (c == '"') quoted = !quoted;
+    if (!quoted && c == '(') ++depth;
+    if (!quoted && c == ')' && depth > 0) --depth;
+    if (c == separator && !quoted && depth == 0) {
+      pieces.emplace_back();
+      continue;
+    }
+    pieces.back().push_back(c);
+  }
+  return pieces;
+}
+
+// The text between the first "(" and its matching ")", or nothing.
+std::optional<std::string_view> parenthesised(std::string_view text) {
+  std::size_t open = text.find('(');
+  if (open == std::string_view::npos) return std::nullopt;
+  int depth = 0;
+  for (std::size_t i = open; i < text.size(); ++i) {
+    if (text[i] == '(') ++depth;
+    if (text[i] == ')' && --depth == 0) return text.substr(open + 1, i - open - 1);
+  }
+  return std::nullopt;
+}
+
+bool starts_with_nocase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && strncasecmp(text.data(), prefix.data(), prefix.size()) == 0;
+}
+
+}  // namespace
+
+bool kexo_table::_init2(std::int64_t return_pos, const table_info& info) {
+  tk_trace(2, "kexo_table::_init2({})", info.start);
+  bool defined = false;
+  try {
+    m_start_pos = info.start;
+    m_end_pos = info.end;
+    defined = read_definition();
+    m_lst_records.clear();
+    if (!defined) {
+      tk_trace(2, "process_table_desc FAILED");
+      return false;
+    }
+    std::string column_list;
+    for (std::int64_t data_position : info.data_positions) {
+      if (!read_insert_block(data_position, column_list)) break;
+    }
+  } catch (const tk_exception&) {
+    m_stream->clear();
+    m_stream->seek(return_pos);
+    tk_trace(3, "The exception occured during a tableinitialization.\n");
+    throw;
+  } catch (const std::exception& e) {
+    tk_trace(3, "The exception occured during a table initialization. {}", e.what());
+  }
+  m_stream->clear();
+  parse_indexes(info.index_sections);
+  parse_alters(info.alter_sections);
+  m_stream->clear();
+  return defined;
+}
+
+bool kexo_table::read_definition() {
+  m_stream->clear();
+  m_stream->seek(m_start_pos);
+  while (m_stream->tell() < m_end_pos && !m_stream->fail()) {
+    if (m_stream->read_word() == kexo_text(KXM_TABLE)) break;
+  }
+  read_object_name(*m_stream);  // leaves the stream at the "("
+  const std::int64_t open_pos = m_stream->tell();
+  auto line_end = find_delimeter('\n', m_end_pos);
+  if (!line_end || *line_end - open_pos > max_line_bytes) return false;
+  std::string text;
+  m_stream->read_append(text, static_cast<std::size_t>(*line_end - open_pos));
+  return process_table_desc(text.c_str());
+}
+
+// One INSERT statement: its column list, and the block of rows behind it.
+// False when no further block can be read.
+bool kexo_table::read_insert_block(std::int64_t data_position, std::string& column_list) {
+  try {
+    m_stream->clear();
+    m_stream->seek(data_position);
+    auto line_end = find_delimeter('\n', m_end_pos);
+    if (!line_end) return false;  // the dump ends inside the statement
+    std::int64_t after_into = 0, after_paren = 0, after_values = 0;
+    if (!seek_to_symbols(*m_stream, "INTO", after_into, *line_end)) {
+      tk_trace(2, "FAILED to seek 'INTO' token");
+      throw kexo_unexpected_data(data_position);
+    }
+    if (!seek_to_symbols(*m_stream, "(", after_paren, *line_end)) {
+      tk_trace(2, "FAILED to seek '(' pattern");
+      throw kexo_unexpected_data(data_position);
+    }
+    if (!seek_to_symbols(*m_stream, "VALUES (", after_values, *line_end)) {
+      tk_trace(2, "FAILED to seek 'VALUES' token");
+      throw kexo_unexpected_data(data_position);
+    }
+    const std::int64_t list_length = after_values - after_paren - 8;
+    if (list_length > 2) {
+      column_list.clear();
+      m_stream->seek(after_paren);
+      m_stream->read_append(column_list, static_cast<std::size_t>(list_length - 1));
+    }
+    m_stream->seek(*line_end);
+    m_decoder->skip_field_description(*m_stream, schema);
+    if (m_decoder->check_for_eof(*m_stream)) {
+      tk_trace(2, ">> EndOfTable <<");
+      return true;
+    }
+    const std::int64_t first_row = m_stream->tell();
+    if (m_segments.empty()) {
+      m_lst_records.assign(1, first_row);
+      m_start_pos = first_row;
+    }
+    m_segments.push_back({first_row, 0, m_decoder->m_skip_blob_flag != 0, get_fields_names(column_list)});
+    return true;
+  } catch (const tk_exception& e) {
+    // Without rows read so far the table fails as a whole; otherwise the
+    // blocks before stay readable and this one is reported at its turn.
+    if (m_segments.empty()) throw;
+    tk_trace(3, "Rows of table from position {} cannot be read: {}", data_position, e.what());
+    m_pending_error = e.level == 0 ? e : kexo_unexpected_data(data_position);
+    return false;
+  }
+}
+
+std::optional<std::int64_t> kexo_table::find_delimeter(char c, std::int64_t limit) {
+  tk_trace(1, "kexo_table::find_delimeter('{}')", c == '\n' ? std::string("\\n") : std::string(1, c));
+  const std::int64_t start = m_stream->tell();
+  std::int64_t after = 0;
+  bool found = seek_to_symbols(*m_stream, "\n", after, limit > start ? limit : -1);
+  m_stream->clear();
+  m_stream->seek(start);
+  if (!found) return std::nullopt;
+  return after;
+}
+
+bool kexo_table::process_table_desc(std::string_view text) {
+  tk_trace(1, "kexo_table::process_table_desc({})", text);
+  auto columns = parenthesised(text);
+  if (!columns) {
+    tk_trace(2, "Incorrect field format.\n");
+    return false;
+  }
+  std::vector<std::string> pieces = split_outside(*columns, ',');
+  std::string last = trim_blanks(pieces.back());
+  pieces.pop_back();
+  if (!last.empty() && last.rfind("PRIMARY KEY", 0) != 0) pieces.push_back(last);
+  for (const std::string& piece : pieces) {
+    if (add_field(piece)) continue;
+    throw tk_exception(u"Cannot parse table decription, [TABLE] " + name + u": " + dump_text(piece), 0);
+  }
+  return true;
+}
+
+bool kexo_table::add_field(std::string_view raw_piece) {
+  tk_trace(1, "kexo_table::add_field({})", raw_piece);
+  const std::string piece = trim_blanks(raw_piece);
+  if (starts_with_nocase(piece, "CONSTRAINT")) return true;
+  std::vector<std::string> words = split_outside(piece, ' ');
+  if (std::string last = trim_blanks(words.back()); last.empty()) {
+    words.pop_back();
+  } else {
+    words.back() = last;
+  }
+  if (words.size() < 2) {
+    tk_trace(2, "Missing required tokens <field name>or/and <type>\n");
+    return false;
+  }
+  const std::u16string column_name = dump_text(embellish_name(words[0], '"'));
+  bool not_null = false;
+  for (std::size_t i = 2; i + 1 < words.size(); ++i)
+    if (words[i] == "NOT" && words[i + 1] == "NULL") not_null = true;
+
+  kexo_column_type type;
+  if (!kexo_classic_type(words[1], words.size() > 2 ? words[2] : "", &type)) {
+    tk_trace(2, "Failed to get field type.\n");
+    return false;
+  }
+  tk_trace(1, "kexo_table::get_type(type='{}',scale={},prec={})", words[1], type.scale, type.precision);
+  auto column = std::make_unique<t_orcale_ftd>(type.size, type.oratype, column_name, type.vartype, not_null, false,
+                                               ole_variant(), 0);
+  column->type_code = type.type_code;
+  unsigned precision = static_cast<unsigned>(type.precision), scale = static_cast<unsigned>(type.scale);
+  if (scale > precision) {
+    tk_trace(3, "Scale({}) > precision({}), fix it", type.scale, type.precision);
+    std::swap(precision, scale);
+  }
+  column->reserved = static_cast<int>(precision << 8 | scale);
+  if (m_store_native_type && type.vartype != VT_BSTR) {
+    const bool long_raw = type.oratype == ORA_LONG_RAW;
+    column->native_type = long_raw ? std::u16string(u"LONG RAW") : dump_text(words[1]);
+  }
+  if (type.vartype == VT_DATE) {
+    tk_trace(2, "Set 'trusted date' flag");
+    column->reserved = 1;
+  }
+  if (!schema.find_field(column_name)) schema.push_back(std::move(column));
+  return true;
+}
+
+std::vector<std::u16string> kexo_table::get_fields_names(std::string_view column_list) const {
+  if (column_list.empty()) throw tk_exception("Cannot parse the list of fields in the INSERT statement", 1);
+  std::vector<std::u16string> names;
+  std::size_t pos = 0;
+  for (;;) {
+    std::size_t open = column_list.find('"', pos);
+    if (open == std::string_view::npos) break;
+    std::size_t close = column_list.find('"', open + 1);
+    if (close == std::string_view::npos) break;
+    names.push_back(dump_text(column_list.substr(open + 1, close - open - 1)));
+    pos = close + 1;
+  }
+  tk_trace(2, "Got {} fields", names.size());
+  return names;
+}

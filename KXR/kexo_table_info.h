@@ -1,0 +1,68 @@
+// Where a dump keeps each of its tables: the table map that the scans fill
+// (`kexo_reader::open` for classic dumps, `open_datapump` for Data Pump
+// dumps) and the dump database (`kexo_file`) owns afterwards, and the
+// record from which the dump database is built.
+//
+// Positions are 64-bit byte offsets from the start of the file. The map's
+// keys are the table names shown to the user, ordered by UTF-16 code unit
+// (upper-case names before lower-case ones). Plain values; one thread.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "UDB/udb_idx.h"
+
+class kexo_stream;
+class kexo_reader_th;
+
+// A CREATE [UNIQUE] INDEX line of a classic table.
+struct index_section {
+  std::int64_t start = 0;  // right after the word INDEX
+  std::int64_t end = 0;    // after the line's newline; 0 when there is none
+  bool unique = false;
+};
+
+// An ALTER TABLE line of a classic table.
+struct alter_section {
+  std::int64_t start = 0;  // right after the table name
+  std::int64_t end = 0;    // after the line's newline (or its zero byte)
+};
+
+struct table_info {
+  // Classic: start of the CREATE TABLE line. Data Pump: start of the
+  // table's XML description.
+  std::int64_t start = 0;
+  // Classic: where the table's section ends (the next TABLE line or the
+  // end of the dump). Data Pump: end of the XML description.
+  std::int64_t end = 0;
+  // Classic: the start of each INSERT INTO line. Data Pump: the start of
+  // the XML description before each data segment.
+  std::vector<std::int64_t> data_positions;
+  std::vector<std::int64_t> data_starts;   // Data Pump: each segment's first row
+  std::vector<std::int64_t> segment_ends;  // Data Pump: after the segments
+  std::u16string owner_name;               // Data Pump: "owner.name"
+  std::int32_t counter = 0;                // rows, as far as known (never filled)
+  std::vector<index_section> index_sections;
+  std::vector<alter_section> alter_sections;
+};
+
+using kexo_table_map = std::map<std::u16string, table_info>;
+
+// Data Pump keys and unique constraints, by (owner, table name).
+using kexo_constraint_index_map = std::map<std::pair<std::u16string, std::u16string>, udb_indexes>;
+
+// What a dump database is built from; the dump database takes the owned parts.
+struct kexo_file_params {
+  std::unique_ptr<kexo_stream> stream;
+  std::string version_line;     // classic: the "EXPORT:V.." word
+  std::string user_line;        // classic only
+  std::string tablespace_line;  // classic only
+  std::unique_ptr<kexo_table_map> tables;
+  std::unique_ptr<kexo_reader_th> decoder;
+  std::unique_ptr<kexo_constraint_index_map> constraint_indexes;  // Data Pump only
+};

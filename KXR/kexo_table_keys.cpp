@@ -1,0 +1,177 @@
+// kexo_table: indexes, primary and foreign keys, and column defaults of a
+// classic table, from its CREATE INDEX and ALTER TABLE sections.
+#include <strings.h>
+
+#include <algorithm>
+
+#include "KXR/kexo_file.h"
+#include "KXR/kexo_msg.h"
+#include "KXR/kexo_search.h"
+#include "KXR/kexo_stream.h"
+#include "KXR/kexo_table.h"
+#include "TK/tk_log.h"
+
+namespace {
+
+// Longest parenthesised column list read: far beyond any real index.
+constexpr std::size_t max_list_bytes = 64 * 1024;
+
+std::string without_chars(std::string_view text, std::string_view drop) {
+  std::string out;
+  for (char c : text)
+    if (drop.find(c) == std::string_view::npos) out.push_back(c);
+  return out;
+}
+
+std::vector<std::string> split_commas(const std::string& text) {
+  std::vector<std::string> pieces(1);
+  for (char c : text) {
+    if (c == ',') {
+      pieces.emplace_back();
+    } else {
+      pieces.back().push_back(c);
+    }
+  }
+  return pieces;
+}
+
+// Reads a word only while the section lasts.
+std::string word_before(kexo_stream& stream, std::int64_t limit) {
+  if (stream.tell() >= limit) return {};
+  return stream.read_word();
+}
+
+}  // namespace
+
+std::string kexo_table::get_index_fields(std::int64_t limit) {
+  int c = m_stream->get();
+  while (c == ' ' || c == '\t') c = m_stream->get();
+  if (c < 0 || m_stream->tell() > limit) return {};
+  if (c != '(') return word_before(*m_stream, limit);
+  std::string list;
+  while (list.size() < max_list_bytes && m_stream->tell() < limit) {
+    c = m_stream->get();
+    if (c < 0 || c == '(') return {};
+    list.push_back(static_cast<char>(c));
+    if (c == ')') return list;
+  }
+  return {};
+}
+
+void kexo_table::get_field_list(std::int64_t limit, std::vector<std::u16string>& out) {
+  out.clear();
+  std::string list = without_chars(trim_blanks(get_index_fields(limit)), "()\"");
+  for (const std::string& piece : split_commas(list)) out.push_back(dump_text(trim_blanks(piece)));
+}
+
+bool kexo_table::parse_indexes(const std::vector<index_section>& sections) {
+  const std::int64_t saved = m_stream->tell();
+  bool ok = true;
+  for (const index_section& section : sections) {
+    if (section.end <= section.start) {
+      ok = false;
+      break;
+    }
+    m_stream->clear();
+    m_stream->seek(section.start);
+    std::string index_name = word_before(*m_stream, section.end);
+    word_before(*m_stream, section.end);  // ON
+    word_before(*m_stream, section.end);  // the table
+    std::string list = without_chars(trim_blanks(get_index_fields(section.end)), "()\"");
+    if (list.empty()) continue;  // an index on an expression
+    std::vector<std::u16string> columns;
+    bool all_found = true;
+    for (const std::string& piece : split_commas(list)) {
+      std::u16string column = dump_text(trim_blanks(piece));
+      bool found = std::any_of(schema.begin(), schema.end(), [&](const auto& f) { return f->name == column; });
+      all_found = all_found && found;
+      columns.push_back(std::move(column));
+    }
+    if (!all_found) continue;  // a descending column or an expression
+    indexes.push_back(udb_index(dump_text(without_chars(index_name, "\"")), section.unique, false, columns));
+  }
+  m_stream->clear();
+  m_stream->seek(saved);
+  return ok;
+}
+
+bool kexo_table::parse_alters(const std::vector<alter_section>& sections) {
+  tk_trace(2, "kexo_table::parse_alters");
+  const std::int64_t saved = m_stream->tell();
+  udb_relationships foreign_keys;
+  bool ok = true;
+  try {
+    for (const alter_section& section : sections) {
+      m_stream->clear();
+      m_stream->seek(section.start);
+      while (!m_stream->fail() && m_stream->tell() < section.end) {
+        std::string word = m_stream->read_word();
+        if (word == kexo_text(KXM_ADD)) {
+          parse_add_constraint(section.end, foreign_keys);
+        } else if (word == kexo_text(KXM_MODIFY) && m_stream->read_word() == kexo_text(KXM_DEFAULT)) {
+          // The clause's text follows the line: it may reach to the end of
+          // the table's section, or of the dump for a section outside it.
+          parse_default_clause(section.start < m_end_pos ? m_end_pos : m_stream->end());
+        }
+      }
+    }
+    m_database->create_relationships(foreign_keys);
+  } catch (const std::exception& e) {
+    tk_trace(2, "kexo_table::parse_alters failed: {}", e.what());
+    ok = false;
+  }
+  m_stream->clear();
+  m_stream->seek(saved);
+  return ok;
+}
+
+void kexo_table::parse_default_clause(std::int64_t limit) {
+  std::uint8_t head[3];
+  if (!m_stream->read_exact(head, 3) || head[0] != '\n') return;
+  const std::int64_t length = head[1] | head[2] << 8;
+  if (m_stream->tell() + length > limit) {
+    tk_trace(3, "A default clause at {} runs past its section: left out", m_stream->tell());
+    return;
+  }
+  std::string bytes;
+  m_stream->read_append(bytes, static_cast<std::size_t>(length));
+  std::string_view text(bytes.c_str());
+  std::size_t open = text.find('(');
+  if (open == std::string_view::npos) return;
+  text = text.substr(open + 1);
+  if (!text.empty()) text.remove_suffix(1);
+  std::size_t at = text.find(kexo_text(KXM_DEFAULT));
+  if (at == std::string_view::npos) return;
+  std::string column = embellish_name(trim_blanks(text.substr(0, at)), '"');
+  std::string value = smart_trim_tail(trim_blanks(text.substr(at + 7)));
+  if (strcasecmp(value.c_str(), "SYSDATE") == 0 || strcasecmp(value.c_str(), "NULL") == 0) return;
+  value = embellish_name(value, '\'');
+  int index = schema.get_field_idx(dump_text(column));
+  if (index < 0) return;
+  schema[index]->default_value = ole_variant(dump_text(value));
+  tk_trace(2, "Got def.value: '{}' for field #{}", value, index);
+}
+
+void kexo_table::parse_add_constraint(std::int64_t limit, udb_relationships& foreign_keys) {
+  std::string constraint_name;
+  std::string word = word_before(*m_stream, limit);
+  if (word == kexo_text(KXM_CONSTRAINT)) {
+    std::string quoted = word_before(*m_stream, limit);
+    constraint_name = quoted.size() >= 2 ? quoted.substr(1, quoted.size() - 2) : std::string();
+    word = word_before(*m_stream, limit);
+  }
+  if (word == kexo_text(KXM_PRIMARY)) {
+    word_before(*m_stream, limit);  // KEY
+    std::vector<std::u16string> columns;
+    get_field_list(limit, columns);
+    indexes.push_back(udb_index(dump_text(constraint_name), false, true, columns));
+  } else if (word == kexo_text(KXM_FOREIGN)) {
+    word_before(*m_stream, limit);  // KEY
+    std::vector<std::u16string> columns, referenced;
+    get_field_list(limit, columns);
+    word_before(*m_stream, limit);  // REFERENCES
+    std::u16string table = dump_text(without_chars(word_before(*m_stream, limit), "\""));
+    get_field_list(limit, referenced);
+    foreign_keys.push_back(udb_relationship(dump_text(constraint_name), u"", name, table, columns, referenced, u""));
+  }
+}
