@@ -1,0 +1,84 @@
+// make_ora_def_val: the literal of a column's default value.
+#include <charconv>
+#include <cmath>
+
+#include "ORA/ora_literal.h"
+#include "ORA/ora_util.h"
+#include "TK/ole_date.h"
+#include "TK/tk_excep.h"
+#include "TK/tk_log.h"
+#include "TK/tk_utils.h"
+#include "UDB/udb_db.h"
+
+namespace {
+
+constexpr double largest_number = 1e126;
+
+bool is_integer_type(VARTYPE type) {
+  switch (type) {
+    case VT_I2: case VT_I4: case VT_BOOL: case VT_I1: case VT_UI1:
+    case VT_UI2: case VT_UI4: case VT_INT: case VT_UINT:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The text when it reads back unchanged as a 32-bit integer.
+std::u16string integer_default(const std::u16string& text) {
+  const std::string narrow = tk_ucs2_to_utf8(text);
+  int value = 0;
+  auto [end, ec] = std::from_chars(narrow.data(), narrow.data() + narrow.size(), value);
+  if (ec != std::errc() || end != narrow.data() + narrow.size()) return {};
+  return std::to_string(value) == narrow ? text : std::u16string();
+}
+
+// A floating default: "0" beyond ±1e126 (infinity and NaN included), the
+// text itself for any other number, and for zero only a text made of
+// "+,-.0Ee" (so 0.0 and -0 pass).
+std::u16string floating_default(const std::u16string& text) {
+  std::string narrow = tk_ucs2_to_utf8(text);
+  const char* begin = narrow.data();
+  if (!narrow.empty() && narrow[0] == '+') ++begin;
+  double value = 0;
+  auto [end, ec] = std::from_chars(begin, narrow.data() + narrow.size(), value);
+  const bool read_all = end == narrow.data() + narrow.size();
+  const bool whole = ec == std::errc() && read_all;
+  const bool overflow = ec == std::errc::result_out_of_range && read_all;
+  if (overflow || (whole && !(std::fabs(value) <= largest_number))) {
+    tk_trace(2, "def value is out of range");
+    return u"0";
+  }
+  if (whole && value != 0) return number_literal(text) == text ? text : std::u16string();
+  if (text == u"0" || text.find_first_not_of(u"+,-.0Ee") == std::u16string::npos) return text;
+  return {};
+}
+
+std::u16string date_default(const std::u16string& text) {
+  const std::u16string canonical = ole_date(text).to_wstring(false);
+  tk_trace(2, "After canonization: {}", canonical);
+  return canonical.empty() ? std::u16string() : to_oracle_str(canonical, VT_DATE);
+}
+
+std::u16string text_default(const std::u16string& text, int size) {
+  const auto limit = static_cast<size_t>(size < 0 ? 0 : size);
+  return to_oracle_str(text.size() > limit ? text.substr(0, limit) : text, VT_BSTR);
+}
+
+}  // namespace
+
+std::u16string make_ora_def_val(const t_ftd* column) {
+  if (!column) throw tk_mail_assertion("ora_util", 223);
+  const std::u16string text = column->default_value.to_wstring();
+  if (text.empty()) {
+    tk_trace(1, "Got empty def value");
+    return {};
+  }
+  const VARTYPE type = column->vartype;
+  if (is_integer_type(type)) return integer_default(text);
+  if (type == VT_R4 || type == VT_R8 || type == VT_CY || type == VT_DECIMAL)
+    return floating_default(text);
+  if (type == VT_DATE) return date_default(text);
+  if (type == VT_BSTR) return text_default(text, column->size);
+  return {};
+}

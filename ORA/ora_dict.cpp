@@ -1,0 +1,99 @@
+// ora_engine: the server version, row counts and the dictionary helpers.
+#include <charconv>
+#include <vector>
+
+#include "ORA/ora_engi.h"
+#include "ORA/ora_stmt.h"
+#include "TK/tk_excep.h"
+#include "TK/tk_utils.h"
+#include "port/oci/oci_loader.h"
+
+namespace {
+
+constexpr sb4 version_buffer_bytes = 131072;
+
+// Reads "major.minor.third" at the start of a piece (more may follow, as
+// in 11.2.0.4.0); false unless all three numbers are there.
+bool read_version(const std::string& piece, int& major, int& minor, int& third) {
+  const char* p = piece.data();
+  const char* end = p + piece.size();
+  int* parts[] = {&major, &minor, &third};
+  for (int i = 0; i < 3; ++i) {
+    if (i > 0) {
+      if (p == end || *p != '.') return false;
+      ++p;
+    }
+    auto [next, ec] = std::from_chars(p, end, *parts[i]);
+    if (ec != std::errc()) return false;
+    p = next;
+  }
+  return true;
+}
+
+int version_of_banner(const std::string& banner) {
+  for (const auto& piece : tk_split(banner, ' ')) {
+    if (piece.empty() || piece[0] < '0' || piece[0] > '9') continue;
+    int major = 0, minor = 0, third = 0;
+    if (read_version(piece, major, minor, third)) return (major << 16) | (minor << 8) | third;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int ora_engine::get_version() {
+  if (!svchp) throw tk_mail_assertion("ora_engi", 193);
+  ora_stmt stmt;
+  stmt.prepare(u"select * from v$version");
+  std::vector<char16_t> banner(version_buffer_bytes / 2, u'\0');
+  OCIDefine* define = nullptr;
+  check_err(port::oci().OCIDefineByPos(stmt.handle, &define, errhp, 1, banner.data(),
+                                       version_buffer_bytes, SQLT_STR, nullptr, nullptr, nullptr,
+                                       OCI_DEFAULT));
+  if (stmt.execute(1, OCI_DEFAULT) == OCI_NO_DATA) throw tk_mail_assertion("ora_engi", 210);
+  banner.back() = u'\0';
+  return version_of_banner(tk_ucs2_to_utf8(std::u16string(banner.data())));
+}
+
+int ora_engine::get_records_cnt(const std::u16string& name, bool is_query) {
+  if (!svchp) throw tk_mail_assertion("ora_engi", 447);
+  const std::u16string sql = is_query ? u"SELECT COUNT(*) FROM (" + name + u")"
+                                      : u"SELECT COUNT(*) FROM " + get_safe_name(name);
+  ora_stmt stmt;
+  stmt.prepare(sql);
+  sb4 count = 0;
+  OCIDefine* define = nullptr;
+  check_err(port::oci().OCIDefineByPos(stmt.handle, &define, errhp, 1, &count, sizeof count,
+                                       SQLT_INT, nullptr, nullptr, nullptr, OCI_DEFAULT));
+  if (stmt.execute(1, OCI_DEFAULT) == OCI_NO_DATA) throw tk_mail_assertion("ora_engi", 469);
+  return count;
+}
+
+std::u16string ora_engine::get_safe_name(const std::u16string& name) {
+  if (name.find(u'"') != std::u16string::npos)
+    throw tk_exception(u"The name " + name +
+                           u" cannot be used in Oracle: a name may not hold a double quote",
+                       0);
+  return u"\"" + name + u"\"";
+}
+
+std::u16string ora_engine::get_tab_columns_view() { return u"USER_TAB_COLUMNS"; }
+
+std::u16string ora_engine::get_table_filter(const std::u16string& name) {
+  std::u16string escaped;
+  for (char16_t ch : name) {
+    escaped += ch;
+    if (ch == u'\'') escaped += u'\'';
+  }
+  return u"table_name = '" + escaped + u"'";
+}
+
+const std::set<std::u16string>& ora_engine::ora_native_types() {
+  static const std::set<std::u16string> names = {
+      u"VARCHAR",      u"VARCHAR2",     u"NVARCHAR2", u"NUMBER", u"FLOAT",     u"LONG",
+      u"DATE",         u"BINARY_FLOAT", u"BINARY_DOUBLE", u"TIMESTAMP", u"TIMESTAMP(3)",
+      u"TIMESTAMP(6)", u"RAW",          u"LONG RAW",  u"ROWID",  u"UROWID",    u"CHAR",
+      u"BYTE",         u"NCHAR",        u"CLOB",      u"NCLOB",  u"BFILE",     u"BLOB",
+      u"XMLTYPE"};
+  return names;
+}

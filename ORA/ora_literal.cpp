@@ -1,0 +1,114 @@
+#include "ORA/ora_literal.h"
+
+#include "TK/ole_date.h"
+#include "TK/ole_var.h"
+#include "TK/tk_log.h"
+
+namespace {
+
+bool is_digit(char16_t ch) { return ch >= u'0' && ch <= u'9'; }
+
+bool is_hex_digit(char16_t ch) {
+  return is_digit(ch) || (ch >= u'a' && ch <= u'f') || (ch >= u'A' && ch <= u'F');
+}
+
+// Digits from `i`; returns how many.
+size_t skip_digits(const std::u16string& text, size_t& i) {
+  const size_t start = i;
+  while (i < text.size() && is_digit(text[i])) ++i;
+  return i - start;
+}
+
+bool is_plain_number(const std::u16string& text) {
+  size_t i = 0;
+  if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) ++i;
+  size_t digits = skip_digits(text, i);
+  if (i < text.size() && text[i] == u'.') digits += skip_digits(text, ++i);
+  if (digits == 0) return false;
+  if (i < text.size() && (text[i] == u'e' || text[i] == u'E')) {
+    ++i;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) ++i;
+    if (skip_digits(text, i) == 0) return false;
+  }
+  return i == text.size();
+}
+
+std::u16string time_literal(const ole_date& date) {
+  std::u16string time = date.to_wstring(true);
+  const std::u16string null_date = u"0000-00-00 ";
+  if (time.rfind(null_date, 0) == 0) {
+    tk_trace(2, "Null date has been found");
+    time.erase(0, null_date.size());
+  }
+  if (date.get_systemtime().wMilliseconds != 0)
+    return u"to_timestamp('" + time + u"', 'HH24:MI:SS.FF3')";
+  return u"to_date('" + time + u"', 'HH24-MI-SS')";
+}
+
+}  // namespace
+
+std::u16string quoted_literal(const std::u16string& text) {
+  std::u16string out = u"'";
+  for (char16_t ch : text) {
+    out += ch;
+    if (ch == u'\'') out += u'\'';
+  }
+  return out + u"'";
+}
+
+bool is_numeric_literal_type(VARTYPE type) {
+  switch (type) {
+    case VT_I1: case VT_I2: case VT_I4: case VT_I8: case VT_INT:
+    case VT_UI1: case VT_UI2: case VT_UI4: case VT_UI8: case VT_UINT:
+    case VT_R4: case VT_R8: case VT_CY: case VT_DECIMAL: case VT_BOOL:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::u16string number_literal(const std::u16string& text) {
+  return is_plain_number(text) ? text : u"''";
+}
+
+std::u16string date_literal(const std::u16string& text) {
+  const ole_date date(text);
+  if (!date.is_valid()) return {};
+  switch (date.get_kind()) {
+    case ole_date::time_only:
+      return time_literal(date);
+    case ole_date::date_only:
+      return u"to_date('" + date.to_wstring(true) + u"', 'YYYY-MM-DD')";
+    default:
+      if (date.get_systemtime().wMilliseconds != 0)
+        return u"to_timestamp('" + date.to_wstring(true) + u"', 'YYYY-MM-DD HH24:MI:SS.FF3')";
+      return u"to_date('" + date.to_wstring(false) + u"', 'YYYY-MM-DD HH24:MI:SS')";
+  }
+}
+
+std::u16string hex_literal(const std::u16string& text) {
+  if (text.size() < 2 || !is_digit(text[0])) return u"''";
+  const bool hex = text[1] == u'x' || text[1] == u'X';
+  if (hex && text[0] != u'0') return u"''";
+  if (!hex && !is_digit(text[1])) return u"''";
+  for (size_t i = 2; i < text.size(); ++i)
+    if (hex ? !is_hex_digit(text[i]) : !is_digit(text[i])) return u"''";
+  if (text.size() == 2) return u"''";
+  return u"'" + text.substr(2) + u"'";
+}
+
+std::u16string guid_literal(const std::string& text) {
+  if (text.size() < 45) return {};
+  if (text.find("guid") == std::string::npos && text.find("GUID") == std::string::npos) return {};
+  const std::u16string digits = ole_guid_extractor(text).get_guid();
+  if (digits.size() != 32) return {};
+  for (char16_t ch : digits)
+    if (!is_hex_digit(ch)) return {};  // not a GUID after all: the text stays text
+  tk_trace(1, "FIELD IS A GUID!");
+  // The three leading fields are stored little-endian: their bytes reversed.
+  static constexpr int order[] = {6, 4, 2, 0, 10, 8, 14, 12};
+  std::u16string out = u"HEXTORAW('";
+  for (int start : order) out += digits.substr(start, 2);
+  out += digits.substr(16);
+  return out + u"')";
+}

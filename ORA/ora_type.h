@@ -1,0 +1,147 @@
+#pragma once
+// ora_type: one result column of a query, read through OCI.
+//
+// One subclass per group of OCI data types; each knows how to define its
+// column on a statement (into a buffer, a LOB locator or a date-time
+// descriptor it owns), how to turn the fetched value into an ole_variant and
+// how to describe its column as a t_ftd. Built from the column's describe
+// parameter by ora_query_results::gen_co_by_type. Owns its define handle and
+// its buffer or descriptor; non-copyable; used by the thread that built it.
+// REQUIRES: the ora_engine exists while column objects live.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "port/oci/oci_api.h"
+#include "port/ole/ole_types.h"
+
+class t_ftd;
+class udb_field;
+class ole_variant;
+
+class ora_type {
+ public:
+  // Reads the column's name and nullability from the describe parameter.
+  ora_type(OCIParam* param, ub2 type, int size);
+  virtual ~ora_type();
+  ora_type(const ora_type&) = delete;
+  ora_type& operator=(const ora_type&) = delete;
+
+  virtual VARTYPE get_vartype() const;
+  // A new description of the column (owned by the caller).
+  virtual std::unique_ptr<t_ftd> get_ftd() const;
+  // Stores the fetched value into `field`.
+  virtual void to_variant(udb_field& field) = 0;
+  // OCIDefineByPos of the column at `position` (1-based).
+  virtual void define(OCIStmt* stmt, int position) = 0;
+
+  OCIDefine* define_handle = nullptr;
+  std::u16string name;
+  ub1 nullable = 0;
+  int size = 0;
+  ub2 type = 0;
+  sb2 indicator = 0;
+
+ protected:
+  // OCIDefineByPos with the object's indicator, default mode.
+  void define_into(OCIStmt* stmt, int position, void* value, sb4 value_size, ub2 sqlt,
+                   ub2* length = nullptr);
+  // An attribute of the describe parameter.
+  static void read_attribute(OCIParam* param, void* value, ub4 attribute);
+};
+
+// NUMBER (and FLOAT, BINARY_FLOAT, BINARY_DOUBLE): read as text, handled
+// under the refined value type of its precision and scale.
+class ora_number : public ora_type {
+ public:
+  explicit ora_number(OCIParam* param);
+  VARTYPE get_vartype() const override { return refined; }
+  std::unique_ptr<t_ftd> get_ftd() const override;
+  void to_variant(udb_field& field) override;
+  void define(OCIStmt* stmt, int position) override;
+
+  int precision = 0;
+  int scale = 0;
+  VARTYPE refined = VT_R8;
+
+ private:
+  char16_t buffer[255] = {};
+};
+
+// VARCHAR2, NVARCHAR2, CHAR, NCHAR: text of the described size.
+class ora_string : public ora_type {
+ public:
+  explicit ora_string(OCIParam* param);
+  void to_variant(udb_field& field) override;
+  void define(OCIStmt* stmt, int position) override;
+
+ private:
+  std::vector<char16_t> buffer;
+};
+
+// RAW: the bytes fetched.
+class ora_binary : public ora_type {
+ public:
+  explicit ora_binary(OCIParam* param);
+  void to_variant(udb_field& field) override;
+  void define(OCIStmt* stmt, int position) override;
+
+ private:
+  std::vector<unsigned char> buffer;
+  ub2 length = 0;
+};
+
+// Types read as text through a buffer of a fixed number of UTF-16 units:
+// LONG, LONG RAW (as "0x" and hexadecimal digits), named types, ROWID,
+// intervals.
+class ora_str_repr : public ora_type {
+ public:
+  ora_str_repr(OCIParam* param, ub2 type, int units);
+  void to_variant(udb_field& field) override;
+  void define(OCIStmt* stmt, int position) override;
+
+ private:
+  std::vector<char16_t> buffer;
+};
+
+// Any type the writer does not read: described as text of size 18, read as
+// "<unsupported type>".
+class ora_dummy : public ora_type {
+ public:
+  explicit ora_dummy(OCIParam* param);
+  void to_variant(udb_field& field) override;
+  void define(OCIStmt*, int) override {}
+};
+
+// CLOB, BLOB: read through a LOB locator in pieces.
+class ora_lob : public ora_type {
+ public:
+  static constexpr ub4 piece_bytes = 32768;
+
+  ora_lob(OCIParam* param, ub2 type);
+  ~ora_lob() override;
+  void to_variant(udb_field& field) override;
+  void define(OCIStmt* stmt, int position) override;
+  // Reads from `offset` (1-based, UTF-16 units for a CLOB, bytes for a
+  // BLOB) into `buffer` of `bytes` bytes; returns the units read.
+  ub4 read_lob(ub4 offset, void* buffer, ub4 bytes);
+
+ private:
+  OCILobLocator* locator = nullptr;
+};
+
+// DATE and the TIMESTAMP types: read through a date-time descriptor.
+class ora_date : public ora_type {
+ public:
+  ora_date(OCIParam* param, ub2 type);
+  ~ora_date() override;
+  void to_variant(udb_field& field) override;
+  void define(OCIStmt* stmt, int position) override;
+
+ private:
+  OCIDateTime* descriptor = nullptr;
+};
+
+// The text "<unsupported type>".
+extern const char16_t* const ora_unsupported_type_text;

@@ -1,0 +1,90 @@
+#include "ORA/ora_util.h"
+
+#include "ORA/ora_literal.h"
+#include "TK/tk_excep.h"
+#include "TK/tk_log.h"
+#include "UDB/udb_db.h"
+
+namespace {
+
+constexpr int largest_sized_type = 2000;
+
+std::u16string decimal_text(int value) {
+  std::u16string out;
+  for (char ch : std::to_string(value)) out += static_cast<char16_t>(ch);
+  return out;
+}
+
+std::u16string sized(const char16_t* name, int size, const char16_t* tail = u")") {
+  return std::u16string(name) + u"(" + decimal_text(size) + tail;
+}
+
+bool is_large(const t_ftd& column) {
+  return column.size == 0 || column.size > largest_sized_type;
+}
+
+}  // namespace
+
+bool is_byte_vartype(VARTYPE type) {
+  return type == VT_BLOB || type == VT_BLOB_OBJECT || type == VT_ARRAY_UI1;
+}
+
+std::u16string get_ora_native_type(const t_ftd& column, bool bare) {
+  switch (column.vartype) {
+    case VT_I2: case VT_UI1:
+      return bare ? u"NUMBER" : u"NUMBER(5,0)";
+    case VT_I4: case VT_UI2: case VT_INT:
+      return bare ? u"NUMBER" : u"NUMBER(11,0)";
+    case VT_BOOL: case VT_I1:
+      return bare ? u"NUMBER" : u"NUMBER(3,0)";
+    case VT_UI4: case VT_I8: case VT_UI8: case VT_UINT:
+      return bare ? u"NUMBER" : u"NUMBER(19,0)";
+    case VT_R4: case VT_R8: case VT_CY:
+      return u"NUMBER";
+    case VT_DECIMAL:
+      if (bare) return u"NUMBER";
+      return u"NUMBER(" + decimal_text((column.reserved >> 8) & 0xFF) + u"," +
+             decimal_text(column.reserved & 0xFF) + u")";
+    case VT_DATE:
+      return column.reserved == 1 ? u"TIMESTAMP" : u"DATE";
+    case VT_BSTR:
+      if (is_large(column)) return column.reserved == 10 ? u"LONG" : u"CLOB";
+      return bare ? u"NVARCHAR2" : sized(u"NVARCHAR2", column.size, u") ");
+    case VT_BLOB:
+      if (is_large(column)) return u"BLOB";
+      return bare ? u"RAW" : sized(u"RAW", column.size);
+    default:
+      throw tk_mail_assertion("ora_util", 178);
+  }
+}
+
+std::u16string to_oracle_str(const std::u16string& text, VARTYPE type) {
+  if (text.empty()) return u"''";
+  if (type == VT_DATE) return date_literal(text);
+  if (is_byte_vartype(type)) return hex_literal(text);
+  if (is_numeric_literal_type(type)) return number_literal(text);
+  return quoted_literal(text);
+}
+
+std::u16string to_oracle_str(const udb_field* field, const t_ftd* column) {
+  if (!field) throw tk_mail_assertion("ora_util", 331);
+  const VARTYPE type = field->vt();
+  if (column && column->vartype == VT_BLOB && (type == VT_BSTR || is_byte_vartype(type))) {
+    const std::u16string guid = guid_literal(field->to_string());
+    if (!guid.empty()) return guid;
+  }
+  return to_oracle_str(field->to_wstring(), type);
+}
+
+VARTYPE get_refined_num_type(int& precision, int& scale) {
+  if (precision == 0 || precision > 38) return VT_R8;
+  if (scale == 0) {
+    if (precision <= 2) return VT_I1;
+    if (precision <= 4) return VT_I2;
+    if (precision <= 9) return VT_I4;
+    if (precision <= 20) return VT_I8;
+    return VT_R8;
+  }
+  if (precision == scale) ++precision;
+  return VT_DECIMAL;
+}

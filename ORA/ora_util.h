@@ -1,0 +1,43 @@
+#pragma once
+// Oracle's words for the generic model: the column type of a column
+// description, the SQL literal of a value or of a column default, and the
+// value type under which a NUMBER column read back from Oracle is handled.
+//
+// The writer never binds values: every value travels as a literal inside the
+// statement text, so every literal made here is quoted (text, dates, bytes)
+// or checked to be a plain number. An unusable value gives an empty text or
+// "''", which the callers write as NULL (values) or leave out (defaults).
+// Free functions without state; any thread may call them.
+
+#include <string>
+
+#include "port/ole/ole_types.h"
+
+class t_ftd;
+class udb_field;
+
+// "NUMBER(5,0)", "NVARCHAR2(30) ", "CLOB", "RAW(16)" ... by the column's
+// value type, size and reserved word; `bare` gives the type name alone.
+// REQUIRES: a value type of the model's table (internal error ora_util 178).
+std::u16string get_ora_native_type(const t_ftd& column, bool bare);
+
+// The literal of a value given as text of type `type`.
+std::u16string to_oracle_str(const std::u16string& text, VARTYPE type);
+
+// The literal of a field's value going into `column` (null when the column
+// is not known). A text that names a GUID ("guid" ... "{...}") becomes
+// HEXTORAW(...) only for a byte column.
+// REQUIRES: field != nullptr (internal error ora_util 331).
+std::u16string to_oracle_str(const udb_field* field, const t_ftd* column);
+
+// The literal of the column's default value, or empty when it has none or
+// the default does not pass the checks of its type.
+// REQUIRES: column != nullptr (internal error ora_util 223).
+std::u16string make_ora_def_val(const t_ftd* column);
+
+// The value type of an Oracle NUMBER(precision, scale); raises the
+// precision by one when it equals a non-zero scale.
+VARTYPE get_refined_num_type(int& precision, int& scale);
+
+// The value types of byte data: 65 (a column's), 70, and a byte array.
+bool is_byte_vartype(VARTYPE type);
