@@ -1,0 +1,167 @@
+// The classic row: per INSERT column a 2-byte little-endian length and the
+// value, then (when the segment has one) the LOB section, then an optional
+// 00 00 terminator.
+#include <fmt/format.h>
+
+#include "KXR/kexo_msg.h"
+#include "KXR/kexo_reader_th.h"
+#include "KXR/kexo_row_errors.h"
+#include "TK/tk_log.h"
+#include "port/sys/codepage.h"
+
+namespace {
+
+constexpr std::uint32_t service_codes[] = {0xFFFE, 0xFFFD, 0xFFFC, 0xFFFA, 0xFFF0};
+
+const t_orcale_ftd& column_at(const udb_schema& schema, int index) {
+  return static_cast<const t_orcale_ftd&>(*schema[index]);
+}
+
+void set_slot(udb_record* record, int index, const t_ftd& column, int size, ole_variant&& value) {
+  auto& slot = (*record)[index];
+  if (!slot) slot = std::make_unique<udb_field>();
+  slot->assign(column.name, size, std::move(value));
+}
+
+}  // namespace
+
+bool kexo_reader_th::check_length(const t_orcale_ftd& column, std::uint32_t length) const {
+  for (auto code : service_codes)
+    if (length == code) return true;
+  auto size = static_cast<std::int64_t>(column.size);
+  switch (column.oratype) {
+    case ORA_NUMBER:
+    case ORA_FLOAT:
+      return length < 22;
+    case ORA_CHAR:
+    case ORA_VARCHAR2:
+      return size * m_charset->max_bytes_per_char(false) >= length;
+    case ORA_NCHAR:
+    case ORA_NVARCHAR2:
+      return size * std::max(2, m_charset->max_bytes_per_char(true)) >= length;
+    case ORA_DATE:
+      return length == 7;
+    case ORA_TIMESTAMP:
+      return length == 7 || length == 11 || length == 13;
+    default:
+      return true;
+  }
+}
+
+// A length that is not plausible for the column is taken to be misaligned
+// by a byte: the window slides on by one byte, at most twice.
+std::uint32_t kexo_reader_th::get_field_length(kexo_stream& stream, const t_orcale_ftd& column) {
+  std::int64_t kept = stream.tell();
+  std::uint16_t word = 0;
+  if (!stream.read_u16le(word)) throw kexo_eof_error(kept);
+  if (word == kexo_end_of_rows) {
+    stream.seek(kept);
+    return word;
+  }
+  for (int slide = 0;; ++slide) {
+    if (check_length(column, word)) return word;
+    if (slide == 2) break;
+    std::uint8_t next = 0;
+    if (!stream.read_u8(next)) throw kexo_eof_error(stream.tell());
+    word = static_cast<std::uint16_t>(word >> 8 | next << 8);
+  }
+  throw kexo_unexpected_data(kept);
+}
+
+void kexo_reader_th::read_column(kexo_stream& stream, const t_orcale_ftd& column, int index,
+                                 udb_record* record) {
+  if (stream.fail() || stream.end() - stream.tell() < 2) throw kexo_eof_error(stream.tell());
+  std::int64_t at = stream.tell();
+  std::uint32_t n = get_field_length(stream, column);
+  if (n == kexo_end_of_rows || n == 0) {
+    tk_trace(3, "WARNING: unexpected EOR({}) at position {}", n == 0 ? 2 : 1, at);
+    throw kexo_early_end(at, column.name);
+  }
+  ole_variant value;
+  if (n != kexo_null_length) {
+    if (n != kexo_chunked_length && stream.tell() + n + 2 > m_data_end)
+      throw kexo_eof_error(stream.tell());
+    switch (column.oratype) {
+      case ORA_BLOB:
+      case ORA_BFILE:
+      case ORA_CLOB:
+        if (n != kexo_chunked_length && column.oratype != ORA_BFILE) m_lob_columns.push_back(index);
+        value = get_ole_value(column, stream, n);
+        break;
+      case ORA_LONG:
+        value = get_long_value(stream, n, column.charset_id);
+        break;
+      case ORA_XMLTYPE:
+        value = get_xmltype_value(stream, n, column.charset_id);
+        break;
+      default:
+        value = get_ole_value(column, stream, n);
+        break;
+    }
+  }
+  set_slot(record, index, column, column.size, std::move(value));
+  m_filled[index] = 1;
+}
+
+void kexo_reader_th::read_lob_section(kexo_stream& stream, const udb_schema& schema,
+                                      udb_record* record) {
+  if (has_lob_prefix()) skip_bytes(stream, 2);
+  for (int index : m_lob_columns) {
+    const t_orcale_ftd& column = column_at(schema, index);
+    VARTYPE vt = (*record)[index]->vt();
+    set_slot(record, index, column, 0, get_blob_value(stream, vt, column.charset_id));
+  }
+}
+
+std::int64_t kexo_reader_th::end_of_record(kexo_stream& stream) {
+  std::int64_t next = stream.tell();
+  if (stream.end() - next < 3) return next;
+  std::uint8_t b[2];
+  if (stream.read_exact(b, 2) && b[0] == 0 && b[1] == 0) return next + 2;
+  stream.seek(next);
+  return next;
+}
+
+void kexo_reader_th::resolve_field_names(const udb_schema& schema) {
+  if (m_resolved_schema == &schema && m_resolved_names == m_field_names) return;
+  m_field_indexes.clear();
+  for (const auto& name : m_field_names) {
+    int index = schema.get_field_idx(name);
+    if (index < 0)
+      throw tk_exception(kexo_text(KXM_UNKNOWN_INSERT_FIELD) + port::utf16_to_utf8(name), 1);
+    m_field_indexes.push_back(index);
+  }
+  m_resolved_schema = &schema;
+  m_resolved_names = m_field_names;
+}
+
+void kexo_reader_th::get_record(kexo_stream& stream, const udb_schema& schema,
+                                std::int64_t data_end, std::int64_t* next_pos, udb_record* record) {
+  m_data_end = data_end;
+  const std::int64_t row_start = stream.tell();
+  resolve_field_names(schema);
+  record->resize(schema.size());
+  m_filled.assign(schema.size(), 0);
+  m_lob_columns.clear();
+  for (int index : m_field_indexes) {
+    const t_orcale_ftd& column = column_at(schema, index);
+    try {
+      read_column(stream, column, index, record);
+    } catch (const kexo_row_end&) {
+      throw;
+    } catch (const tk_exception& e) {
+      throw kexo_in_column(e, column.name, row_start);
+    }
+  }
+  if (m_skip_blob_flag == 0) {
+    try {
+      read_lob_section(stream, schema, record);
+    } catch (const tk_exception& e) {
+      throw kexo_in_column(e, u"(LOB section)", row_start);
+    }
+  }
+  for (std::size_t i = 0; i < schema.size(); ++i)
+    if (!m_filled[i]) set_slot(record, static_cast<int>(i), *schema[i], schema[i]->size, ole_variant());
+  *next_pos = end_of_record(stream);
+  if (*next_pos <= row_start) throw kexo_no_progress(row_start);
+}

@@ -1,0 +1,172 @@
+// The binary column description behind a classic INSERT statement, in the
+// form of each export version. Only the lengths of its parts matter, apart
+// from the character-set ids of CLOB columns, the LOB-section flag and (from
+// version 9 on) the Oracle type codes.
+#include <cstdio>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "KXR/kexo_reader_th.h"
+#include "KXR/kexo_row_errors.h"
+#include "TK/tk_log.h"
+
+namespace {
+
+constexpr std::uint16_t type_varchar2 = 1;
+constexpr std::uint16_t type_char = 96;
+constexpr std::uint16_t type_xmltype = 58;
+constexpr std::uint16_t type_clob = 112;
+constexpr std::uint16_t type_blob = 113;
+constexpr std::uint16_t type_bfile = 114;
+constexpr std::uint16_t type_object = 121;
+constexpr std::uint16_t type_varray = 123;
+constexpr std::uint16_t charset_utf8 = 871;
+
+bool is_object_type(std::uint16_t type) {
+  return type == type_xmltype || (type >= type_object && type <= type_varray);
+}
+bool is_lob_type(std::uint16_t type) { return type >= type_clob && type <= type_bfile; }
+
+t_orcale_ftd* column_at(udb_schema& schema, std::size_t i) {
+  return i < schema.size() ? static_cast<t_orcale_ftd*>(schema[i].get()) : nullptr;
+}
+
+// The IEEE types are told from FLOAT only by their type code.
+void note_type_code(t_orcale_ftd* column, std::uint16_t type) {
+  if (!column || column->type_code != 0) return;
+  if (type != ORA_CODE_BINARY_FLOAT && type != ORA_CODE_BINARY_DOUBLE) return;
+  if (column->oratype == ORA_FLOAT || column->oratype == ORA_UNKNOWN_WORD ||
+      column->oratype == ORA_UNMAPPED)
+    column->type_code = type;
+}
+
+}  // namespace
+
+void kexo_reader_th_7::skip_field_description(kexo_stream& stream, udb_schema&) {
+  m_data_end = INT64_MAX;
+  std::uint16_t count = read_u16le(stream);
+  bool utf8 = false;
+  for (std::uint16_t i = 0; i < count; ++i) {
+    std::uint16_t type = read_u16le(stream);
+    std::uint16_t size = read_u16le(stream);
+    tk_trace(1, "Skip field #{}, type={}, size={}", i, type, size);
+    utf8 = utf8 || type == charset_utf8;
+  }
+  if (utf8) skip_bytes(stream, 16);
+  tk_trace(1, "After skipping all fields, pos={}", stream.tell());
+}
+
+void kexo_reader_th_8::parse_version(const std::string& version_line) {
+  std::sscanf(version_line.c_str(), "EXPORT:V%02d.%02d.%02d", &major, &minor, &patch);
+}
+
+void kexo_reader_th_8::skip_field_description(kexo_stream& stream, udb_schema&) {
+  m_data_end = INT64_MAX;
+  std::uint16_t count = read_u16le(stream);
+  for (std::uint16_t i = 0; i < count; ++i) {
+    std::uint16_t type = read_u16le(stream);
+    std::uint16_t size = read_u16le(stream);
+    tk_trace(1, "Skip field #{}, type={}, size={}", i, type, size);
+    if (type == type_varchar2 || type == type_char) skip_bytes(stream, 4);
+  }
+  std::uint16_t lobs = read_u16le(stream);
+  bool release_804_805 = major == 8 && minor == 0 && (patch == 4 || patch == 5);
+  if (release_804_805) {
+    m_skip_blob_flag = 0;
+  } else if (major == 8 && minor == 0 && patch == 6) {
+    m_skip_blob_flag = 1;
+  } else {
+    m_skip_blob_flag = static_cast<std::int16_t>(read_u16le(stream));
+  }
+  // The descriptor length is a byte count: read unsigned, never backwards.
+  for (std::uint16_t i = 0; i < lobs; ++i) skip_bytes(stream, read_u8(stream) + 2);
+  tk_trace(1, "After skipping all fields, pos={}", stream.tell());
+}
+
+void kexo_reader_th_9::skip_field_description(kexo_stream& stream, udb_schema& schema) {
+  skip_description_9(stream, schema, false);
+}
+
+void kexo_reader_th_10::skip_field_description(kexo_stream& stream, udb_schema& schema) {
+  skip_description_9(stream, schema, true);
+}
+
+void kexo_reader_th_9::skip_description_9(kexo_stream& stream, udb_schema& schema, bool refine) {
+  m_data_end = INT64_MAX;
+  std::uint16_t count = read_u16le(stream);
+  std::vector<std::uint16_t> types;
+  bool extra = false;
+  for (std::uint16_t i = 0; i < count; ++i) {
+    std::uint16_t type = read_u16le(stream);
+    std::uint16_t size = read_u16le(stream);
+    tk_trace(1, "Skip field #{}, type={}, size={}", i, type, size);
+    types.push_back(type);
+    t_orcale_ftd* column = column_at(schema, i);
+    if (type == type_varchar2 || type == type_char) skip_bytes(stream, 4);
+    if (type == type_clob) {
+      std::uint16_t charset = read_u16le(stream);
+      if (column) column->charset_id = charset;
+      skip_bytes(stream, 2);
+    }
+    note_type_code(column, type);
+    bool marks = refine ? is_object_type(type) || is_lob_type(type)
+                        : type == type_clob || type == type_blob || type == type_object;
+    if (!marks) continue;
+    extra = true;
+    if (type == type_object) tk_trace(2, "Got SDO_GEOMETRY!");
+    if (refine && is_object_type(type)) {
+      tk_trace(2, "Got SDO_GEOMETRY/XMLCLOB/SQLT_NCO/ARRAY (field #{})", i);
+      if (column && column->oratype == ORA_UNKNOWN_WORD) {
+        tk_trace(2, "Refine refine Oracle field's type");
+        column->oratype = t_orcale_ftd::native2oratype(type, column->charset_id);
+      }
+    }
+  }
+  if (!extra) {
+    read_u16le(stream);  // the LOB count
+    m_skip_blob_flag = static_cast<std::int16_t>(read_u16le(stream));
+  } else {
+    skip_extra_description(stream, types);
+  }
+  tk_trace(1, "After skipping all fields, pos={}", stream.tell());
+}
+
+// The second pass over the columns of a description with LOB or object
+// columns, then the zero bytes before the first row.
+void kexo_reader_th_9::skip_extra_description(kexo_stream& stream,
+                                              const std::vector<std::uint16_t>& types) {
+  std::int64_t at = stream.tell();
+  std::uint16_t second_count = read_u16le(stream);
+  if (second_count != types.size())
+    throw tk_exception(fmt::format("The column description at byte offset {} lists {} columns in "
+                                   "its second part and {} in its first; its rows cannot be read.",
+                                   at, second_count, types.size()),
+                       0);
+  for (std::uint16_t type : types) {
+    if (is_object_type(type)) {
+      for (int block = 0; block < 3; ++block) skip_bytes(stream, read_u8(stream));
+    } else if (is_lob_type(type)) {
+      skip_bytes(stream, 2);
+      std::uint8_t length = read_u8(stream);
+      if (length > bytes_left(stream)) {
+        tk_trace(2, "Skipping LOBs failed");
+        return;
+      }
+      skip_bytes(stream, length);
+    } else {
+      skip_bytes(stream, 3);
+    }
+  }
+  for (;;) {
+    int b = stream.get();
+    if (b < 0) {
+      stream.clear();
+      return;
+    }
+    if (b != 0) {
+      stream.seek(stream.tell() - 1);
+      return;
+    }
+  }
+}

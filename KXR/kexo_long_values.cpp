@@ -1,0 +1,125 @@
+// Values whose bytes are not all behind one length: chunked LONG and LONG
+// RAW, XMLTYPE, and the LOB values behind a classic row. Every loop reads
+// at least two bytes per turn through the bounded helpers, so it ends at
+// the data end or the end of the stream.
+#include "KXR/kexo_reader_th.h"
+#include "KXR/kexo_row_errors.h"
+#include "TK/tk_log.h"
+
+namespace {
+
+constexpr std::uint16_t lob_total_follows = 0xFFFC;
+constexpr std::uint16_t lob_marker_run = 0xFFFA;
+constexpr std::size_t xmltype_header = 8;
+
+}  // namespace
+
+bool kexo_reader_th::read_size_chunks(kexo_stream& stream, std::vector<std::uint8_t>* out,
+                                      bool zero_ends) {
+  std::uint16_t size = read_u16le(stream);
+  tk_trace(1, "chunk_size={}", size);
+  read_bytes(stream, size, out, true);
+  for (;;) {
+    std::uint16_t next = read_u16le(stream);
+    if (next != size) {
+      tk_trace(1, "new_chunk_size={}", next);
+      if (next == 0 && zero_ends) return false;
+      read_bytes(stream, next, out, true);
+      return true;
+    }
+    read_bytes(stream, size, out, true);
+  }
+}
+
+ole_variant kexo_reader_th::get_longraw_value(kexo_stream& stream, std::uint32_t n) {
+  m_value_buf.clear();
+  if (n == kexo_chunked_length) {
+    read_size_chunks(stream, &m_value_buf, false);
+    skip_bytes(stream, 2);
+  } else {
+    read_bytes(stream, n, &m_value_buf, false);
+  }
+  return bytes_value(m_value_buf);
+}
+
+ole_variant kexo_reader_th_8::get_longraw_value(kexo_stream& stream, std::uint32_t n) {
+  if (n != kexo_chunked_length) return kexo_reader_th::get_longraw_value(stream, n);
+  m_value_buf.clear();
+  if (read_size_chunks(stream, &m_value_buf, true)) skip_bytes(stream, 2);
+  return bytes_value(m_value_buf);
+}
+
+// Behind an in-row value, blocks 06 01 xx LLLL (big-endian size) continue it.
+ole_variant kexo_reader_th_9::get_longraw_value(kexo_stream& stream, std::uint32_t n) {
+  if (n == kexo_chunked_length) return kexo_reader_th::get_longraw_value(stream, n);
+  m_value_buf.clear();
+  read_bytes(stream, n, &m_value_buf, false);
+  while (bytes_left(stream) >= 3) {
+    std::int64_t pos = stream.tell();
+    std::uint8_t tag[3];
+    if (!stream.read_exact(tag, 3) || tag[0] != 0x06 || tag[1] != 0x01) {
+      tk_trace(1, "No more chunks to read");
+      stream.seek(pos);
+      return bytes_value(m_value_buf);
+    }
+    std::uint8_t size_be[2];
+    if (bytes_left(stream) < 2 || !stream.read_exact(size_be, 2)) throw kexo_eof_error(stream.tell());
+    read_bytes(stream, static_cast<std::size_t>(size_be[0] << 8 | size_be[1]), &m_value_buf, true);
+  }
+  tk_trace(2, "EOF reached");
+  return bytes_value(m_value_buf);
+}
+
+ole_variant kexo_reader_th::get_long_value(kexo_stream& stream, std::uint32_t n,
+                                           std::uint16_t charset_id) {
+  m_value_buf.clear();
+  if (n == kexo_chunked_length) {
+    read_size_chunks(stream, &m_value_buf, false);
+    skip_bytes(stream, 2);
+  } else {
+    read_bytes(stream, n, &m_value_buf, false);
+  }
+  m_charset->column_text(m_value_buf.data(), m_value_buf.size(), charset_id, false, &m_text_buf);
+  return ole_variant(m_text_buf);
+}
+
+ole_variant kexo_reader_th::get_xmltype_value(kexo_stream& stream, std::uint32_t n,
+                                              std::uint16_t charset_id) {
+  read_bytes(stream, n, &m_value_buf, false);
+  m_text_buf.clear();
+  if (n > xmltype_header)
+    m_charset->column_text(m_value_buf.data() + xmltype_header, n - xmltype_header, charset_id,
+                           false, &m_text_buf);
+  return ole_variant(m_text_buf);
+}
+
+ole_variant kexo_reader_th::get_blob_value(kexo_stream& stream, VARTYPE vt,
+                                           std::uint16_t charset_id) {
+  std::uint16_t header = read_u16le(stream);
+  if (header == 0) return ole_variant();
+  m_value_buf.clear();
+  if (header == lob_total_follows) {
+    std::uint64_t total = 0;
+    if (bytes_left(stream) < 8 || !stream.read_u64le(total)) throw kexo_eof_error(stream.tell());
+    std::uint64_t count = 0;
+    std::uint16_t size = 0;
+    while (count < total) {
+      size = read_u16le(stream);
+      if (size == 0) break;  // a chunk of nothing can never reach the total
+      read_bytes(stream, size, &m_value_buf, true);
+      count += size;
+    }
+    if (count > total) read_bytes(stream, size, &m_value_buf, true);
+  } else if (header == lob_marker_run) {
+    int words = 0;
+    while (read_u16le(stream) == lob_marker_run) ++words;
+    skip_bytes(stream, 2 * static_cast<std::int64_t>(words));
+    read_size_chunks(stream, &m_value_buf, false);
+  } else {
+    read_bytes(stream, header, &m_value_buf, false);
+  }
+  if (vt != VT_BSTR) return bytes_value(m_value_buf);
+  m_charset->column_text(m_value_buf.data(), m_value_buf.size(), charset_id, !is_clob_utf16(),
+                         &m_text_buf);
+  return ole_variant(m_text_buf);
+}

@@ -1,0 +1,99 @@
+// Oracle column types as the dump reader sees them.
+//
+// A dump describes a column by Oracle's type number (the Data Pump XML, the
+// binary description behind a classic INSERT) or by its type word (a classic
+// CREATE TABLE). The reader works with its own small set of types, the
+// oratype numbers below, which decide how a column's values are decoded;
+// the generic model needs a value type (VARTYPE), and the target table is
+// created from the Oracle type text. `t_orcale_ftd` is a column description
+// (t_ftd) that carries the oratype and the column's character-set id; the
+// functions convert between the views. Pure functions; any thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "UDB/udb_db.h"
+
+// The reader's column types.
+enum kexo_oratype : int {
+  ORA_UNMAPPED = 0,  // a Data Pump type number that maps to none
+  ORA_NUMBER = 1,
+  ORA_CHAR = 2,
+  ORA_NCHAR = 3,
+  ORA_VARCHAR2 = 4,
+  ORA_NVARCHAR2 = 5,
+  ORA_BLOB = 6,
+  ORA_BFILE = 7,
+  ORA_CLOB = 8,
+  ORA_RAW = 9,
+  ORA_LONG_RAW = 10,
+  ORA_DATE = 11,
+  ORA_FLOAT = 12,
+  ORA_LONG = 13,
+  ORA_ROWID = 14,
+  ORA_TIMESTAMP = 15,
+  ORA_KEY = 16,
+  ORA_XMLTYPE = 17,
+  ORA_OBJECT = 18,
+  ORA_NESTED_TABLE = 19,
+  ORA_VARRAY = 20,
+  ORA_UNKNOWN_WORD = 21,  // a classic type word the reader does not know
+};
+
+// Oracle type numbers the value decoding distinguishes within an oratype.
+inline constexpr std::uint16_t ORA_CODE_BINARY_FLOAT = 100;
+inline constexpr std::uint16_t ORA_CODE_BINARY_DOUBLE = 101;
+
+// A dump column: a t_ftd with the reader's type and the column's Oracle
+// character-set id (0 until a description gives one). `type_code` is the
+// Oracle type number when the dump gives it (0 otherwise); it tells the IEEE
+// forms of BINARY_FLOAT and BINARY_DOUBLE from FLOAT's NUMBER form.
+class t_orcale_ftd : public t_ftd {
+ public:
+  t_orcale_ftd(int size, int oratype, const std::u16string& name, int vartype, bool b_not_null,
+               bool auto_increment, const ole_variant& default_value, int reserved);
+
+  // Oracle type number -> oratype (5 and 3 for the national forms of
+  // VARCHAR2 and CHAR, told by character-set id 2000).
+  static int native2oratype(int type_num, std::uint16_t charset_id);
+  // oratype -> value type, from size, precision, scale and charset id.
+  static VARTYPE ora2oletype(int oratype, int size, int precision, int scale,
+                             std::uint16_t charset_id);
+
+  std::int32_t oratype = 0;
+  std::uint16_t charset_id = 0;
+  std::uint16_t type_code = 0;
+};
+
+// Oracle type number -> the type text a target table is created with.
+// Throws message 46 ("Unknown field type", level 0) for a number it does not
+// know.
+std::u16string native2text(int type_num, int length, std::uint16_t charset_id, int precision,
+                           int scale);
+
+// What a classic CREATE TABLE type word makes of a column.
+struct kexo_column_type {
+  VARTYPE vartype = VT_EMPTY;
+  int size = 0;
+  int precision = 0;
+  int scale = 0;
+  int oratype = ORA_UNKNOWN_WORD;
+  std::uint16_t type_code = 0;  // 100/101 for BINARY_FLOAT/BINARY_DOUBLE
+};
+
+// The column type of a classic type text: `type_text` is the column's second
+// word (e.g. NUMBER(10,2), VARCHAR2(20 CHAR), TIMESTAMP(6)); `next_word` the
+// word after it (RAW makes LONG a LONG RAW). The type is told by the type
+// name itself (an owner prefix and quotes aside), never by a word inside a
+// longer name, so a user type MYDATE_T is not a DATE; VARCHAR reads as
+// VARCHAR2 and NCLOB as CLOB. Returns false when a type that needs exactly
+// one size has another count, or the sizes cannot be read.
+bool kexo_classic_type(std::string_view type_text, std::string_view next_word,
+                       kexo_column_type* out);
+
+// The numbers between the first "(" and the first ")": "*" counts as 9, a
+// trailing word (BYTE, CHAR) is ignored. False when the parentheses are
+// missing or out of order.
+bool kexo_type_sizes(std::string_view type_text, int* sizes, int capacity, int* count);

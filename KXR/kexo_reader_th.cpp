@@ -1,0 +1,117 @@
+// The decoder family's factory, its bounded reading helpers and the value
+// entry point shared by classic and Data Pump rows.
+#include "KXR/kexo_reader_th.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "KXR/kexo_msg.h"
+#include "KXR/kexo_pump_reader_th.h"
+#include "KXR/kexo_row_errors.h"
+#include "KXR/kexo_values.h"
+#include "TK/tk_log.h"
+
+std::unique_ptr<kexo_reader_th> kexo_reader_th::create(int version, const std::string& version_line) {
+  tk_trace(2, "kexo_reader_th::create({})", version);
+  std::unique_ptr<kexo_reader_th> decoder;
+  switch (version) {
+    case 1:
+    case 2:
+      decoder = std::make_unique<kexo_pump_reader_th>();
+      decoder->m_skip_blob_flag = 1;
+      break;
+    case 7:
+      decoder = std::make_unique<kexo_reader_th_7>();
+      break;
+    case 8: {
+      auto v8 = std::make_unique<kexo_reader_th_8>();
+      if (!version_line.empty()) v8->parse_version(version_line);
+      decoder = std::move(v8);
+      break;
+    }
+    case 9:
+      decoder = std::make_unique<kexo_reader_th_9>();
+      break;
+    case 10:
+    case 11:
+    case 12:
+      decoder = std::make_unique<kexo_reader_th_10>();
+      break;
+    default:
+      break;
+  }
+  return decoder;
+}
+
+kexo_reader_th::kexo_reader_th() = default;
+kexo_reader_th::~kexo_reader_th() = default;
+
+std::int64_t kexo_reader_th::bytes_left(const kexo_stream& stream) const {
+  std::int64_t end = std::min(m_data_end, stream.end());
+  return end > stream.tell() ? end - stream.tell() : 0;
+}
+
+std::uint16_t kexo_reader_th::read_u16le(kexo_stream& stream) {
+  std::uint16_t v = 0;
+  if (bytes_left(stream) < 2 || !stream.read_u16le(v)) throw kexo_eof_error(stream.tell());
+  return v;
+}
+
+std::uint8_t kexo_reader_th::read_u8(kexo_stream& stream) {
+  std::uint8_t v = 0;
+  if (bytes_left(stream) < 1 || !stream.read_u8(v)) throw kexo_eof_error(stream.tell());
+  return v;
+}
+
+void kexo_reader_th::read_bytes(kexo_stream& stream, std::size_t n, std::vector<std::uint8_t>* out,
+                                bool append) {
+  std::size_t at = append ? out->size() : 0;
+  if (static_cast<std::int64_t>(n) > bytes_left(stream)) throw kexo_eof_error(stream.tell());
+  out->resize(at + n);
+  if (n > 0 && !stream.read_exact(out->data() + at, n)) throw kexo_eof_error(stream.tell());
+}
+
+void kexo_reader_th::skip_bytes(kexo_stream& stream, std::int64_t n) {
+  if (n > bytes_left(stream) || !stream.skip(n)) throw kexo_eof_error(stream.tell());
+}
+
+ole_variant kexo_reader_th::bytes_value(const std::vector<std::uint8_t>& bytes) const {
+  return ole_variant(bytes.size(), bytes.data());
+}
+
+bool kexo_reader_th::check_for_eof(kexo_stream& stream) {
+  std::int64_t pos = stream.tell();
+  std::uint8_t b[2];
+  bool end = stream.read_exact(b, 2) && b[0] == 0xFF && b[1] == 0xFF;
+  stream.seek(pos);
+  return end;
+}
+
+ole_variant kexo_reader_th::get_ole_value(VARTYPE vt, int oratype, kexo_stream& stream,
+                                          std::uint32_t n, std::uint16_t charset_id) {
+  t_orcale_ftd column(0, oratype, u"", vt, false, false, ole_variant(), 0);
+  column.charset_id = charset_id;
+  return get_ole_value(column, stream, n);
+}
+
+ole_variant kexo_reader_th::get_ole_value(const t_orcale_ftd& column, kexo_stream& stream,
+                                          std::uint32_t n) {
+  auto encoding = kexo_value_encoding_of(column.vartype, column.oratype, column.type_code);
+  switch (encoding) {
+    case kexo_value_encoding::raw_bytes:
+      return get_longraw_value(stream, n);
+    case kexo_value_encoding::blob:
+      if (n == kexo_chunked_length) return get_longraw_value(stream, n);
+      [[fallthrough]];
+    case kexo_value_encoding::skip:
+      skip_bytes(stream, n);
+      return ole_variant();
+    default:
+      break;
+  }
+  std::int64_t origin = stream.tell();
+  read_bytes(stream, n, &m_value_buf, false);
+  kexo_byte_view bytes(m_value_buf.data(), n, origin);
+  return kexo_decode_value(encoding, column.vartype, bytes, *m_charset, &m_text_buf);
+}

@@ -1,0 +1,187 @@
+// kexo_reader_th: the row decoders of a dump, one class per group of export
+// versions, made by the factory `create`.
+//
+// One decoder exists per opened dump; it belongs to the dump's kexo_file and
+// every kexo_table of that dump drives it: per table `reset`, per classic
+// data segment `skip_field_description` (behind the INSERT statement), then
+// per row `get_record`, and `check_for_eof` to tell the end of the rows. The
+// classes differ in how they skip the binary column description, read
+// LONG RAW chunks and order CLOB text bytes:
+//
+//   kexo_reader_th        the classic row format; never made itself
+//   kexo_reader_th_7      export version 7
+//   kexo_reader_th_8      export version 8 (8.0.4/8.0.5, 8.0.6, 8.1)
+//   kexo_reader_th_9      export version 9
+//   kexo_reader_th_10     export versions 10, 11 and 12
+//   kexo_pump_reader_th   Data Pump rows (kexo_pump_reader_th.h)
+//
+// Values are decoded by the value decoders (kexo_values.h) through
+// `get_ole_value`, which Data Pump rows use too. Text is decoded by the
+// dump's character sets (`set_charset`, lent by the reader).
+//
+// Every read is bounded by the data end given to `get_record` and by the end
+// of the stream; a value that would pass either fails the row with a level-0
+// tk_exception ("Can't read record. EOF reached ..."). Errors name the byte
+// offset and the column. A row that ends early or consumes no bytes fails
+// with a level-0 error too, so the table stops where the user can see it.
+//
+// One thread at a time (the thread that reads the dump); no locks.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "KXR/kexo_charset.h"
+#include "KXR/kexo_oratype.h"
+#include "KXR/kexo_stream.h"
+#include "TK/ole_var.h"
+#include "UDB/udb_db.h"
+
+class kexo_reader_th {
+ public:
+  // The decoder for an export version (7 to 12; 1 and 2 for Data Pump
+  // format bytes); null for any other. `version_line` is the header word
+  // "EXPORT:Vnn.nn.nn" (version 8 reads its release from it).
+  static std::unique_ptr<kexo_reader_th> create(int version, const std::string& version_line);
+
+  virtual ~kexo_reader_th();
+  kexo_reader_th(const kexo_reader_th&) = delete;
+  kexo_reader_th& operator=(const kexo_reader_th&) = delete;
+
+  // Skips the column description that follows a classic INSERT statement;
+  // leaves the stream at the segment's first row. May set m_skip_blob_flag
+  // and, from version 9 on, the charset_id, oratype and type_code of the
+  // schema's columns (taken in the order of the description).
+  // REQUIRES: every column of `schema` is a t_orcale_ftd.
+  virtual void skip_field_description(kexo_stream& stream, udb_schema& schema) = 0;
+
+  // Decodes the row at the stream's position into *record, reusing its
+  // fields: one field per schema column, at the column's index. *next_pos
+  // receives where the next row begins. `data_end` is the end of the
+  // table's data. Throws tk_exception (level 0 unless said otherwise) when
+  // the row cannot be read; *record is then unspecified.
+  // REQUIRES: every column of `schema` is a t_orcale_ftd.
+  virtual void get_record(kexo_stream& stream, const udb_schema& schema, std::int64_t data_end,
+                          std::int64_t* next_pos, udb_record* record);
+
+  // True when the next two bytes end the table's rows (FF FF); the stream
+  // position is unchanged.
+  virtual bool check_for_eof(kexo_stream& stream);
+
+  virtual bool has_lob_prefix() const { return true; }
+  // Called once per table before its first data segment.
+  virtual void reset() { m_skip_blob_flag = 0; }
+
+  // LONG RAW (and RAW, BFILE, nested-table, VARRAY) bytes of length n
+  // (0xFFFD: chunked); a byte array.
+  virtual ole_variant get_longraw_value(kexo_stream& stream, std::uint32_t n);
+  // LONG text of length n (0xFFFD: chunked), by the column's charset id.
+  virtual ole_variant get_long_value(kexo_stream& stream, std::uint32_t n, std::uint16_t charset_id);
+  // XMLTYPE text: n bytes, the first 8 dropped.
+  virtual ole_variant get_xmltype_value(kexo_stream& stream, std::uint32_t n,
+                                        std::uint16_t charset_id);
+  // Whether CLOB text in charset 871/873 is UTF-16 big-endian (else little).
+  virtual bool is_clob_utf16() const { return true; }
+
+  // One value of n bytes at the stream position, decoded for `column`.
+  ole_variant get_ole_value(const t_orcale_ftd& column, kexo_stream& stream, std::uint32_t n);
+  // The same by value type and oratype alone (charset id and type code 0).
+  ole_variant get_ole_value(VARTYPE vt, int oratype, kexo_stream& stream, std::uint32_t n,
+                            std::uint16_t charset_id);
+  // A LOB value behind a classic row (header word, then its form).
+  ole_variant get_blob_value(kexo_stream& stream, VARTYPE vt, std::uint16_t charset_id);
+
+  // The dump's character sets. REQUIRES: `charset` outlives the decoder or
+  // is replaced first. Until set, the decoder has its own (locale database
+  // set, UTF-16 national set).
+  void set_charset(kexo_charset* charset) { m_charset = charset ? charset : &m_own_charset; }
+  kexo_charset& charset() { return *m_charset; }
+
+  // 1: the current segment's rows have no LOB section; 0: they do.
+  std::int16_t m_skip_blob_flag = 0;
+  // The column names of the current segment's INSERT statement, in order.
+  std::vector<std::u16string> m_field_names;
+
+ protected:
+  kexo_reader_th();
+
+  // Reading helpers bounded by the data end and the stream end; a short
+  // read throws the level-0 EOF error naming the offset.
+  std::uint16_t read_u16le(kexo_stream& stream);
+  std::uint8_t read_u8(kexo_stream& stream);
+  void read_bytes(kexo_stream& stream, std::size_t n, std::vector<std::uint8_t>* out, bool append);
+  void skip_bytes(kexo_stream& stream, std::int64_t n);
+  // Bytes left before the data end (or the stream end, if nearer).
+  std::int64_t bytes_left(const kexo_stream& stream) const;
+  // Chunks of a repeated size, the first differing size the last chunk;
+  // false when that size was 0 and `zero_ends` is set (nothing follows).
+  bool read_size_chunks(kexo_stream& stream, std::vector<std::uint8_t>* out, bool zero_ends);
+  // The collected bytes of a value as a byte array.
+  ole_variant bytes_value(const std::vector<std::uint8_t>& bytes) const;
+
+  std::int64_t m_data_end = INT64_MAX;
+  std::vector<std::uint8_t> m_value_buf;  // reused for every value
+  std::u16string m_text_buf;              // reused for every text
+
+ private:
+  std::uint32_t get_field_length(kexo_stream& stream, const t_orcale_ftd& column);
+  bool check_length(const t_orcale_ftd& column, std::uint32_t length) const;
+  void read_column(kexo_stream& stream, const t_orcale_ftd& column, int index,
+                   udb_record* record);
+  void read_lob_section(kexo_stream& stream, const udb_schema& schema, udb_record* record);
+  std::int64_t end_of_record(kexo_stream& stream);
+  // Schema indexes of m_field_names, worked out once per segment.
+  void resolve_field_names(const udb_schema& schema);
+
+  kexo_charset m_own_charset;
+  kexo_charset* m_charset = &m_own_charset;
+  std::vector<int> m_lob_columns;  // schema indexes of this row's LOBs
+  std::vector<char> m_filled;      // which slots this row has set
+  std::vector<int> m_field_indexes;
+  std::vector<std::u16string> m_resolved_names;
+  const udb_schema* m_resolved_schema = nullptr;
+};
+
+class kexo_reader_th_7 : public kexo_reader_th {
+ public:
+  kexo_reader_th_7() { m_skip_blob_flag = 1; }
+  void skip_field_description(kexo_stream& stream, udb_schema& schema) override;
+  void reset() override { m_skip_blob_flag = 1; }
+};
+
+class kexo_reader_th_8 : public kexo_reader_th {
+ public:
+  kexo_reader_th_8() = default;
+  // Reads major, minor and patch from "EXPORT:Vnn.nn.nn".
+  void parse_version(const std::string& version_line);
+  void skip_field_description(kexo_stream& stream, udb_schema& schema) override;
+  ole_variant get_longraw_value(kexo_stream& stream, std::uint32_t n) override;
+
+  std::int32_t major = 0;
+  std::int32_t minor = 0;
+  std::int32_t patch = 0;
+};
+
+class kexo_reader_th_9 : public kexo_reader_th_8 {
+ public:
+  kexo_reader_th_9() = default;
+  void skip_field_description(kexo_stream& stream, udb_schema& schema) override;
+  ole_variant get_longraw_value(kexo_stream& stream, std::uint32_t n) override;
+  bool is_clob_utf16() const override { return false; }
+
+ protected:
+  // The description of versions 9 and 10; `refine` marks the version-10 rules.
+  void skip_description_9(kexo_stream& stream, udb_schema& schema, bool refine);
+
+ private:
+  void skip_extra_description(kexo_stream& stream, const std::vector<std::uint16_t>& types);
+};
+
+class kexo_reader_th_10 : public kexo_reader_th_9 {
+ public:
+  kexo_reader_th_10() = default;
+  void skip_field_description(kexo_stream& stream, udb_schema& schema) override;
+  bool is_clob_utf16() const override { return true; }
+};

@@ -1,0 +1,166 @@
+#include "KXR/kexo_text_decoder.h"
+
+#include <iconv.h>
+#include <unicode/ucnv.h>
+
+#include <bit>
+#include <cerrno>
+
+#include "TK/tk_excep.h"
+
+static_assert(std::endian::native == std::endian::little, "UTF-16LE is the host order");
+
+namespace {
+
+constexpr char16_t replacement = 0xFFFD;
+
+[[noreturn]] void refuse(const std::string& name) {
+  throw tk_exception("The character set \"" + name +
+                         "\" of the dump cannot be decoded on this system.",
+                     1);
+}
+
+iconv_t as_iconv(void* h) { return static_cast<iconv_t>(h); }
+
+// The length of a UTF-8 sequence by its lead byte, 0 for a byte that cannot
+// lead one.
+int utf8_length(std::uint8_t lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+void append_code_point(char32_t cp, std::u16string* out) {
+  if (cp < 0x10000) {
+    out->push_back(static_cast<char16_t>(cp));
+  } else {
+    cp -= 0x10000;
+    out->push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+    out->push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+  }
+}
+
+// Decodes one sequence of `len` bytes; false when it is malformed.
+bool utf8_sequence(const std::uint8_t* p, int len, char32_t* cp) {
+  char32_t v = len == 2 ? (p[0] & 0x1F) : len == 3 ? (p[0] & 0x0F) : (p[0] & 0x07);
+  for (int i = 1; i < len; ++i) {
+    if ((p[i] & 0xC0) != 0x80) return false;
+    v = (v << 6) | (p[i] & 0x3F);
+  }
+  static constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (v < smallest[len] || v > 0x10FFFF) return false;
+  *cp = v;
+  return true;
+}
+
+}  // namespace
+
+void kexo_utf8_to_utf16(const std::uint8_t* data, std::size_t n, std::u16string* out) {
+  std::size_t i = 0;
+  while (i < n) {
+    int len = utf8_length(data[i]);
+    char32_t cp = 0;
+    if (len == 1) {
+      out->push_back(data[i]);
+    } else if (len == 0 || i + len > n || !utf8_sequence(data + i, len, &cp)) {
+      out->push_back(replacement);
+      len = 1;
+    } else {
+      append_code_point(cp, out);
+    }
+    i += len;
+  }
+}
+
+void kexo_utf16_to_utf16(const std::uint8_t* data, std::size_t n, bool big_endian,
+                         std::u16string* out) {
+  std::size_t i = 0;
+  for (; i + 1 < n; i += 2) {
+    unsigned hi = big_endian ? data[i] : data[i + 1];
+    unsigned lo = big_endian ? data[i + 1] : data[i];
+    out->push_back(static_cast<char16_t>(hi << 8 | lo));
+  }
+  if (i < n) out->push_back(static_cast<char16_t>(big_endian ? data[i] << 8 : data[i]));
+}
+
+kexo_text_decoder::kexo_text_decoder(builtin form) : builtin_(form) {
+  name_ = form == builtin::utf8 ? "UTF-8" : form == builtin::utf16be ? "UTF-16BE" : "UTF-16LE";
+  max_bytes_ = form == builtin::utf8 ? 4 : 2;
+}
+
+kexo_text_decoder::kexo_text_decoder(const kexo_converter_name& converter)
+    : kind_(converter.kind), name_(converter.name), max_bytes_(converter.max_bytes_per_char) {
+  if (kind_ == kexo_converter_kind::iconv) {
+    iconv_t h = iconv_open("UTF-16LE", converter.name);
+    if (h == reinterpret_cast<iconv_t>(-1)) refuse(name_);
+    handle_ = h;
+  } else if (kind_ == kexo_converter_kind::icu) {
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter* c = ucnv_open(converter.name, &status);
+    if (U_FAILURE(status) || !c) refuse(name_);
+    handle_ = c;
+  } else {
+    refuse(name_.empty() ? std::string("(none)") : name_);
+  }
+}
+
+kexo_text_decoder::~kexo_text_decoder() {
+  if (!handle_) return;
+  if (kind_ == kexo_converter_kind::iconv) iconv_close(as_iconv(handle_));
+  if (kind_ == kexo_converter_kind::icu) ucnv_close(static_cast<UConverter*>(handle_));
+}
+
+void kexo_text_decoder::decode(const std::uint8_t* data, std::size_t n,
+                               std::u16string* out) const {
+  out->clear();
+  if (n == 0) return;
+  switch (kind_) {
+    case kexo_converter_kind::iconv: return decode_iconv(data, n, out);
+    case kexo_converter_kind::icu: return decode_icu(data, n, out);
+    case kexo_converter_kind::none: break;
+  }
+  if (builtin_ == builtin::utf8) return kexo_utf8_to_utf16(data, n, out);
+  kexo_utf16_to_utf16(data, n, builtin_ == builtin::utf16be, out);
+}
+
+// iconv writes into the string's own storage, grown as needed; a sequence
+// it rejects is replaced and skipped one byte at a time.
+void kexo_text_decoder::decode_iconv(const std::uint8_t* data, std::size_t n,
+                                     std::u16string* out) const {
+  iconv(as_iconv(handle_), nullptr, nullptr, nullptr, nullptr);
+  char* in = const_cast<char*>(reinterpret_cast<const char*>(data));
+  std::size_t in_left = n;
+  std::size_t used = 0;
+  out->resize(n + 8);
+  while (in_left > 0) {
+    if (out->size() - used < 8) out->resize(out->size() * 2);
+    char* dst = reinterpret_cast<char*>(out->data() + used);
+    std::size_t dst_left = (out->size() - used) * sizeof(char16_t);
+    std::size_t rc = iconv(as_iconv(handle_), &in, &in_left, &dst, &dst_left);
+    used = out->size() - dst_left / sizeof(char16_t);
+    if (rc != static_cast<std::size_t>(-1) || errno == E2BIG) continue;
+    // An undefined byte of a single-byte page keeps its value; a broken
+    // multi-byte sequence becomes the replacement character.
+    (*out)[used++] = max_bytes_ == 1 ? static_cast<char16_t>(static_cast<std::uint8_t>(*in))
+                                     : replacement;
+    ++in;
+    --in_left;
+    iconv(as_iconv(handle_), nullptr, nullptr, nullptr, nullptr);
+  }
+  out->resize(used);
+}
+
+void kexo_text_decoder::decode_icu(const std::uint8_t* data, std::size_t n,
+                                   std::u16string* out) const {
+  auto* conv = static_cast<UConverter*>(handle_);
+  ucnv_reset(conv);
+  out->resize(n * 2 + 2);
+  UErrorCode status = U_ZERO_ERROR;
+  int32_t len = ucnv_toUChars(conv, out->data(), static_cast<int32_t>(out->size()),
+                              reinterpret_cast<const char*>(data), static_cast<int32_t>(n),
+                              &status);
+  if (U_FAILURE(status)) len = 0;
+  out->resize(static_cast<std::size_t>(len));
+}

@@ -1,0 +1,60 @@
+// kexo_text_decoder: one open converter from a dump's character encoding to
+// UTF-16.
+//
+// A decoder is opened once per character set of a dump and reused for every
+// name and value, so decoding a value costs no converter set-up. It owns its
+// iconv or ICU handle: it cannot be copied and closes the handle when
+// destroyed. Data never makes it fail: a byte sequence the encoding does not
+// define becomes U+FFFD (in a single-byte encoding, the code point of the
+// byte's own value). A decoder is used by one thread at a time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "KXR/kexo_charset_table.h"
+
+class kexo_text_decoder {
+ public:
+  // The built-in decoders need no converter.
+  enum class builtin { utf8, utf16be, utf16le };
+  explicit kexo_text_decoder(builtin form);
+
+  // Opens the converter. Throws a level-1 tk_exception naming the encoding
+  // when it cannot be opened; never falls back to another encoding.
+  // REQUIRES: converter.kind != kexo_converter_kind::none.
+  explicit kexo_text_decoder(const kexo_converter_name& converter);
+
+  ~kexo_text_decoder();
+  kexo_text_decoder(const kexo_text_decoder&) = delete;
+  kexo_text_decoder& operator=(const kexo_text_decoder&) = delete;
+
+  // Replaces *out by the text of the n bytes at data (all of them: stopping
+  // at a terminator is the caller's business).
+  void decode(const std::uint8_t* data, std::size_t n, std::u16string* out) const;
+
+  int max_bytes_per_char() const { return max_bytes_; }
+  const std::string& name() const { return name_; }
+
+ private:
+  void decode_iconv(const std::uint8_t* data, std::size_t n, std::u16string* out) const;
+  void decode_icu(const std::uint8_t* data, std::size_t n, std::u16string* out) const;
+
+  kexo_converter_kind kind_ = kexo_converter_kind::none;
+  builtin builtin_ = builtin::utf8;
+  std::string name_;
+  int max_bytes_ = 1;
+  void* handle_ = nullptr;  // iconv_t or UConverter*
+};
+
+// UTF-8 to UTF-16, appending to *out. Lenient as Oracle's UTF8 needs: a
+// surrogate written as a 3-byte sequence (CESU-8) is kept as that code unit;
+// anything invalid becomes U+FFFD.
+void kexo_utf8_to_utf16(const std::uint8_t* data, std::size_t n, std::u16string* out);
+
+// UTF-16 code units from big- or little-endian byte pairs, appending to *out;
+// an odd last byte gives the unit byte * 256 (big-endian) or byte (little).
+void kexo_utf16_to_utf16(const std::uint8_t* data, std::size_t n, bool big_endian,
+                         std::u16string* out);

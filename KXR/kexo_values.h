@@ -1,0 +1,41 @@
+// The value decoders: one small decoder per Oracle value encoding, chosen
+// from a column's value type, oratype and Oracle type code.
+//
+// `kexo_value_encoding_of` is the factory: it names the encoding a column's
+// in-row bytes hold; `kexo_decode_value` runs the decoder for bytes already
+// read into a bounds-checked view. Encodings whose bytes are not all in the
+// row (LONG RAW chunks, LOBs) are read by the row decoders, which end with
+// these decoders or with the text rules of kexo_charset. Pure apart from
+// the converters of the kexo_charset given; one thread at a time.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "KXR/kexo_byte_view.h"
+#include "KXR/kexo_charset.h"
+#include "TK/ole_var.h"
+
+enum class kexo_value_encoding {
+  skip,           // the bytes are passed over; empty value
+  number,         // NUMBER digits, exact
+  float_number,   // NUMBER digits of a FLOAT column, as a double
+  binary_float,   // IEEE single (BINARY_FLOAT)
+  binary_double,  // IEEE double (BINARY_DOUBLE)
+  date,           // 7 bytes
+  timestamp,      // 7, 11 or 13 bytes
+  text,           // the database character set
+  national_text,  // the national character set
+  raw_bytes,      // bytes kept as they are (read by get_longraw_value)
+  blob,           // BLOB: skipped in the row, or chunked bytes
+  long_text,      // LONG read as character data (Data Pump)
+};
+
+// The encoding of a column's values.
+kexo_value_encoding kexo_value_encoding_of(VARTYPE vt, int oratype, std::uint16_t type_code);
+
+// Decodes in-row bytes. `vt` is the column's value type (the integer types
+// keep their width when the value fits). For raw_bytes and blob the bytes
+// become a byte array. `text` is scratch space reused between calls.
+ole_variant kexo_decode_value(kexo_value_encoding encoding, VARTYPE vt, kexo_byte_view bytes,
+                              const kexo_charset& charset, std::u16string* text);
