@@ -141,7 +141,13 @@ TEST(ErrorHandler, SilentMayBeSetFromManyThreads) {
 // Death tests: standard output goes to standard error so the text is seen.
 void report_to_stderr() { ::dup2(2, 1); }
 
-TEST(ErrorHandlerDeathTest, InternalErrorsEndTheProcessWith255EvenWhenSilent) {
+class ErrorHandlerDeathTest : public ::testing::Test {
+ protected:
+  // Other tests of this program start threads; re-run the child from the start.
+  void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+TEST_F(ErrorHandlerDeathTest, InternalErrorsEndTheProcessWith255EvenWhenSilent) {
   EXPECT_EXIT(
       {
         report_to_stderr();
@@ -161,7 +167,7 @@ TEST(ErrorHandlerDeathTest, InternalErrorsEndTheProcessWith255EvenWhenSilent) {
       ::testing::ExitedWithCode(255), "");
 }
 
-TEST(ErrorHandlerDeathTest, ConsoleLevelOneEndsTheProcessAfterPrinting) {
+TEST_F(ErrorHandlerDeathTest, ConsoleLevelOneEndsTheProcessAfterPrinting) {
   EXPECT_EXIT(
       {
         report_to_stderr();
@@ -173,7 +179,7 @@ TEST(ErrorHandlerDeathTest, ConsoleLevelOneEndsTheProcessAfterPrinting) {
       ::testing::ExitedWithCode(255), "Error:\nEMP: no space\n");
 }
 
-TEST(ErrorHandlerDeathTest, AWorkerThreadEndsTheProcessAtOnce) {
+TEST_F(ErrorHandlerDeathTest, AWorkerThreadEndsTheProcessAtOnce) {
   EXPECT_EXIT(
       {
         report_to_stderr();

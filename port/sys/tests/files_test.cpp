@@ -54,6 +54,7 @@ TEST(Files, ErrorTextsAreNeverEmpty) {
 }
 
 TEST(ExitNowDeathTest, FlushesStreamsAndEndsWith255) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         ::dup2(2, 1);  // let the death test see standard output
