@@ -1,0 +1,180 @@
+#include "test/dumpgen/charsets.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <map>
+#include <stdexcept>
+#include <strings.h>
+
+namespace dumpgen {
+
+namespace {
+
+const oracle_charset charsets[] = {
+    {"US7ASCII", 1, "ASCII", 1},
+    {"WE8DEC", 2, "DEC-MCS", 1},
+    {"WE8PC850", 10, "CP850", 1},
+    {"WE8ISO8859P1", 31, "ISO-8859-1", 1},
+    {"EE8ISO8859P2", 32, "ISO-8859-2", 1},
+    {"CL8ISO8859P5", 35, "ISO-8859-5", 1},
+    {"EL8ISO8859P7", 37, "ISO-8859-7", 1},
+    {"WE8ISO8859P9", 39, "ISO-8859-9", 1},
+    {"WE8ISO8859P15", 46, "ISO-8859-15", 1},
+    {"EE8MSWIN1250", 170, "CP1250", 1},
+    {"CL8MSWIN1251", 171, "CP1251", 1},
+    {"EL8MSWIN1253", 174, "CP1253", 1},
+    {"TR8MSWIN1254", 177, "CP1254", 1},
+    {"WE8MSWIN1252", 178, "CP1252", 1},
+    {"BLT8MSWIN1257", 179, "CP1257", 1},
+    {"CL8KOI8R", 196, "KOI8-R", 1},
+    {"AR8MSWIN1256", 560, "CP1256", 1},
+    {"JA16EUC", 830, "EUC-JP", 3},
+    {"JA16SJIS", 832, "SHIFT_JIS", 2},
+    {"KO16KSC5601", 840, "EUC-KR", 2},
+    {"KO16MSWIN949", 846, "CP949", 2},
+    {"ZHS16GBK", 852, "GBK", 2},
+    {"ZHS32GB18030", 854, "GB18030", 4},
+    {"ZHT16BIG5", 865, "BIG5", 2},
+    {"ZHT16MSWIN950", 867, "CP950", 2},
+    {"UTF8", 871, "UTF-8", 3},
+    {"AL32UTF8", 873, "UTF-8", 4},
+    {"AL16UTF16", 2000, "UTF-16BE", 4},
+};
+
+bool is_ascii(std::string_view s) {
+    for (unsigned char c : s)
+        if (c >= 0x80) return false;
+    return true;
+}
+
+bool has_supplementary(std::string_view utf8) {
+    for (unsigned char c : utf8)
+        if (c >= 0xF0) return true;
+    return false;
+}
+
+// Decodes one code point; advances i.
+uint32_t next_code_point(std::string_view s, size_t& i) {
+    unsigned char c = s[i++];
+    if (c < 0x80) return c;
+    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
+    uint32_t cp = c & (0x3F >> extra);
+    for (int k = 0; k < extra && i < s.size(); ++k) cp = (cp << 6) | (s[i++] & 0x3F);
+    return cp;
+}
+
+template <typename Put>
+void for_each_utf16_unit(std::string_view utf8, Put put) {
+    for (size_t i = 0; i < utf8.size();) {
+        uint32_t cp = next_code_point(utf8, i);
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            put(uint16_t(0xD800 + (cp >> 10)));
+            put(uint16_t(0xDC00 + (cp & 0x3FF)));
+        } else {
+            put(uint16_t(cp));
+        }
+    }
+}
+
+// One converter per target set, opened once (big dumps convert many values).
+iconv_t converter_to(const char* to) {
+    thread_local std::map<std::string, iconv_t> open_converters;
+    auto it = open_converters.find(to);
+    if (it != open_converters.end()) {
+        iconv(it->second, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
+        return it->second;
+    }
+    iconv_t cd = iconv_open(to, "UTF-8");
+    if (cd == (iconv_t)-1) throw std::invalid_argument(std::string("iconv cannot write ") + to);
+    open_converters.emplace(to, cd);
+    return cd;
+}
+
+std::string iconv_encode(const char* to, std::string_view utf8) {
+    iconv_t cd = converter_to(to);
+    std::string out(utf8.size() * 4 + 16, '\0');
+    char* in = const_cast<char*>(utf8.data());
+    size_t in_left = utf8.size();
+    char* dst = out.data();
+    size_t out_left = out.size();
+    size_t r = iconv(cd, &in, &in_left, &dst, &out_left);
+    if (r == static_cast<size_t>(-1) || r > 0)  // r > 0: irreversible (approximated) conversions
+        throw std::invalid_argument(std::string("text has no form in ") + to);
+    out.resize(out.size() - out_left);
+    return out;
+}
+
+}  // namespace
+
+const oracle_charset& find_charset(std::string_view name) {
+    for (const auto& cs : charsets)
+        if (name.size() == std::char_traits<char>::length(cs.name) &&
+            strncasecmp(cs.name, name.data(), name.size()) == 0)
+            return cs;
+    throw std::invalid_argument("unknown character set " + std::string(name) + " (known: " +
+                                known_charset_names() + ")");
+}
+
+std::string known_charset_names() {
+    std::string out;
+    for (const auto& cs : charsets) out += (out.empty() ? "" : " ") + std::string(cs.name);
+    return out;
+}
+
+bool is_utf16(const oracle_charset& cs) { return cs.id == 2000; }
+bool is_unicode(const oracle_charset& cs) { return cs.id == 871 || cs.id == 873 || cs.id == 2000; }
+
+std::string encode_text(const oracle_charset& cs, std::string_view utf8) {
+    if (is_utf16(cs)) return utf8_to_utf16be(utf8);
+    if (is_ascii(utf8)) return std::string(utf8);
+    if (cs.id == 871 && has_supplementary(utf8))
+        throw std::invalid_argument("UTF8 holds no character above U+FFFF");
+    if (cs.id == 871 || cs.id == 873) return std::string(utf8);
+    return iconv_encode(cs.iconv_name, utf8);
+}
+
+bool can_encode(const oracle_charset& cs, std::string_view utf8) {
+    try {
+        encode_text(cs, utf8);
+        return true;
+    } catch (const std::invalid_argument&) {
+        return false;
+    }
+}
+
+std::string utf8_to_utf16be(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size() * 2);
+    for_each_utf16_unit(utf8, [&](uint16_t u) {
+        out.push_back(char(u >> 8));
+        out.push_back(char(u & 0xFF));
+    });
+    return out;
+}
+
+std::string utf8_to_utf16le(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size() * 2);
+    for_each_utf16_unit(utf8, [&](uint16_t u) {
+        out.push_back(char(u & 0xFF));
+        out.push_back(char(u >> 8));
+    });
+    return out;
+}
+
+size_t utf8_length(std::string_view utf8) {
+    size_t n = 0;
+    for (unsigned char c : utf8)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+size_t utf16_units(std::string_view utf8) {
+    size_t n = 0;
+    for_each_utf16_unit(utf8, [&](uint16_t) { ++n; });
+    return n;
+}
+
+}  // namespace dumpgen

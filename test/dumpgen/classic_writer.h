@@ -1,0 +1,38 @@
+// Writes a whole classic export dump: the header of the chosen export
+// version (with the compound and multi-part forms), then per table its
+// TABLE, CREATE TABLE, default, INSERT (description and rows), index and key
+// lines, then the foreign keys and the collected statements. Rows stream
+// from each table's row maker straight into the sink.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "test/dumpgen/byte_sink.h"
+#include "test/dumpgen/cell_codec.h"
+#include "test/dumpgen/classic_rows.h"
+#include "test/dumpgen/classic_version.h"
+#include "test/dumpgen/manifest.h"
+#include "test/dumpgen/model.h"
+
+namespace dumpgen {
+
+enum class multipart_kind { single, first_part, later_part, compound };
+
+struct classic_options {
+    classic_version version;
+    text_sets sets;
+    classic_row_options rows;
+    multipart_kind multipart = multipart_kind::single;
+    std::optional<uint16_t> multipart_word;  // overrides the word the kind implies
+    std::string user = "SCOTT";
+};
+
+void write_classic_dump(const dump_def& dump, const classic_options& options, byte_sink& out, manifest& m);
+
+// The names the classic scan shows tables under: the bare name, or
+// TABLESPACE.NAME when two tables share a name.
+std::string classic_table_key(const dump_def& dump, const table_def& t);
+
+}  // namespace dumpgen

@@ -1,0 +1,35 @@
+// Writes a whole Data Pump dump: the file header, the tables' XML
+// descriptions, and per data segment a STRMTABLE_T description followed by
+// the rows; the layout between documents follows a real 12c dump.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "test/dumpgen/byte_sink.h"
+#include "test/dumpgen/cell_codec.h"
+#include "test/dumpgen/manifest.h"
+#include "test/dumpgen/model.h"
+#include "test/dumpgen/options.h"
+
+namespace dumpgen {
+
+enum class xml_form { single_byte, utf16, master_table };
+
+struct datapump_options {
+    uint8_t major = 4, minor = 1;
+    text_sets sets;
+    uint16_t multipart_word = 1;
+    uint8_t flags = 0;          // header byte 51: compression 0x06, encryption 0x60
+    xml_form xml = xml_form::single_byte;
+    bool constraint_docs = false;
+    size_t lob_chunk = 1000;    // bytes per LOB chunk
+
+    std::string version_text() const;
+};
+
+datapump_options datapump_options_from(const options& o, const text_sets& sets);
+
+void write_datapump_dump(const dump_def& dump, const datapump_options& options, byte_sink& out, manifest& m);
+
+}  // namespace dumpgen

@@ -1,0 +1,99 @@
+#include "test/dumpgen/generate.h"
+
+#include <stdexcept>
+
+#include "test/dumpgen/byte_sink.h"
+#include "test/dumpgen/charsets.h"
+#include "test/dumpgen/classic_writer.h"
+#include "test/dumpgen/datapump_writer.h"
+#include "test/dumpgen/manifest.h"
+#include "test/dumpgen/presets.h"
+
+namespace dumpgen {
+
+namespace {
+
+constexpr uint64_t manifest_row_limit = 2000;
+
+multipart_kind multipart_of(const options& o) {
+    std::string m = o.multipart;
+    if (m.empty()) m = o.preset == "compound" ? "compound" : o.preset == "multipart" ? "first" : "single";
+    if (m == "first") return multipart_kind::first_part;
+    if (m == "later") return multipart_kind::later_part;
+    if (m == "compound") return multipart_kind::compound;
+    return multipart_kind::single;
+}
+
+text_sets charsets_of(const options& o) {
+    std::string db = o.charset.empty() ? (o.format == "datapump" ? "AL32UTF8" : "WE8MSWIN1252") : o.charset;
+    text_sets sets{&find_charset(db), &find_charset(o.ncharset)};
+    if (is_utf16(*sets.db)) throw std::invalid_argument("AL16UTF16 is a national character set only");
+    if (sets.national->id != 2000 && sets.national->id != 871)
+        throw std::invalid_argument("the national character set is AL16UTF16 or UTF8");
+    return sets;
+}
+
+bool keep_rows(const options& o, const dump_def& d) {
+    if (o.manifest_rows != "auto") return o.manifest_rows == "all";
+    uint64_t total = 0;
+    for (const auto& t : d.tables) total += t.rows;
+    return total <= manifest_row_limit;
+}
+
+void add_dump_fields(manifest& m, const options& o, const text_sets& sets, const std::string& version) {
+    m.set_dump_field("format", o.format);
+    m.set_dump_field("version", version);
+    m.set_dump_field("charset", std::string(sets.db->name));
+    m.set_dump_field("charset_id", std::to_string(sets.db->id));
+    m.set_dump_field("ncharset", std::string(sets.national->name));
+    m.set_dump_field("ncharset_id", std::to_string(sets.national->id));
+    m.set_dump_field("preset", o.preset);
+    m.set_dump_field("seed", std::to_string(o.seed));
+}
+
+size_t chunk_of(const options& o, size_t format_default) {
+    if (o.chunk) return o.chunk;
+    return o.preset == "big" ? 8000 : format_default;
+}
+
+}  // namespace
+
+void generate(const options& o) {
+    text_sets sets = charsets_of(o);
+    preset_request r;
+    r.name = o.preset;
+    r.datapump = o.format == "datapump";
+    r.rows = o.rows;
+    r.seed = o.seed;
+    r.sets = sets;
+    r.tables = o.tables;
+    byte_sink out(o.out);
+    if (!r.datapump) {
+        classic_options c;
+        c.version = parse_classic_version(o.version.empty() ? "10" : o.version);
+        c.sets = sets;
+        c.rows.chunk_bytes = chunk_of(o, 100);
+        c.rows.row_terminator = o.row_terminator;
+        c.multipart = multipart_of(o);
+        c.multipart_word = o.multipart_word;
+        r.classic_major = c.version.major;
+        r.clob_charset_known = c.version.major >= 9;
+        dump_def d = make_preset(r);
+        manifest m(keep_rows(o, d));
+        add_dump_fields(m, o, sets, c.version.text());
+        write_classic_dump(d, c, out, m);
+        out.flush();
+        m.write(o.out + ".manifest");
+        return;
+    }
+    datapump_options p = datapump_options_from(o, sets);
+    p.lob_chunk = chunk_of(o, 1000);
+    dump_def d = make_preset(r);
+    manifest m(keep_rows(o, d));
+    add_dump_fields(m, o, sets, p.version_text());
+    write_datapump_dump(d, p, out, m);
+    out.flush();
+    m.write(o.out + ".manifest");
+}
+
+}  // namespace dumpgen

@@ -1,0 +1,100 @@
+// The dump that dumpgen writes, independent of its format: tables with
+// their columns, keys and indexes, the rows (made on demand, one at a time,
+// so a dump of any size streams), and the SQL statements of a classic dump.
+//
+// Every value is carried as its canonical text (see README.md); the format
+// writers turn it into the dump's bytes. A cell without text is NULL.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace dumpgen {
+
+enum class col_kind {
+    char_, varchar2, nchar, nvarchar2,
+    number, float_, binary_float, binary_double,
+    date, timestamp, timestamp_tz,
+    raw, long_, long_raw,
+    clob, nclob, blob, xmltype, sdo_geometry,
+};
+
+struct column_def {
+    std::string name;
+    col_kind kind = col_kind::varchar2;
+    int length = 0;      // characters or bytes as the type says; RAW bytes
+    int precision = -1;  // NUMBER/FLOAT: -1 when not given
+    int scale = -1;      // NUMBER: -1 when not given; "*" precision is 0 with scale 0
+    bool char_semantics = false;  // VARCHAR2(n CHAR)
+    bool not_null = false;
+    std::optional<std::string> default_text;  // the SQL text of the default, e.g. 'abc'
+};
+
+struct key_def {
+    std::string name;
+    std::vector<std::string> columns;
+};
+
+struct index_def {
+    std::string name;
+    bool unique = false;
+    std::vector<std::string> columns;  // a column may read "NAME" DESC
+};
+
+struct foreign_key_def {
+    std::string name;
+    std::vector<std::string> columns;
+    std::string ref_table;
+    std::vector<std::string> ref_columns;
+};
+
+using cell = std::optional<std::string>;
+using row_values = std::vector<cell>;
+// Fills `out` (one cell per column) with row number `i` (0-based).
+using row_maker = std::function<void(uint64_t i, row_values& out)>;
+
+struct table_def {
+    std::string owner = "SCOTT";
+    std::string name;
+    std::string tablespace = "USERS";
+    std::vector<column_def> columns;
+    std::optional<key_def> primary_key;
+    std::vector<key_def> unique_keys;
+    std::vector<index_def> indexes;
+    std::vector<foreign_key_def> foreign_keys;
+    uint64_t rows = 0;
+    row_maker make_row;
+    // Rows are split into this many INSERT blocks (classic) or data
+    // segments (Data Pump); the second classic block lists its columns in
+    // reverse order.
+    int blocks = 1;
+};
+
+// A collected statement of a classic dump, in one of the dump's forms.
+enum class statement_form { line, view, format71, format92trig, format71trig };
+
+struct statement_def {
+    statement_form form = statement_form::line;
+    std::string head;                 // the line (without its line end)
+    std::vector<std::string> chunks;  // the chunk texts that follow, if any
+    std::string expected;             // what a reader collects from it ("" = nothing)
+};
+
+struct dump_def {
+    std::vector<table_def> tables;
+    std::vector<statement_def> statements;
+};
+
+// Oracle's DDL text of a column's type, e.g. NUMBER(10,2), VARCHAR2(20 CHAR).
+std::string type_text(const column_def& c);
+// Oracle's internal type number (Data Pump TYPE_NUM, classic column description).
+int type_number(col_kind k);
+bool is_lob(col_kind k);       // CLOB, NCLOB, BLOB
+bool is_national(col_kind k);  // NCHAR, NVARCHAR2, NCLOB
+bool is_text(col_kind k);      // values are text (not bytes, numbers or dates)
+bool is_binary(col_kind k);    // values are bytes, written as hex
+
+}  // namespace dumpgen

@@ -1,0 +1,117 @@
+#include "test/dumpgen/options.h"
+
+#include <charconv>
+#include <stdexcept>
+#include <string_view>
+
+#include "test/dumpgen/charsets.h"
+#include "test/dumpgen/presets.h"
+
+namespace dumpgen {
+
+namespace {
+
+uint64_t number_arg(std::string_view name, std::string_view v) {
+    uint64_t n = 0;
+    int base = 10;
+    if (v.starts_with("0x")) {
+        v.remove_prefix(2);
+        base = 16;
+    }
+    auto r = std::from_chars(v.data(), v.data() + v.size(), n, base);
+    if (r.ec != std::errc() || r.ptr != v.data() + v.size())
+        throw std::invalid_argument("--" + std::string(name) + " wants a number");
+    return n;
+}
+
+std::vector<std::string> split_list(std::string_view v) {
+    std::vector<std::string> out;
+    while (!v.empty()) {
+        auto comma = v.find(',');
+        out.emplace_back(v.substr(0, comma));
+        if (comma == std::string_view::npos) break;
+        v.remove_prefix(comma + 1);
+    }
+    return out;
+}
+
+void one_of(std::string_view name, const std::string& v, std::initializer_list<const char*> allowed) {
+    for (const char* a : allowed)
+        if (v == a) return;
+    throw std::invalid_argument("bad value for --" + std::string(name) + ": " + v);
+}
+
+void apply(options& o, std::string_view name, std::string_view value) {
+    std::string v(value);
+    if (name == "format") one_of(name, o.format = v, {"classic", "datapump"});
+    else if (name == "version") o.version = v;
+    else if (name == "charset") o.charset = v;
+    else if (name == "ncharset") o.ncharset = v;
+    else if (name == "rows") o.rows = number_arg(name, v);
+    else if (name == "out") o.out = v;
+    else if (name == "preset") o.preset = v;
+    else if (name == "tables") o.tables = split_list(v);
+    else if (name == "seed") o.seed = number_arg(name, v);
+    else if (name == "multipart") one_of(name, o.multipart = v, {"single", "first", "later", "compound"});
+    else if (name == "multipart-word") o.multipart_word = static_cast<uint16_t>(number_arg(name, v));
+    else if (name == "chunk") o.chunk = number_arg(name, v);
+    else if (name == "manifest-rows") one_of(name, o.manifest_rows = v, {"auto", "all", "none"});
+    else if (name == "xml") one_of(name, o.xml = v, {"single", "utf16", "master"});
+    else if (name == "compressed") one_of(name, o.compressed = v, {"none", "metadata", "data", "all"});
+    else if (name == "encrypted") one_of(name, o.encrypted = v, {"none", "metadata", "data", "all"});
+    else throw std::invalid_argument("unknown option --" + std::string(name) + " (see --help)");
+}
+
+}  // namespace
+
+options parse_options(int argc, char** argv) {
+    options o;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view a = argv[i];
+        if (a == "--help" || a == "-h") o.help = true;
+        else if (a == "--no-row-terminator") o.row_terminator = false;
+        else if (a == "--constraint-docs") o.constraint_docs = true;
+        else if (a.starts_with("--") && a.find('=') != std::string_view::npos)
+            apply(o, a.substr(2, a.find('=') - 2), a.substr(a.find('=') + 1));
+        else throw std::invalid_argument("unexpected argument " + std::string(a) + " (see --help)");
+    }
+    if (!o.help && o.out.empty()) throw std::invalid_argument("--out=FILE is required (see --help)");
+    return o;
+}
+
+std::string help_text() {
+    std::string presets;
+    for (const auto& p : preset_names()) presets += (presets.empty() ? "" : "|") + p;
+    return "usage: dumpgen --out=FILE [options]\n"
+           "Writes an Oracle export dump byte by byte, and FILE.manifest beside it.\n\n"
+           "  --format=classic|datapump  dump format (classic)\n"
+           "  --version=V                classic export version: 7, 8.0.4, 8.0.5, 8.0.6, 8.1, 9, 10, 11, 12\n"
+           "                             or a full number such as 10.2.1 (10); datapump: major.minor (4.1)\n"
+           "  --charset=NAME             database character set by Oracle name\n"
+           "                             (classic WE8MSWIN1252, datapump AL32UTF8)\n"
+           "  --ncharset=NAME            national character set: AL16UTF16 or UTF8 (AL16UTF16)\n"
+           "  --preset=" + presets + "\n"
+           "                             what the dump holds (sample); see README.md\n"
+           "  --rows=N                   rows of each generated table (preset default)\n"
+           "  --tables=A,B               keep only these tables\n"
+           "  --seed=N                   seed of generated values (1)\n"
+           "  --out=FILE                 the dump to write\n"
+           "  --multipart=single|first|later|compound\n"
+           "                             header form: one dump, first or later part of a multi-part\n"
+           "                             dump, or a compound dump (from the preset)\n"
+           "  --multipart-word=N         the header's multi-part word, as given\n"
+           "  --chunk=N                  chunk size of chunked LONG, LONG RAW and LOB values\n"
+           "                             (classic 100; datapump 1000; big 8000)\n"
+           "  --no-row-terminator        classic: no 00 00 after each row\n"
+           "  --manifest-rows=auto|all|none\n"
+           "                             list every row in the manifest (auto: up to 2000 rows)\n"
+           "  --xml=single|utf16|master  datapump: XML documents as single-byte text, as UTF-16\n"
+           "                             text, or as UTF-16 values of a master table (single)\n"
+           "  --compressed=none|metadata|data|all   datapump header compression flags\n"
+           "  --encrypted=none|metadata|data|all    datapump header encryption flags\n"
+           "  --constraint-docs          datapump: keys as CONSTRAINT_T/REF_CONSTRAINT_T documents\n"
+           "  --help                     this text\n\n"
+           "character sets: " + known_charset_names() + "\n";
+}
+
+}  // namespace dumpgen

@@ -1,0 +1,37 @@
+// dumpgen's command line: parsing and the --help text.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace dumpgen {
+
+struct options {
+    std::string format = "classic";  // classic | datapump
+    std::string version;             // classic: 7 .. 12 (8.0.5, 8.1 ...); datapump: major.minor
+    std::string charset;             // Oracle name; default per format
+    std::string ncharset = "AL16UTF16";
+    std::optional<uint64_t> rows;
+    std::string out;
+    std::string preset = "sample";
+    std::vector<std::string> tables;
+    uint64_t seed = 1;
+    std::string multipart;           // single | first | later | compound (default from the preset)
+    std::optional<uint16_t> multipart_word;
+    size_t chunk = 0;                // chunk size of chunked values (0: the format's default)
+    bool row_terminator = true;
+    std::string manifest_rows = "auto";  // auto | all | none
+    std::string xml = "single";      // single | utf16 | master
+    std::string compressed = "none"; // none | metadata | data | all
+    std::string encrypted = "none";  // none | metadata | data | all
+    bool constraint_docs = false;    // Data Pump: keys also as CONSTRAINT_T / REF_CONSTRAINT_T documents
+    bool help = false;
+};
+
+// Throws std::invalid_argument with a message for bad arguments.
+options parse_options(int argc, char** argv);
+std::string help_text();
+
+}  // namespace dumpgen

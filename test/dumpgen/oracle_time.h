@@ -1,0 +1,34 @@
+// Oracle DATE, TIMESTAMP and TIMESTAMP WITH TIME ZONE internal forms.
+//
+// DATE is 7 bytes: century + 100, year of century + 100, month, day,
+// hour + 1, minute + 1, second + 1 (78 6E 01 01 01 01 01 is 2010-01-01
+// 00:00:00). TIMESTAMP adds the nanoseconds as 4 big-endian bytes when they
+// are not zero (11 bytes, else 7). TIMESTAMP WITH TIME ZONE is always 13
+// bytes: the UTC time, the nanoseconds, then zone hour + 20 and zone minute
+// + 60; dumpgen writes every zone as +00:00.
+//
+// Canonical texts: "YYYY-MM-DD HH:MM:SS" for DATE and
+// "YYYY-MM-DD HH:MM:SS.fffffffff" (nine digits) for both timestamps.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace dumpgen {
+
+struct date_time {
+    int year = 1970, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+    uint32_t nanos = 0;
+};
+
+// Parses either canonical form; throws std::invalid_argument otherwise.
+date_time parse_date_time(std::string_view text);
+std::string format_date(const date_time& t);
+std::string format_timestamp(const date_time& t);
+
+std::string encode_oracle_date(const date_time& t);
+std::string encode_oracle_timestamp(const date_time& t);
+std::string encode_oracle_timestamp_tz(const date_time& t);
+
+}  // namespace dumpgen

@@ -1,0 +1,217 @@
+#include "test/dumpgen/presets.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <stdexcept>
+
+#include "test/dumpgen/classic_statements.h"
+#include "test/dumpgen/classic_version.h"
+#include "test/dumpgen/preset_build.h"
+#include "test/dumpgen/presets_fixed.h"
+
+namespace dumpgen {
+
+namespace {
+
+using special_row = std::map<std::string, cell>;
+
+bool kind_exists(const preset_request& r, col_kind k) {
+    if (r.datapump) return true;
+    if (k == col_kind::sdo_geometry) return false;
+    classic_version v;
+    v.major = r.classic_major;
+    v.minor = 0;
+    return v.supports(k);
+}
+
+// A row maker: hand-picked rows first (columns they leave out are made as
+// usual), then values from the generator.
+row_maker generated(std::shared_ptr<const value_gen> gen, uint64_t table_no, std::vector<column_def> cols,
+                    std::vector<special_row> specials = {}) {
+    return [gen, table_no, cols, specials](uint64_t i, row_values& out) {
+        out.resize(cols.size());
+        for (size_t j = 0; j < cols.size(); ++j) {
+            if (cols[j].name == "ID") {
+                out[j] = std::to_string(i + 1);
+                continue;
+            }
+            if (i < specials.size()) {
+                auto it = specials[i].find(cols[j].name);
+                if (it != specials[i].end()) {
+                    out[j] = it->second;
+                    continue;
+                }
+                if (specials[i].count("*")) {
+                    out[j] = std::nullopt;
+                    continue;
+                }
+            }
+            out[j] = gen->make(cols[j], table_no, i, j);
+        }
+    };
+}
+
+table_def generated_table(const preset_request& r, std::shared_ptr<const value_gen> gen, uint64_t table_no,
+                          std::string name, std::vector<column_def> cols, uint64_t rows,
+                          std::vector<special_row> specials = {}) {
+    table_def t;
+    t.owner = "SCOTT";
+    t.name = std::move(name);
+    std::erase_if(cols, [&](const column_def& c) { return !kind_exists(r, c.kind); });
+    for (auto& s : specials)
+        std::erase_if(s, [&](const auto& kv) {
+            return kv.first != "*" &&
+                   std::none_of(cols.begin(), cols.end(), [&](const column_def& c) { return c.name == kv.first; });
+        });
+    t.columns = cols;
+    t.rows = rows;
+    t.make_row = generated(std::move(gen), table_no, std::move(cols), std::move(specials));
+    if (t.columns.front().name == "ID") t.primary_key = key_def{"PK_" + t.name, {"ID"}};
+    return t;
+}
+
+std::vector<column_def> all_type_columns() {
+    column_def vc_char = col("C_VC_CHAR", col_kind::varchar2, 10);
+    vc_char.char_semantics = true;
+    return {id_col(),
+            col("C_CHAR", col_kind::char_, 10),
+            col("C_VC", col_kind::varchar2, 40),
+            vc_char,
+            col("C_NCHAR", col_kind::nchar, 10),
+            col("C_NVC", col_kind::nvarchar2, 30),
+            col("N_PLAIN", col_kind::number),
+            col("N_38", col_kind::number, 0, 38, 0),
+            col("N_10_2", col_kind::number, 0, 10, 2),
+            col("N_INT", col_kind::number, 0, 0, 0),
+            col("N_5", col_kind::number, 0, 5, 0),
+            col("N_19", col_kind::number, 0, 19, 0),
+            col("F_FLOAT", col_kind::float_, 0, 126),
+            col("BF", col_kind::binary_float),
+            col("BD", col_kind::binary_double),
+            col("D_DATE", col_kind::date),
+            col("TS", col_kind::timestamp),
+            col("TSTZ", col_kind::timestamp_tz),
+            col("R_RAW", col_kind::raw, 16),
+            col("CL", col_kind::clob),
+            col("NCL", col_kind::nclob),
+            col("BL", col_kind::blob)};
+}
+
+std::vector<special_row> all_type_specials(const preset_request& r) {
+    bool four_byte = r.sets.db->id == 873;
+    special_row extremes = {
+        {"C_VC", "O'Brien said \"hi\""},
+        {"C_VC_CHAR", four_byte ? std::string("😀😀😀😀😀😀😀😀😀😀") : std::string("ten chars!")},
+        {"N_PLAIN", "-1.2345678901234567890123456789012345678"},
+        {"N_38", "99999999999999999999999999999999999999"},
+        {"N_10_2", "12345678.91"},
+        {"N_INT", "3000000000"},
+        {"N_5", "99999"},
+        {"N_19", "1234567890123456789"},
+        {"F_FLOAT", "123.45"},
+        {"BF", "1.5"},
+        {"BD", "-2.25"},
+        {"D_DATE", "2010-01-01 00:00:00"},
+        {"TS", "1980-12-31 23:59:59.123000000"},
+        {"TSTZ", "2000-02-29 12:30:45.500000000"},
+        {"R_RAW", "00ff10"},
+    };
+    special_row small = {
+        {"N_PLAIN", "0.0001"},
+        {"N_38", "-12345678901234567890123456789012345678"},
+        {"N_10_2", "-0.5"},
+        {"N_INT", "-7"},
+        {"N_5", "0"},
+        {"N_19", "-1234567890123456789"},
+        {"F_FLOAT", "-0.00001"},
+        {"BF", "-0.125"},
+        {"BD", "1048576.5"},
+        {"D_DATE", "1900-01-01 00:00:00"},
+        {"TS", "2038-01-19 03:14:07.000000000"},
+        {"TSTZ", "1970-01-01 00:00:00.001000000"},
+    };
+    if (can_encode(*r.sets.national, "Ελλάδα")) small["C_NVC"] = "Ελλάδα";
+    special_row nulls = {{"*", std::nullopt}};
+    return {extremes, small, nulls};
+}
+
+value_limits limits_for(const preset_request& r, size_t long_bytes, size_t lob_bytes) {
+    value_limits l;
+    l.long_bytes = long_bytes;
+    l.lob_bytes = lob_bytes;
+    l.ascii_lobs = !r.clob_charset_known;
+    return l;
+}
+
+dump_def types_preset(const preset_request& r) {
+    auto gen = std::make_shared<const value_gen>(r.sets, r.seed, limits_for(r, 450, 250));
+    uint64_t n = r.rows.value_or(6);
+    dump_def d;
+    table_def all = generated_table(r, gen, 1, "ALL_TYPES", all_type_columns(), n, all_type_specials(r));
+    all.blocks = 2;
+    d.tables.push_back(all);
+    d.tables.push_back(generated_table(r, gen, 2, "T_LONG", {id_col(), col("TXT", col_kind::long_)}, n));
+    d.tables.push_back(generated_table(r, gen, 3, "T_LONG_RAW", {id_col(), col("BIN", col_kind::long_raw)}, n));
+    if (kind_exists(r, col_kind::xmltype))
+        d.tables.push_back(generated_table(r, gen, 4, "T_XML", {id_col(), col("DOC", col_kind::xmltype)}, n));
+    if (kind_exists(r, col_kind::sdo_geometry))
+        d.tables.push_back(generated_table(r, gen, 5, "T_GEOM", {id_col(), col("GEOM", col_kind::sdo_geometry)}, n));
+    return d;
+}
+
+dump_def lobs_preset(const preset_request& r) {
+    auto gen = std::make_shared<const value_gen>(r.sets, r.seed, limits_for(r, 450, 1200));
+    dump_def d;
+    std::vector<column_def> cols = {id_col(), col("C", col_kind::clob), col("N", col_kind::nclob),
+                                    col("B", col_kind::blob), col("NOTE", col_kind::varchar2, 20)};
+    d.tables.push_back(generated_table(r, gen, 1, "T_LOBS", cols, r.rows.value_or(6)));
+    return d;
+}
+
+dump_def big_preset(const preset_request& r) {
+    value_limits l = limits_for(r, 100, 100);
+    l.null_percent = 5;
+    auto gen = std::make_shared<const value_gen>(r.sets, r.seed, l);
+    std::vector<column_def> cols = {id_col(),
+                                    col("NAME", col_kind::varchar2, 40),
+                                    col("CODE", col_kind::char_, 8),
+                                    col("AMOUNT", col_kind::number, 0, 12, 2),
+                                    col("QTY", col_kind::number, 0, 9, 0),
+                                    col("RATIO", col_kind::number),
+                                    col("CREATED", col_kind::date),
+                                    col("UPDATED", col_kind::timestamp),
+                                    col("TAG", col_kind::raw, 8),
+                                    col("LABEL", col_kind::nvarchar2, 20)};
+    dump_def d;
+    d.tables.push_back(generated_table(r, gen, 1, "BIG", cols, r.rows.value_or(100000)));
+    return d;
+}
+
+void keep_tables(dump_def& d, const std::vector<std::string>& names) {
+    if (names.empty()) return;
+    std::erase_if(d.tables, [&](const table_def& t) {
+        return std::find(names.begin(), names.end(), t.name) == names.end();
+    });
+}
+
+}  // namespace
+
+std::vector<std::string> preset_names() {
+    return {"sample", "types", "lobs", "keys", "statements", "compound", "multipart", "big"};
+}
+
+dump_def make_preset(const preset_request& r) {
+    dump_def d;
+    if (r.name == "sample" || r.name == "compound" || r.name == "multipart") d = sample_preset(r);
+    else if (r.name == "statements") d = statements_preset(r);
+    else if (r.name == "keys") d = keys_preset(r);
+    else if (r.name == "types") d = types_preset(r);
+    else if (r.name == "lobs") d = lobs_preset(r);
+    else if (r.name == "big") d = big_preset(r);
+    else throw std::invalid_argument("unknown preset " + r.name);
+    keep_tables(d, r.tables);
+    return d;
+}
+
+}  // namespace dumpgen

@@ -1,0 +1,148 @@
+#include "test/dumpgen/presets_fixed.h"
+
+#include "test/dumpgen/classic_statements.h"
+#include "test/dumpgen/preset_build.h"
+
+namespace dumpgen {
+
+namespace {
+
+table_def dept() {
+    table_def t;
+    t.name = "DEPT";
+    t.columns = {not_null(col("DEPTNO", col_kind::number, 0, 2, 0)), col("DNAME", col_kind::varchar2, 14),
+                 col("LOC", col_kind::varchar2, 13)};
+    t.primary_key = key_def{"PK_DEPT", {"DEPTNO"}};
+    t.rows = 4;
+    t.make_row = fixed_rows({{"10", "ACCOUNTING", "NEW YORK"},
+                             {"20", "RESEARCH", "DALLAS"},
+                             {"30", "SALES", "CHICAGO"},
+                             {"40", "OPERATIONS", "BOSTON"}});
+    return t;
+}
+
+std::vector<column_def> emp_columns() {
+    return {not_null(col("EMPNO", col_kind::number, 0, 4, 0)), col("ENAME", col_kind::varchar2, 10),
+            col("JOB", col_kind::varchar2, 9),                  col("MGR", col_kind::number, 0, 4, 0),
+            col("HIREDATE", col_kind::date),                    col("SAL", col_kind::number, 0, 7, 2),
+            col("COMM", col_kind::number, 0, 7, 2),             col("DEPTNO", col_kind::number, 0, 2, 0)};
+}
+
+table_def emp() {
+    table_def t;
+    t.name = "EMP";
+    t.columns = emp_columns();
+    t.primary_key = key_def{"PK_EMP", {"EMPNO"}};
+    t.foreign_keys = {{"FK_DEPTNO", {"DEPTNO"}, "DEPT", {"DEPTNO"}}};
+    t.rows = 14;
+    t.make_row = fixed_rows({
+        {"7369", "SMITH", "CLERK", "7902", "1980-12-17 00:00:00", "800", "\\N", "20"},
+        {"7499", "ALLEN", "SALESMAN", "7698", "1981-02-20 00:00:00", "1600", "300", "30"},
+        {"7521", "WARD", "SALESMAN", "7698", "1981-02-22 00:00:00", "1250", "500", "30"},
+        {"7566", "JONES", "MANAGER", "7839", "1981-04-02 00:00:00", "2975", "\\N", "20"},
+        {"7654", "MARTIN", "SALESMAN", "7698", "1981-09-28 00:00:00", "1250", "1400", "30"},
+        {"7698", "BLAKE", "MANAGER", "7839", "1981-05-01 00:00:00", "2850", "\\N", "30"},
+        {"7782", "CLARK", "MANAGER", "7839", "1981-06-09 00:00:00", "2450", "\\N", "10"},
+        {"7788", "SCOTT", "ANALYST", "7566", "1987-04-19 00:00:00", "3000", "\\N", "20"},
+        {"7839", "KING", "PRESIDENT", "\\N", "1981-11-17 00:00:00", "5000", "\\N", "10"},
+        {"7844", "TURNER", "SALESMAN", "7698", "1981-09-08 00:00:00", "1500", "0", "30"},
+        {"7876", "ADAMS", "CLERK", "7788", "1987-05-23 00:00:00", "1100", "\\N", "20"},
+        {"7900", "JAMES", "CLERK", "7698", "1981-12-03 00:00:00", "950", "\\N", "30"},
+        {"7902", "FORD", "ANALYST", "7566", "1981-12-03 00:00:00", "3000", "\\N", "20"},
+        {"7934", "MILLER", "CLERK", "7782", "1982-01-23 00:00:00", "1300", "\\N", "10"},
+    });
+    return t;
+}
+
+table_def salgrade() {
+    table_def t;
+    t.name = "SALGRADE";
+    t.columns = {col("GRADE", col_kind::number), col("LOSAL", col_kind::number), col("HISAL", col_kind::number)};
+    t.rows = 5;
+    t.make_row = fixed_rows({{"1", "700", "1200"},
+                             {"2", "1201", "1400"},
+                             {"3", "1401", "2000"},
+                             {"4", "2001", "3000"},
+                             {"5", "3001", "9999"}});
+    return t;
+}
+
+table_def bonus() {
+    table_def t;
+    t.name = "BONUS";
+    t.columns = {col("ENAME", col_kind::varchar2, 10), col("JOB", col_kind::varchar2, 9),
+                 col("SAL", col_kind::number), col("COMM", col_kind::number)};
+    t.rows = 0;
+    t.make_row = fixed_rows({});
+    return t;
+}
+
+table_def orders(const std::string& owner, const std::string& tablespace, const std::string& first_item) {
+    table_def t;
+    t.owner = owner;
+    t.tablespace = tablespace;
+    t.name = "ORDERS";
+    t.columns = {not_null(col("ORDER_ID", col_kind::number, 0, 8, 0)), col("ITEM", col_kind::varchar2, 20)};
+    t.rows = 2;
+    t.make_row = fixed_rows({{"1", first_item}, {"2", "shared item"}});
+    return t;
+}
+
+table_def keyed_emp() {
+    table_def t = emp();
+    t.columns.push_back(col("NOTE", col_kind::varchar2, 20));
+    for (auto& c : t.columns) {
+        if (c.name == "JOB") c.default_text = "'CLERK'";
+        if (c.name == "HIREDATE") c.default_text = "SYSDATE";
+        if (c.name == "COMM") c.default_text = "0";
+        if (c.name == "NOTE") c.default_text = "'it''s'";
+    }
+    t.unique_keys = {{"UK_EMP_ENAME", {"ENAME"}}};
+    t.indexes = {{"I_EMP_JOB_SAL", false, {"JOB", "SAL"}}, {"I_EMP_HIRE_DESC", false, {"HIREDATE DESC"}},
+                 {"I_EMP_MGR", false, {"MGR"}}};
+    t.foreign_keys.push_back({"FK_EMP_MGR", {"MGR"}, "EMP", {"EMPNO"}});
+    row_maker base = t.make_row;
+    t.make_row = [base](uint64_t i, row_values& out) {
+        base(i, out);
+        out.push_back(i % 3 == 0 ? cell() : cell("note " + std::to_string(i)));
+    };
+    return t;
+}
+
+}  // namespace
+
+dump_def sample_preset(const preset_request&) {
+    dump_def d;
+    d.tables = {dept(), emp(), bonus(), salgrade()};
+    return d;
+}
+
+dump_def statements_preset(const preset_request& r) {
+    dump_def d = sample_preset(r);
+    d.statements = {
+        line_statement("CREATE SEQUENCE \"EMP_SEQ\" MINVALUE 1 MAXVALUE 999999999 INCREMENT BY 1 START WITH 8000 "
+                       "CACHE 20 NOORDER NOCYCLE"),
+        line_statement("GRANT SELECT ON \"EMP\" TO \"PUBLIC\""),
+        line_statement("DROP SEQUENCE \"OLD_SEQ\""),
+        line_statement("ALTER SESSION SET CURRENT_SCHEMA= \"SCOTT\"", false),
+        line_statement("grant select on dept to public", false),
+        line_statement("CREATE OR REPLACE SYNONYM \"E\" FOR \"EMP\""),
+        view_statement("CREATE VIEW \"DEPT_SALES\" (\"DEPTNO\",\"DNAME\") AS ",
+                       "SELECT DEPTNO, DNAME\n\n\nFROM DEPT WHERE LOC = 'CHICAGO'"),
+        format92trig_statement({"TRIGGER \"EMP_BI\" BEFORE INSERT ON \"EMP\" FOR EACH ROW\n",
+                                "BEGIN\n  :NEW.EMPNO := NVL(:NEW.EMPNO, 0);\nEND;\n"}),
+        format71_statement({"CREATE PROCEDURE \"RAISE_SAL\" (P NUMBER) AS\nBEGIN\n",
+                            "  UPDATE EMP SET SAL = SAL * P;\nEND;\n/"}),
+        format71trig_statement({"TRIGGER \"EMP_AU\" AFTER UPDATE ON \"EMP\"\n", "BEGIN\n  NULL;\nEND;\n"},
+                               "ALTER TRIGGER \"EMP_AU\" ENABLE"),
+    };
+    return d;
+}
+
+dump_def keys_preset(const preset_request&) {
+    dump_def d;
+    d.tables = {dept(), keyed_emp(), orders("SCOTT", "USERS", "first owner's"), orders("HR", "ARCHIVE", "second owner's")};
+    return d;
+}
+
+}  // namespace dumpgen
