@@ -4,6 +4,7 @@
 
 #include "TK/tk_excep.h"
 #include "UDB/udb_db.h"
+#include "UDB/udb_rule.h"
 
 namespace {
 
@@ -79,6 +80,21 @@ TEST(schema, lookups_ignore_case) {
   EXPECT_EQ(schema.get_field_idx(u"other"), -1);
   EXPECT_EQ(&schema.get_field1(u"ID"), schema[0].get());
   EXPECT_EQ(&schema.get_field2(u"id"), schema[0].get());
+}
+
+// A reader's description with more fields of its own, like the dump's.
+struct reader_column : t_ftd {
+  reader_column() : t_ftd(10, u"C", VT_BSTR, false, false, ole_variant(), 0, u"") {}
+  std::u16string charset_name = std::u16string(100, u'x');  // on the heap
+};
+
+TEST(schema, owns_derived_descriptions_and_frees_them_whole) {
+  // Under the sanitizers a description freed as its base would show here.
+  auto schema = std::make_unique<udb_schema>(1);
+  schema->push_back(std::make_unique<reader_column>());
+  memory_table table(u"T");
+  table.add_column(std::make_unique<reader_column>());
+  schema.reset();
 }
 
 TEST(schema, a_miss_gives_one_shared_empty_description) {
@@ -253,6 +269,15 @@ TEST(field, copies_and_reassignment_keep_name_size_and_value) {
   const udb_field empty;
   EXPECT_TRUE(empty.is_empty());
   EXPECT_EQ(empty.size, 0);
+}
+
+TEST(custom_conversion, no_rules_are_installed) {
+  const t_ftd column;
+  const udb_field field;
+  EXPECT_FALSE(udb_custom_conversion::is_acceptable1(column));
+  EXPECT_FALSE(udb_custom_conversion::is_acceptable2(field));
+  EXPECT_TRUE(udb_custom_conversion::handle1(column).empty());
+  EXPECT_TRUE(udb_custom_conversion::handle2(field).empty());
 }
 
 }  // namespace
