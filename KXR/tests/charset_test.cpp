@@ -1,0 +1,304 @@
+// Character sets: the id and code-page tables, every named id decoded
+// through its converter, the modes, and the text rules.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "KXR/kexo_charset.h"
+#include "KXR/kexo_charset_table.h"
+#include "TK/tk_excep.h"
+
+namespace {
+
+using bytes_t = std::vector<std::uint8_t>;
+
+std::u16string decode_id(std::uint16_t id, const bytes_t& b) {
+  kexo_charset cs;
+  cs.set_database(id);
+  return cs.to_wide(b.data(), b.size(), false);
+}
+
+struct sample {
+  bytes_t bytes;
+  std::u16string text;
+};
+
+// Known bytes of each encoding the id table names, and their characters.
+const std::map<std::string, sample>& samples() {
+  static const std::map<std::string, sample> table = {
+      {"utf-16be", {{0x00, 0x41, 0x20, 0xAC}, u"A€"}},
+      {"utf-8", {{0xC3, 0xA9, 0xF0, 0x9F, 0x98, 0x80}, u"é\U0001F600"}},
+      {"dos-720", {{0xE9}, u"\u0644"}},
+      {"cp420", {{0xC1}, u"A"}},
+      {"iso-8859-6", {{0xC1}, u"\u0621"}},
+      {"windows-1256", {{0xC1, 0x80}, u"\u0621€"}},
+      {"iso-8859-13", {{0xC1}, u"\u012E"}},
+      {"windows-1257", {{0xC1, 0x80}, u"\u012E€"}},
+      {"cp775", {{0x80}, u"\u0106"}},
+      {"cp863", {{0x80}, u"Ç"}},
+      {"iso-8859-14", {{0xA4}, u"\u010A"}},
+      {"iso-8859-5", {{0xC1}, u"\u0421"}},
+      {"koi8-r", {{0xC1, 0xA4}, u"а╓"}},
+      {"koi8-u", {{0xC1, 0xA4}, u"ає"}},
+      {"windows-1251", {{0xC1}, u"Б"}},
+      {"din_66003", {{0x5B, 0x7E}, u"Äß"}},
+      {"cp01141", {{0x4A, 0x9F}, u"Ä€"}},
+      {"cp273", {{0x4A, 0x9F}, u"Ä¤"}},
+      {"ns_4551-1", {{0x5B}, u"Æ"}},
+      {"cp01142", {{0xC0, 0x5A}, u"æ€"}},
+      {"ibm277", {{0xC0, 0x5A}, u"æ¤"}},
+      {"es", {{0x5B}, u"¡"}},
+      {"cp870", {{0xC1}, u"A"}},
+      {"iso-8859-2", {{0xC1}, u"Á"}},
+      {"windows-1250", {{0x80}, u"€"}},
+      {"cp852", {{0xA4}, u"Ą"}},
+      {"cp423", {{0xC1}, u"A"}},
+      {"iso-8859-7", {{0xC1}, u"Α"}},
+      {"windows-1253", {{0xC1, 0x80}, u"Α€"}},
+      {"cp851", {{0xA4}, u"Α"}},
+      {"cp869", {{0xA4}, u"Α"}},
+      {"nf_z_62-010_(1973)", {{0x40}, u"à"}},
+      {"cp01147", {{0xC0, 0x9F}, u"é€"}},
+      {"cp297", {{0xC0, 0x9F}, u"é¤"}},
+      {"it", {{0x7B}, u"à"}},
+      {"cp01144", {{0xC0, 0x9F}, u"à€"}},
+      {"cp280", {{0xC0, 0x9F}, u"à¤"}},
+      {"cp861", {{0xA4}, u"Á"}},
+      {"cp424", {{0xC1}, u"A"}},
+      {"iso-8859-8-i", {{0xE9}, u"\u05D9"}},
+      {"windows-1255", {{0xE9, 0xA4}, u"\u05D9\u20AA"}},
+      {"cp862", {{0x80}, u"\u05D0"}},
+      {"euc-jp", {{0xA4, 0xA2}, u"あ"}},
+      {"shift_jis", {{0x82, 0xA0}, u"あ"}},
+      {"euc-kr", {{0xB0, 0xA1}, u"가"}},
+      {"cp865", {{0x80}, u"Ç"}},
+      {"iso-8859-10", {{0xA4}, u"Ī"}},
+      {"iso-8859-4", {{0xC1}, u"Á"}},
+      {"cp855", {{0x80}, u"ђ"}},
+      {"cp866", {{0x80}, u"А"}},
+      {"sen_850200_c", {{0x40}, u"É"}},
+      {"cp01143", {{0xC0, 0x5A}, u"ä€"}},
+      {"cp278", {{0xC0, 0x5A}, u"ä¤"}},
+      {"iso-8859-3", {{0xC1}, u"Á"}},
+      {"sen_850200_b", {{0x5B}, u"Ä"}},
+      {"tis-620", {{0xC1}, u"\u0E21"}},
+      {"cp1026", {{0x5A}, u"Ğ"}},
+      {"windows-1254", {{0x80}, u"€"}},
+      {"cp857", {{0xE9}, u"Ú"}},
+      {"us-ascii", {{0x41}, u"A"}},
+      {"cp437", {{0xA4}, u"ñ"}},
+      {"windows-1258", {{0x80}, u"€"}},
+      {"dec-mcs", {{0xE9}, u"é"}},
+      {"ibm1047", {{0xC1, 0x5A}, u"A!"}},
+      {"cp01140", {{0x4A, 0x9F}, u"¢€"}},
+      {"cp01145", {{0x4A, 0x9F}, u"[€"}},
+      {"cp01146", {{0x4A, 0x9F}, u"$€"}},
+      {"cp01148", {{0x4A, 0x9F}, u"[€"}},
+      {"cp284", {{0xC1}, u"A"}},
+      {"cp285", {{0x4A}, u"$"}},
+      {"cp037", {{0x4A, 0x9F}, u"¢¤"}},
+      {"cp500", {{0x4A}, u"["}},
+      {"cp871", {{0x5A}, u"Æ"}},
+      {"cp00924", {{0xC1}, u"A"}},
+      {"iso-8859-1", {{0xE9}, u"é"}},
+      {"iso-8859-15", {{0xA4}, u"€"}},
+      {"iso-8859-9", {{0xE9}, u"é"}},
+      {"macintosh", {{0x80}, u"Ä"}},
+      {"windows-1252", {{0x80, 0xE9}, u"€é"}},
+      {"cp850", {{0xE9}, u"Ú"}},
+      {"cp00858", {{0xE9}, u"Ú"}},
+      {"cp860", {{0x80}, u"Ç"}},
+      {"hp-roman8", {{0xC1}, u"ê"}},
+      {"jus_i.b1.002", {{0x5B}, u"Š"}},
+      {"gbk", {{0xB0, 0xA1}, u"啊"}},
+      {"gb18030", {{0xB0, 0xA1}, u"啊"}},
+      {"big5", {{0xA4, 0x40}, u"一"}},
+      {"big5-hkscs", {{0xA4, 0x40}, u"一"}},
+  };
+  return table;
+}
+
+}  // namespace
+
+TEST(charset_table, holds_every_row) {
+  EXPECT_EQ(kexo_charset_rows().size(), 233u);
+  EXPECT_EQ(kexo_code_page_rows().size(), 140u);
+  std::set<std::uint32_t> ids;
+  int named = 0;
+  for (const auto& row : kexo_charset_rows()) {
+    ids.insert(row.id);
+    named += *row.name != 0;
+  }
+  EXPECT_EQ(ids.size(), 233u);
+  EXPECT_EQ(named, 113);
+}
+
+TEST(charset_table, ids_resolve_to_their_code_pages) {
+  std::map<std::uint16_t, std::uint16_t> expected = {
+      {1, 20127},  {31, 28591}, {32, 28592},  {33, 28593},  {34, 28594},  {35, 28595},
+      {36, 28596}, {37, 28597}, {38, 38598},  {39, 28599},  {45, 1258},   {46, 28605},
+      {47, 28603}, {51, 21866}, {152, 866},   {170, 1250},  {171, 1251},  {174, 1253},
+      {175, 1255}, {177, 1254}, {178, 1252},  {179, 1257},  {182, 20277}, {196, 20866},
+      {351, 10000}, {352, 10000}, {558, 720}, {560, 1256},  {829, 20932}, {830, 20932},
+      {831, 20932}, {837, 20932}, {832, 932}, {834, 932},   {838, 932},   {840, 51949},
+      {846, 51949}, {854, 54936}, {865, 950}, {867, 950},   {871, 65001}, {873, 65001},
+  };
+  for (const auto& row : kexo_charset_rows()) {
+    auto id = static_cast<std::uint16_t>(row.id);
+    auto it = expected.find(id);
+    EXPECT_EQ(charset_to_codepage(id), it == expected.end() ? 0 : it->second) << id;
+  }
+  EXPECT_EQ(charset_to_codepage(0x1234), 0);
+  EXPECT_EQ(kexo_code_page_of_name("euc-jp"), 20932);  // the first row of a name counts
+}
+
+// Every id with a name decodes its known bytes through its own converter,
+// including the names glibc lacks (DOS Arabic, the IBM euro pages).
+TEST(charset_table, every_named_id_decodes_known_bytes) {
+  for (const auto& row : kexo_charset_rows()) {
+    if (*row.name == 0) continue;
+    auto it = samples().find(row.name);
+    ASSERT_NE(it, samples().end()) << "no sample for " << row.name;
+    auto id = static_cast<std::uint16_t>(row.id);
+    std::u16string text;
+    if (kexo_charset_mode_of(id) == kexo_mode_utf16be) {
+      kexo_charset cs;
+      cs.set_national(id);
+      text = cs.to_wide(it->second.bytes.data(), it->second.bytes.size(), true);
+    } else {
+      text = decode_id(id, it->second.bytes);
+    }
+    EXPECT_EQ(text, it->second.text) << "id " << row.id << " " << row.name;
+  }
+}
+
+TEST(charset_table, ids_without_a_name_use_the_locale_character_set) {
+  EXPECT_EQ(decode_id(557, {'a', 'b'}), u"ab");
+  EXPECT_EQ(decode_id(0x1234, {'a', 'b'}), u"ab");
+}
+
+TEST(charset_table, a_converter_that_cannot_be_opened_is_refused) {
+  try {
+    kexo_text_decoder d(kexo_converter_name{kexo_converter_kind::iconv, "NO-SUCH-CHARSET", 1});
+    FAIL() << "opened";
+  } catch (const tk_exception& e) {
+    EXPECT_EQ(e.level, 1);
+    EXPECT_NE(e.message.find("NO-SUCH-CHARSET"), std::string::npos);
+  }
+}
+
+TEST(charset_modes, header_ids_give_modes) {
+  struct { std::uint8_t b0, b1; int mode; std::uint16_t code_page; } cases[] = {
+      {0x07, 0xD0, 2, 0}, {0x03, 0x69, 1, 0}, {0x03, 0x67, 1, 0},
+      {0x00, 0xB2, 0, 1252}, {0x00, 0x0A, 0, 0}, {0x12, 0x34, 0, 0},
+  };
+  for (const auto& c : cases) {
+    kexo_charset cs;
+    EXPECT_EQ(cs.set_database(kexo_charset_id(c.b0, c.b1)), c.mode);
+    EXPECT_EQ(cs.code_page(), c.code_page);
+  }
+}
+
+// The national set used to overwrite the process-wide code page of the
+// database set; each set now keeps its own converter.
+TEST(charset_modes, national_set_does_not_change_the_database_text) {
+  kexo_charset cs;
+  cs.set_database(178);
+  cs.set_national(31);
+  EXPECT_EQ(cs.code_page(), 1252);
+  bytes_t euro{0x80};
+  EXPECT_EQ(cs.to_wide(euro.data(), 1, false), u"€");
+  EXPECT_EQ(cs.to_wide(euro.data(), 1, true), u"\u0080");
+}
+
+// cp850 has no Windows code page in the table; its text is still cp850.
+TEST(charset_modes, names_without_a_code_page_still_decode_by_their_own_encoding) {
+  EXPECT_EQ(decode_id(10, {0x82}), u"é");
+  EXPECT_EQ(decode_id(852, {0xB0, 0xA1}), u"啊");
+}
+
+TEST(charset_modes, reset_forgets_the_previous_dump) {
+  kexo_charset cs;
+  cs.set_database(178);
+  cs.set_national(871);
+  cs.reset();
+  EXPECT_EQ(cs.charset_mode(), 0);
+  EXPECT_EQ(cs.ncharset_mode(), 2);
+  EXPECT_EQ(cs.code_page(), 0);
+}
+
+TEST(charset_text, to_wide_stops_at_zero_in_byte_modes) {
+  kexo_charset cs;
+  cs.set_database(178);
+  EXPECT_EQ(cs.to_wide(std::string_view("A\0B", 3)), u"A");
+  cs.set_database(873);
+  EXPECT_EQ(cs.to_wide(std::string_view("A\0B", 3)), u"A");
+  EXPECT_EQ(cs.to_wide(nullptr, 5, false), u"");
+}
+
+TEST(charset_text, utf8_decodes_four_byte_characters_and_replaces_bad_bytes) {
+  kexo_charset cs;
+  cs.set_database(873);
+  EXPECT_EQ(cs.to_wide(std::string_view("\xF0\x9F\x98\x80x")), u"\U0001F600x");
+  EXPECT_EQ(cs.to_wide(std::string_view("a\xFF" "b\xC3")), u"a\uFFFDb\uFFFD");
+  // Oracle's UTF8 writes a supplementary character as two 3-byte surrogates.
+  EXPECT_EQ(cs.to_wide(std::string_view("\xED\xA0\xBD\xED\xB8\x80")), u"\U0001F600");
+}
+
+TEST(charset_text, utf16be_with_and_without_block_headers) {
+  std::u16string out;
+  bytes_t ab{0x00, 0x41, 0x00, 0x42};
+  utf16be_to_wide(ab.data(), ab.size(), false, &out);
+  EXPECT_EQ(out, u"AB");
+  bytes_t header{0x06, 0x01, 0xFE, 0x00, 0x04, 0x00, 0x41};
+  utf16be_to_wide(header.data(), header.size(), true, &out);
+  EXPECT_EQ(out, u"A");
+  bytes_t odd{0x00, 0x41, 0x42};
+  utf16be_to_wide(odd.data(), odd.size(), false, &out);
+  EXPECT_EQ(out, (std::u16string{u'A', char16_t(0x4200)}));
+}
+
+TEST(charset_text, block_header_on_the_8132_byte_boundary_is_skipped) {
+  bytes_t b(8132, 0);
+  for (std::size_t i = 0; i < b.size(); i += 2) b[i + 1] = 'x';
+  bytes_t tail{0x06, 0x01, 0xFE, 0x00, 0x04, 0x00, 0x79};
+  b.insert(b.end(), tail.begin(), tail.end());
+  std::u16string out;
+  utf16be_to_wide(b.data(), b.size(), true, &out);
+  EXPECT_EQ(out, std::u16string(4066, u'x') + u"y");
+  // One byte later the header is not on the boundary and is read as text.
+  b.insert(b.begin() + 8132, 0x00);
+  utf16be_to_wide(b.data(), b.size(), true, &out);
+  EXPECT_EQ(out.substr(4066), u"\u0006\u01FE\u0004y");
+}
+
+TEST(charset_text, column_text_by_charset_id) {
+  kexo_charset cs;
+  cs.set_database(873);
+  std::u16string out;
+  bytes_t be{0x00, 0x41, 0x00, 0x00, 0x00, 0x42};
+  cs.column_text(be.data(), be.size(), 2000, false, &out);
+  EXPECT_EQ(out, u"A");
+  bytes_t le{0x41, 0x00, 0x42, 0x00};
+  cs.column_text(le.data(), le.size(), 873, true, &out);
+  EXPECT_EQ(out, u"AB");
+  cs.column_text(le.data(), le.size(), 2000, true, &out);  // 2000 is always big-endian
+  EXPECT_EQ(out, u"\u4100\u4200");
+  bytes_t latin{0xE9, 0x00, 0x41};
+  cs.column_text(latin.data(), latin.size(), 31, false, &out);
+  EXPECT_EQ(out, u"é");
+}
+
+// A column without its own id (classic LONG) used to be decoded with the
+// locale's character set; it is in the dump's database character set.
+TEST(charset_text, column_without_an_id_uses_the_database_set) {
+  kexo_charset cs;
+  cs.set_database(178);
+  std::u16string out;
+  bytes_t euro{0x80};
+  cs.column_text(euro.data(), euro.size(), 0, false, &out);
+  EXPECT_EQ(out, u"€");
+}

@@ -1,0 +1,92 @@
+// DATE, TIMESTAMP and the IEEE floating types.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "KXR/kexo_datetime.h"
+#include "KXR/kexo_ieee.h"
+#include "KXR/kexo_oratype.h"
+#include "KXR/kexo_values.h"
+
+namespace {
+
+using bytes_t = std::vector<std::uint8_t>;
+
+kexo_byte_view view(const bytes_t& b) { return kexo_byte_view(b.data(), b.size(), 77); }
+
+SYSTEMTIME st(int y, int mo, int d, int h, int mi, int s, int ms = 0) {
+  SYSTEMTIME t;
+  t.wYear = y, t.wMonth = mo, t.wDay = d, t.wHour = h, t.wMinute = mi, t.wSecond = s;
+  t.wMilliseconds = ms;
+  return t;
+}
+
+void expect_date_error(const bytes_t& b, bool timestamp) {
+  try {
+    timestamp ? kexo_timestamp_value(view(b)) : kexo_date_value(view(b));
+    ADD_FAILURE() << b.size() << " bytes accepted";
+  } catch (const tk_exception& e) {
+    EXPECT_EQ(e.level, 0);
+    EXPECT_EQ(e.message.rfind("Can't read record. Date error.", 0), 0u) << e.message;
+  }
+}
+
+}  // namespace
+
+TEST(values_datetime, dates_decode_field_by_field) {
+  EXPECT_EQ(kexo_date_value(view({0x78, 0x6E, 1, 1, 1, 1, 1})).get_systemtime(), st(2010, 1, 1, 0, 0, 0));
+  EXPECT_EQ(kexo_date_value(view({0x77, 0xB4, 12, 31, 24, 60, 60})).get_systemtime(),
+            st(1980, 12, 31, 23, 59, 59));
+  EXPECT_TRUE(kexo_date_value(view({0x63, 0x64, 1, 1, 1, 1, 1})).is_empty());  // before year 1
+}
+
+TEST(values_datetime, a_date_must_have_seven_bytes) {
+  expect_date_error({0x78, 0x6E, 1, 1, 1, 1}, false);
+  expect_date_error({0x78, 0x6E, 1, 1, 1, 1, 1, 0}, false);
+}
+
+// The fraction used to be dropped; the date value holds milliseconds.
+TEST(values_datetime, timestamp_keeps_its_milliseconds) {
+  bytes_t b{0x78, 0x6E, 6, 15, 13, 31, 46, 0x1D, 0xCD, 0x65, 0x00};  // .500000000
+  EXPECT_EQ(kexo_timestamp_value(view(b)).get_systemtime(), st(2010, 6, 15, 12, 30, 45, 500));
+  bytes_t c{0x78, 0x6E, 6, 15, 13, 31, 46, 0x07, 0x5B, 0xCD, 0x15};  // .123456789
+  EXPECT_EQ(kexo_timestamp_value(view(c)).get_systemtime().wMilliseconds, 123);
+  EXPECT_EQ(kexo_timestamp_value(view({0x78, 0x6E, 6, 15, 13, 31, 46})).get_systemtime(),
+            st(2010, 6, 15, 12, 30, 45));
+}
+
+// 13-byte values of TIMESTAMP WITH TIME ZONE used to fail every record.
+TEST(values_datetime, timestamp_with_time_zone_reads_date_and_time) {
+  bytes_t b{0x78, 0x6E, 6, 15, 13, 31, 46, 0x00, 0x00, 0x00, 0x00, 22, 60};
+  EXPECT_EQ(kexo_timestamp_value(view(b)).get_systemtime(), st(2010, 6, 15, 12, 30, 45));
+}
+
+// A short timestamp used to be decoded from seven bytes regardless.
+TEST(values_datetime, short_timestamp_is_a_date_error_not_an_over_read) {
+  expect_date_error({0x78, 0x6E, 6}, true);
+  expect_date_error({}, true);
+}
+
+TEST(values_ieee, binary_float_and_double_decode_as_ieee) {
+  struct { bytes_t bytes; double value; } floats[] = {
+      {{0xBF, 0x80, 0x00, 0x00}, 1.0}, {{0x40, 0x7F, 0xFF, 0xFF}, -1.0},
+      {{0xBF, 0x00, 0x00, 0x00}, 0.5}, {{0x80, 0x00, 0x00, 0x00}, 0.0},
+      {{0xC2, 0xF6, 0xE9, 0x79}, 123.456f},
+  };
+  for (const auto& c : floats) EXPECT_EQ(kexo_binary_float_value(view(c.bytes)).get_r8(), c.value);
+  EXPECT_EQ(kexo_binary_double_value(view({0xBF, 0xF0, 0, 0, 0, 0, 0, 0})).get_r8(), 1.0);
+  EXPECT_EQ(kexo_binary_double_value(view({0x3F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF})).get_r8(),
+            -2.0);
+  EXPECT_THROW(kexo_binary_float_value(view({0xBF, 0x80, 0x00})), tk_exception);
+}
+
+// A BINARY_FLOAT column used to be decoded as a NUMBER.
+TEST(values_ieee, binary_float_column_is_not_decoded_as_number) {
+  kexo_column_type type;
+  ASSERT_TRUE(kexo_classic_type("BINARY_FLOAT", "", &type));
+  kexo_charset charset;
+  std::u16string text;
+  auto encoding = kexo_value_encoding_of(type.vartype, type.oratype, type.type_code);
+  bytes_t one{0xBF, 0x80, 0x00, 0x00};
+  EXPECT_EQ(kexo_decode_value(encoding, type.vartype, view(one), charset, &text).get_r8(), 1.0);
+}

@@ -1,0 +1,156 @@
+// NUMBER values: the worked examples, exact integers and decimals of every
+// width, and the faults of a double-based decoding.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "KXR/kexo_number.h"
+#include "KXR/kexo_values.h"
+
+namespace {
+
+using bytes_t = std::vector<std::uint8_t>;
+
+kexo_byte_view view(const bytes_t& b) { return kexo_byte_view(b.data(), b.size(), 1000); }
+
+std::string exact(const bytes_t& b) { return kexo_number_decimal(view(b)).to_string(); }
+
+// Oracle's NUMBER form of a decimal text such as "-123.45", written
+// independently of the decoder: base-100 pairs around the decimal point.
+bytes_t encode_number(std::string text) {
+  bool negative = text[0] == '-';
+  if (negative) text.erase(0, 1);
+  auto dot = text.find('.');
+  std::string whole = text.substr(0, dot);
+  std::string frac = dot == std::string::npos ? "" : text.substr(dot + 1);
+  if (whole.size() % 2) whole.insert(0, "0");
+  if (frac.size() % 2) frac += "0";
+  std::string all = whole + frac;
+  int exponent = static_cast<int>(whole.size() / 2) - 1;
+  std::vector<int> pairs;
+  for (std::size_t i = 0; i < all.size(); i += 2) pairs.push_back(std::stoi(all.substr(i, 2)));
+  while (!pairs.empty() && pairs.front() == 0) pairs.erase(pairs.begin()), --exponent;
+  while (!pairs.empty() && pairs.back() == 0) pairs.pop_back();
+  if (pairs.empty()) return {0x80};
+  bytes_t out{static_cast<std::uint8_t>(negative ? 0x3E - exponent : 0xC1 + exponent)};
+  for (int p : pairs) out.push_back(static_cast<std::uint8_t>(negative ? 101 - p : p + 1));
+  if (negative && pairs.size() < 20) out.push_back(0x66);
+  return out;
+}
+
+}  // namespace
+
+TEST(values_number, worked_examples_decode_exactly) {
+  struct { bytes_t bytes; const char* value; } cases[] = {
+      {{0xC2, 0x02, 0x18, 0x2E}, "123.45"}, {{0xC1, 0x02}, "1"},       {{0xC2, 0x02}, "100"},
+      {{0xC1, 0x02, 0x33}, "1.5"},          {{0xC0, 0x33}, "0.5"},     {{0x3E, 0x64, 0x66}, "-1"},
+      {{0x3D, 0x64, 0x66}, "-100"},         {{0x3E, 0x64, 0x33, 0x66}, "-1.5"},
+      {{0x80}, "0"},                        {{0xC1}, "0"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(exact(c.bytes), c.value) << c.value;
+}
+
+TEST(values_number, test_encoder_agrees_with_the_worked_examples) {
+  EXPECT_EQ(encode_number("123.45"), (bytes_t{0xC2, 0x02, 0x18, 0x2E}));
+  EXPECT_EQ(encode_number("-1.5"), (bytes_t{0x3E, 0x64, 0x33, 0x66}));
+  EXPECT_EQ(encode_number("0.5"), (bytes_t{0xC0, 0x33}));
+}
+
+TEST(values_number, long_values_come_out_digit_for_digit) {
+  const char* texts[] = {
+      "1234567890123456789",                      // a 19-digit identifier
+      "9223372036854775807", "-9223372036854775808",
+      "12345678901234567890",                     // beyond int64
+      "12345678901234567890123456789012345678",   // 38 digits
+      "-1234567890123.4567890123456789012345678", "0.000000000000000000000000000000000001",
+      "-0.05", "99999999999999999999999999999999999999",
+  };
+  for (std::string t : texts) EXPECT_EQ(exact(encode_number(t)), t) << t;
+}
+
+// An INTEGER column (precision 9, VT_I4) holding 3,000,000,000 used to pass
+// through a double into a 32-bit integer and come out as 0.
+TEST(values_number, integer_column_value_above_int32_is_kept_exactly) {
+  ole_variant v = kexo_number_value(view(encode_number("3000000000")), VT_I4, false);
+  ASSERT_EQ(v.vt(), VT_I8);
+  EXPECT_EQ(v.get_i8(), 3000000000LL);
+}
+
+TEST(values_number, integer_columns_keep_their_width_when_the_value_fits) {
+  struct { VARTYPE vt; const char* text; VARTYPE want; } cases[] = {
+      {VT_I1, "99", VT_I1},    {VT_I2, "-9999", VT_I2}, {VT_I4, "99999", VT_I4},
+      {VT_I8, "1234567890123456789", VT_I8},
+      {VT_I8, "12345678901234567890", VT_DECIMAL},  // NUMBER(20) beyond int64
+      {VT_I4, "1.5", VT_DECIMAL},                   // never rounded away
+  };
+  for (const auto& c : cases) {
+    ole_variant v = kexo_number_value(view(encode_number(c.text)), c.vt, false);
+    EXPECT_EQ(v.vt(), c.want) << c.text;
+    EXPECT_EQ(v.to_string(), c.text) << c.text;
+  }
+  EXPECT_EQ(kexo_number_value(view(encode_number("99999")), VT_I4, false).get_i4(), 99999);
+}
+
+TEST(values_number, decimal_and_unsized_columns_get_exact_decimals) {
+  for (VARTYPE vt : {VT_DECIMAL, VT_R8}) {
+    ole_variant v = kexo_number_value(view({0xC2, 0x02, 0x18, 0x2E}), vt, false);
+    ASSERT_EQ(v.vt(), VT_DECIMAL);
+    EXPECT_EQ(v.get_decimal().to_string(), "123.45");
+    EXPECT_EQ(kexo_number_value(view(encode_number("-123.45")), vt, false).to_string(), "-123.45");
+  }
+}
+
+TEST(values_number, float_columns_get_doubles) {
+  ole_variant v = kexo_number_value(view({0xC1, 0x02, 0x33}), VT_R8, true);
+  ASSERT_EQ(v.vt(), VT_R8);
+  EXPECT_DOUBLE_EQ(v.get_r8(), 1.5);
+}
+
+// A negative number with the full 20 digit bytes has no 0x66 terminator;
+// its sign is in the exponent byte.
+TEST(values_number, full_length_negative_without_terminator_stays_negative) {
+  std::string forty = "-1234567890123456789012345678901234567.9";
+  bytes_t b = encode_number(forty);
+  ASSERT_EQ(b.size(), 21u);
+  ASSERT_NE(b.back(), 0x66);
+  EXPECT_EQ(exact(b), forty);
+}
+
+// Oracle's division results carry 40 digits; the 38-digit value rounds.
+TEST(values_number, forty_digit_mantissa_rounds_to_38_digits) {
+  bytes_t third{0xC0};
+  for (int i = 0; i < 20; ++i) third.push_back(34);  // 0.3333…(40 digits)
+  EXPECT_EQ(exact(third), "0." + std::string(38, '3'));
+  bytes_t two_thirds{0xC0};
+  for (int i = 0; i < 20; ++i) two_thirds.push_back(67);
+  EXPECT_EQ(exact(two_thirds), "0." + std::string(37, '6') + "7");
+}
+
+TEST(values_number, malformed_bytes_fail_the_value_with_its_offset) {
+  bytes_t cases[] = {{}, {0xC1, 0x00}, {0xC1, 0x66}, {0x3E, 0x01, 0x66}};
+  for (const auto& b : cases) {
+    try {
+      kexo_number_decimal(view(b));
+      ADD_FAILURE() << "accepted " << b.size() << " bytes";
+    } catch (const tk_exception& e) {
+      EXPECT_EQ(e.level, 0);
+      EXPECT_NE(e.message.find("1000"), std::string::npos) << e.message;
+    }
+  }
+}
+
+TEST(values_number, encodings_are_chosen_by_column) {
+  EXPECT_EQ(kexo_value_encoding_of(VT_I4, 1, 0), kexo_value_encoding::number);
+  EXPECT_EQ(kexo_value_encoding_of(VT_R8, 1, 0), kexo_value_encoding::number);
+  EXPECT_EQ(kexo_value_encoding_of(VT_R8, 12, 0), kexo_value_encoding::float_number);
+  EXPECT_EQ(kexo_value_encoding_of(VT_R8, 12, 100), kexo_value_encoding::binary_float);
+  EXPECT_EQ(kexo_value_encoding_of(VT_BLOB, 21, 101), kexo_value_encoding::binary_double);
+  EXPECT_EQ(kexo_value_encoding_of(VT_DATE, 11, 0), kexo_value_encoding::date);
+  EXPECT_EQ(kexo_value_encoding_of(VT_DATE, 15, 0), kexo_value_encoding::timestamp);
+  EXPECT_EQ(kexo_value_encoding_of(VT_DATE, 9, 0), kexo_value_encoding::raw_bytes);
+  EXPECT_EQ(kexo_value_encoding_of(VT_BSTR, 5, 0), kexo_value_encoding::national_text);
+  EXPECT_EQ(kexo_value_encoding_of(VT_BLOB, 6, 0), kexo_value_encoding::blob);
+  EXPECT_EQ(kexo_value_encoding_of(VT_BLOB, 21, 0), kexo_value_encoding::skip);
+  EXPECT_EQ(kexo_value_encoding_of(VT_CY, 1, 0), kexo_value_encoding::skip);
+}
