@@ -24,11 +24,16 @@ struct datapump_options {
     xml_form xml = xml_form::single_byte;
     bool constraint_docs = false;
     size_t lob_chunk = 1000;    // bytes per LOB chunk
+    uint32_t block_size = 16;   // documents and segments start at block boundaries (4096 in a real dump)
 
     std::string version_text() const;
 };
 
 datapump_options datapump_options_from(const options& o, const text_sets& sets);
+
+// The name a reader shows the table under: its name, or OWNER.NAME when an
+// earlier table of another owner has that name.
+std::string datapump_table_key(const dump_def& dump, const table_def& t);
 
 void write_datapump_dump(const dump_def& dump, const datapump_options& options, byte_sink& out, manifest& m);
 

@@ -55,6 +55,7 @@ void apply(options& o, std::string_view name, std::string_view value) {
     else if (name == "multipart") one_of(name, o.multipart = v, {"single", "first", "later", "compound"});
     else if (name == "multipart-word") o.multipart_word = static_cast<uint16_t>(number_arg(name, v));
     else if (name == "chunk") o.chunk = number_arg(name, v);
+    else if (name == "block-size") o.block_size = number_arg(name, v);
     else if (name == "manifest-rows") one_of(name, o.manifest_rows = v, {"auto", "all", "none"});
     else if (name == "xml") one_of(name, o.xml = v, {"single", "utf16", "master"});
     else if (name == "compressed") one_of(name, o.compressed = v, {"none", "metadata", "data", "all"});
@@ -109,6 +110,7 @@ std::string help_text() {
            "                             text, or as UTF-16 values of a master table (single)\n"
            "  --compressed=none|metadata|data|all   datapump header compression flags\n"
            "  --encrypted=none|metadata|data|all    datapump header encryption flags\n"
+           "  --block-size=N             datapump: block size of the layout (16; big 4096, as a real dump)\n"
            "  --constraint-docs          datapump: keys as CONSTRAINT_T/REF_CONSTRAINT_T documents\n"
            "  --help                     this text\n\n"
            "character sets: " + known_charset_names() + "\n";

@@ -20,6 +20,7 @@ struct options {
     uint64_t seed = 1;
     std::string multipart;           // single | first | later | compound (default from the preset)
     std::optional<uint16_t> multipart_word;
+    size_t block_size = 0;           // Data Pump block size (0: 16, 4096 for big)
     size_t chunk = 0;                // chunk size of chunked values (0: the format's default)
     bool row_terminator = true;
     std::string manifest_rows = "auto";  // auto | all | none

@@ -1,0 +1,25 @@
+// The XML documents of a Data Pump dump, as UTF-8 text: a table's TABLE_T
+// description (columns, primary, unique and foreign keys), the STRMTABLE_T
+// description before each data segment, and CONSTRAINT_T and
+// REF_CONSTRAINT_T documents. Element names and their order follow the
+// documents of a real 12c dump, without the elements a reader ignores.
+#pragma once
+
+#include <string>
+
+#include "test/dumpgen/cell_codec.h"
+#include "test/dumpgen/model.h"
+
+namespace dumpgen {
+
+std::string xml_escape(const std::string& text);
+
+std::string table_t_document(const table_def& t, const text_sets& sets);
+std::string strmtable_t_document(const table_def& t, const text_sets& sets, uint64_t object_number);
+std::string constraint_t_document(const table_def& t, const key_def& k, int contype);
+std::string ref_constraint_t_document(const table_def& t, const foreign_key_def& f);
+
+// A column's LENGTH in the description: its largest value in bytes.
+int dp_column_length(const column_def& c, const text_sets& sets);
+
+}  // namespace dumpgen
