@@ -7,6 +7,7 @@
 #include "KXR/kexo_msg.h"
 #include "KXR/kexo_reader.h"
 #include "KXR/kexo_reader_th.h"
+#include "KXR/kexo_row_errors.h"
 #include "KXR/kexo_stream.h"
 #include "TK/tk_log.h"
 
@@ -31,10 +32,6 @@ class stream_restorer {
 };
 
 }  // namespace
-
-tk_exception kexo_unexpected_data(std::int64_t position) {
-  return tk_exception(fmt::format("Unexpected data at position: {}", position), 0);
-}
 
 kexo_table::kexo_table(kexo_file* database, bool store_native_type, const std::u16string& table_name)
     : udb_recordset(table_name, 1), m_database(database), m_store_native_type(store_native_type) {
@@ -108,7 +105,7 @@ udb_record* kexo_table::get_item() {
   // its block is reported, and `next` goes on with the next block.
   if (next_pos <= row_pos) {
     m_row->clear();
-    throw kexo_unexpected_data(row_pos);
+    throw kexo_no_progress(row_pos);
   }
   keep_next_row(row_pos, next_pos);
   return m_row.get();

@@ -114,10 +114,6 @@ class kexo_table : public udb_recordset {
   void keep_next_row(std::int64_t row_pos, std::int64_t next_pos);
 };
 
-// The level-0 error of rows that cannot be read on from `position`:
-// "Unexpected data at position: <position>".
-tk_exception kexo_unexpected_data(std::int64_t position);
-
 // Drops trailing line feeds, carriage returns and blanks (one character
 // always stays).
 std::string smart_trim_tail(std::string text);

@@ -5,6 +5,7 @@
 #include "KXR/kexo_msg.h"
 #include "KXR/kexo_oratype.h"
 #include "KXR/kexo_reader_th.h"
+#include "KXR/kexo_row_errors.h"
 #include "KXR/kexo_search.h"
 #include "KXR/kexo_stream.h"
 #include "KXR/kexo_table.h"
