@@ -1,0 +1,112 @@
+#pragma once
+// The engine's catalog: the tables in the database file that hold what SQLite
+// does not know of an Oracle schema (the owner, every object's name and kind,
+// each column's Oracle type, nullability and default text, constraints,
+// indexes, views, sequences, comments), and the Oracle dictionary views that
+// the writer reads (USER_TABLES, USER_TAB_COLUMNS, ...), made per connection
+// as temporary SQLite views over those tables. The catalog object caches the
+// description of tables it has read; any DDL calls `invalidate`.
+// Owned by the session; used on the session's thread only.
+
+#include "engine/eng_types.h"
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct column_info {
+  std::string name;
+  ora_type type;
+  bool nullable = true;
+  std::string default_text;  // the DEFAULT clause as written, or empty
+};
+
+struct table_info {
+  std::string name;
+  std::int64_t object_id = 0;
+  bool is_view = false;
+  std::vector<column_info> columns;
+  // Per column: the sequence an auto-increment trigger fills it from, or "".
+  std::vector<std::string> autofill;
+
+  // Position of the column named exactly `name`, or -1.
+  int find_column(const std::string& name) const;
+};
+
+struct key_info {  // a constraint (P, U, R, C) or an index
+  std::string name;
+  std::string table;
+  std::string type;  // constraint: P U R C; index: UNIQUE / NONUNIQUE
+  std::vector<std::string> columns;
+  std::string index_name;   // constraint: its index; index: its SQLite name
+};
+
+// Prefix of the engine's own tables; no Oracle object may take it.
+inline constexpr std::string_view catalog_prefix = "_TESSALY";
+
+class catalog {
+ public:
+  explicit catalog(sqlite3* db) : db_(db) {}
+  catalog(const catalog&) = delete;
+  catalog& operator=(const catalog&) = delete;
+
+  // Creates the catalog tables in a new file (inside the caller's transaction).
+  void install();
+  // The dictionary views of this connection.
+  void create_dictionary_views();
+
+  std::string owner();
+  void set_owner(const std::string& user);
+
+  // TABLE, VIEW or SEQUENCE for a name of the table namespace, or nothing.
+  std::optional<std::string> object_kind(const std::string& name);
+  // True when SQLite already has a table, view or index of this name in any
+  // case (SQLite compares names ignoring case), or the name is the engine's.
+  bool sqlite_name_taken(const std::string& name);
+
+  const table_info* find_table(const std::string& name);
+  const table_info& require_table(const std::string& name);  // else ORA-00942
+  void invalidate() { tables_.clear(); }
+
+  std::int64_t add_object(const std::string& name, const std::string& kind);
+  void remove_object(const std::string& name);
+  void add_column(const std::string& table, int position, const column_info& column);
+  void update_column(const std::string& table, const column_info& column);
+  // Removes the table's columns, constraints (and the foreign keys that point
+  // at them), indexes, comments and triggers.
+  void remove_table_entries(const std::string& table);
+
+  std::optional<key_info> find_constraint(const std::string& name);
+  std::optional<key_info> find_index(const std::string& name);
+  std::vector<key_info> constraints_of(const std::string& table);
+  std::vector<key_info> indexes_of(const std::string& table);
+  void add_constraint(const key_info& constraint);
+  void add_index(const key_info& index, bool generated);
+
+  void add_view(const std::string& name, const std::string& text);
+  void set_comment(const std::string& table, const std::string& column, const std::string& text);
+  void add_sequence(const std::string& name, std::int64_t start, std::int64_t increment,
+                    const std::string& min_value, const std::string& max_value);
+  std::int64_t next_sequence_value(const std::string& name);  // else ORA-02289
+  void add_trigger(const std::string& name, const std::string& table, const std::string& column,
+                   const std::string& sequence, const std::string& text);
+  // The sequence that fills `column` of `table` when it is NULL, if any.
+  std::optional<std::string> autofill_sequence(const std::string& table, const std::string& column);
+
+  sqlite3* db() const { return db_; }
+
+ private:
+  table_info load_table(const std::string& name);
+  std::vector<key_info> load_keys(const char* sql, const std::string& key);
+
+  sqlite3* db_;
+  std::map<std::string, table_info> tables_;
+};
+
+}  // namespace engine

@@ -1,0 +1,231 @@
+#include "engine/eng_datetime.h"
+
+#include "engine/eng_error.h"
+#include "engine/eng_text.h"
+
+#include <array>
+#include <cstdio>
+#include <ctime>
+
+namespace engine {
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_alnum(char c) {
+  return is_digit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+int days_in_month(int y, int m) {
+  static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return m == 2 && leap(y) ? 29 : days[m - 1];
+}
+
+const std::array<const char*, 12> month_names = {
+    "JANUARY", "FEBRUARY", "MARCH",     "APRIL",   "MAY",      "JUNE",
+    "JULY",    "AUGUST",   "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
+
+// What one mask element sets.
+enum class field { year4, year2, rr, month, month_name, month_abbr, day, hour24, hour12, minute, second, fraction, meridian };
+
+struct element {
+  const char* word;
+  field what;
+  int width;
+};
+
+// Longest words first, so that MONTH wins over MON and MM, HH24 over HH.
+const element elements[] = {
+    {"MONTH", field::month_name, 0}, {"YYYY", field::year4, 4}, {"RRRR", field::year4, 4},
+    {"HH24", field::hour24, 2},      {"HH12", field::hour12, 2}, {"SYYYY", field::year4, 4},
+    {"MON", field::month_abbr, 3},   {"YY", field::year2, 2},    {"RR", field::rr, 2},
+    {"MM", field::month, 2},         {"DD", field::day, 2},      {"HH", field::hour12, 2},
+    {"MI", field::minute, 2},        {"SS", field::second, 2},   {"FF", field::fraction, 9},
+    {"AM", field::meridian, 2},      {"PM", field::meridian, 2}, {"A.M.", field::meridian, 4},
+    {"P.M.", field::meridian, 4},
+};
+
+class mask_reader {
+ public:
+  mask_reader(std::string_view value, std::string_view mask)
+      : v_(value), m_(ascii_upper(mask)) {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    r_.year = local.tm_year + 1900;
+    r_.month = local.tm_mon + 1;
+  }
+
+  datetime run() {
+    while (mi_ < m_.size()) step();
+    while (vi_ < v_.size() && v_[vi_] == ' ') ++vi_;
+    if (vi_ < v_.size()) throw ora_error(1830);
+    finish();
+    return r_;
+  }
+
+ private:
+  void step() {
+    char c = m_[mi_];
+    if (c == '"') return literal();
+    if (!is_alnum(c)) {
+      while (mi_ < m_.size() && !is_alnum(m_[mi_]) && m_[mi_] != '"') ++mi_;
+      while (vi_ < v_.size() && !is_alnum(v_[vi_])) ++vi_;
+      return;
+    }
+    for (const element& e : elements) {
+      std::string_view word(e.word);
+      if (m_.compare(mi_, word.size(), word) != 0) continue;
+      mi_ += word.size();
+      int width = e.width;
+      if (e.what == field::fraction && mi_ < m_.size() && m_[mi_] >= '1' && m_[mi_] <= '9')
+        width = m_[mi_++] - '0';
+      return apply(e.what, width);
+    }
+    throw ora_error(1821);
+  }
+
+  void literal() {
+    std::size_t end = m_.find('"', mi_ + 1);
+    if (end == std::string::npos) throw ora_error(1821);
+    std::size_t n = end - mi_ - 1;
+    if (ascii_upper(v_.substr(vi_, n)) != m_.substr(mi_ + 1, n)) throw ora_error(1861);
+    vi_ += n;
+    mi_ = end + 1;
+  }
+
+  bool value_ended() const { return vi_ >= v_.size(); }
+
+  int number(int width, int* digits_read = nullptr) {
+    while (vi_ < v_.size() && v_[vi_] == ' ') ++vi_;
+    int n = 0, count = 0;
+    while (count < width && vi_ < v_.size() && is_digit(v_[vi_])) n = n * 10 + (v_[vi_++] - '0'), ++count;
+    if (count == 0) throw ora_error(1858);
+    if (digits_read) *digits_read = count;
+    return n;
+  }
+
+  void apply(field what, int width) {
+    if (value_ended()) return;
+    switch (what) {
+      case field::year4: r_.year = number(width); break;
+      case field::year2: r_.year = r_.year / 100 * 100 + number(width); break;
+      case field::rr: rr_year(); break;
+      case field::month: r_.month = number(width); break;
+      case field::month_name: r_.month = month_by_name(false); break;
+      case field::month_abbr: r_.month = month_by_name(true); break;
+      case field::day: r_.day = number(width); break;
+      case field::hour24: r_.hour = number(width); break;
+      case field::hour12: r_.hour = number(width); twelve_ = true; break;
+      case field::minute: r_.minute = number(width); break;
+      case field::second: r_.second = number(width); break;
+      case field::fraction: fraction(width); break;
+      case field::meridian: meridian(); break;
+    }
+  }
+
+  void rr_year() {
+    int digits = 0;
+    int n = number(4, &digits);
+    if (digits > 2) {
+      r_.year = n;
+      return;
+    }
+    int century = r_.year / 100 * 100, current = r_.year % 100;
+    if (current < 50) r_.year = n < 50 ? century + n : century - 100 + n;
+    else r_.year = n < 50 ? century + 100 + n : century + n;
+  }
+
+  int month_by_name(bool abbreviated) {
+    std::string rest = ascii_upper(v_.substr(vi_));
+    for (int i = 0; i < 12; ++i) {
+      std::string_view name(month_names[static_cast<std::size_t>(i)]);
+      if (abbreviated) name = name.substr(0, 3);
+      if (rest.compare(0, name.size(), name) == 0) {
+        vi_ += name.size();
+        return i + 1;
+      }
+    }
+    throw ora_error(1843);
+  }
+
+  void fraction(int width) {
+    int digits = 0;
+    int n = number(width, &digits);
+    for (int k = digits; k < 9; ++k) n *= 10;
+    r_.nanos = n;
+  }
+
+  void meridian() {
+    std::string rest = ascii_upper(v_.substr(vi_, 4));
+    bool pm = rest.rfind("PM", 0) == 0 || rest.rfind("P.M.", 0) == 0;
+    bool am = rest.rfind("AM", 0) == 0 || rest.rfind("A.M.", 0) == 0;
+    if (!pm && !am) throw ora_error(1861);
+    vi_ += rest[1] == '.' ? 4 : 2;
+    pm_ = pm;
+    twelve_ = true;
+  }
+
+  void finish() {
+    if (twelve_) {
+      if (r_.hour < 1 || r_.hour > 12) throw ora_error(1849);
+      r_.hour = r_.hour % 12 + (pm_ ? 12 : 0);
+    }
+    if (r_.year < 1 || r_.year > 9999) throw ora_error(1841);
+    if (r_.month < 1 || r_.month > 12) throw ora_error(1843);
+    if (r_.day < 1 || r_.day > days_in_month(r_.year, r_.month)) throw ora_error(1847);
+    if (r_.hour > 23) throw ora_error(1850);
+    if (r_.minute > 59) throw ora_error(1851);
+    if (r_.second > 59) throw ora_error(1852);
+  }
+
+  std::string_view v_;
+  std::string m_;
+  std::size_t vi_ = 0, mi_ = 0;
+  datetime r_;
+  bool twelve_ = false, pm_ = false;
+};
+
+}  // namespace
+
+datetime parse_with_mask(std::string_view value, std::string_view mask) {
+  return mask_reader(value, mask).run();
+}
+
+std::optional<datetime> parse_stored(std::string_view text) {
+  datetime d;
+  int n = 0;
+  char frac[16] = {0};
+  std::string s(text);
+  int got = std::sscanf(s.c_str(), "%4d-%2d-%2d%n", &d.year, &d.month, &d.day, &n);
+  if (got != 3) return std::nullopt;
+  if (static_cast<std::size_t>(n) == s.size()) return d;
+  int m = 0;
+  got = std::sscanf(s.c_str() + n, " %2d:%2d:%2d%n", &d.hour, &d.minute, &d.second, &m);
+  if (got != 3) return std::nullopt;
+  n += m;
+  if (static_cast<std::size_t>(n) < s.size()) {
+    if (std::sscanf(s.c_str() + n, ".%9[0-9]", frac) != 1) return std::nullopt;
+    std::string f(frac);
+    f.resize(9, '0');
+    d.nanos = std::stoi(f);
+  }
+  return d;
+}
+
+std::string format_date(const datetime& v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", v.year, v.month,
+                v.day, v.hour, v.minute, v.second);
+  return buf;
+}
+
+std::string format_timestamp(const datetime& v, int fraction_digits) {
+  std::string out = format_date(v);
+  if (fraction_digits <= 0) return out;
+  char frac[16];
+  std::snprintf(frac, sizeof frac, "%09d", v.nanos);
+  return out + "." + std::string(frac, static_cast<std::size_t>(fraction_digits > 9 ? 9 : fraction_digits));
+}
+
+}  // namespace engine

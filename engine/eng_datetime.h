@@ -1,0 +1,38 @@
+#pragma once
+// Oracle dates and timestamps in the engine: reading a value through a
+// TO_DATE / TO_TIMESTAMP format mask (with Oracle's tolerance: punctuation in
+// the mask matches any punctuation in the value, and a value may end early),
+// and the stored text forms `YYYY-MM-DD HH:MM:SS` and, for TIMESTAMP(f),
+// `YYYY-MM-DD HH:MM:SS.ffffff` with f digits of fraction.
+// Thread use: plain values; any thread.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+struct datetime {
+  int year = 1, month = 1, day = 1;
+  int hour = 0, minute = 0, second = 0;
+  int nanos = 0;
+};
+
+// TO_DATE(value, mask); throws ora_error 1821 (unknown mask element), 1830,
+// 1858, 1861 and the range errors 1841, 1843, 1847, 1849, 1850, 1851, 1852.
+// Elements the mask lacks take Oracle's defaults: this year and month, day 1,
+// midnight.
+datetime parse_with_mask(std::string_view value, std::string_view mask);
+
+// Reads a stored form (date alone, date and time, with or without fraction);
+// nothing else.
+std::optional<datetime> parse_stored(std::string_view text);
+
+std::string format_date(const datetime& value);
+std::string format_timestamp(const datetime& value, int fraction_digits);
+
+// The engine's NLS date form: how a DATE reads as text and how text reads as
+// a DATE without a mask.
+inline constexpr std::string_view nls_date_mask = "YYYY-MM-DD HH24:MI:SS";
+
+}  // namespace engine

@@ -1,0 +1,157 @@
+#include "engine/eng_insert.h"
+
+#include "engine/eng_catalog.h"
+#include "engine/eng_error.h"
+#include "engine/eng_lexer.h"
+#include "engine/eng_session.h"
+#include "engine/eng_value.h"
+
+#include <algorithm>
+
+namespace engine {
+
+namespace {
+
+std::string insert_sql(const table_info& t) {
+  std::string sql = "INSERT INTO " + sql_quote(t.name) + " (";
+  std::string marks;
+  for (std::size_t i = 0; i < t.columns.size(); ++i) {
+    sql += (i ? ", " : "") + sql_quote(t.columns[i].name);
+    marks += i ? ", ?" : "?";
+  }
+  return sql + ") VALUES (" + marks + ")";
+}
+
+std::vector<int> read_target_columns(token_reader& in, const table_info& t) {
+  std::vector<int> out;
+  if (!in.accept_symbol("(")) {
+    for (std::size_t i = 0; i < t.columns.size(); ++i) out.push_back(static_cast<int>(i));
+    return out;
+  }
+  do {
+    std::string name = in.name(904);
+    int position = t.find_column(name);
+    if (position < 0) throw ora_error::with_text(904, "\"" + name + "\": invalid identifier");
+    if (std::find(out.begin(), out.end(), position) != out.end()) throw ora_error(957);
+    out.push_back(position);
+  } while (in.accept_symbol(","));
+  in.expect_symbol(")");
+  return out;
+}
+
+std::vector<literal> read_values(token_reader& in, std::size_t expected, const std::string& user) {
+  in.expect_word("VALUES", 926);
+  in.expect_symbol("(");
+  std::vector<literal> out;
+  do {
+    if (out.size() == expected) throw ora_error(913);
+    out.push_back(read_literal(in, user));
+  } while (in.accept_symbol(","));
+  in.expect_symbol(")");
+  if (out.size() < expected) throw ora_error(947);
+  return out;
+}
+
+bool read_returning(token_reader& in) {
+  if (!in.accept_word("RETURNING") && !in.accept_word("RETURN")) return false;
+  in.expect_word("ROWID", 904);
+  in.expect_word("INTO", 925);
+  if (in.next().kind != tok::bind) throw ora_error(1036);
+  return true;
+}
+
+std::string column_path(const session& s, const table_info& t, const column_info& c) {
+  return "\"" + s.owner() + "\".\"" + t.name + "\".\"" + c.name + "\"";
+}
+
+literal default_of(const session& s, const column_info& c) {
+  if (c.default_text.empty()) return {};
+  token_reader in(tokenize(c.default_text));
+  return read_literal(in, s.owner());
+}
+
+void bind_value(sqlite3_stmt* stmt, int index, const stored_value& v) {
+  switch (v.k) {
+    case stored_value::kind::null: sqlite3_bind_null(stmt, index); break;
+    case stored_value::kind::integer: sqlite3_bind_int64(stmt, index, v.integer); break;
+    case stored_value::kind::real: sqlite3_bind_double(stmt, index, v.real); break;
+    case stored_value::kind::text:
+      sqlite3_bind_text(stmt, index, v.bytes.data(), static_cast<int>(v.bytes.size()), SQLITE_TRANSIENT);
+      break;
+    case stored_value::kind::blob:
+      sqlite3_bind_blob(stmt, index, v.bytes.data(), static_cast<int>(v.bytes.size()), SQLITE_TRANSIENT);
+      break;
+  }
+}
+
+// "UNIQUE constraint failed: T.A, T.B" names the columns; the key over them
+// names the error.
+[[noreturn]] void throw_unique_violation(session& s, const table_info& t) {
+  std::string message = sqlite3_errmsg(s.db());
+  std::vector<std::string> columns;
+  std::string prefix = t.name + ".";
+  for (std::size_t at = message.find(prefix); at != std::string::npos; at = message.find(prefix, at)) {
+    at += prefix.size();
+    std::size_t end = message.find(", " + prefix, at);
+    columns.push_back(message.substr(at, end == std::string::npos ? std::string::npos : end - at));
+  }
+  std::sort(columns.begin(), columns.end());
+  std::string name = "?";
+  for (key_info k : s.dictionary().constraints_of(t.name)) {
+    std::sort(k.columns.begin(), k.columns.end());
+    if (k.columns == columns) name = k.name;
+  }
+  if (name == "?")
+    for (key_info k : s.dictionary().indexes_of(t.name)) {
+      std::sort(k.columns.begin(), k.columns.end());
+      if (k.columns == columns) name = k.name;
+    }
+  throw ora_error::with_text(1, "unique constraint (" + s.owner() + "." + name + ") violated");
+}
+
+}  // namespace
+
+insert_result run_insert(session& s, token_reader& in) {
+  in.expect_word("INTO", 925);
+  std::string schema;
+  std::string name = in.qualified_name(&schema);
+  if (!schema.empty() && schema != s.owner()) throw ora_error(942);
+  const table_info* table = s.dictionary().find_table(name);
+  if (!table || table->is_view) throw ora_error(942);
+  const table_info& t = *table;
+  std::vector<int> targets = read_target_columns(in, t);
+  std::vector<literal> values = read_values(in, targets.size(), s.owner());
+  insert_result result;
+  result.returns_rowid = read_returning(in);
+  in.expect_end();
+
+  std::vector<stored_value> row(t.columns.size());
+  std::vector<bool> given(t.columns.size(), false);
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    const column_info& c = t.columns[static_cast<std::size_t>(targets[i])];
+    row[static_cast<std::size_t>(targets[i])] = store_value(values[i], c.type, column_path(s, t, c));
+    given[static_cast<std::size_t>(targets[i])] = true;
+  }
+  s.begin_work();
+  for (std::size_t i = 0; i < t.columns.size(); ++i) {
+    const column_info& c = t.columns[i];
+    if (!given[i]) row[i] = store_value(default_of(s, c), c.type, column_path(s, t, c));
+    if (row[i].is_null() && !t.autofill[i].empty()) {
+      row[i].k = stored_value::kind::integer;
+      row[i].integer = s.dictionary().next_sequence_value(t.autofill[i]);
+    }
+    if (row[i].is_null() && !c.nullable)
+      throw ora_error::with_text(1400, "cannot insert NULL into (" + column_path(s, t, c) + ")");
+  }
+  sqlite_stmt& stmt = s.cached(insert_sql(t));
+  for (std::size_t i = 0; i < row.size(); ++i) bind_value(stmt.get(), static_cast<int>(i + 1), row[i]);
+  int rc = sqlite3_step(stmt.get());
+  if (rc != SQLITE_DONE) {
+    if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY) throw_unique_violation(s, t);
+    throw_sqlite(s.db(), rc);
+  }
+  result.address = {t.object_id, sqlite3_last_insert_rowid(s.db())};
+  return result;
+}
+
+}  // namespace engine

@@ -1,0 +1,309 @@
+#include "engine/eng_cursor.h"
+
+#include "engine/eng_error.h"
+#include "engine/eng_lexer.h"
+#include "engine/eng_rowid.h"
+#include "engine/eng_session.h"
+#include "engine/eng_text.h"
+
+#include <memory>
+
+namespace engine {
+
+namespace {
+
+bool plain_word(std::string_view w) {
+  for (char c : w)
+    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) return false;
+  return true;
+}
+
+// The table a query reads when it reads exactly one (FROM name, then WHERE,
+// ORDER, GROUP, FOR or the end), else empty.
+std::string single_table(const std::vector<token>& t, std::size_t from, std::size_t* after) {
+  std::size_t i = from + 1;
+  auto name_at = [&](std::size_t k) { return t[k].kind == tok::word ? ascii_upper(t[k].text) : t[k].text; };
+  if (t[i].kind != tok::word && t[i].kind != tok::quoted) return {};
+  std::string name = name_at(i);
+  if (t[i + 1].kind == tok::symbol && t[i + 1].text == "." &&
+      (t[i + 2].kind == tok::word || t[i + 2].kind == tok::quoted)) {
+    i += 2;
+    name = name_at(i);
+  }
+  const token& next = t[i + 1];
+  bool ends = next.kind == tok::end ||
+              (next.kind == tok::word && (iequals_ascii(next.text, "WHERE") || iequals_ascii(next.text, "ORDER") ||
+                                          iequals_ascii(next.text, "GROUP") || iequals_ascii(next.text, "FOR")));
+  if (!ends) return {};
+  *after = i;
+  return name;
+}
+
+struct translation {
+  std::string sql;
+  std::string table;  // the one user table read, or empty
+  int rowid_column = -1;
+};
+
+class query_translator {
+ public:
+  query_translator(session& s, std::vector<token> tokens, bool with_rowid)
+      : s_(s), t_(std::move(tokens)), with_rowid_(with_rowid) {}
+
+  translation run() {
+    if (!(word_at(0, "SELECT") || word_at(0, "WITH"))) throw ora_error(900);
+    find_single_table();
+    int depth = 0;
+    for (i_ = 0; t_[i_].kind != tok::end; ++i_) {
+      const token& k = t_[i_];
+      if (k.kind == tok::symbol && k.text == "(") ++depth;
+      if (k.kind == tok::symbol && k.text == ")") --depth;
+      if (depth == 0 && word_at(i_, "FOR") && word_at(i_ + 1, "UPDATE")) break;
+      if (depth == 0 && i_ == from_ && hidden_rowid_) out_.sql += " , rowid";
+      emit(k);
+    }
+    return out_;
+  }
+
+ private:
+  bool word_at(std::size_t i, std::string_view w) const {
+    return i < t_.size() && t_[i].kind == tok::word && iequals_ascii(t_[i].text, w);
+  }
+
+  void find_single_table() {
+    int depth = 0;
+    for (std::size_t i = 0; t_[i].kind != tok::end; ++i) {
+      if (t_[i].kind == tok::symbol) depth += t_[i].text == "(" ? 1 : t_[i].text == ")" ? -1 : 0;
+      if (depth != 0 || !word_at(i, "FROM")) continue;
+      from_ = i;
+      std::size_t after = 0;
+      std::string name = single_table(t_, i, &after);
+      const table_info* table = name.empty() ? nullptr : s_.dictionary().find_table(name);
+      if (table && !table->is_view) {
+        object_id_ = table->object_id;
+        if (with_rowid_) out_.table = name, hidden_rowid_ = true;
+      }
+      return;
+    }
+  }
+
+  void emit(const token& k) {
+    switch (k.kind) {
+      case tok::word: return emit_word(k);
+      case tok::quoted: return emit_name(k.text);
+      case tok::string:
+        if (k.text.empty()) return append("NULL");
+        return append("'" + escape(k.text) + "'");
+      case tok::number: return append(k.text);
+      case tok::bind: return append(":" + k.text);
+      case tok::symbol: return append(k.text == "^=" ? "<>" : k.text);
+      case tok::end: return;
+    }
+  }
+
+  void emit_word(const token& k) {
+    std::string w = ascii_upper(k.text);
+    if (is_dropped_qualifier(w)) {
+      ++i_;  // the "."
+      return;
+    }
+    if (w == "ROWID" && t_[i_ + 1].text == "=" && t_[i_ + 2].kind == tok::string) {
+      emit_rowid_test(t_[i_ + 2].text);
+      i_ += 2;
+      return;
+    }
+    if (plain_word(w)) return append(w);
+    emit_name(w);
+  }
+
+  // SYS.USER_VIEWS, or OWNER.TABLE in a FROM list: the dictionary and the
+  // schema's own tables are known without the owner's name.
+  bool is_dropped_qualifier(const std::string& w) const {
+    if (!(t_[i_ + 1].kind == tok::symbol && t_[i_ + 1].text == ".")) return false;
+    if (t_[i_ + 2].kind != tok::word && t_[i_ + 2].kind != tok::quoted) return false;
+    if (w == "SYS" || w == "PUBLIC") return true;
+    if (w != s_.owner() || i_ == 0) return false;
+    const token& before = t_[i_ - 1];
+    return (before.kind == tok::word && (iequals_ascii(before.text, "FROM") || iequals_ascii(before.text, "JOIN"))) ||
+           (before.kind == tok::symbol && before.text == ",");
+  }
+
+  void emit_rowid_test(const std::string& text) {
+    auto address = decode_rowid(text);
+    if (!address) throw ora_error(1410);
+    if (address->object_id != object_id_) return append("0 = 1");
+    append("rowid = " + std::to_string(address->rowid));
+  }
+
+  void emit_name(const std::string& name) { append(sql_quote(name)); }
+
+  static std::string escape(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+      if (c == '\'') out += '\'';
+      out += c;
+    }
+    return out;
+  }
+
+  void append(const std::string& piece) {
+    if (!out_.sql.empty()) out_.sql += ' ';
+    out_.sql += piece;
+  }
+
+  session& s_;
+  std::vector<token> t_;
+  std::size_t i_ = 0;
+  std::size_t from_ = static_cast<std::size_t>(-1);
+  std::int64_t object_id_ = -1;
+  bool with_rowid_;
+  bool hidden_rowid_ = false;
+  translation out_;
+};
+
+ora_type named_type(ora_kind kind, int length = 0) {
+  ora_type t;
+  t.kind = kind;
+  t.length = length;
+  return t;
+}
+
+// Columns of the engine's catalog tables, as the dictionary describes them.
+ora_type catalog_column_type(const std::string& column) {
+  static const char* const numbers[] = {"column_id", "data_length", "data_precision", "data_scale",
+                                        "char_length", "position", "column_position", "object_id",
+                                        "increment_by", "last_number", "min_value", "max_value"};
+  for (const char* n : numbers)
+    if (column == n) return named_type(ora_kind::number);
+  if (column == "data_default" || column == "text") return named_type(ora_kind::long_);
+  if (column == "data_type") return named_type(ora_kind::varchar2, 106);
+  if (column == "comments") return named_type(ora_kind::varchar2, 4000);
+  return named_type(ora_kind::varchar2, 30);
+}
+
+// A result column that no table column stands behind (an expression).
+ora_type expression_type(const std::string& name) {
+  for (const char* f : {"COUNT(", "SUM(", "AVG(", "LENGTH(", "TEXT_LENGTH"})
+    if (name.rfind(f, 0) == 0) return named_type(ora_kind::number);
+  if (name == "BANNER") return named_type(ora_kind::varchar2, 80);
+  return named_type(ora_kind::varchar2, 4000);
+}
+
+result_column describe_column(session& s, sqlite3_stmt* stmt, int i) {
+  result_column c;
+  c.name = sqlite3_column_name(stmt, i);
+  const char* table = sqlite3_column_table_name(stmt, i);
+  const char* origin = sqlite3_column_origin_name(stmt, i);
+  if (!table || !origin) {
+    c.type = expression_type(c.name);
+    return c;
+  }
+  std::string table_name(table);
+  if (iequals_ascii(std::string_view(table_name).substr(0, catalog_prefix.size()), catalog_prefix)) {
+    c.type = catalog_column_type(origin);
+    return c;
+  }
+  const table_info* info = s.dictionary().find_table(table_name);
+  int position = info ? info->find_column(origin) : -1;
+  if (position < 0) {
+    c.type = expression_type(c.name);
+    return c;
+  }
+  c.type = info->columns[static_cast<std::size_t>(position)].type;
+  c.nullable = info->columns[static_cast<std::size_t>(position)].nullable;
+  return c;
+}
+
+// SQLite's complaint about a query, in Oracle's words.
+[[noreturn]] void throw_query_error(sqlite3* db, int rc) {
+  std::string message = sqlite3_errmsg(db);
+  auto starts = [&](const char* p) { return message.rfind(p, 0) == 0; };
+  auto rest = [&](const char* p) { return message.substr(std::string_view(p).size()); };
+  if (starts("no such table: ")) throw ora_error(942, rest("no such table: "));
+  if (starts("no such column: "))
+    throw ora_error::with_text(904, "\"" + rest("no such column: ") + "\": invalid identifier");
+  if (starts("no such function: "))
+    throw ora_error::with_text(904, "\"" + rest("no such function: ") + "\": invalid identifier");
+  if (message.find("syntax error") != std::string::npos) throw ora_error(900, message);
+  throw_sqlite(db, rc);
+}
+
+}  // namespace
+
+cursor::cursor(session& owner, sqlite_stmt stmt, std::vector<result_column> columns,
+               std::string table, int rowid_column)
+    : owner_(owner), stmt_(std::move(stmt)), columns_(std::move(columns)),
+      table_(std::move(table)), rowid_column_(rowid_column) {}
+
+bool cursor::fetch() {
+  if (done_) return has_row_ = false;
+  has_row_ = stmt_.step();
+  if (!has_row_) {
+    done_ = true;
+    stmt_.reset();  // lets later data definition on the table go ahead
+  }
+  return has_row_;
+}
+
+stored_value cursor::value(int column) const {
+  sqlite3_stmt* s = stmt_.get();
+  stored_value v;
+  switch (sqlite3_column_type(s, column)) {
+    case SQLITE_INTEGER:
+      v.k = stored_value::kind::integer;
+      v.integer = sqlite3_column_int64(s, column);
+      break;
+    case SQLITE_FLOAT:
+      v.k = stored_value::kind::real;
+      v.real = sqlite3_column_double(s, column);
+      break;
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
+      bool blob = sqlite3_column_type(s, column) == SQLITE_BLOB;
+      const void* p = blob ? sqlite3_column_blob(s, column)
+                           : static_cast<const void*>(sqlite3_column_text(s, column));
+      v.k = blob ? stored_value::kind::blob : stored_value::kind::text;
+      v.bytes.assign(static_cast<const char*>(p ? p : ""),
+                     static_cast<std::size_t>(sqlite3_column_bytes(s, column)));
+      break;
+    }
+    default:
+      break;
+  }
+  return v;
+}
+
+lob_address cursor::lob(int column) const {
+  lob_address a;
+  a.column = columns_[static_cast<std::size_t>(column)].name;
+  if (rowid_column_ >= 0 && !table_.empty()) {
+    a.table = table_;
+    a.rowid = sqlite3_column_int64(stmt_.get(), rowid_column_);
+    const char* origin = sqlite3_column_origin_name(stmt_.get(), column);
+    if (origin) a.column = origin;
+    a.writable = origin != nullptr;
+  }
+  return a;
+}
+
+std::unique_ptr<cursor> open_query(session& owner, const std::string& sql) {
+  translation t = query_translator(owner, tokenize(sql), true).run();
+  sqlite3_stmt* raw = nullptr;
+  const char* tail = nullptr;
+  int rc = sqlite3_prepare_v2(owner.db(), t.sql.c_str(), static_cast<int>(t.sql.size()), &raw, &tail);
+  if (rc != SQLITE_OK) throw_query_error(owner.db(), rc);
+  sqlite_stmt stmt = sqlite_stmt::adopt(raw);
+  if (tail && *tail) throw ora_error(933);
+  int count = sqlite3_column_count(raw);
+  int rowid_column = t.table.empty() ? -1 : count - 1;
+  int visible = rowid_column < 0 ? count : count - 1;
+  std::vector<result_column> columns;
+  for (int i = 0; i < visible; ++i) columns.push_back(describe_column(owner, raw, i));
+  return std::make_unique<cursor>(owner, std::move(stmt), std::move(columns), t.table, rowid_column);
+}
+
+std::string translate_query(session& owner, const std::string& sql) {
+  return query_translator(owner, tokenize(sql), false).run().sql;
+}
+
+}  // namespace engine

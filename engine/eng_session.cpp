@@ -1,0 +1,161 @@
+#include "engine/eng_session.h"
+
+#include "engine/eng_error.h"
+#include "engine/eng_text.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace engine {
+
+namespace {
+
+bool is_local_host(std::string_view host) {
+  return host.empty() || iequals_ascii(host, "localhost") || host == "127.0.0.1" ||
+         host == "::1" || host == "[::1]";
+}
+
+// Splits "host[:port]" (an IPv6 host in brackets, or ::1 alone).
+std::string_view host_of(std::string_view address) {
+  if (!address.empty() && address.front() == '[') return address.substr(0, address.find(']') + 1);
+  if (address.rfind("::1", 0) == 0) return "::1";
+  return address.substr(0, address.find(':'));
+}
+
+void create_private_file(const std::string& path) {
+  int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0 && errno != EEXIST)
+    throw ora_error(1157, path + " cannot be created: " + std::strerror(errno));
+  if (fd >= 0) ::close(fd);
+}
+
+void check_file(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    create_private_file(path);
+    return;
+  }
+  if (S_ISDIR(st.st_mode)) throw ora_error(1157, path + " is a folder, not a database file");
+  if (!S_ISREG(st.st_mode)) throw ora_error(1157, path + " is not a regular file");
+  if (::access(path.c_str(), R_OK | W_OK) != 0)
+    throw ora_error(1157, path + " cannot be written: " + std::strerror(errno));
+}
+
+}  // namespace
+
+std::string database_path(std::string_view id) {
+  if (id.rfind("//", 0) != 0) {
+    if (id.empty()) throw ora_error(12162);
+    return std::string(id);
+  }
+  std::string_view rest = id.substr(2);
+  std::size_t slash = rest.find('/');
+  std::string_view address = rest.substr(0, slash);
+  std::string_view host = host_of(address);
+  if (!is_local_host(host))
+    throw ora_error(12541, "the embedded engine serves local database files only, not host " +
+                               std::string(host));
+  if (slash == std::string_view::npos || slash + 1 == rest.size()) throw ora_error(12162);
+  return std::string(rest.substr(slash + 1));
+}
+
+session::session(const std::string& connect_identifier, const std::string& user) {
+  std::string path = database_path(connect_identifier);
+  std::string name = ascii_upper(user);
+  if (name.empty()) throw ora_error(1017);
+  open_file(path);
+  claim_schema(path, name);
+  catalog_->create_dictionary_views();
+}
+
+session::~session() {
+  cache_.clear();
+  catalog_.reset();
+  if (db_ && !sqlite3_get_autocommit(db_.get()))
+    sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void session::open_file(const std::string& path) {
+  check_file(path);
+  int rc = db_.open(path, false);
+  if (rc != SQLITE_OK) throw ora_error(1157, path + ": " + sqlite3_errstr(rc));
+  sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+  sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+  sqlite3_busy_timeout(db_.get(), 200);
+  try {
+    db_.exec("PRAGMA locking_mode = EXCLUSIVE");
+    db_.exec("PRAGMA journal_mode = WAL");
+    db_.exec("PRAGMA synchronous = NORMAL");
+  } catch (const ora_error& e) {
+    if (e.number() == 54) throw ora_error(54, path + " is in use by another session");
+    if (e.number() == 1122) throw ora_error(1122, path + " is not a database file");
+    throw;
+  }
+  catalog_ = std::make_unique<catalog>(db_.get());
+}
+
+void session::claim_schema(const std::string& path, const std::string& user) {
+  int rc = sqlite3_exec(db_.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  if ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED)
+    throw ora_error(54, path + " is in use by another session");
+  if (rc != SQLITE_OK) throw_sqlite(db_.get(), rc, 1122);
+  try {
+    sqlite_stmt probe(db_.get(),
+        "SELECT (SELECT count(*) FROM sqlite_schema WHERE name NOT LIKE 'sqlite%'),"
+        " (SELECT count(*) FROM sqlite_schema WHERE name = '_tessaly_meta')");
+    probe.step();
+    if (probe.integer(0) > 0 && probe.integer(1) == 0)
+      throw ora_error(1122, path + " is a SQLite database that the embedded engine did not create");
+    catalog_->install();
+    std::string owner = catalog_->owner();
+    if (owner.empty()) catalog_->set_owner(user);
+    else if (owner != user) throw ora_error(1017);
+    owner_ = user;
+    db_.exec("COMMIT");
+  } catch (...) {
+    sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+}
+
+bool session::in_transaction() const { return !sqlite3_get_autocommit(db_.get()); }
+
+void session::begin_work() {
+  if (!in_transaction()) db_.exec("BEGIN");
+}
+
+void session::commit() {
+  if (in_transaction()) db_.exec("COMMIT");
+}
+
+void session::rollback() {
+  if (in_transaction()) db_.exec("ROLLBACK");
+  catalog_->invalidate();
+}
+
+void session::run_ddl(const std::function<void()>& work) {
+  commit();
+  cache_.clear();
+  db_.exec("BEGIN");
+  try {
+    work();
+    db_.exec("COMMIT");
+  } catch (...) {
+    sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    catalog_->invalidate();
+    throw;
+  }
+  catalog_->invalidate();
+}
+
+sqlite_stmt& session::cached(const std::string& sql) {
+  auto it = cache_.find(sql);
+  if (it == cache_.end()) it = cache_.emplace(sql, sqlite_stmt(db_.get(), sql, true)).first;
+  it->second.reset();
+  return it->second;
+}
+
+}  // namespace engine

@@ -1,0 +1,67 @@
+#pragma once
+// One session of the embedded engine: the database file a connect identifier
+// names, opened for one user, with the engine's catalog, Oracle's transaction
+// rules (data definition commits what came before it and itself; data
+// manipulation waits for a commit) and a cache of prepared SQLite statements
+// keyed by statement shape.
+//
+// The file is the session's alone while it is open: SQLite's exclusive locking
+// mode, WAL journaling with synchronous=NORMAL, so that a committed row
+// survives a crash of the program.
+// Owned by the OCI session handle; used by one thread at a time.
+
+#include "engine/eng_catalog.h"
+#include "engine/eng_sqlite.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+namespace engine {
+
+// Where a connect identifier points: the database name alone, or
+// //host[:port]/name with a local host. Throws ORA-12541 for any other host
+// and ORA-12162 for an empty name.
+std::string database_path(std::string_view connect_identifier);
+
+class session {
+ public:
+  // Opens the database (creating the file, mode 0600, when missing) for
+  // `user`; throws ora_error 1017 for another schema's file, 1157 for a
+  // folder or an unwritable file, 1122 for a file that is no database of
+  // ours, 54 for a file another session holds.
+  session(const std::string& connect_identifier, const std::string& user);
+  ~session();
+  session(const session&) = delete;
+  session& operator=(const session&) = delete;
+
+  sqlite3* db() const { return db_.get(); }
+  catalog& dictionary() { return *catalog_; }
+  const std::string& owner() const { return owner_; }
+
+  // Starts a transaction for data manipulation when none is open.
+  void begin_work();
+  void commit();
+  void rollback();
+  bool in_transaction() const;
+
+  // Runs data definition: commits the open transaction, then runs `work` in a
+  // transaction of its own that commits when it returns and rolls back when
+  // it throws.
+  void run_ddl(const std::function<void()>& work);
+
+  // A prepared statement for `sql`, reset and ready to bind; kept for reuse.
+  sqlite_stmt& cached(const std::string& sql);
+
+ private:
+  void open_file(const std::string& path);
+  void claim_schema(const std::string& path, const std::string& user);
+
+  sqlite_db db_;
+  std::unique_ptr<catalog> catalog_;
+  std::string owner_;
+  std::unordered_map<std::string, sqlite_stmt> cache_;
+};
+
+}  // namespace engine

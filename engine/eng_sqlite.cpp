@@ -1,0 +1,138 @@
+#include "engine/eng_sqlite.h"
+
+#include "engine/eng_error.h"
+
+namespace engine {
+
+sqlite_db::~sqlite_db() { close(); }
+
+int sqlite_db::open(const std::string& path, bool create) {
+  close();
+  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
+  if (create) flags |= SQLITE_OPEN_CREATE;
+  int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
+  if (rc != SQLITE_OK) close();
+  return rc;
+}
+
+void sqlite_db::close() {
+  if (db_) sqlite3_close_v2(db_);
+  db_ = nullptr;
+}
+
+void sqlite_db::exec(std::string_view sql, int error_number) {
+  std::string text(sql);
+  int rc = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) throw_sqlite(db_, rc, error_number);
+}
+
+std::string sqlite_db::last_message() const {
+  return db_ ? sqlite3_errmsg(db_) : "no database";
+}
+
+sqlite_stmt::sqlite_stmt(sqlite3* db, std::string_view sql, bool persistent) {
+  int rc = sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()),
+                              persistent ? SQLITE_PREPARE_PERSISTENT : 0, &stmt_, nullptr);
+  if (rc != SQLITE_OK) {
+    stmt_ = nullptr;
+    throw_sqlite(db, rc);
+  }
+}
+
+sqlite_stmt sqlite_stmt::adopt(sqlite3_stmt* raw) {
+  sqlite_stmt s;
+  s.stmt_ = raw;
+  return s;
+}
+
+sqlite_stmt::~sqlite_stmt() {
+  if (stmt_) sqlite3_finalize(stmt_);
+}
+
+sqlite_stmt::sqlite_stmt(sqlite_stmt&& other) noexcept : stmt_(other.stmt_) {
+  other.stmt_ = nullptr;
+}
+
+sqlite_stmt& sqlite_stmt::operator=(sqlite_stmt&& other) noexcept {
+  if (this != &other) {
+    if (stmt_) sqlite3_finalize(stmt_);
+    stmt_ = other.stmt_;
+    other.stmt_ = nullptr;
+  }
+  return *this;
+}
+
+sqlite_stmt& sqlite_stmt::bind(int index, std::string_view text) {
+  sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()),
+                    SQLITE_TRANSIENT);
+  return *this;
+}
+
+sqlite_stmt& sqlite_stmt::bind(int index, std::int64_t value) {
+  sqlite3_bind_int64(stmt_, index, value);
+  return *this;
+}
+
+sqlite_stmt& sqlite_stmt::bind_null(int index) {
+  sqlite3_bind_null(stmt_, index);
+  return *this;
+}
+
+bool sqlite_stmt::step() {
+  int rc = sqlite3_step(stmt_);
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  throw_sqlite(sqlite3_db_handle(stmt_), rc);
+}
+
+void sqlite_stmt::reset() {
+  sqlite3_reset(stmt_);
+  sqlite3_clear_bindings(stmt_);
+}
+
+std::string sqlite_stmt::text(int column) const {
+  const unsigned char* p = sqlite3_column_text(stmt_, column);
+  if (!p) return {};
+  return std::string(reinterpret_cast<const char*>(p),
+                     static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)));
+}
+
+std::int64_t sqlite_stmt::integer(int column) const {
+  return sqlite3_column_int64(stmt_, column);
+}
+
+bool sqlite_stmt::is_null(int column) const {
+  return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
+}
+
+void throw_sqlite(sqlite3* db, int rc, int error_number) {
+  std::string detail = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  switch (rc & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      throw ora_error(54, detail);
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+    case SQLITE_PERM:
+      throw ora_error(1157, detail);
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+      throw ora_error(1122, detail);
+    default:
+      throw ora_error(error_number, detail);
+  }
+}
+
+std::string sql_quote(std::string_view name) {
+  std::string out = "\"";
+  for (char c : name) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+  return out;
+}
+
+}  // namespace engine

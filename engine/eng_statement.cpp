@@ -1,0 +1,115 @@
+#include "engine/eng_statement.h"
+
+#include "engine/eng_ddl.h"
+#include "engine/eng_error.h"
+#include "engine/eng_insert.h"
+#include "engine/eng_lexer.h"
+#include "engine/eng_session.h"
+#include "engine/eng_text.h"
+
+namespace engine {
+
+namespace {
+
+std::string first_word(const std::string& sql) {
+  std::vector<token> t = tokenize(sql);
+  return t.front().kind == tok::word ? ascii_upper(t.front().text) : std::string{};
+}
+
+[[noreturn]] void not_supported(const token_reader& in) {
+  std::string words;
+  for (std::size_t i = 0; i < 3 && in.peek(i).kind == tok::word; ++i)
+    words += (i ? " " : "") + ascii_upper(in.peek(i).text);
+  throw ora_error(900, "the embedded engine does not run " + (words.empty() ? std::string("this statement") : words));
+}
+
+void run_create(ddl_input d) {
+  bool replace = false;
+  if (d.in.accept_word("OR")) {
+    d.in.expect_word("REPLACE", 922);
+    replace = true;
+  }
+  if (!replace && d.in.accept_word("TABLE")) return create_table(d);
+  if (!replace && d.in.accept_word("UNIQUE")) {
+    d.in.expect_word("INDEX", 901);
+    return create_index(d, true);
+  }
+  if (!replace && d.in.accept_word("INDEX")) return create_index(d, false);
+  if (!replace && d.in.accept_word("SEQUENCE")) return create_sequence(d);
+  if (d.in.is_word("VIEW") || d.in.is_word("FORCE") || d.in.is_word("NOFORCE")) return create_view(d, replace);
+  if (d.in.accept_word("TRIGGER")) return create_trigger(d, replace);
+  not_supported(d.in);
+}
+
+void run_drop(ddl_input d) {
+  if (d.in.accept_word("TABLE")) return drop_table(d);
+  if (d.in.accept_word("INDEX")) return drop_index(d);
+  if (d.in.accept_word("VIEW")) return drop_view(d);
+  if (d.in.accept_word("SEQUENCE")) return drop_sequence(d);
+  not_supported(d.in);
+}
+
+void run_ddl(session& s, token_reader& in, const std::string& sql, const std::string& verb) {
+  ddl_input d{s, in, sql};
+  if (verb == "CREATE") return s.run_ddl([&] { run_create(d); });
+  if (verb == "DROP") return s.run_ddl([&] { run_drop(d); });
+  if (verb == "ALTER") {
+    if (!in.accept_word("TABLE")) not_supported(in);
+    return s.run_ddl([&] { alter_table(d); });
+  }
+  if (verb == "COMMENT") {
+    in.expect_word("ON");
+    return s.run_ddl([&] { comment_on(d); });
+  }
+  not_supported(in);
+}
+
+}  // namespace
+
+statement_kind classify(const std::string& sql) {
+  std::string w;
+  try {
+    w = first_word(sql);
+  } catch (const ora_error&) {
+    return statement_kind::unknown;
+  }
+  if (w == "SELECT" || w == "WITH") return statement_kind::select;
+  if (w == "INSERT") return statement_kind::insert;
+  if (w == "UPDATE") return statement_kind::update;
+  if (w == "DELETE") return statement_kind::delete_;
+  if (w == "CREATE") return statement_kind::create;
+  if (w == "DROP") return statement_kind::drop;
+  if (w == "ALTER") return statement_kind::alter;
+  if (w == "BEGIN") return statement_kind::begin;
+  if (w == "DECLARE") return statement_kind::declare;
+  return w.empty() ? statement_kind::unknown : statement_kind::other;
+}
+
+statement_result run_statement(session& s, const std::string& sql, bool parse_only) {
+  statement_result result;
+  statement_kind kind = classify(sql);
+  if (kind == statement_kind::select) {
+    result.rows = open_query(s, sql);
+    return result;
+  }
+  token_reader in(tokenize(sql));
+  if (in.at_end()) throw ora_error(900);
+  if (parse_only) return result;
+  std::string verb = ascii_upper(in.next().text);
+  if (verb == "INSERT") {
+    insert_result r = run_insert(s, in);
+    result.row_count = 1;
+    if (r.returns_rowid) result.new_row = r.address;
+    return result;
+  }
+  if (verb == "COMMIT" || verb == "ROLLBACK") {
+    in.accept_word("WORK");
+    in.expect_end();
+    verb == "COMMIT" ? s.commit() : s.rollback();
+    return result;
+  }
+  run_ddl(s, in, sql, verb);
+  return result;
+}
+
+}  // namespace engine

@@ -1,0 +1,308 @@
+#include "engine/eng_types.h"
+
+#include "engine/eng_error.h"
+#include "engine/eng_lexer.h"
+#include "engine/eng_text.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace engine {
+
+namespace {
+
+int read_int(token_reader& in, int error_number = 902) {
+  bool negative = in.accept_symbol("-");
+  const token& t = in.next();
+  int v = 0;
+  auto [p, ec] = std::from_chars(t.text.data(), t.text.data() + t.text.size(), v);
+  if (t.kind != tok::number || ec != std::errc{} || p != t.text.data() + t.text.size())
+    throw ora_error(error_number);
+  return negative ? -v : v;
+}
+
+// (n [BYTE|CHAR]) after a character or RAW type.
+void read_length(token_reader& in, ora_type& t, bool required, int default_length, int max_bytes) {
+  if (!in.accept_symbol("(")) {
+    if (required) throw ora_error(906);
+    t.length = default_length;
+    return;
+  }
+  t.length = read_int(in);
+  if (in.accept_word("CHAR")) t.char_semantics = true;
+  else in.accept_word("BYTE");
+  in.expect_symbol(")");
+  int bytes = t.is_national() ? t.length * 2 : t.length;
+  if (t.length < 1 || bytes > max_bytes) throw ora_error(910);
+}
+
+void read_number_spec(token_reader& in, ora_type& t) {
+  if (!in.accept_symbol("(")) return;
+  if (in.accept_symbol("*")) t.precision = 38;
+  else t.precision = read_int(in);
+  if (t.precision < 1 || t.precision > 38) throw ora_error(1727);
+  t.scale = 0;
+  if (in.accept_symbol(",")) t.scale = read_int(in);
+  if (t.scale < -84 || t.scale > 127) throw ora_error(1728);
+  in.expect_symbol(")");
+}
+
+int optional_paren_int(token_reader& in, int fallback) {
+  if (!in.accept_symbol("(")) return fallback;
+  int v = read_int(in);
+  in.expect_symbol(")");
+  return v;
+}
+
+ora_type make(ora_kind kind) {
+  ora_type t;
+  t.kind = kind;
+  return t;
+}
+
+ora_type read_timestamp(token_reader& in) {
+  ora_type t = make(ora_kind::timestamp);
+  t.fraction = optional_paren_int(in, 6);
+  if (t.fraction < 0 || t.fraction > 9) throw ora_error(30088);
+  if (!in.accept_word("WITH")) return t;
+  bool local = in.accept_word("LOCAL");
+  in.expect_word("TIME", 902);
+  in.expect_word("ZONE", 902);
+  t.kind = ora_kind::other;
+  t.other = "TIMESTAMP(" + std::to_string(t.fraction) + ")" +
+            (local ? " WITH LOCAL TIME ZONE" : " WITH TIME ZONE");
+  return t;
+}
+
+ora_type read_interval(token_reader& in) {
+  ora_type t = make(ora_kind::other);
+  if (in.accept_word("YEAR")) {
+    int p = optional_paren_int(in, 2);
+    in.expect_word("TO", 902);
+    in.expect_word("MONTH", 902);
+    t.other = "INTERVAL YEAR(" + std::to_string(p) + ") TO MONTH";
+  } else {
+    in.expect_word("DAY", 902);
+    int p = optional_paren_int(in, 2);
+    in.expect_word("TO", 902);
+    in.expect_word("SECOND", 902);
+    int f = optional_paren_int(in, 6);
+    t.other = "INTERVAL DAY(" + std::to_string(p) + ") TO SECOND(" + std::to_string(f) + ")";
+  }
+  return t;
+}
+
+ora_type read_character(token_reader& in, ora_kind kind, bool required, int max_bytes) {
+  ora_type t = make(kind);
+  read_length(in, t, required, 1, max_bytes);
+  return t;
+}
+
+ora_type read_numeric(token_reader& in, const std::string& word) {
+  ora_type t = make(ora_kind::number);
+  if (word == "INTEGER" || word == "INT" || word == "SMALLINT") {
+    t.precision = 38;
+    t.scale = 0;
+  } else {
+    read_number_spec(in, t);
+    if (word != "NUMBER" && t.precision < 0) t.precision = 38, t.scale = 0;
+  }
+  return t;
+}
+
+ora_type read_float(token_reader& in, const std::string& word) {
+  ora_type t = make(ora_kind::float_);
+  if (word == "REAL") t.precision = 63;
+  else if (word == "DOUBLE") in.expect_word("PRECISION", 902), t.precision = 126;
+  else t.precision = optional_paren_int(in, 126);
+  if (t.precision < 1 || t.precision > 126) throw ora_error(1724);
+  return t;
+}
+
+ora_type read_named(token_reader& in, std::string word) {
+  // A user-defined type known to every Oracle database, with or without its
+  // owner in front (SYS.XMLTYPE, MDSYS.SDO_GEOMETRY).
+  if ((word == "SYS" || word == "MDSYS" || word == "PUBLIC") && in.accept_symbol("."))
+    word = in.name(902);
+  if (word != "XMLTYPE" && word != "SDO_GEOMETRY" && word != "ANYDATA") throw ora_error(902);
+  ora_type t = make(ora_kind::other);
+  t.other = word;
+  return t;
+}
+
+}  // namespace
+
+bool ora_type::is_character() const {
+  return kind == ora_kind::varchar2 || kind == ora_kind::nvarchar2 ||
+         kind == ora_kind::char_ || kind == ora_kind::nchar;
+}
+bool ora_type::is_national() const {
+  return kind == ora_kind::nvarchar2 || kind == ora_kind::nchar || kind == ora_kind::nclob;
+}
+bool ora_type::is_lob() const {
+  return kind == ora_kind::clob || kind == ora_kind::nclob || kind == ora_kind::blob;
+}
+bool ora_type::is_bytes() const {
+  return kind == ora_kind::raw || kind == ora_kind::long_raw || kind == ora_kind::blob ||
+         kind == ora_kind::bfile;
+}
+bool ora_type::is_text_storage() const {
+  return !is_bytes() && kind != ora_kind::number && kind != ora_kind::float_ &&
+         kind != ora_kind::binary_float && kind != ora_kind::binary_double;
+}
+
+ora_type parse_type(token_reader& in) {
+  if (!in.at_name()) throw ora_error(902);
+  std::string word = in.peek().kind == tok::word ? ascii_upper(in.peek().text) : in.peek().text;
+  in.next();
+  if (word == "VARCHAR2" || word == "VARCHAR") return read_character(in, ora_kind::varchar2, true, 4000);
+  if (word == "NVARCHAR2") return read_character(in, ora_kind::nvarchar2, true, 4000);
+  if (word == "CHAR" || word == "CHARACTER") return read_character(in, ora_kind::char_, false, 2000);
+  if (word == "NCHAR") return read_character(in, ora_kind::nchar, false, 2000);
+  if (word == "RAW") return read_character(in, ora_kind::raw, true, 2000);
+  if (word == "NUMBER" || word == "NUMERIC" || word == "DECIMAL" || word == "DEC" ||
+      word == "INTEGER" || word == "INT" || word == "SMALLINT")
+    return read_numeric(in, word);
+  if (word == "FLOAT" || word == "REAL" || word == "DOUBLE") return read_float(in, word);
+  if (word == "BINARY_FLOAT") return make(ora_kind::binary_float);
+  if (word == "BINARY_DOUBLE") return make(ora_kind::binary_double);
+  if (word == "LONG") return make(in.accept_word("RAW") ? ora_kind::long_raw : ora_kind::long_);
+  if (word == "DATE") return make(ora_kind::date);
+  if (word == "TIMESTAMP") return read_timestamp(in);
+  if (word == "INTERVAL") return read_interval(in);
+  if (word == "CLOB") return make(ora_kind::clob);
+  if (word == "NCLOB") return make(ora_kind::nclob);
+  if (word == "BLOB") return make(ora_kind::blob);
+  if (word == "BFILE") return make(ora_kind::bfile);
+  if (word == "ROWID") return make(ora_kind::rowid);
+  if (word == "UROWID") {
+    ora_type t = make(ora_kind::urowid);
+    t.length = optional_paren_int(in, 4000);
+    return t;
+  }
+  return read_named(in, word);
+}
+
+std::string type_source(const ora_type& t) {
+  auto with_length = [&](const char* name) {
+    return std::string(name) + "(" + std::to_string(t.length) + (t.char_semantics ? " CHAR)" : ")");
+  };
+  switch (t.kind) {
+    case ora_kind::varchar2: return with_length("VARCHAR2");
+    case ora_kind::nvarchar2: return with_length("NVARCHAR2");
+    case ora_kind::char_: return with_length("CHAR");
+    case ora_kind::nchar: return with_length("NCHAR");
+    case ora_kind::raw: return with_length("RAW");
+    case ora_kind::number:
+      if (t.precision < 0) return "NUMBER";
+      return "NUMBER(" + std::to_string(t.precision) + "," + std::to_string(t.scale) + ")";
+    case ora_kind::float_: return "FLOAT(" + std::to_string(t.precision) + ")";
+    case ora_kind::timestamp: return "TIMESTAMP(" + std::to_string(t.fraction) + ")";
+    case ora_kind::urowid: return "UROWID(" + std::to_string(t.length) + ")";
+    default: return dictionary_type(t);
+  }
+}
+
+std::string dictionary_type(const ora_type& t) {
+  switch (t.kind) {
+    case ora_kind::varchar2: return "VARCHAR2";
+    case ora_kind::nvarchar2: return "NVARCHAR2";
+    case ora_kind::char_: return "CHAR";
+    case ora_kind::nchar: return "NCHAR";
+    case ora_kind::number: return "NUMBER";
+    case ora_kind::float_: return "FLOAT";
+    case ora_kind::binary_float: return "BINARY_FLOAT";
+    case ora_kind::binary_double: return "BINARY_DOUBLE";
+    case ora_kind::long_: return "LONG";
+    case ora_kind::date: return "DATE";
+    case ora_kind::timestamp: return "TIMESTAMP(" + std::to_string(t.fraction) + ")";
+    case ora_kind::raw: return "RAW";
+    case ora_kind::long_raw: return "LONG RAW";
+    case ora_kind::clob: return "CLOB";
+    case ora_kind::nclob: return "NCLOB";
+    case ora_kind::blob: return "BLOB";
+    case ora_kind::bfile: return "BFILE";
+    case ora_kind::rowid: return "ROWID";
+    case ora_kind::urowid: return "UROWID";
+    case ora_kind::other: return t.other;
+  }
+  return t.other;
+}
+
+int dictionary_length(const ora_type& t) {
+  switch (t.kind) {
+    case ora_kind::varchar2:
+    case ora_kind::char_:
+      return t.char_semantics ? std::min(t.length * 4, t.kind == ora_kind::char_ ? 2000 : 4000)
+                              : t.length;
+    case ora_kind::nvarchar2:
+    case ora_kind::nchar: return t.length * 2;
+    case ora_kind::raw: return t.length;
+    case ora_kind::number:
+    case ora_kind::float_: return 22;
+    case ora_kind::binary_float: return 4;
+    case ora_kind::binary_double: return 8;
+    case ora_kind::date: return 7;
+    case ora_kind::timestamp: return 11;
+    case ora_kind::clob:
+    case ora_kind::nclob:
+    case ora_kind::blob: return 4000;
+    case ora_kind::bfile: return 530;
+    case ora_kind::rowid: return 10;
+    case ora_kind::urowid: return t.length;
+    default: return 0;
+  }
+}
+
+int dictionary_char_length(const ora_type& t) { return t.is_character() ? t.length : 0; }
+
+describe_info describe(const ora_type& t) {
+  describe_info d;
+  d.data_size = static_cast<unsigned short>(dictionary_length(t));
+  switch (t.kind) {
+    case ora_kind::varchar2: d.type_code = 1; d.charset_form = 1; break;
+    case ora_kind::nvarchar2: d.type_code = 1; d.charset_form = 2; break;
+    case ora_kind::char_: d.type_code = 96; d.charset_form = 1; break;
+    case ora_kind::nchar: d.type_code = 96; d.charset_form = 2; break;
+    case ora_kind::number:
+      d.type_code = 2;
+      d.precision = static_cast<short>(t.precision < 0 ? 0 : t.precision);
+      d.scale = static_cast<signed char>(t.precision < 0 ? -127 : t.scale);
+      break;
+    case ora_kind::float_: d.type_code = 2; d.precision = static_cast<short>(t.precision); d.scale = -127; break;
+    case ora_kind::binary_float: d.type_code = 100; break;
+    case ora_kind::binary_double: d.type_code = 101; break;
+    case ora_kind::long_: d.type_code = 8; d.charset_form = 1; break;
+    case ora_kind::date: d.type_code = 12; break;
+    case ora_kind::timestamp: d.type_code = 187; d.scale = static_cast<signed char>(t.fraction); break;
+    case ora_kind::raw: d.type_code = 23; break;
+    case ora_kind::long_raw: d.type_code = 24; break;
+    case ora_kind::clob: d.type_code = 112; d.charset_form = 1; break;
+    case ora_kind::nclob: d.type_code = 112; d.charset_form = 2; break;
+    case ora_kind::blob: d.type_code = 113; break;
+    case ora_kind::bfile: d.type_code = 114; break;
+    case ora_kind::rowid: d.type_code = 104; break;
+    case ora_kind::urowid: d.type_code = 208; break;
+    case ora_kind::other:
+      if (t.other.rfind("INTERVAL YEAR", 0) == 0) d.type_code = 189;
+      else if (t.other.rfind("INTERVAL DAY", 0) == 0) d.type_code = 190;
+      else if (t.other.find("LOCAL TIME ZONE") != std::string::npos) d.type_code = 232;
+      else if (t.other.find("TIME ZONE") != std::string::npos) d.type_code = 188;
+      else d.type_code = 108;
+      break;
+  }
+  return d;
+}
+
+std::string sqlite_declared_type(const ora_type& t) {
+  switch (t.kind) {
+    case ora_kind::number: return "";  // no affinity: INTEGER or exact TEXT as bound
+    case ora_kind::long_:
+    case ora_kind::rowid:
+    case ora_kind::urowid:
+    case ora_kind::other: return "TEXT";
+    default: return type_source(t);
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,201 @@
+// Statements: prepare, execute (with the ROWID out-bind of an INSERT ...
+// RETURNING), fetch, defines and binds.
+#include "engine/eng_error.h"
+#include "engine/eng_rowid.h"
+#include "engine/eng_text.h"
+#include "engine/oci_fetch.h"
+#include "engine/oci_handles.h"
+#include "port/oci/oci_exports.h"
+
+#include <cstring>
+
+using namespace engine;
+using namespace engine::oci;
+
+namespace {
+
+bind_handle* returning_bind(stmt_handle& s) {
+  for (bind_handle* b : s.binds)
+    if (b->position == 1 || !b->name.empty()) return b;
+  return nullptr;
+}
+
+// Hands the new row's ROWID to the caller: through the out-bind callback of a
+// dynamic bind, or into the bind's own buffer.
+void deliver_rowid(stmt_handle& s, const std::string& rowid) {
+  bind_handle* b = returning_bind(s);
+  if (!b) throw ora_error(1008);
+  std::string text = text_out(s.env, rowid);
+  std::size_t unit = s.env->utf16 ? 2 : 1;
+  void* buffer = b->value;
+  ub4 capacity = b->value_size > 0 ? static_cast<ub4>(b->value_size) : 0;
+  ub4* length = nullptr;
+  ub2 short_length = 0;
+  if (b->out_callback) {
+    if (b->in_callback) {
+      void* in_buffer = nullptr;
+      ub4 in_length = 0;
+      ub1 piece = OCI_ONE_PIECE;
+      void* in_indicator = nullptr;
+      b->in_callback(b->in_context, reinterpret_cast<OCIBind*>(b), 0, 0, &in_buffer, &in_length, &piece, &in_indicator);
+    }
+    ub1 piece = OCI_ONE_PIECE;
+    void* indicator = nullptr;
+    ub2* return_code = nullptr;
+    b->out_callback(b->out_context, reinterpret_cast<OCIBind*>(b), 0, 0, &buffer, &length, &piece, &indicator, &return_code);
+    // The bind's declared size is the buffer's; the length word only says
+    // what the previous row left in it.
+    if (capacity == 0 && length) capacity = *length;
+    if (indicator) *static_cast<sb2*>(indicator) = 0;
+    if (return_code) *return_code = 0;
+  }
+  if (!buffer) throw ora_error(1008);
+  std::size_t n = std::min<std::size_t>(text.size(), capacity >= unit ? capacity - unit : 0);
+  std::memcpy(buffer, text.data(), n);
+  if (capacity >= n + unit) std::memset(static_cast<char*>(buffer) + n, 0, unit);
+  if (length) *length = static_cast<ub4>(n);
+  short_length = static_cast<ub2>(n);
+  if (b->length) *b->length = short_length;
+  if (b->indicator) *static_cast<sb2*>(b->indicator) = 0;
+}
+
+sword execute_query(stmt_handle& s, ub4 iters, ub4 mode) {
+  if (iters == 0 || (mode & (OCI_DESCRIBE_ONLY | OCI_PARSE_ONLY))) return OCI_SUCCESS;
+  if (!s.rows->fetch()) return OCI_NO_DATA;
+  s.row_count = 1;
+  return fill_defines(s);
+}
+
+sword execute(svcctx_handle* svc, stmt_handle& s, ub4 iters, ub4 mode) {
+  session& db = session_of(svc);
+  s.clear_results();
+  s.owner = &db;
+  bool parse_only = (mode & (OCI_PARSE_ONLY | OCI_DESCRIBE_ONLY)) != 0;
+  if (s.kind != statement_kind::select && iters == 0 && !parse_only)
+    throw ora_error::with_text(24333, "zero iteration count");
+  statement_result r = run_statement(db, s.sql, parse_only);
+  if (s.kind == statement_kind::select) {
+    s.rows = std::move(r.rows);
+    return execute_query(s, iters, mode);
+  }
+  s.row_count = r.row_count;
+  if (r.new_row) deliver_rowid(s, encode_rowid(*r.new_row));
+  if (mode & OCI_COMMIT_ON_SUCCESS) db.commit();
+  return OCI_SUCCESS;
+}
+
+std::string placeholder_name(const env_handle* env, const OraText* text, sb4 length) {
+  std::string name = text_in(env, text, static_cast<std::size_t>(length < 0 ? 0 : length));
+  if (!name.empty() && name.front() == ':') name.erase(0, 1);
+  return ascii_upper(name);
+}
+
+bind_handle* add_bind(stmt_handle& s, OCIBind** bindpp) {
+  auto* b = new bind_handle(OCI_HTYPE_BIND, s.env);
+  b->stmt = &s;
+  s.binds.push_back(b);
+  *bindpp = static_cast<OCIBind*>(publish(b));
+  return b;
+}
+
+}  // namespace
+
+extern "C" {
+
+sword OCIStmtPrepare(OCIStmt* stmtp, OCIError* errhp, const OraText* stmt, ub4 stmt_len, ub4, ub4) {
+  auto* s = find<stmt_handle>(stmtp, OCI_HTYPE_STMT);
+  if (!s) return OCI_INVALID_HANDLE;
+  return guarded(errhp, [&] {
+    s->clear_results();
+    for (bind_handle* b : std::vector<bind_handle*>(s->binds)) destroy(b);
+    s->sql = text_in(s->env, stmt, stmt_len);
+    s->kind = classify(s->sql);
+    return OCI_SUCCESS;
+  });
+}
+
+sword OCIStmtExecute(OCISvcCtx* svchp, OCIStmt* stmtp, OCIError* errhp, ub4 iters, ub4,
+                     const OCISnapshot*, OCISnapshot*, ub4 mode) {
+  auto* svc = find<svcctx_handle>(svchp, OCI_HTYPE_SVCCTX);
+  auto* s = find<stmt_handle>(stmtp, OCI_HTYPE_STMT);
+  if (!svc || !s) return OCI_INVALID_HANDLE;
+  return guarded(errhp, [&] { return execute(svc, *s, iters, mode); });
+}
+
+sword OCIStmtFetch(OCIStmt* stmtp, OCIError* errhp, ub4 nrows, ub2 orientation, ub4) {
+  auto* s = find<stmt_handle>(stmtp, OCI_HTYPE_STMT);
+  if (!s) return OCI_INVALID_HANDLE;
+  return guarded(errhp, [&]() -> sword {
+    if (!s->rows) throw ora_error(24338);
+    if (orientation != OCI_FETCH_NEXT && orientation != OCI_DEFAULT) throw ora_error(1002);
+    if (nrows == 0) return OCI_SUCCESS;
+    if (!s->rows->fetch()) return OCI_NO_DATA;
+    ++s->row_count;
+    return fill_defines(*s);
+  });
+}
+
+sword OCIDefineByPos(OCIStmt* stmtp, OCIDefine** defnpp, OCIError* errhp, ub4 position, void* valuep,
+                     sb4 value_sz, ub2 dty, void* indp, ub2* rlenp, ub2* rcodep, ub4) {
+  auto* s = find<stmt_handle>(stmtp, OCI_HTYPE_STMT);
+  if (!s || !defnpp) return OCI_INVALID_HANDLE;
+  return guarded(errhp, [&] {
+    if (position == 0) throw ora_error(1007);
+    auto* d = new define_handle(OCI_HTYPE_DEFINE, s->env);
+    d->stmt = s;
+    d->position = position;
+    d->value = valuep;
+    d->value_size = value_sz;
+    d->data_type = dty;
+    d->indicator = static_cast<sb2*>(indp);
+    d->length = rlenp;
+    d->return_code = rcodep;
+    for (define_handle* old : std::vector<define_handle*>(s->defines))
+      if (old->position == position) destroy(old);
+    s->defines.push_back(d);
+    *defnpp = static_cast<OCIDefine*>(publish(d));
+    return OCI_SUCCESS;
+  });
+}
+
+sword OCIBindByPos(OCIStmt* stmtp, OCIBind** bindpp, OCIError* errhp, ub4 position, void* valuep,
+                   sb4 value_sz, ub2 dty, void* indp, ub2* alenp, ub2* rcodep, ub4, ub4*, ub4) {
+  auto* s = find<stmt_handle>(stmtp, OCI_HTYPE_STMT);
+  if (!s || !bindpp) return OCI_INVALID_HANDLE;
+  return guarded(errhp, [&] {
+    bind_handle* b = add_bind(*s, bindpp);
+    b->position = position;
+    b->value = valuep, b->value_size = value_sz, b->data_type = dty;
+    b->indicator = indp, b->length = alenp, b->return_code = rcodep;
+    return OCI_SUCCESS;
+  });
+}
+
+sword OCIBindByName(OCIStmt* stmtp, OCIBind** bindpp, OCIError* errhp, const OraText* placeholder,
+                    sb4 placeh_len, void* valuep, sb4 value_sz, ub2 dty, void* indp, ub2* alenp,
+                    ub2* rcodep, ub4, ub4*, ub4) {
+  auto* s = find<stmt_handle>(stmtp, OCI_HTYPE_STMT);
+  if (!s || !bindpp) return OCI_INVALID_HANDLE;
+  return guarded(errhp, [&] {
+    std::string name = placeholder_name(s->env, placeholder, placeh_len);
+    if (name.empty()) throw ora_error(1036);
+    bind_handle* b = add_bind(*s, bindpp);
+    b->name = name;
+    b->value = valuep, b->value_size = value_sz, b->data_type = dty;
+    b->indicator = indp, b->length = alenp, b->return_code = rcodep;
+    return OCI_SUCCESS;
+  });
+}
+
+sword OCIBindDynamic(OCIBind* bindp, OCIError* errhp, void* ictxp, OCICallbackInBind icbfp, void* octxp,
+                     OCICallbackOutBind ocbfp) {
+  auto* b = find<bind_handle>(bindp, OCI_HTYPE_BIND);
+  if (!b) return OCI_INVALID_HANDLE;
+  return guarded(errhp, [&] {
+    b->in_context = ictxp, b->in_callback = icbfp;
+    b->out_context = octxp, b->out_callback = ocbfp;
+    return OCI_SUCCESS;
+  });
+}
+
+}  // extern "C"
