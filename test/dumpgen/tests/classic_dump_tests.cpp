@@ -1,0 +1,198 @@
+// Classic dumps of every export version read back, value for value, under
+// the reading rules of classic rows; and the header, text lines and
+// statement forms a reader's scan depends on.
+#include <gtest/gtest.h>
+
+#include "test/dumpgen/classic_statements.h"
+#include "test/dumpgen/classic_writer.h"
+#include "test/dumpgen/presets.h"
+#include "test/dumpgen/tests/classic_walker.h"
+
+namespace dumpgen {
+namespace {
+
+struct built {
+    dump_def dump;
+    std::string bytes;
+    std::string manifest_text;
+};
+
+built build(const std::string& preset, const std::string& version, const char* charset = "WE8MSWIN1252",
+            multipart_kind multipart = multipart_kind::single) {
+    classic_options o;
+    o.version = parse_classic_version(version);
+    o.sets = {&find_charset(charset), &find_charset("AL16UTF16")};
+    o.multipart = multipart;
+    preset_request r;
+    r.name = preset;
+    r.classic_major = o.version.major;
+    r.clob_charset_known = o.version.major >= 9;
+    r.sets = o.sets;
+    built b{make_preset(r), "", ""};
+    byte_sink out;
+    manifest m(true);
+    write_classic_dump(b.dump, o, out, m);
+    b.bytes = out.bytes();
+    b.manifest_text = m.text();
+    return b;
+}
+
+std::string type_word(col_kind k) {
+    switch (k) {
+    case col_kind::long_: return "LONG";
+    case col_kind::long_raw: return "LONG RAW";
+    case col_kind::clob: return "CLOB";
+    case col_kind::nclob: return "NCLOB";
+    case col_kind::blob: return "BLOB";
+    default: return "";
+    }
+}
+
+std::map<std::string, std::string> types_of(const dump_def& d) {
+    std::map<std::string, std::string> out;
+    for (const auto& t : d.tables)
+        for (const auto& c : t.columns) out[t.name + "." + c.name] = type_word(c.kind);
+    return out;
+}
+
+bool lob_matches(const column_def& c, const std::string& raw, const std::string& canonical, const text_sets& sets) {
+    if (c.kind == col_kind::blob) return raw == from_hex(canonical);
+    const oracle_charset& cs = c.kind == col_kind::nclob ? *sets.national : *sets.db;
+    return raw == utf8_to_utf16be(canonical) || raw == utf8_to_utf16le(canonical) ||
+           (!is_utf16(cs) && raw == encode_text(cs, canonical));
+}
+
+void expect_value(const column_def& c, const std::optional<std::string>& raw, const cell& want,
+                  const text_sets& sets, const std::string& where) {
+    ASSERT_EQ(raw.has_value(), want.has_value()) << where;
+    if (!want) return;
+    if (is_lob(c.kind)) {
+        EXPECT_TRUE(lob_matches(c, *raw, *want, sets)) << where;
+    } else if (c.kind == col_kind::xmltype) {
+        EXPECT_EQ(*raw, std::string(8, '\0') + storage_bytes(c, *want, sets)) << where;
+    } else {
+        EXPECT_EQ(*raw, storage_bytes(c, *want, sets)) << where;
+    }
+}
+
+// Every table's blocks, joined, hold the table's rows in order.
+void expect_reads_back(const built& b, const text_sets& sets) {
+    auto walked = testing::walk_classic(b.bytes, types_of(b.dump));
+    size_t next_block = 0;
+    for (const auto& t : b.dump.tables) {
+        uint64_t row = 0;
+        row_values want;
+        // Tables of the same name follow each other: a table's blocks end with its rows.
+        for (size_t taken = 0; next_block < walked.blocks.size() && walked.blocks[next_block].table == t.name &&
+                               (row < t.rows || taken == 0);
+             ++next_block, ++taken) {
+            const auto& block = walked.blocks[next_block];
+            for (const auto& raw : block.rows) {
+                ASSERT_LT(row, t.rows) << t.name;
+                t.make_row(row, want);
+                for (size_t i = 0; i < block.columns.size(); ++i) {
+                    size_t j = 0;
+                    while (t.columns[j].name != block.columns[i]) ++j;
+                    expect_value(t.columns[j], raw[i], want[j], sets,
+                                 t.name + " row " + std::to_string(row) + " " + t.columns[j].name);
+                }
+                ++row;
+            }
+        }
+        EXPECT_EQ(row, t.rows) << t.name;
+    }
+}
+
+class EveryVersion : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(EveryVersion, TypesLobsAndKeysReadBack) {
+    for (const char* preset : {"types", "lobs", "keys", "sample"}) {
+        for (const char* charset : {"WE8MSWIN1252", "AL32UTF8"}) {
+            SCOPED_TRACE(std::string(preset) + " " + charset);
+            built b = build(preset, GetParam(), charset);
+            expect_reads_back(b, {&find_charset(charset), &find_charset("AL16UTF16")});
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Classic, EveryVersion,
+                         ::testing::Values("7", "8.0.4", "8.0.5", "8.0.6", "8.1", "9", "10", "11", "12"));
+
+TEST(ClassicHeader, VersionWordCharsetsAndMultipartWord) {
+    built v10 = build("sample", "10");
+    auto w = testing::walk_classic(v10.bytes, {});
+    EXPECT_EQ(w.major, 10);
+    EXPECT_EQ(w.charset, 178);
+    EXPECT_EQ(w.ncharset, 2000);
+    EXPECT_EQ(w.multipart_word, 0x20);
+    EXPECT_EQ(v10.bytes.substr(3, 17), "EXPORT:V10.02.01\n");
+
+    built v7 = build("sample", "7", "US7ASCII");
+    EXPECT_EQ(v7.bytes.substr(1, 2), std::string("\x00\x01", 2));  // version 7: the charset in bytes 1-2
+    EXPECT_EQ(testing::walk_classic(v7.bytes, {}).major, 7);
+}
+
+TEST(ClassicHeader, CompoundDumpGivesTheFirstDumpsLength) {
+    built b = build("sample", "10", "WE8MSWIN1252", multipart_kind::compound);
+    auto w = testing::walk_classic(b.bytes, {});
+    EXPECT_EQ(w.multipart_word, 1);
+    size_t second = b.bytes.find("EXPORT:V", 10) - 3;
+    EXPECT_EQ(w.first_length, second);
+    // Only the first dump's tables are in the manifest; the walker stops at the length.
+    EXPECT_EQ(w.blocks.size(), 4u);
+    EXPECT_EQ(b.manifest_text.find("DEPT_2"), std::string::npos);
+}
+
+TEST(ClassicHeader, FirstAndLaterParts) {
+    built first = build("sample", "10", "WE8MSWIN1252", multipart_kind::first_part);
+    EXPECT_GE(testing::walk_classic(first.bytes, {}).first_length, first.bytes.size());
+    built later = build("sample", "10", "WE8MSWIN1252", multipart_kind::later_part);
+    EXPECT_EQ(testing::walk_classic(later.bytes, {}).multipart_word, 2);
+}
+
+TEST(ClassicLines, KeysDefaultsAndSameNamedTables) {
+    built b = build("keys", "10");
+    const std::string& s = b.bytes;
+    EXPECT_NE(s.find("\nCREATE TABLE \"ORDERS\" ("), std::string::npos);
+    EXPECT_NE(s.find("TABLESPACE \"ARCHIVE\""), std::string::npos);
+    EXPECT_NE(s.find("\nALTER TABLE \"DEPT\" ADD  CONSTRAINT \"PK_DEPT\" PRIMARY KEY (\"DEPTNO\")"), std::string::npos);
+    EXPECT_NE(s.find("\nALTER TABLE \"EMP\" ADD  CONSTRAINT \"FK_DEPTNO\" FOREIGN KEY (\"DEPTNO\") REFERENCES \"DEPT\" "
+                     "(\"DEPTNO\")"),
+              std::string::npos);
+    EXPECT_NE(s.find("\nCREATE INDEX \"I_EMP_HIRE_DESC\" ON \"EMP\" (\"HIREDATE\" DESC )"), std::string::npos);
+    // The binary default clause: line feed, 2-byte length, NUL-ended text.
+    std::string clause = "ALTER TABLE \"EMP\" MODIFY (\"NOTE\" DEFAULT 'it''s')";
+    size_t at = s.find(clause);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(s.substr(at - 17, 17), "MODIFY DEFAULT\n" + std::string(1, char(clause.size() + 1)) + '\0');
+    EXPECT_EQ(s[at + clause.size()], '\0');
+    EXPECT_NE(b.manifest_text.find("table\tUSERS.ORDERS\t"), std::string::npos);
+    EXPECT_NE(b.manifest_text.find("table\tARCHIVE.ORDERS\t"), std::string::npos);
+}
+
+TEST(ClassicStatements, EveryFormAndItsCollectedText) {
+    built b = build("statements", "10");
+    const std::string& s = b.bytes;
+    std::string trig = "TRIGGER \"EMP_BI\" BEFORE INSERT ON \"EMP\" FOR EACH ROW\n";
+    EXPECT_NE(s.find("\nCREATE FORMAT92TRIG\n\xFD\xFF" + std::string(1, char(trig.size())) + '\0' + trig),
+              std::string::npos);
+    EXPECT_NE(s.find("BEGIN\n  NULL;\nEND;\nALTER TRIGGER \"EMP_AU\" ENABLE\n"), std::string::npos);
+    EXPECT_NE(b.manifest_text.find("statement\tGRANT SELECT ON \"EMP\" TO \"PUBLIC\"\\n/\n"), std::string::npos);
+    EXPECT_NE(b.manifest_text.find("statement\tCREATE VIEW \"DEPT_SALES\" (\"DEPTNO\",\"DNAME\") AS \\nSELECT DEPTNO, "
+                                   "DNAME\\nFROM DEPT WHERE LOC = 'CHICAGO'\\n/\n"),
+              std::string::npos);
+    EXPECT_NE(b.manifest_text.find("statement\tCREATE PROCEDURE"), std::string::npos);
+    EXPECT_EQ(b.manifest_text.find("ALTER SESSION"), std::string::npos);
+    EXPECT_EQ(b.manifest_text.find("ALTER TRIGGER"), std::string::npos);
+}
+
+TEST(ClassicStatements, Termination) {
+    EXPECT_EQ(terminate_statement("DROP SEQUENCE S1"), "DROP SEQUENCE S1\n/");
+    EXPECT_EQ(terminate_statement("END;\n/"), "END;\n/");
+    EXPECT_EQ(terminate_statement("END;\n"), "END;\n/");
+    EXPECT_EQ(terminate_statement(""), "");
+    EXPECT_EQ(collapse_line_feeds("a\n\n\nb\0c"), "a\nb");
+}
+
+}  // namespace
+}  // namespace dumpgen
