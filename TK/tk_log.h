@@ -19,6 +19,8 @@
 // are written as UTF-8, so wide names may be passed as they are:
 //   tk_trace(1, "udb_table::open({})", table_name);   // table_name: u16string
 // tk_wtrace takes a wide format (u"...") with the same placeholders.
+// A text that is not a format (an SQL statement, a message) is passed as an
+// argument, tk_trace(3, "{}", sql), or written with tk_trace_text.
 #pragma once
 
 #include <atomic>
@@ -86,6 +88,11 @@ template <class A>
 struct tk_log_arg_map<A> {
   using type = std::string;
   static std::string map(const A& a) { return tk_log_utf8(std::u16string_view(a)); }
+};
+template <>
+struct tk_log_arg_map<char16_t> {
+  using type = std::string;
+  static std::string map(char16_t c) { return tk_log_utf8(std::u16string_view(&c, 1)); }
 };
 template <class A>
 using tk_log_arg_t = typename tk_log_arg_map<std::remove_cvref_t<A>>::type;

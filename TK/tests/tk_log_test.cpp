@@ -46,11 +46,11 @@ TEST_F(TraceLog, LineEndsAndWideText) {
   const std::u16string table = u"\u00c4rger";
   tk_trace(3, "Conversion started {:02d}/{:02d}\n", 5, 7);
   tk_wtrace(3, u"Tabelle {} \u20ac", table);
-  tk_trace(3, "narrow format, wide argument: {}", table);
+  tk_trace(3, "narrow format, wide argument: {}{}", table, u'!');
   EXPECT_EQ(tk_read_file(file),
             "Conversion started 05/07\n\r\n"
             "Tabelle \xC3\x84rger \xE2\x82\xAC\r\n"
-            "narrow format, wide argument: \xC3\x84rger\r\n");
+            "narrow format, wide argument: \xC3\x84rger!\r\n");
 }
 
 TEST_F(TraceLog, AWideLineOfAnyLengthIsWrittenWhole) {

@@ -3,22 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "TK/tk_log.h"
+#include "TK/tests/tk_test_util.h"
 
 namespace {
 
 struct only_one : tk_singleton<only_one> {
   int value = 0;
 };
-
-template <class F>
-std::string internal_error_of(F&& f) {
-  try {
-    f();
-  } catch (const tk_mail_assertion& e) {
-    return e.message;
-  }
-  return "no internal error";
-}
 
 TEST(Singleton, ASecondInstanceIsRefusedAndTheFirstStays) {
   only_one first;

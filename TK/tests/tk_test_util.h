@@ -1,5 +1,5 @@
-// Helpers shared by the toolkit's tests: reading a file whole and an
-// existing file that cannot be opened for writing.
+// Helpers shared by the toolkit's tests: reading a file whole, an existing
+// file that cannot be opened for writing, and the text of an internal error.
 #pragma once
 
 #include <sys/stat.h>
@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "TK/tk_excep.h"
 
 inline std::string tk_read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -24,4 +26,15 @@ inline std::string tk_read_only_file(const std::string& dir) {
   std::ofstream(path) << "x";
   ::chmod(path.c_str(), 0444);
   return path;
+}
+
+// The message of the internal error `f` raises, or "no internal error".
+template <class F>
+std::string internal_error_of(F&& f) {
+  try {
+    f();
+  } catch (const tk_mail_assertion& e) {
+    return e.message;
+  }
+  return "no internal error";
 }

@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "TK/tk_utils.h"
+#include "TK/tests/tk_test_util.h"
 #include "testsupport/test_env.h"
 
 namespace {
@@ -17,16 +18,6 @@ namespace {
 // The wizard polls these from its GUI thread while the worker writes them.
 static_assert(std::is_same_v<decltype(tk_converter::finished), std::atomic<bool>>);
 static_assert(std::is_same_v<decltype(tk_converter::silent), std::atomic<bool>>);
-
-template <class F>
-std::string internal_error_of(F&& f) {
-  try {
-    f();
-  } catch (const tk_mail_assertion& e) {
-    return e.message;
-  }
-  return "no internal error";
-}
 
 // Work that waits until the test lets it finish.
 struct gated_work : tk_thread_functor {
