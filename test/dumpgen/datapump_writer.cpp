@@ -72,7 +72,9 @@ void dp_dump_writer::write_table_data(const table_def& t, const std::string& key
         uint64_t first = t.rows * s / segments, last = t.rows * (s + 1) / segments;
         if (first == last) continue;
         dp_segment_header h = begin_dp_segment(out_, p_.block_size);
-        uint64_t doc = write_document(strmtable_t_document(t, p_.sets, ++object_number_), p_.xml == xml_form::utf16);
+        start_dp_block(out_, p_.block_size);
+        uint64_t doc = out_.position();  // the document's block, as the segment header counts it
+        write_document(strmtable_t_document(t, p_.sets, ++object_number_), p_.xml == xml_form::utf16);
         uint64_t doc_end = out_.position();
         out_.pad_to(8);
         uint64_t data = out_.position();
