@@ -43,6 +43,7 @@ class kexo_classic_scan {
   void parse_index(std::int64_t line_start, bool unique);
   bool parse_alter();
   void read_table_end_line(std::int64_t line_start);
+  void back_before_line_end(std::int64_t end);
   void skip_synonym_block(std::int64_t line_start);
   std::string find_tablespace(std::int64_t line_start, std::int64_t line_end);
   void note_name(const std::u16string& short_name, const std::u16string& key);

@@ -104,6 +104,14 @@ void kexo_classic_scan::parse_index(std::int64_t line_start, bool unique) {
   std::int64_t end = 0;
   if (!seek_to_symbols(m_stream, "\n", end)) end = 0;
   it->second.index_sections.push_back({section_start, end, unique});
+  back_before_line_end(end);
+}
+
+// Leaves the stream on the line end that a line reader went past, so that
+// the scan's search for the next line finds it: the line right after an
+// INDEX or ALTER line is read like any other.
+void kexo_classic_scan::back_before_line_end(std::int64_t end) {
+  if (end > 0) m_stream.seek(end - 1);
 }
 
 bool kexo_classic_scan::parse_alter() {
@@ -123,5 +131,6 @@ bool kexo_classic_scan::parse_alter() {
     if (!seek_to_symbols(m_stream, std::string_view("\0", 1), end)) return true;
   }
   it->second.alter_sections.push_back({section_start, end});
+  back_before_line_end(end);
   return true;
 }

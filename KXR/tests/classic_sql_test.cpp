@@ -1,0 +1,99 @@
+// Statement collection: which lines are collected, the chunked forms and
+// the "\n/" ending of every statement.
+#include <gtest/gtest.h>
+
+#include "KXR/kexo_sql.h"
+#include "KXR/kexo_stream.h"
+#include "classic_fixture.h"
+
+using namespace classic_fixture;
+
+namespace {
+
+std::string chunk(std::string_view text) {
+  std::string out;
+  out.push_back(static_cast<char>(text.size() & 0xFF));
+  out.push_back(static_cast<char>(text.size() >> 8));
+  return out.append(text);
+}
+const std::string fd_ff = "\xFD\xFF";
+const std::string end_of_chunks("\0\0", 2);
+
+std::vector<std::string> collect(const dump& d, bool on = true) {
+  kexo_reader& reader = kexo_reader::instance();
+  reader.m_collect_sql = on;
+  open_bytes(d.bytes());
+  return {reader.m_lst_statements.begin(), reader.m_lst_statements.end()};
+}
+
+TEST(ClassicSql, LinesThatBeginWithAVerb) {
+  kexo_reader reader;
+  dump d({.version = 7});
+  d.line("DROP SEQUENCE S1")
+      .line("GRANT SELECT ON \"EMP\" TO \"PUBLIC\"")
+      .line("CREATE OR REPLACE TYPE \"T\" AS OBJECT")
+      .line("grant select on x to y")
+      .line(" DROP TABLE X")
+      .line("ALTER SESSION SET CURRENT_SCHEMA= \"SCOTT\"")
+      .line("ALTER TABLE \"NOPE\" ADD PRIMARY KEY (\"A\")")
+      .line("DELETE FROM X WHERE 1=0 /")
+      .raw("UPDATE X SET A = 1\n\n\n")
+      .line("EXIT");
+  EXPECT_EQ(collect(d), (std::vector<std::string>{"DROP SEQUENCE S1\n/", "GRANT SELECT ON \"EMP\" TO \"PUBLIC\"\n/",
+                                                  "CREATE OR REPLACE TYPE \"T\" AS OBJECT\n/",
+                                                  "DELETE FROM X WHERE 1=0 /", "UPDATE X SET A = 1\n/"}));
+  EXPECT_TRUE(collect(d, false).empty());
+}
+
+TEST(ClassicSql, ViewLineAndItsQueryChunk) {
+  kexo_reader reader;
+  dump d({.version = 7});
+  d.line("CREATE VIEW \"V\" (\"A\") AS ").raw(chunk("SELECT A\n\n\nFROM T")).raw("\n").line("EXIT");
+  EXPECT_EQ(collect(d), std::vector<std::string>{"CREATE VIEW \"V\" (\"A\") AS \nSELECT A\nFROM T\n/"});
+}
+
+TEST(ClassicSql, ChunkedTriggersAndPackages) {
+  kexo_reader reader;
+  dump d({.version = 7});
+  d.line("CREATE FORMAT92TRIG ").raw(fd_ff + chunk("TRIGGER \"T1\" BEFORE INSERT ON \"EMP\"\n") +
+                                     chunk("BEGIN NULL; END;") + end_of_chunks);
+  d.raw("\n").line("CREATE FORMAT71 ").raw(fd_ff + chunk("PACKAGE P IS END;/") + end_of_chunks);
+  d.raw("\n").line("CREATE FORMAT71TRIG ").raw(chunk("TRIGGER \"T2\" AFTER DELETE ON \"EMP\"\n") +
+                                                "ALTER TRIGGER \"T2\" ENABLE\n");
+  d.line("DROP SEQUENCE S2").line("EXIT");
+  EXPECT_EQ(collect(d), (std::vector<std::string>{
+                            "CREATE TRIGGER \"T1\" BEFORE INSERT ON \"EMP\"\nBEGIN NULL; END;\n/",
+                            "PACKAGE P IS END;/",
+                            "CREATE TRIGGER \"T2\" AFTER DELETE ON \"EMP\"\n/",
+                            "DROP SEQUENCE S2\n/",
+                        }));
+}
+
+TEST(ClassicSql, DamagedChunksLeaveTheStatementOutAndReadingGoesOn) {
+  kexo_reader reader;
+  dump d({.version = 7});
+  d.line("CREATE FORMAT71 ").raw("XX").raw(chunk("lost")).raw("\n");  // no FD FF
+  d.line("DROP SEQUENCE S3");
+  // A length with its high bit set, whose bytes run past the end.
+  d.line("CREATE FORMAT92TRIG ").raw(fd_ff + "\x10\x80" + "TRIGGER");
+  EXPECT_EQ(collect(d), std::vector<std::string>{"DROP SEQUENCE S3\n/"});
+}
+
+TEST(ClassicSql, ChunkReaderAndEndings) {
+  std::string bytes = chunk(std::string("AB\0CD", 5)) + chunk("EF") + end_of_chunks;
+  kexo_stream s(std::make_unique<kexo_memory_source>(bytes));
+  std::string text;
+  EXPECT_EQ(read_chunk(s, text), 5);
+  EXPECT_EQ(read_chunk(s, text), 2);
+  EXPECT_EQ(read_chunk(s, text), 0);
+  EXPECT_EQ(read_chunk(s, text), -1);
+  EXPECT_EQ(text, "ABEF");
+
+  EXPECT_EQ(collapse_newlines(std::string("A\n\n\nB\0C", 7)), "A\nB");
+  EXPECT_EQ(terminate_statement(""), "");
+  EXPECT_EQ(terminate_statement("A/"), "A/");
+  EXPECT_EQ(terminate_statement("A\n"), "A\n/");
+  EXPECT_EQ(terminate_statement("A"), "A\n/");
+}
+
+}  // namespace
