@@ -1,0 +1,271 @@
+// The classic row: lengths and service codes, resynchronisation, row and
+// table ends, chunked LONG values and the LOB section.
+#include <gtest/gtest.h>
+
+#include "KXR/tests/rows_fixture.h"
+#include "TK/tk_excep.h"
+
+using namespace rows_fixture;
+
+namespace {
+
+struct row_test : ::testing::Test {
+  udb_schema schema{1};
+  std::unique_ptr<kexo_reader_th> decoder = kexo_reader_th::create(10, "EXPORT:V10.02.01");
+  udb_record record;
+  std::int64_t next = -1;
+
+  void SetUp() override { decoder->m_skip_blob_flag = 1; }
+
+  void names(std::initializer_list<std::u16string> list) { decoder->m_field_names = list; }
+  void read(kexo_stream& s) { decoder->get_record(s, schema, s.end(), &next, &record); }
+  const udb_field& field(int i) { return *record[i]; }
+
+  // The message of the level-0 error the next row raises.
+  std::string row_error(const bytes& b, int level = 0) {
+    auto s = stream_of(b);
+    try {
+      read(*s);
+    } catch (const tk_exception& e) {
+      EXPECT_EQ(e.level, level) << e.message;
+      return e.message;
+    }
+    ADD_FAILURE() << "the row was read";
+    return {};
+  }
+};
+
+}  // namespace
+
+TEST_F(row_test, table_end_is_ff_ff_and_leaves_the_position) {
+  auto s = stream_of(bytes().raw({0xFF, 0xFF}));
+  EXPECT_TRUE(decoder->check_for_eof(*s));
+  EXPECT_EQ(s->tell(), 0);
+  auto t = stream_of(bytes().raw({0x02, 0x00}));
+  EXPECT_FALSE(decoder->check_for_eof(*t));
+  EXPECT_EQ(t->tell(), 0);
+}
+
+TEST_F(row_test, row_of_number_text_date_and_null) {
+  add(schema, u"ID", ORA_NUMBER, VT_I4, 4);
+  add(schema, u"NAME", ORA_VARCHAR2, VT_BSTR, 10);
+  add(schema, u"D", ORA_DATE, VT_DATE, 8);
+  add(schema, u"N", ORA_NUMBER, VT_I4, 4);
+  add(schema, u"UNLISTED", ORA_NUMBER, VT_I4, 4);
+  names({u"id", u"NAME", u"D", u"N"});
+  bytes b;
+  b.value({0xC1, 0x02}).value("abc").value({0x78, 0x6E, 1, 1, 1, 1, 1}).u16(0xFFFE).u16(0);
+  std::int64_t second = static_cast<std::int64_t>(b.b.size());
+  b.value({0xC1, 0x03}).value("x").value({0x78, 0x6E, 1, 2, 1, 1, 1}).u16(0xFFFE);
+  std::int64_t third = static_cast<std::int64_t>(b.b.size());
+  b.value({0xC1, 0x04}).raw({0xFF, 0xFF});
+  auto s = stream_of(b);
+  read(*s);
+  ASSERT_EQ(record.size(), 5u);
+  EXPECT_EQ(field(0).get_i4(), 1);
+  EXPECT_EQ(field(0).name, u"ID");
+  EXPECT_EQ(field(1).get_bstr(), u"abc");
+  EXPECT_EQ(field(1).size, 10);
+  EXPECT_EQ(field(2).get_systemtime().wYear, 2010);
+  EXPECT_TRUE(field(3).is_empty());
+  EXPECT_TRUE(field(4).is_empty());
+  EXPECT_EQ(field(4).name, u"UNLISTED");
+  EXPECT_EQ(next, second);  // past the 00 00 terminator
+  // The same record is refilled in place: its fields are reused.
+  const udb_field* first_field = record[0].get();
+  s->seek(next);
+  read(*s);
+  EXPECT_EQ(record[0].get(), first_field);
+  EXPECT_EQ(field(0).get_i4(), 2);
+  EXPECT_EQ(field(1).get_bstr(), u"x");
+  EXPECT_EQ(next, third);  // no terminator: the next row starts at once
+  EXPECT_EQ(s->tell(), third);
+}
+
+TEST_F(row_test, unknown_insert_column_ends_the_operation) {
+  add(schema, u"A", ORA_NUMBER, VT_I4, 4);
+  names({u"B"});
+  EXPECT_EQ(row_error(bytes().value({0xC1, 0x02}), 1),
+            "Unknown field name has been found in INSERT statement: B");
+}
+
+TEST_F(row_test, implausible_length_slides_by_one_byte) {
+  add(schema, u"N", ORA_NUMBER, VT_R8, 8);
+  names({u"N"});
+  auto s = stream_of(bytes().raw({0x40, 0x05, 0x00, 0xC3, 0x02, 0x03, 0x04, 0x05}).raw({0, 0, 0}));
+  read(*s);
+  EXPECT_EQ(field(0).to_string(), "10203.04");
+  EXPECT_EQ(row_error(bytes().raw({0x40, 0x40, 0x40, 0x40, 0x40})).rfind("Unexpected data at position: 0 ", 0), 0u);
+}
+
+TEST_F(row_test, single_byte_text_longer_than_its_column_is_resynchronised_away) {
+  add(schema, u"V", ORA_VARCHAR2, VT_BSTR, 10);
+  names({u"V"});
+  decoder->charset().set_database(178);
+  EXPECT_EQ(row_error(bytes().value(std::string(11, 'x'))).rfind("Unexpected data at position: 0 ", 0), 0u);
+}
+
+// The plausibility factor of 3 used to reject legal AL32UTF8 text of 4-byte
+// characters and double-byte text, and resynchronise it into garbage.
+TEST_F(row_test, multi_byte_text_up_to_the_character_sets_width_is_accepted) {
+  add(schema, u"V", ORA_VARCHAR2, VT_BSTR, 10);
+  names({u"V"});
+  std::string emoji;
+  for (int i = 0; i < 10; ++i) emoji += "\xF0\x9F\x98\x80";
+  decoder->charset().set_database(873);
+  auto s = stream_of(bytes().value(emoji).raw({0, 0, 0xFF, 0xFF}));
+  read(*s);
+  EXPECT_EQ(field(0).get_bstr().size(), 20u);
+  decoder->charset().set_database(852);  // ZHS16GBK
+  std::string gbk;
+  for (int i = 0; i < 10; ++i) gbk += "\xB0\xA1";
+  auto t = stream_of(bytes().value(gbk).raw({0, 0, 0xFF, 0xFF}));
+  read(*t);
+  EXPECT_EQ(field(0).get_bstr(), std::u16string(10, u'啊'));
+}
+
+TEST_F(row_test, national_text_uses_the_national_set) {
+  add(schema, u"NV", ORA_NVARCHAR2, VT_BSTR, 2);
+  names({u"NV"});
+  auto s = stream_of(bytes().value({0x00, 0x41, 0x04, 0x10}).raw({0, 0, 0xFF, 0xFF}));
+  read(*s);
+  EXPECT_EQ(field(0).get_bstr(), u"AА");
+}
+
+// An early end of a row used to end the table with a trace line only.
+TEST_F(row_test, early_end_of_a_row_is_reported) {
+  add(schema, u"A", ORA_NUMBER, VT_I4, 4);
+  add(schema, u"B", ORA_NUMBER, VT_I4, 4);
+  names({u"A", u"B"});
+  for (std::uint16_t code : {0xFFFF, 0x0000}) {
+    std::string message = row_error(bytes().value({0xC1, 0x02}).u16(code).raw({0xFF, 0xFF}));
+    EXPECT_NE(message.find("ends early at byte offset 4"), std::string::npos) << message;
+    EXPECT_NE(message.find("\"B\""), std::string::npos) << message;
+  }
+}
+
+// A row that consumed nothing used to be returned again and again.
+TEST_F(row_test, row_that_consumes_no_bytes_stops_the_table) {
+  add(schema, u"A", ORA_NUMBER, VT_I4, 4);
+  names({});
+  std::string message = row_error(bytes().raw({0xC1, 0x02, 0x00}));
+  EXPECT_NE(message.find("holds no data"), std::string::npos) << message;
+}
+
+TEST_F(row_test, value_past_the_data_end_fails_with_offset_and_column) {
+  add(schema, u"V", ORA_VARCHAR2, VT_BSTR, 10);
+  names({u"V"});
+  auto s = stream_of(bytes().value("abcde").raw({0, 0, 0xFF, 0xFF}));
+  try {
+    decoder->get_record(*s, schema, 5, &next, &record);
+    FAIL();
+  } catch (const tk_exception& e) {
+    EXPECT_EQ(e.level, 0);
+    EXPECT_EQ(e.message, "Can't read record. EOF reached (byte offset 2) (column \"V\", row at byte offset 0)");
+  }
+}
+
+TEST_F(row_test, chunked_long_of_8000_8000_311_bytes) {
+  add(schema, u"L", ORA_LONG, VT_BSTR);
+  names({u"L"});
+  bytes b;
+  b.u16(0xFFFD).u16(8000).fill(8000, 'a').u16(8000).fill(8000, 'b').u16(311).fill(311, 'c');
+  b.raw({0x12, 0x34}).u16(0).raw({0xFF, 0xFF});
+  decoder->charset().set_database(178);
+  auto s = stream_of(b);
+  read(*s);
+  const std::u16string& text = field(0).get_bstr();
+  ASSERT_EQ(text.size(), 16311u);
+  EXPECT_EQ(text.substr(7999, 2), u"ab");
+  EXPECT_EQ(text.back(), u'c');
+  EXPECT_EQ(next, static_cast<std::int64_t>(b.b.size()) - 2);
+}
+
+// A chunked LONG cut by the end of the file used to loop on a stale size.
+TEST_F(row_test, chunked_long_cut_by_the_end_of_the_file_fails) {
+  add(schema, u"L", ORA_LONG, VT_BSTR);
+  names({u"L"});
+  bytes b;
+  b.u16(0xFFFD).u16(8000).fill(8000, 'a').u16(8000).fill(100, 'b');
+  EXPECT_NE(row_error(b).find("EOF reached"), std::string::npos);
+  EXPECT_NE(row_error(bytes().u16(0xFFFD).u16(4).text("abcd").u16(4).text("ab")).find("EOF reached"),
+            std::string::npos);
+}
+
+// XMLTYPE values shorter than their 8-byte header used to underflow.
+TEST_F(row_test, xmltype_drops_its_header_and_short_values_are_empty) {
+  add(schema, u"X", ORA_XMLTYPE, VT_BSTR);
+  names({u"X"});
+  decoder->charset().set_database(178);
+  auto s = stream_of(bytes().u16(12).fill(8, 1).text("<a/>").raw({0, 0, 0xFF, 0xFF}));
+  read(*s);
+  EXPECT_EQ(field(0).get_bstr(), u"<a/>");
+  auto t = stream_of(bytes().u16(3).text("<a>").raw({0, 0, 0xFF, 0xFF}));
+  read(*t);
+  EXPECT_EQ(field(0).get_bstr(), u"");
+  EXPECT_EQ(next, 7);
+}
+
+struct lob_test : row_test {
+  void SetUp() override {
+    decoder->m_skip_blob_flag = 0;
+    add(schema, u"C", ORA_CLOB, VT_BSTR, 0, 873);
+    add(schema, u"B", ORA_BLOB, VT_BLOB);
+    add(schema, u"F", ORA_BFILE, VT_BLOB);
+    add(schema, u"I", ORA_NUMBER, VT_I4, 4);
+    names({u"C", u"B", u"F", u"I"});
+  }
+  bytes in_row() {
+    bytes b;
+    b.value("hi").value({9, 9, 9, 9}).value({1, 2, 3}).value({0xC1, 0x02});
+    return b.raw({0xAA, 0xBB});  // the LOB section's prefix
+  }
+  std::vector<std::uint8_t> blob() { return field(1).get_byte_array(); }
+};
+
+TEST_F(lob_test, lob_values_replace_the_in_row_bytes) {
+  bytes b = in_row();
+  b.u16(4).raw({0x00, 0x41, 0x00, 0x42});                                // C: UTF-16
+  b.u16(0xFFFC).u64(5).u16(3).text("xyz").u16(2).text("uv");              // B: total 5
+  b.u16(0).raw({0xFF, 0xFF});
+  auto s = stream_of(b);
+  read(*s);
+  EXPECT_EQ(field(0).get_bstr(), u"AB");
+  EXPECT_EQ(field(0).size, 0);
+  EXPECT_EQ(blob(), (std::vector<std::uint8_t>{'x', 'y', 'z', 'u', 'v'}));
+  EXPECT_EQ(field(2).get_byte_array(), (std::vector<std::uint8_t>{1, 2, 3}));
+  EXPECT_EQ(field(3).get_i4(), 1);
+}
+
+TEST_F(lob_test, empty_lob_and_marker_run) {
+  bytes b = in_row();
+  b.u16(0);                                                                // C: empty
+  b.u16(0xFFFA).u16(0xFFFA).u16(0xFFFA).u16(7).fill(4, 0xEE);               // 2 more words: 4 bytes
+  b.u16(2).text("ab").u16(2).text("cd").u16(1).text("e").raw({0xFF, 0xFF});
+  auto s = stream_of(b);
+  read(*s);
+  EXPECT_TRUE(field(0).is_empty());
+  EXPECT_EQ(blob(), (std::vector<std::uint8_t>{'a', 'b', 'c', 'd', 'e'}));
+}
+
+// A LOB whose chunk size is 0 never reached its total and looped for ever;
+// a total beyond the data fails at the data end.
+TEST_F(lob_test, zero_chunk_ends_the_lob_and_a_huge_total_stops_at_the_data_end) {
+  bytes b = in_row();
+  b.u16(0).u16(0xFFFC).u64(1000).u16(2).text("ab").u16(0).raw({0xFF, 0xFF});
+  auto s = stream_of(b);
+  read(*s);
+  EXPECT_EQ(blob(), (std::vector<std::uint8_t>{'a', 'b'}));
+  bytes c = in_row();
+  c.u16(0).u16(0xFFFC).u64(~0ull).u16(3).text("abc").u16(3).text("abc");
+  EXPECT_NE(row_error(c).find("EOF reached"), std::string::npos);
+}
+
+TEST_F(lob_test, rows_without_lob_columns_still_skip_the_prefix) {
+  schema.clear();
+  add(schema, u"I", ORA_NUMBER, VT_I4, 4);
+  names({u"I"});
+  auto s = stream_of(bytes().value({0xC1, 0x02}).raw({0xAA, 0xBB, 0x00, 0x00, 0xFF, 0xFF}));
+  read(*s);
+  EXPECT_EQ(next, 8);
+}
