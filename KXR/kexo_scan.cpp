@@ -39,8 +39,14 @@ void kexo_classic_scan::scan_lines() {
 
 void kexo_classic_scan::scan_line(std::int64_t line_start) {
   std::string token = m_stream.read_word();
-  // A keyword counts only where it starts the line.
-  if (token.empty() || m_stream.tell() - line_start != static_cast<std::int64_t>(token.size())) return;
+  // A keyword counts only where it starts the line. Otherwise the search
+  // for the next line starts over from this line's start, so that a line
+  // after an empty one is not passed over with it.
+  if (token.empty() || m_stream.tell() - line_start != static_cast<std::int64_t>(token.size())) {
+    m_stream.clear();
+    m_stream.seek(line_start);
+    return;
+  }
 
   if (token == kexo_text(KXM_CONNECT)) return;  // owner qualification is off
   if (token == "BEGINSYNONYM4TYPE") return skip_synonym_block(line_start);

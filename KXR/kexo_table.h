@@ -100,6 +100,9 @@ class kexo_table : public udb_recordset {
   std::int64_t m_start_pos = 0;
   std::int64_t m_end_pos = 0;
   std::list<std::int64_t> m_lst_records;
+  // Where the table's first row starts (none without rows): `reset` starts
+  // there again, whatever positions the walk has dropped since.
+  std::optional<std::int64_t> m_first_row;
   std::list<std::int64_t>::iterator m_current;
   std::vector<kexo_data_segment> m_segments;
   std::size_t m_segment = 0;

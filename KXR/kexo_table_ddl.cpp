@@ -135,6 +135,7 @@ bool kexo_table::read_insert_block(std::int64_t data_position, std::string& colu
     const std::int64_t first_row = m_stream->tell();
     if (m_segments.empty()) {
       m_lst_records.assign(1, first_row);
+      m_first_row = first_row;
       m_start_pos = first_row;
     }
     m_segments.push_back({first_row, 0, m_decoder->m_skip_blob_flag != 0, get_fields_names(column_list)});

@@ -46,7 +46,8 @@ class dump {
   dump& description8(std::initializer_list<std::pair<std::uint16_t, std::uint16_t>> columns);
   // One row: each value as its bytes; std::nullopt is NULL (FE FF).
   dump& row(std::initializer_list<std::optional<std::string>> values);
-  dump& end_of_rows() { return raw("\xFF\xFF"); }
+  // FF FF, and the line end before the next statement.
+  dump& end_of_rows() { return raw("\xFF\xFF\n"); }
 
   const std::string& bytes() const { return m_bytes; }
   // Position of the first occurrence of `text`.

@@ -1,0 +1,289 @@
+// Classic table definitions: columns and their types from the CREATE TABLE
+// text, INSERT blocks as segments, indexes, keys and defaults, and walking
+// the rows.
+#include <gtest/gtest.h>
+
+#include "KXR/kexo_msg.h"
+#include "KXR/kexo_oratype.h"
+#include "KXR/kexo_table.h"
+#include "classic_fixture.h"
+
+using namespace classic_fixture;
+
+namespace {
+
+// A dump with table T defined by `columns` and the lines that follow.
+std::string table_dump(const std::string& columns, const std::string& after = "") {
+  dump d({.version = 7});
+  d.line("TABLE \"T\"").line("CREATE TABLE \"T\" (" + columns + ") PCTFREE 10 TABLESPACE \"USERS\"").raw(after);
+  return d.line("EXIT").bytes();
+}
+
+std::unique_ptr<udb_recordset> open_t(const std::string& bytes, std::unique_ptr<kexo_file>& file) {
+  file = open_bytes(bytes);
+  file->set_store_native_type(true);
+  return file->get_table(u"T", 1);
+}
+
+const t_orcale_ftd& column(const udb_recordset& t, int i) { return static_cast<const t_orcale_ftd&>(*t.schema[i]); }
+
+TEST(ClassicTable, ColumnTypes) {
+  kexo_reader reader;
+  struct type_case {
+    const char* ddl;
+    VARTYPE vt;
+    int size;
+    int reserved;
+    int oratype;
+    const char16_t* native;
+  };
+  const type_case cases[] = {
+      {"\"N\" NUMBER(10)", VT_I8, 8, 0x0A00, ORA_NUMBER, u"NUMBER(10)"},
+      {"\"N\" NUMBER(2)", VT_I1, 1, 0x0200, ORA_NUMBER, u"NUMBER(2)"},
+      {"\"N\" NUMBER(9,0)", VT_I4, 4, 0x0900, ORA_NUMBER, u"NUMBER(9,0)"},
+      {"\"N\" NUMBER(10, 2)", VT_DECIMAL, 8, 0x0A02, ORA_NUMBER, u"NUMBER(10, 2)"},
+      {"\"N\" NUMBER", VT_R8, 8, 0, ORA_NUMBER, u"NUMBER"},
+      {"\"N\" NUMBER(*,0)", VT_I4, 4, 0x0900, ORA_NUMBER, u"NUMBER(*,0)"},
+      {"\"C\" VARCHAR2(20 CHAR)", VT_BSTR, 20, 0, ORA_VARCHAR2, u""},
+      {"\"C\" VARCHAR(10)", VT_BSTR, 10, 0, ORA_VARCHAR2, u""},
+      {"\"R\" LONG RAW", VT_BLOB, 0, 0, ORA_LONG_RAW, u"LONG RAW"},
+      {"\"L\" LONG", VT_BSTR, 0, 0, ORA_LONG, u""},
+      {"\"X\" NCLOB", VT_BSTR, 0, 0, ORA_CLOB, u""},
+      {"\"D\" DATE", VT_DATE, 8, 1, ORA_DATE, u"DATE"},
+      {"\"T\" TIMESTAMP(6) WITH TIME ZONE", VT_DATE, 0, 1, ORA_TIMESTAMP, u"TIMESTAMP(6)"},
+      {"\"I\" INTERVAL DAY(2) TO SECOND(6)", VT_BLOB, 0, 0, ORA_UNKNOWN_WORD, u"INTERVAL"},
+      {"\"U\" \"SCOTT\".\"MYDATE_T\"", VT_BLOB, 0, 0, ORA_UNKNOWN_WORD, u"\"SCOTT\".\"MYDATE_T\""},
+      {"\"R\" RAW(16)", VT_BLOB, 16, 0, ORA_RAW, u"RAW(16)"},
+  };
+  for (const type_case& c : cases) {
+    SCOPED_TRACE(c.ddl);
+    std::unique_ptr<kexo_file> file;
+    auto t = open_t(table_dump(c.ddl), file);
+    ASSERT_TRUE(t);
+    ASSERT_EQ(t->schema.size(), 1u);
+    const t_orcale_ftd& f = column(*t, 0);
+    EXPECT_EQ(f.vartype, c.vt);
+    EXPECT_EQ(f.size, c.size);
+    EXPECT_EQ(f.reserved, c.reserved);
+    EXPECT_EQ(f.oratype, c.oratype);
+    EXPECT_EQ(f.native_type, c.native);
+  }
+}
+
+TEST(ClassicTable, ColumnListRules) {
+  kexo_reader reader;
+  std::unique_ptr<kexo_file> file;
+  auto t = open_t(table_dump("\"A\" DATE DEFAULT SYSDATE NOT NULL, \"B\" DATE NOT  NULL, "
+                             "\"C\" NUMBER DEFAULT DECODE(MOD(7,3), 1, 2), CONSTRAINT \"CK\" CHECK (A > 0), "
+                             "\"a\" NUMBER, \"E\" VARCHAR2(5), PRIMARY KEY (\"A\")"),
+                  file);
+  ASSERT_TRUE(t);
+  std::vector<std::u16string> names;
+  for (const auto& f : t->schema) names.push_back(f->name);
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"A", u"B", u"C", u"E"}));
+  EXPECT_TRUE(t->schema[0]->b_not_null);
+  EXPECT_FALSE(t->schema[1]->b_not_null) << "two blanks leave an empty word between NOT and NULL";
+}
+
+TEST(ClassicTable, ColumnThatCannotBeParsedFailsTheTable) {
+  kexo_reader reader;
+  std::unique_ptr<kexo_file> file;
+  try {
+    open_t(table_dump("\"A\" NUMBER, \"C\" CHAR"), file);
+    ADD_FAILURE();
+  } catch (const tk_exception& e) {
+    EXPECT_EQ(e.message, "Cannot parse table decription, [TABLE] T: \"C\" CHAR");
+    EXPECT_EQ(e.level, 0);
+  }
+  // A column list that is never closed: the table cannot be set up.
+  dump d({.version = 7});
+  d.line("TABLE \"T\"").line("CREATE TABLE \"T\" (\"A\" NUMBER PCTFREE 10").line("EXIT");
+  EXPECT_FALSE(open_t(d.bytes(), file));
+}
+
+TEST(ClassicTable, IndexesKeysAndForeignKeys) {
+  kexo_reader reader;
+  std::string after = "CREATE UNIQUE INDEX \"U1\" ON \"T\" (\"A\" , \"B\" ) PCTFREE 10\n"
+                      "CREATE INDEX \"I2\" ON \"T\" (\"A\" DESC) PCTFREE 10\n"
+                      "CREATE INDEX \"I3\" ON \"T\" (UPPER(\"B\")) PCTFREE 10\n"
+                      "CREATE INDEX \"I4\" ON \"T\" (\"B\" ) PCTFREE 10\n"
+                      "ALTER TABLE \"T\" ADD CONSTRAINT \"PK_T\" PRIMARY KEY (\"A\") ENABLE\n"
+                      "ALTER TABLE \"T\" ADD FOREIGN KEY (\"B\") REFERENCES \"P\" (\"ID\") ENABLE\n"
+                      "ALTER TABLE \"T\" ADD CONSTRAINT \"FK2\" FOREIGN KEY (\"A\", \"B\") REFERENCES \"Q\" (\"X\", \"Y\")\n";
+  std::unique_ptr<kexo_file> file;
+  auto t = open_t(table_dump("\"A\" NUMBER, \"B\" NUMBER", after), file);
+  ASSERT_TRUE(t);
+  ASSERT_EQ(t->indexes.size(), 3u);
+  EXPECT_EQ(t->indexes[0].name, u"U1");
+  EXPECT_TRUE(t->indexes[0].unique);
+  EXPECT_EQ(t->indexes[0].columns, (std::vector<std::u16string>{u"A", u"B"}));
+  EXPECT_EQ(t->indexes[1].name, u"I4");
+  EXPECT_EQ(t->indexes[2].name, u"PK_T");
+  EXPECT_TRUE(t->indexes[2].primary);
+  ASSERT_EQ(file->relationships.size(), 2u);
+  EXPECT_EQ(file->relationships[0].name, u"");
+  EXPECT_EQ(file->relationships[0].referencing_table, u"T");
+  EXPECT_EQ(file->relationships[0].referenced_table, u"P");
+  EXPECT_EQ(file->relationships[1].name, u"FK2");
+  EXPECT_EQ(file->relationships[1].referenced_columns, (std::vector<std::u16string>{u"X", u"Y"}));
+}
+
+std::string default_clause(const std::string& text, std::uint16_t length) {
+  std::string out = "ALTER TABLE \"T\" MODIFY DEFAULT\n";
+  out.push_back(static_cast<char>(length & 0xFF));
+  out.push_back(static_cast<char>(length >> 8));
+  return out + text + "\n";
+}
+
+TEST(ClassicTable, DefaultsFromModifyDefaultClauses) {
+  kexo_reader reader;
+  auto clause = [](const std::string& text) { return default_clause(text, static_cast<std::uint16_t>(text.size() + 1)) ; };
+  std::string after = clause(std::string("ALTER TABLE \"T\" MODIFY (\"A\" DEFAULT 'abc')") + '\0') +
+                      clause(std::string("ALTER TABLE \"T\" MODIFY (\"B\" DEFAULT sysdate\n)") + '\0') +
+                      clause(std::string("ALTER TABLE \"T\" MODIFY (\"C\" DEFAULT 'it''s' )") + '\0') +
+                      clause(std::string("ALTER TABLE \"T\" MODIFY (\"D\" DEFAULT NULL)") + '\0') +
+                      clause(std::string("ALTER TABLE \"T\" MODIFY (\"E\" DEFAULT 42)") + '\0');
+  std::unique_ptr<kexo_file> file;
+  auto t = open_t(table_dump("\"A\" VARCHAR2(5), \"B\" DATE, \"C\" VARCHAR2(9), \"D\" NUMBER, \"E\" NUMBER", after),
+                  file);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->schema[0]->default_value.to_wstring(), u"abc");
+  EXPECT_TRUE(t->schema[1]->default_value.is_empty());
+  EXPECT_EQ(t->schema[2]->default_value.to_wstring(), u"it''s");
+  EXPECT_TRUE(t->schema[3]->default_value.is_empty());
+  EXPECT_EQ(t->schema[4]->default_value.to_wstring(), u"42");
+}
+
+TEST(ClassicTable, DefaultClauseLongerThanItsTableIsLeftOut) {
+  kexo_reader reader;
+  // The length claims more bytes than the table's section holds: what
+  // follows (the next table's DDL) must not become the default.
+  dump d({.version = 7});
+  d.line("TABLE \"T\"").line("CREATE TABLE \"T\" (\"A\" NUMBER) PCTFREE 10");
+  d.raw(default_clause("ALTER TABLE \"T\" MODIFY (\"A\" DEFAULT 7", 400));
+  d.line("TABLE \"U\"").line("CREATE TABLE \"U\" (\"Y\" NUMBER DEFAULT 5) PCTFREE 10").line("EXIT");
+  auto file = open_bytes(d.bytes());
+  auto t = file->get_table(u"T", 1);
+  ASSERT_TRUE(t);
+  EXPECT_TRUE(t->schema[0]->default_value.is_empty());
+}
+
+TEST(ClassicTable, InsertBlocksAreSegmentsWithTheirOwnColumnLists) {
+  kexo_reader reader;
+  dump d({.version = 7});
+  d.line("TABLE \"T\"").line("CREATE TABLE \"T\" (\"A\" NUMBER(2), \"B\" VARCHAR2(5)) PCTFREE 10");
+  d.line("INSERT INTO \"T\" (\"A\", \"B\") VALUES (:1, :2)").description({{2, 22}, {1, 5}});
+  for (int i = 1; i <= 8; ++i) d.row({number(i), std::string("r") + char('0' + i)});
+  d.end_of_rows();
+  d.line("INSERT INTO \"T\" (\"B\", \"A\") VALUES (:1, :2)").description({{1, 5}, {2, 22}});
+  d.row({std::string("x"), number(50)}).end_of_rows();
+  d.line("INSERT INTO \"T\" (\"B\") VALUES (:1)").description({{1, 5}}).end_of_rows();  // no rows
+  d.raw("\n").line("EXIT");
+  auto file = open_bytes(d.bytes());
+  auto t = file->get_table(u"T", 1);
+  ASSERT_TRUE(t);
+  auto& table = static_cast<kexo_table&>(*t);
+  EXPECT_EQ(table.segments().size(), 2u);
+  EXPECT_EQ(table.segments()[1].column_names, (std::vector<std::u16string>{u"B", u"A"}));
+  EXPECT_EQ(t->record_count, 0);
+
+  walk_result w = walk(*t);
+  EXPECT_TRUE(w.errors.empty());
+  ASSERT_EQ(w.rows.size(), 9u);
+  EXPECT_EQ(w.rows[7], "8|r8");
+  EXPECT_EQ(w.rows[8], "50|x");
+  EXPECT_EQ(t->record_count, 9);
+
+  // At most five positions are kept: after 8 rows of one block, four steps back.
+  t->reset();
+  for (int i = 0; i < 7; ++i) {
+    t->get_item();
+    t->next();
+  }
+  EXPECT_LE(table.record_positions().size(), 5u);
+  for (int i = 0; i < 4; ++i) t->prev();
+  EXPECT_EQ(field_text(*(*t->get_item())[0]), "4");
+  EXPECT_THROW(t->prev(), tk_exception);
+}
+
+TEST(ClassicTable, TableWithoutRows) {
+  kexo_reader reader;
+  dump d({.version = 7});
+  d.line("TABLE \"T\"").line("CREATE TABLE \"T\" (\"A\" NUMBER(2)) PCTFREE 10");
+  d.line("INSERT INTO \"T\" (\"A\") VALUES (:1)").description({{2, 22}}).end_of_rows().raw("\n").line("EXIT");
+  auto file = open_bytes(d.bytes());
+  auto t = file->get_table(u"T", 1);
+  ASSERT_TRUE(t);
+  t->reset();
+  EXPECT_TRUE(t->is_eof());
+  try {
+    t->get_item();
+    ADD_FAILURE();
+  } catch (const tk_exception& e) {
+    EXPECT_EQ(e.message, kexo_text(KXM_OUT_OF_RANGE));
+  }
+}
+
+TEST(ClassicTable, InsertColumnListRules) {
+  kexo_reader reader;
+  // The second INSERT has an empty list: it reads with the first one's.
+  dump d({.version = 7});
+  d.line("TABLE \"T\"").line("CREATE TABLE \"T\" (\"A\" NUMBER(2)) PCTFREE 10");
+  d.line("INSERT INTO \"T\" (\"A\") VALUES (:1)").description({{2, 22}}).row({number(1)}).end_of_rows();
+  d.line("INSERT INTO \"T\" () VALUES (:1)").description({{2, 22}}).row({number(2)}).end_of_rows();
+  d.raw("\n").line("EXIT");
+  auto file = open_bytes(d.bytes());
+  EXPECT_EQ(walk(*file->get_table(u"T", 1)).rows, (std::vector<std::string>{"1", "2"}));
+
+  // An empty list in the first INSERT cannot be read.
+  dump e({.version = 7});
+  e.line("TABLE \"T\"").line("CREATE TABLE \"T\" (\"A\" NUMBER(2)) PCTFREE 10");
+  e.line("INSERT INTO \"T\" () VALUES (:1)").description({{2, 22}}).row({number(2)}).end_of_rows();
+  file = open_bytes(e.line("EXIT").bytes());
+  try {
+    file->get_table(u"T", 1);
+    ADD_FAILURE();
+  } catch (const tk_exception& x) {
+    EXPECT_EQ(x.message, "Cannot parse the list of fields in the INSERT statement");
+    EXPECT_EQ(x.level, 1);
+  }
+
+  // An INSERT line without VALUES is not read into the next line.
+  dump f({.version = 7});
+  f.line("TABLE \"T\"").line("CREATE TABLE \"T\" (\"A\" NUMBER(2)) PCTFREE 10");
+  f.line("INSERT INTO \"T\" (\"A\")").line("INSERT INTO \"T\" (\"A\") VALUES (:1)");
+  file = open_bytes(f.line("EXIT").bytes());
+  EXPECT_THROW(file->get_table(u"T", 1), tk_exception);
+}
+
+TEST(ClassicTable, ARowThatEndsEarlyIsReportedAndTheNextBlockIsRead) {
+  kexo_reader reader;
+  dump d({.version = 7});
+  d.line("TABLE \"T\"").line("CREATE TABLE \"T\" (\"A\" NUMBER(2), \"B\" VARCHAR2(5)) PCTFREE 10");
+  d.line("INSERT INTO \"T\" (\"A\", \"B\") VALUES (:1, :2)").description({{2, 22}, {1, 5}});
+  d.row({number(1), std::string("a")});
+  d.u16(2).raw(number(2)).u16(0);  // the second row stops after its first column
+  d.end_of_rows();
+  d.line("INSERT INTO \"T\" (\"A\", \"B\") VALUES (:1, :2)").description({{2, 22}, {1, 5}});
+  d.row({number(3), std::string("c")}).end_of_rows().raw("\n").line("EXIT");
+  auto file = open_bytes(d.bytes());
+  walk_result w = walk(*file->get_table(u"T", 1));
+  EXPECT_EQ(w.rows, (std::vector<std::string>{"1|a", "3|c"}));
+  EXPECT_EQ(w.errors.size(), 1u);
+}
+
+TEST(ClassicTable, OpeningAnotherTableReplacesTheForeignKeys) {
+  kexo_reader reader;
+  dump d({.version = 7});
+  d.line("TABLE \"A\"").line("CREATE TABLE \"A\" (\"X\" NUMBER) PCTFREE 10");
+  d.line("ALTER TABLE \"A\" ADD FOREIGN KEY (\"X\") REFERENCES \"B\" (\"Y\") ENABLE");
+  d.line("TABLE \"B\"").line("CREATE TABLE \"B\" (\"Y\" NUMBER) PCTFREE 10").line("EXIT");
+  auto file = open_bytes(d.bytes());
+  file->get_table(u"A", 1);
+  EXPECT_EQ(file->relationships.size(), 1u);
+  file->get_table(u"b", 1);
+  EXPECT_TRUE(file->relationships.empty());
+  EXPECT_FALSE(file->get_table(u"MISSING", 1));
+}
+
+}  // namespace
