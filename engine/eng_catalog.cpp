@@ -91,6 +91,16 @@ void run(sqlite3* db, std::string_view sql, std::initializer_list<std::string_vi
 
 }  // namespace
 
+bool catalog::is_dictionary_view(const std::string& name) {
+  static const char* const views[] = {
+      "V$VERSION", "DUAL", "USER_TABLES", "USER_OBJECTS", "USER_TAB_COLUMNS", "USER_CONSTRAINTS",
+      "USER_CONS_COLUMNS", "USER_INDEXES", "USER_IND_COLUMNS", "USER_VIEWS", "USER_SEQUENCES",
+      "USER_TRIGGERS", "USER_TAB_COMMENTS", "USER_COL_COMMENTS"};
+  for (const char* v : views)
+    if (name == v) return true;
+  return false;
+}
+
 int table_info::find_column(const std::string& name) const {
   for (std::size_t i = 0; i < columns.size(); ++i)
     if (columns[i].name == name) return static_cast<int>(i);
@@ -293,10 +303,10 @@ std::vector<key_info> catalog::indexes_of(const std::string& table) {
   return load_keys(with_key(indexes_sql, "table_name").c_str(), table);
 }
 
-void catalog::add_constraint(const key_info& k) {
+void catalog::add_constraint(const key_info& k, bool generated) {
   run(db_, "INSERT INTO _tessaly_constraints(constraint_name, constraint_type, table_name,"
-           " index_name) VALUES(?, ?, ?, nullif(?, ''))",
-      {k.name, k.type, k.table, k.index_name});
+           " index_name, generated) VALUES(?, ?, ?, nullif(?, ''), ?)",
+      {k.name, k.type, k.table, k.index_name, generated ? "GENERATED NAME" : "USER NAME"});
   int position = 1;
   for (const std::string& c : k.columns)
     run(db_, "INSERT INTO _tessaly_cons_columns VALUES(?, ?, ?, ?)",

@@ -64,6 +64,9 @@ class catalog {
   std::string owner();
   void set_owner(const std::string& user);
 
+  // True for the names of the dictionary views (USER_TABLES, V$VERSION...).
+  static bool is_dictionary_view(const std::string& name);
+
   // TABLE, VIEW or SEQUENCE for a name of the table namespace, or nothing.
   std::optional<std::string> object_kind(const std::string& name);
   // True when SQLite already has a table, view or index of this name in any
@@ -86,7 +89,7 @@ class catalog {
   std::optional<key_info> find_index(const std::string& name);
   std::vector<key_info> constraints_of(const std::string& table);
   std::vector<key_info> indexes_of(const std::string& table);
-  void add_constraint(const key_info& constraint);
+  void add_constraint(const key_info& constraint, bool generated = false);
   void add_index(const key_info& index, bool generated);
 
   void add_view(const std::string& name, const std::string& text);

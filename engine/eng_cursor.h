@@ -38,8 +38,12 @@ class cursor {
   // `rowid_column` is the position of the hidden rowid in `stmt`, or -1.
   cursor(session& owner, sqlite_stmt stmt, std::vector<result_column> columns,
          std::string table, int rowid_column);
+  ~cursor();
   cursor(const cursor&) = delete;
   cursor& operator=(const cursor&) = delete;
+
+  // Ends the query: later fetches find no more rows.
+  void close();
 
   const std::vector<result_column>& columns() const { return columns_; }
   // Steps to the next row; false after the last one.

@@ -63,10 +63,10 @@ void create_view(ddl_input d, bool replace) {
     sql += ")";
   }
   exec(d.s, sql + " AS " + translate_query(d.s, text));
-  auto described = open_query(d.s, "SELECT * FROM " + sql_quote(name));
   catalog& cat = d.s.dictionary();
   cat.add_object(name, "VIEW");
   cat.add_view(name, text);
+  auto described = open_query(d.s, "SELECT * FROM " + sql_quote(name));
   int position = 1;
   for (const result_column& r : described->columns())
     cat.add_column(name, position++, column_info{r.name, r.type, r.nullable, ""});

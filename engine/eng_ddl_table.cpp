@@ -122,9 +122,13 @@ void create_table(ddl_input d) {
   if (!d.in.at_end()) throw ora_error(922);
   if (columns.empty()) throw ora_error(904);
   if (columns.size() > 1000) throw ora_error(1792);
+  auto is_long = [](const column_info& c) {
+    return c.type.kind == ora_kind::long_ || c.type.kind == ora_kind::long_raw;
+  };
+  if (std::count_if(columns.begin(), columns.end(), is_long) > 1) throw ora_error(1754);
   check_table_name_free(d.s, name);
   int rc = sqlite3_exec(d.s.db(), sqlite_table_ddl(name, columns).c_str(), nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) throw_sqlite(d.s.db(), rc, 955);
+  if (rc != SQLITE_OK) throw_sqlite(d.s.db(), rc);
   catalog& cat = d.s.dictionary();
   cat.add_object(name, "TABLE");
   for (std::size_t i = 0; i < columns.size(); ++i) cat.add_column(name, static_cast<int>(i + 1), columns[i]);

@@ -22,6 +22,7 @@ const std::map<int, std::string_view>& standard_texts() {
       {1727, "numeric precision specifier is out of range (1 to 38)"},
       {1728, "numeric scale specifier is out of range (-84 to 127)"},
       {1735, "invalid ALTER TABLE option"},
+      {1754, "a table may contain only one column of type LONG"},
       {1780, "string literal required"},
       {1792, "maximum number of columns in a table or view is 1000"},
       {1849, "hour must be between 1 and 12"},

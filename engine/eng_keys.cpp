@@ -117,7 +117,7 @@ void add_key_constraint(session& s, const std::string& table, std::string name, 
     create_sqlite_index(s, table + "." + name, table, true, columns, primary ? 2437 : 2299, detail);
     cat.add_index(key_info{name, table, "UNIQUE", columns, table + "." + name}, generated);
   }
-  cat.add_constraint(constraint);
+  cat.add_constraint(constraint, generated);
   if (primary) mark_not_null(s, table, columns);
 }
 
@@ -140,14 +140,15 @@ void add_foreign_key(session& s, const std::string& table, std::string name,
                      const std::vector<std::string>& parent_columns, const std::string& rule) {
   catalog& cat = s.dictionary();
   cat.require_table(parent);
-  if (name.empty()) name = generated_constraint_name(s);
+  bool generated = name.empty();
+  if (generated) name = generated_constraint_name(s);
   if (cat.find_constraint(name)) throw ora_error(2264);
   if (columns.size() != parent_columns.size()) throw ora_error(2256);
   std::string referenced;
   for (const key_info& k : cat.constraints_of(parent))
     if ((k.type == "P" || k.type == "U") && same_set(k.columns, parent_columns)) referenced = k.name;
   if (referenced.empty()) throw ora_error(2270);
-  cat.add_constraint(key_info{name, table, "R", columns, ""});
+  cat.add_constraint(key_info{name, table, "R", columns, ""}, generated);
   sqlite_stmt set(s.db(),
       "UPDATE _tessaly_constraints SET r_constraint_name = ?, delete_rule = ? WHERE constraint_name = ?");
   set.bind(1, referenced).bind(2, rule).bind(3, name);

@@ -52,6 +52,7 @@ class query_translator {
 
   translation run() {
     if (!(word_at(0, "SELECT") || word_at(0, "WITH"))) throw ora_error(900);
+    if (!word_at(0, "WITH")) check_from_tables();
     find_single_table();
     int depth = 0;
     for (i_ = 0; t_[i_].kind != tok::end; ++i_) {
@@ -68,6 +69,48 @@ class query_translator {
  private:
   bool word_at(std::size_t i, std::string_view w) const {
     return i < t_.size() && t_[i].kind == tok::word && iequals_ascii(t_[i].text, w);
+  }
+
+  std::string name_at(std::size_t i) const {
+    return t_[i].kind == tok::word ? ascii_upper(t_[i].text) : t_[i].text;
+  }
+  bool is_name(std::size_t i) const { return t_[i].kind == tok::word || t_[i].kind == tok::quoted; }
+  bool symbol_at(std::size_t i, std::string_view s) const {
+    return t_[i].kind == tok::symbol && t_[i].text == s;
+  }
+
+  // Oracle tells table names apart by case, SQLite does not: every table a
+  // FROM list names must exist under exactly that name.
+  void check_from_tables() const {
+    for (std::size_t i = 0; t_[i].kind != tok::end; ++i) {
+      if (!word_at(i, "FROM") && !word_at(i, "JOIN")) continue;
+      std::size_t k = i + 1;
+      for (;;) {
+        if (!is_name(k)) break;  // a subquery or something SQLite will judge
+        std::string schema, name = name_at(k);
+        if (symbol_at(k + 1, ".") && is_name(k + 2)) schema = name, name = name_at(k + 2), k += 2;
+        check_table(schema, name);
+        ++k;
+        if (is_name(k) && !is_clause_word(k)) ++k;  // an alias
+        if (!symbol_at(k, ",")) break;
+        ++k;
+      }
+    }
+  }
+
+  bool is_clause_word(std::size_t i) const {
+    for (const char* w : {"WHERE", "GROUP", "ORDER", "HAVING", "FOR", "UNION", "MINUS", "INTERSECT",
+                          "JOIN", "INNER", "LEFT", "RIGHT", "FULL", "CROSS", "ON", "CONNECT", "START"})
+      if (word_at(i, w)) return true;
+    return false;
+  }
+
+  void check_table(const std::string& schema, const std::string& name) const {
+    bool dictionary_owner = schema.empty() || schema == "SYS" || schema == "PUBLIC";
+    if (dictionary_owner && catalog::is_dictionary_view(name)) return;
+    if (!schema.empty() && schema != s_.owner()) throw ora_error(942);
+    auto kind = s_.dictionary().object_kind(name);
+    if (!kind || (*kind != "TABLE" && *kind != "VIEW")) throw ora_error(942);
   }
 
   void find_single_table() {
@@ -233,7 +276,18 @@ result_column describe_column(session& s, sqlite3_stmt* stmt, int i) {
 cursor::cursor(session& owner, sqlite_stmt stmt, std::vector<result_column> columns,
                std::string table, int rowid_column)
     : owner_(owner), stmt_(std::move(stmt)), columns_(std::move(columns)),
-      table_(std::move(table)), rowid_column_(rowid_column) {}
+      table_(std::move(table)), rowid_column_(rowid_column) {
+  owner_.track(this);
+}
+
+cursor::~cursor() { owner_.untrack(this); }
+
+void cursor::close() {
+  if (done_) return;
+  done_ = true;
+  has_row_ = false;
+  sqlite3_reset(stmt_.get());
+}
 
 bool cursor::fetch() {
   if (done_) return has_row_ = false;

@@ -1,5 +1,6 @@
 #include "engine/eng_session.h"
 
+#include "engine/eng_cursor.h"
 #include "engine/eng_error.h"
 #include "engine/eng_text.h"
 
@@ -139,6 +140,7 @@ void session::rollback() {
 void session::run_ddl(const std::function<void()>& work) {
   commit();
   cache_.clear();
+  for (cursor* c : cursors_) c->close();
   db_.exec("BEGIN");
   try {
     work();

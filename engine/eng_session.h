@@ -17,8 +17,11 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace engine {
+
+class cursor;
 
 // Where a connect identifier points: the database name alone, or
 // //host[:port]/name with a local host. Throws ORA-12541 for any other host
@@ -54,6 +57,12 @@ class session {
   // A prepared statement for `sql`, reset and ready to bind; kept for reuse.
   sqlite_stmt& cached(const std::string& sql);
 
+  // Open query cursors of this session. Data definition ends them first, as
+  // Oracle's own invalidates a cursor over a changed table: a half-read query
+  // must not keep a table from being dropped.
+  void track(cursor* c) { cursors_.insert(c); }
+  void untrack(cursor* c) { cursors_.erase(c); }
+
  private:
   void open_file(const std::string& path);
   void claim_schema(const std::string& path, const std::string& user);
@@ -62,6 +71,7 @@ class session {
   std::unique_ptr<catalog> catalog_;
   std::string owner_;
   std::unordered_map<std::string, sqlite_stmt> cache_;
+  std::unordered_set<cursor*> cursors_;
 };
 
 }  // namespace engine

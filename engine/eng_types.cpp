@@ -250,6 +250,12 @@ int dictionary_length(const ora_type& t) {
     case ora_kind::bfile: return 530;
     case ora_kind::rowid: return 10;
     case ora_kind::urowid: return t.length;
+    case ora_kind::other:
+      if (t.other.rfind("INTERVAL YEAR", 0) == 0) return 5;
+      if (t.other.rfind("INTERVAL DAY", 0) == 0) return 11;
+      if (t.other.find("LOCAL TIME ZONE") != std::string::npos) return 11;
+      if (t.other.find("TIME ZONE") != std::string::npos) return 13;
+      return t.other == "XMLTYPE" ? 2000 : 1;
     default: return 0;
   }
 }
@@ -301,6 +307,11 @@ std::string sqlite_declared_type(const ora_type& t) {
     case ora_kind::rowid:
     case ora_kind::urowid:
     case ora_kind::other: return "TEXT";
+    case ora_kind::varchar2:
+    case ora_kind::nvarchar2:
+    case ora_kind::char_:
+    case ora_kind::nchar:
+    case ora_kind::raw: return dictionary_type(t) + "(" + std::to_string(t.length) + ")";
     default: return type_source(t);
   }
 }

@@ -9,19 +9,9 @@ using namespace engine::oci;
 
 namespace {
 
-// Statements of a session that is about to close lose their open results.
-void close_results(session_handle* s) {
-  if (!s->db) return;
-  for (handle* h : s->env->children)
-    if (auto* st = dynamic_cast<stmt_handle*>(h); st && st->owner == s->db.get()) {
-      st->clear_results();
-      st->owner = nullptr;
-    }
-}
-
 void end_session(session_handle* s, bool commit) {
   if (!s || !s->db) return;
-  close_results(s);
+  s->close_results();
   if (commit) s->db->commit();
   s->db.reset();
   if (s->server && s->server->active == s) s->server->active = nullptr;

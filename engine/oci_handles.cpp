@@ -41,11 +41,23 @@ void forget(std::vector<T*>& list, handle* h) {
 env_handle::~env_handle() {
   // Sessions first, so that nothing still points at a closed database.
   std::vector<handle*> rest(children.begin(), children.end());
+  children.clear();
   std::stable_partition(rest.begin(), rest.end(), [](handle* h) { return h->type == OCI_HTYPE_STMT; });
   for (handle* h : rest) {
     unregister(h);
     delete h;
   }
+}
+
+session_handle::~session_handle() { close_results(); }
+
+void session_handle::close_results() {
+  if (!db) return;
+  for (handle* h : env->children)
+    if (auto* st = dynamic_cast<stmt_handle*>(h); st && st->owner == db.get()) {
+      st->clear_results();
+      st->owner = nullptr;
+    }
 }
 
 stmt_handle::~stmt_handle() {

@@ -62,6 +62,9 @@ struct server_handle : handle {
 
 struct session_handle : handle {
   using handle::handle;
+  ~session_handle() override;
+  // Ends the open results of this session's statements (before it closes).
+  void close_results();
   std::string user;  // the password is never kept
   std::unique_ptr<session> db;
   server_handle* server = nullptr;
