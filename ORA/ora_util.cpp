@@ -83,7 +83,7 @@ VARTYPE get_refined_num_type(int& precision, int& scale) {
     if (precision <= 4) return VT_I2;
     if (precision <= 9) return VT_I4;
     if (precision <= 20) return VT_I8;
-    return VT_R8;
+    return VT_DECIMAL;  // up to 38 digits, exactly: never through a double
   }
   if (precision == scale) ++precision;
   return VT_DECIMAL;

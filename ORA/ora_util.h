@@ -36,7 +36,8 @@ std::u16string to_oracle_str(const udb_field* field, const t_ftd* column);
 std::u16string make_ora_def_val(const t_ftd* column);
 
 // The value type of an Oracle NUMBER(precision, scale); raises the
-// precision by one when it equals a non-zero scale.
+// precision by one when it equals a non-zero scale. Only an unconstrained
+// NUMBER or FLOAT (precision 0 or above 38) is handled as a double.
 VARTYPE get_refined_num_type(int& precision, int& scale);
 
 // The value types of byte data: 65 (a column's), 70, and a byte array.

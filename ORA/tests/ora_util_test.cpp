@@ -251,13 +251,23 @@ TEST(OraRefinedNumType, ByPrecisionAndScale) {
   } cases[] = {
       {0, 0, VT_R8, 0},   {0, 5, VT_R8, 0},    {39, 0, VT_R8, 39}, {1, 0, VT_I1, 1},
       {2, 0, VT_I1, 2},   {3, 0, VT_I2, 3},    {4, 0, VT_I2, 4},   {5, 0, VT_I4, 5},
-      {9, 0, VT_I4, 9},   {10, 0, VT_I8, 10},  {20, 0, VT_I8, 20}, {21, 0, VT_R8, 21},
-      {38, 0, VT_R8, 38}, {12, 2, VT_DECIMAL, 12}, {3, 3, VT_DECIMAL, 4},
+      {9, 0, VT_I4, 9},   {10, 0, VT_I8, 10},  {20, 0, VT_I8, 20},
+      {12, 2, VT_DECIMAL, 12}, {3, 3, VT_DECIMAL, 4},
   };
   for (const auto& c : cases) {
     int precision = c.precision, scale = c.scale;
     EXPECT_EQ(get_refined_num_type(precision, scale), c.type) << c.precision << "," << c.scale;
     EXPECT_EQ(precision, c.refined_precision);
+  }
+}
+
+// NUMBER(21..38, 0) used to be handled as a double, which keeps only about
+// 16 of its digits.
+TEST(OraRefinedNumType, WideIntegersStayExact) {
+  for (int p : {21, 38}) {
+    int precision = p, scale = 0;
+    EXPECT_EQ(get_refined_num_type(precision, scale), VT_DECIMAL) << p;
+    EXPECT_EQ(precision, p);
   }
 }
 

@@ -1,0 +1,158 @@
+// ora_table: appending one row (the INSERT with its literals, the NOT NULL
+// change a NULL may need, the LOB values) and updating one.
+#include <algorithm>
+#include <cmath>
+
+#include "ORA/ora_db.h"
+#include "ORA/ora_tab.h"
+#include "ORA/ora_util.h"
+#include "TK/tk_log.h"
+#include "UDB/udb_db.h"
+#include "UDB/udb_rule.h"
+
+namespace {
+
+constexpr double largest_number = 1e126;
+constexpr const char* structure_message =
+    "The structure of data source does not conform to the destination table.";
+
+// NaN and the infinities are out of range too: they have no literal.
+bool out_of_number_range(double value) { return !(std::fabs(value) <= largest_number); }
+
+// The literal of a value as the hook gives it, or as the table writes it.
+std::u16string value_text(ora_table& table, int column, const udb_field* field) {
+  if (field && udb_custom_conversion::is_acceptable2(*field))
+    return udb_custom_conversion::handle2(*field);
+  return table.get_fld_append_wstr(column, field, table.schema[column].get());
+}
+
+}  // namespace
+
+ora_field_finder::ora_field_finder(const udb_record& record) : validator_(record) {
+  names_.reserve(record.size());
+  for (const auto& field : record) names_.push_back(validator_.take_name(field ? field->name : u""));
+}
+
+int ora_field_finder::get_field_idx(const std::u16string& name) const {
+  for (std::size_t i = 0; i < names_.size(); ++i)
+    if (names_[i] == name) return static_cast<int>(i);
+  return -1;
+}
+
+bool ora_table::is_lob_column(const t_ftd& column) {
+  const bool large = column.size == 0 || column.size > 2000;
+  return column.native_type != u"LONG" && large &&
+         (column.vartype == VT_BSTR || column.vartype == VT_BLOB ||
+          column.vartype == VT_ARRAY_UI1);
+}
+
+void ora_table::append_record(const udb_record& record) { slow_append(record); }
+
+void ora_table::slow_append(const udb_record& record) {
+  tk_trace(1, "ora_table::slow_append");
+  std::u16string columns = u"INSERT /*+ APPEND */ INTO " + ora_quoted(name) + u" (";
+  std::u16string values = u" VALUES(";
+  const ora_field_finder finder(record);
+  std::vector<int> field_of_column(schema.size(), -1);
+  bool first = true;
+  auto add = [&](int column, int field) {
+    if (!first) {
+      columns += u", ";
+      values += u", ";
+    }
+    first = false;
+    columns += ora_quoted(schema[column]->name);
+    values += value_text(*this, column, record[field].get());
+    field_of_column[column] = field;
+  };
+  if (schema.size() <= record.size()) {
+    for (std::size_t c = 0; c < schema.size(); ++c) {
+      const int field = finder.get_field_idx(schema[c]->name);
+      if (field < 0) {
+        tk_trace(1, "Field {} not found in appending record", schema[c]->name);
+        throw tk_exception(structure_message, 0);
+      }
+      add(static_cast<int>(c), field);
+    }
+  } else {
+    for (std::size_t f = 0; f < record.size(); ++f) {
+      const int column = schema.get_field_idx(finder.mapped_name(static_cast<int>(f)));
+      if (column < 0) {
+        tk_trace(1, "Field {} not found", finder.mapped_name(static_cast<int>(f)));
+        throw tk_exception(structure_message, 0);
+      }
+      add(column, static_cast<int>(f));
+    }
+  }
+  std::vector<ora_lob_column> lobs;
+  for (std::size_t c = 0; c < schema.size(); ++c) {
+    if (field_of_column[c] < 0 || !is_lob_column(*schema[c])) continue;
+    lobs.push_back({static_cast<int>(c), field_of_column[c], schema[c]->vartype, schema[c]->name});
+  }
+  const std::u16string row_id = rowid.do_insert(columns + u")" + values);
+  ora_lob_insert lob_insert(name, std::move(lobs));
+  lob_insert.insert(row_id, record);
+  ++record_count;
+}
+
+std::u16string ora_table::get_fld_append_wstr(int column, const udb_field* field,
+                                              const t_ftd* column_desc) {
+  const VARTYPE type = column_desc->vartype;
+  if ((type == VT_R4 || type == VT_R8) && field && ole_variant::is_numeric_vartype(field->vt()) &&
+      out_of_number_range(field->to_double())) {
+    if (!column_desc->b_not_null) return u"NULL";
+    // A NOT NULL column without a usable default gets NULL all the same, so
+    // that Oracle refuses the row with its own error.
+    const std::u16string fallback = make_ora_def_val(column_desc);
+    return fallback.empty() ? u"NULL" : fallback;
+  }
+  if (is_lob_column(*column_desc)) return type == VT_BSTR ? u"EMPTY_CLOB()" : u"EMPTY_BLOB()";
+  if (field && !field->is_null()) {
+    std::u16string literal = to_oracle_str(field, column_desc);
+    if (!literal.empty() && literal != u"''" && literal != u"\"\"") return literal;
+  }
+  if (column_desc->b_not_null && !indexes.is_idx_field(column_desc->name, true))
+    reset_not_null_flag(column);
+  return u"NULL";
+}
+
+void ora_table::reset_not_null_flag(int column) {
+  if (column < 0 || static_cast<std::size_t>(column) >= schema.size())
+    throw tk_mail_assertion("ora_tab", 982);
+  // Only the constraint changes: restating the column's type would change
+  // the type itself (DATE into TIMESTAMP, VARCHAR2 into NVARCHAR2) and fail
+  // on a column that holds rows.
+  const std::u16string sql =
+      u"ALTER TABLE " + ora_quoted(name) + u" MODIFY " + ora_quoted(schema[column]->name) + u" NULL";
+  tk_trace(3, "Run SQL query: {}\n", sql);
+  ora_stmt stmt;
+  stmt.prepare(sql);
+  stmt.execute(1, OCI_COMMIT_ON_SUCCESS);
+  schema[column]->b_not_null = false;
+}
+
+void ora_table::update(const udb_record& record) {
+  tk_trace(2, "ora_table::update");
+  if (key_index < 0 || static_cast<std::size_t>(key_index) >= indexes.size()) return;
+  const udb_index& key = indexes[key_index];
+  const ora_field_finder finder(record);
+  std::u16string sets, where;
+  for (std::size_t f = 0; f < record.size(); ++f) {
+    const std::u16string& mapped = finder.mapped_name(static_cast<int>(f));
+    const int column = schema.get_field_idx(mapped);
+    if (column < 0 || !record[f]) continue;
+    const std::u16string pair = ora_quoted(schema[column]->name) + u"=" +
+                                to_oracle_str(record[f].get(), schema[column].get());
+    const bool is_key = std::find(key.columns.begin(), key.columns.end(), schema[column]->name) !=
+                        key.columns.end();
+    std::u16string& list = is_key ? where : sets;
+    if (!list.empty()) list += is_key ? u" AND " : u", ";
+    list += pair;
+  }
+  if (where.empty() || sets.empty()) return;
+  try {
+    database->query(u"UPDATE " + ora_quoted(name) + u" SET " + sets + u" WHERE " + where);
+  } catch (const tk_exception& e) {
+    tk_trace(2, "Update failed: {}", e.what());
+  }
+}

@@ -1,0 +1,139 @@
+// ora_database::create_table and the table's columns, sequence and trigger.
+#include "ORA/ora_create.h"
+
+#include <set>
+
+#include "ORA/ora_db.h"
+#include "ORA/ora_excep.h"
+#include "ORA/ora_util.h"
+#include "TK/tk_log.h"
+
+namespace {
+
+constexpr int largest_sized_type = 2000;
+constexpr int sequence_base_length = 28;
+
+bool sized(const t_ftd& column) { return column.size >= 1 && column.size <= largest_sized_type; }
+
+// The value types for which an Oracle type can be derived.
+bool has_derived_type(VARTYPE type) {
+  static const std::set<VARTYPE> types = {VT_I2, VT_UI1, VT_I4,  VT_UI2, VT_INT,     VT_BOOL,
+                                          VT_I1, VT_UI4, VT_I8,  VT_UI8, VT_UINT,    VT_R4,
+                                          VT_R8, VT_CY,  VT_DECIMAL, VT_DATE, VT_BSTR, VT_BLOB};
+  return types.count(type) != 0;
+}
+
+std::u16string decimal(int value) {
+  std::u16string text;
+  for (char ch : std::to_string(value)) text += static_cast<char16_t>(ch);
+  return text;
+}
+
+}  // namespace
+
+std::unique_ptr<udb_recordset> ora_database::create_table(const std::u16string& table_name,
+                                                          const udb_schema& schema,
+                                                          const udb_indexes& index_list) {
+  tk_trace(2, "ora_database::create_table({})", table_name);
+  if (!is_table_exist(table_name)) {
+    ora_schema_initializer initializer(table_name, schema, index_list);
+    initializer.build_schema(*this);
+    if (!index_list.empty()) {
+      ora_indexes_initializer indexes(table_name, initializer.columns, index_list,
+                                      initializer.renames);
+      indexes.build_indexes(*this);
+    }
+    table_names.push_back(table_name);
+    names_map.add_fn_map(table_name, initializer.renames);
+  }
+  return get_table(table_name, 2);
+}
+
+ora_schema_initializer::ora_schema_initializer(const std::u16string& table_name,
+                                               const udb_schema& source,
+                                               const udb_indexes& indexes)
+    : table(table_name), validator(source), source_indexes(indexes), source_columns(source) {
+  for (const auto& column : source) {
+    const std::u16string accepted = validator.take_name(column->name);
+    auto target = std::make_unique<t_ftd>(*column);
+    target->name = accepted;
+    if (column->auto_increment) {
+      target->b_not_null = false;
+      target->default_value = ole_variant();
+      auto_increment_column = accepted;
+    }
+    if (accepted != column->name) {
+      tk_trace(2, "Store generated column name '{}'", accepted);
+      renames.add(column->name, accepted);
+    }
+    columns.push_back(std::move(target));
+  }
+}
+
+bool ora_schema_initializer::is_default_allowed(const t_ftd& column) {
+  return !((column.vartype == VT_BSTR || column.vartype == VT_BLOB) && !sized(column));
+}
+
+std::u16string ora_schema_initializer::column_clause(const t_ftd& column) const {
+  if (column.native_type.empty() && !has_derived_type(column.vartype))
+    throw tk_exception(u"Table '" + table + u"': column '" + column.name +
+                           u"' has a type that cannot be created in Oracle (value type " +
+                           decimal(column.vartype) + u")",
+                       0);
+  std::u16string clause = ora_quoted(column.name) + u" ";
+  clause += column.native_type.empty() ? get_ora_native_type(column, false) : column.native_type;
+  const std::u16string default_literal = make_ora_def_val(&column);
+  if (!default_literal.empty() && is_default_allowed(column))
+    clause += u" DEFAULT " + default_literal;
+  const bool large_data = column.vartype == VT_BSTR || column.vartype == VT_BLOB ||
+                          column.vartype == VT_ARRAY_UI1;
+  if (column.b_not_null && (sized(column) || !large_data)) clause += u" NOT NULL";
+  return clause;
+}
+
+void ora_schema_initializer::build_schema(ora_database& database) {
+  std::u16string sql = u"CREATE TABLE " + ora_quoted(table) + u" (";
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (i > 0) sql += u", ";
+    sql += column_clause(*columns[i]);
+  }
+  sql += u")";
+  tk_trace(3, "Run SQL query: {}\n", sql);
+  database.query(sql);
+  if (auto_increment_column.empty()) return;
+  const std::u16string sequence = create_sequence(database);
+  if (sequence.empty()) {
+    tk_trace(2, "Failed to create a sequence");
+    return;
+  }
+  const std::u16string& column = auto_increment_column;
+  try {
+    database.query(u"CREATE OR REPLACE TRIGGER " + table + u"__TRIGGER BEFORE INSERT ON " + table +
+                   u" FOR EACH ROW WHEN (new." + column + u" IS NULL) BEGIN select " + sequence +
+                   u".nextval into :new." + column + u" from dual; END;");
+  } catch (const ora_exception& e) {
+    tk_trace(2, "Error while creating index for trigger:\n{}\n", e.what());
+  }
+}
+
+std::u16string ora_schema_initializer::create_sequence(ora_database& database) {
+  std::u16string base = table;
+  if (base.size() > sequence_base_length) base.resize(base.size() - 2);
+  for (int n = 0; n <= 99; ++n) {
+    const std::u16string sequence = base + u"_" + decimal(n);
+    try {
+      database.query(u"CREATE SEQUENCE " + ora_quoted(sequence) +
+                     u" INCREMENT BY 1 START WITH 1 MAXVALUE 1.0E28 MINVALUE 1 NOCYCLE NOCACHE "
+                     u"ORDER");
+      return sequence;
+    } catch (const ora_exception& e) {
+      if (e.oracle_error() == 955) continue;
+      if (e.oracle_error() == 1031)
+        throw tk_exception(
+            "Insufficient privileges to create sequence.\nAuto increment will not be converted.",
+            0);
+      throw;
+    }
+  }
+  return {};
+}

@@ -1,0 +1,68 @@
+#pragma once
+// The two stack objects of one ora_database::create_table call:
+// ora_schema_initializer settles the column names (through an
+// ora_fn_validator, remembering every rename) and sends CREATE TABLE (and,
+// for an auto-increment column, a sequence and a trigger);
+// ora_indexes_initializer settles the key and index names (through the
+// run's ora_in_validator) and columns, and sends the primary key, unique
+// keys and indexes. Used by the thread that runs the conversion.
+
+#include <string>
+#include <vector>
+
+#include "ORA/ora_vali.h"
+#include "UDB/udb_db.h"
+
+class ora_database;
+
+class ora_schema_initializer {
+ public:
+  // Builds the target columns under accepted names.
+  ora_schema_initializer(const std::u16string& table, const udb_schema& source,
+                         const udb_indexes& indexes);
+
+  // CREATE TABLE, then the sequence and trigger of an auto-increment column.
+  // A column without an Oracle type fails the table with a level-0 error.
+  void build_schema(ora_database& database);
+  // The sequence's name, or empty when 100 names were taken.
+  std::u16string create_sequence(ora_database& database);
+
+  // Whether a DEFAULT clause may be written for the column.
+  static bool is_default_allowed(const t_ftd& column);
+  // `"C" type[ DEFAULT lit][ NOT NULL]`.
+  std::u16string column_clause(const t_ftd& column) const;
+
+  std::u16string table;
+  udb_schema columns{0};
+  std::u16string auto_increment_column;
+  ora_fn_validator validator;
+  t_names_map renames;
+  const udb_indexes& source_indexes;
+  const udb_schema& source_columns;
+};
+
+class ora_indexes_initializer {
+ public:
+  // Settles the list. REQUIRES: an ora_in_validator exists.
+  ora_indexes_initializer(const std::u16string& table, const udb_schema& columns,
+                          const udb_indexes& source, const t_names_map& renames);
+
+  // One statement per entry; errors 1408 and 2261 are passed over, any
+  // other leaves at once.
+  void build_indexes(ora_database& database);
+  // The statement of one entry (the forms of primary key, unique key and
+  // index).
+  std::u16string statement_of(const udb_index& index) const;
+
+  std::u16string table;
+  udb_indexes indexes;
+  int primary_position = -1;
+
+ private:
+  // The index's columns under their target names; false (with a trace line)
+  // when the index cannot be built over them.
+  bool map_columns(const udb_index& source, std::vector<std::u16string>& mapped) const;
+
+  const udb_schema& columns_;
+  const t_names_map& renames_;
+};

@@ -1,0 +1,96 @@
+// ora_indexes_initializer: the primary key, unique keys and indexes of a new
+// table.
+#include "ORA/ora_create.h"
+#include "ORA/ora_db.h"
+#include "ORA/ora_excep.h"
+#include "TK/tk_log.h"
+
+namespace {
+
+constexpr int largest_sized_type = 2000;
+
+// A long text or byte-data column, which no index may hold.
+bool is_unindexable(const t_ftd& column) {
+  const bool large = column.size == 0 || column.size > largest_sized_type;
+  return large && (column.vartype == VT_BSTR || column.vartype == VT_BLOB ||
+                   column.vartype == VT_BLOB_OBJECT || column.vartype == VT_ARRAY_UI1);
+}
+
+}  // namespace
+
+ora_indexes_initializer::ora_indexes_initializer(const std::u16string& table_name,
+                                                 const udb_schema& columns,
+                                                 const udb_indexes& source,
+                                                 const t_names_map& renames)
+    : table(table_name), columns_(columns), renames_(renames) {
+  ora_in_validator& validator = ora_in_validator::instance();
+  validator.load(source);
+  for (const auto& index : source) {
+    std::vector<std::u16string> mapped;
+    if (!map_columns(index, mapped)) continue;
+    const std::u16string accepted = validator.take_name(index.name);
+    if (accepted != index.name) tk_trace(2, "Store generated index name '{}'", accepted);
+    indexes.emplace_back(accepted, index.unique, index.primary, mapped);
+    if (index.primary) primary_position = static_cast<int>(indexes.size()) - 1;
+  }
+}
+
+bool ora_indexes_initializer::map_columns(const udb_index& source,
+                                          std::vector<std::u16string>& mapped) const {
+  for (const auto& column : source.columns) {
+    const int position = columns_.get_field_idx(renames_.get_mapped_name(column, false));
+    if (position < 0) {
+      // A column the table does not have would reach SQL as the dump's own
+      // text; the index is left out and the others still follow.
+      tk_trace(2, "Index '{}': field '{}' is not a column of the table - skip the index",
+               source.name, column);
+      return false;
+    }
+    const t_ftd& target = *columns_[position];
+    if (is_unindexable(target)) {
+      tk_trace(2, "Field '{}' cannot be part of index", target.name);
+      return false;
+    }
+    mapped.push_back(target.name);
+  }
+  return true;
+}
+
+std::u16string ora_indexes_initializer::statement_of(const udb_index& index) const {
+  std::u16string sql;
+  if (index.primary)
+    sql = u"ALTER TABLE " + ora_quoted(table) + u" ADD CONSTRAINT " + ora_quoted(index.name) +
+          u" PRIMARY KEY (";
+  else if (index.unique)
+    sql = u"ALTER TABLE " + ora_quoted(table) + u" ADD CONSTRAINT " + ora_quoted(index.name) +
+          u" UNIQUE (";
+  else
+    sql = u"CREATE INDEX " + ora_quoted(index.name) + u" ON " + ora_quoted(table) + u" (";
+  for (std::size_t i = 0; i < index.columns.size(); ++i) {
+    if (i > 0) sql += u", ";
+    sql += ora_quoted(index.columns[i]);
+  }
+  return sql + u")";
+}
+
+void ora_indexes_initializer::build_indexes(ora_database& database) {
+  for (const auto& index : indexes) {
+    if (index.columns.empty()) {
+      tk_trace(1, "Skip index '{}' as it is built on empty fields list", index.name);
+      continue;
+    }
+    if (!index.primary && primary_position >= 0 &&
+        index.consists_of_fields(indexes[primary_position].columns)) {
+      tk_trace(2, "Skip index '{}', it is equal to PK", index.name);
+      continue;
+    }
+    const std::u16string sql = statement_of(index);
+    tk_trace(3, "Run SQL query: {}\n", sql);
+    try {
+      database.query(sql);
+    } catch (const ora_exception& e) {
+      tk_trace(2, "Got error: {:08X}", e.oracle_error() & 0xFFFF);
+      if (e.oracle_error() != 1408 && e.oracle_error() != 2261) throw;
+    }
+  }
+}

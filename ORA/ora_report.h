@@ -1,0 +1,10 @@
+#pragma once
+// The report of a foreign key or view that could not be created: a level-0
+// error through the error handler with its context, "<what>. Contact to
+// <support address> for the solution." A stop chosen there leaves the
+// caller's loop (tk_final_exception); without an error handler the failure
+// is only traced. Called by the thread that runs the operation.
+
+#include <string>
+
+void ora_report_failure(const std::string& what, const std::u16string& context);

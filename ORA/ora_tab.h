@@ -1,0 +1,143 @@
+#pragma once
+// ora_table: one table of the target schema, opened through the generic
+// model. Its columns, defaults, primary key, indexes and foreign keys are
+// read back from the Oracle data dictionary, for a table just created as for
+// one that existed, and rows are appended to it one at a time.
+//
+// append_record matches each record's fields to the table's columns by
+// name, writes one INSERT with every value as a literal (committed on
+// success, the new row's ROWID returned through the one bind of the
+// writer), then writes the row's LOB values through locators selected by
+// that ROWID and commits them. Built by ora_database::get_table and owned by
+// the caller; holds the INSERT statement handle for its whole life. Used by
+// the thread that runs the conversion. REQUIRES: the ora_engine exists and
+// is connected while it lives.
+
+#include <string>
+#include <vector>
+
+#include "ORA/ora_qres.h"
+#include "ORA/ora_stmt.h"
+#include "ORA/ora_vali.h"
+
+class ora_database;
+class udb_relationships;
+
+// The level-3 line "<label>: dd/mm/yyyy hh:mm:ss" (local time) that shows
+// what each step of opening a table costs.
+void ora_trace_time_stamp(const char* label);
+
+// The ROWID of each INSERT, fetched through a dynamic out-bind of ":1".
+class ora_get_rowid {
+ public:
+  static constexpr ub4 buffer_bytes = 512;
+
+  ora_get_rowid() = default;
+  ora_get_rowid(const ora_get_rowid&) = delete;
+  ora_get_rowid& operator=(const ora_get_rowid&) = delete;
+
+  // Runs `insert_text` + ") RETURNING ROWID INTO :1" with commit on
+  // success; returns the new row's ROWID.
+  std::u16string do_insert(const std::u16string& insert_text);
+
+  static sb4 cbf_no_data(void* context, OCIBind* bind, ub4 iteration, ub4 index, void** buffer,
+                         ub4* length, ub1* piece, void** indicator);
+  static sb4 cbf_get_data(void* context, OCIBind* bind, ub4 iteration, ub4 index, void** buffer,
+                          ub4** length, ub1* piece, void** indicator, ub2** return_code);
+
+  ub4 length = buffer_bytes;
+  ora_stmt stmt;
+  OCIBind* bind = nullptr;
+  char16_t buffer[buffer_bytes / 2] = {};
+};
+
+// The record's field names as the target names its columns: the same
+// renames table creation makes for columns of these names.
+class ora_field_finder {
+ public:
+  explicit ora_field_finder(const udb_record& record);
+  // Position of the first mapped name equal to `name` (exactly), or -1.
+  int get_field_idx(const std::u16string& name) const;
+  const std::u16string& mapped_name(int position) const { return names_[position]; }
+
+ private:
+  ora_fn_validator validator_;
+  std::vector<std::u16string> names_;
+};
+
+// One LOB column that an INSERT carried: schema position, record position,
+// value type and name.
+struct ora_lob_column {
+  int column = 0;
+  int field = 0;
+  VARTYPE vartype = VT_EMPTY;
+  std::u16string name;
+};
+
+// The LOB values of one row, written after its INSERT. Owns one locator per
+// LOB column, freed when destroyed.
+class ora_lob_insert {
+ public:
+  ora_lob_insert(const std::u16string& table, std::vector<ora_lob_column> columns);
+  ~ora_lob_insert();
+  ora_lob_insert(const ora_lob_insert&) = delete;
+  ora_lob_insert& operator=(const ora_lob_insert&) = delete;
+
+  // Selects the row's locators FOR UPDATE, writes every non-empty value and
+  // commits; nothing when the row has no LOB column.
+  void insert(const std::u16string& rowid, const udb_record& record);
+  void write_clob(int entry, const udb_record& record);
+  void write_blob(int entry, const udb_record& record);
+
+ private:
+  void write(int entry, const void* bytes, ub4 byte_count, ub4 amount, ub2 charset);
+
+  std::u16string table_;
+  std::vector<ora_lob_column> columns_;
+  std::vector<OCILobLocator*> locators_;
+};
+
+class ora_table : public ora_query_results {
+ public:
+  // Mode flags: 0x20 skips the foreign keys; 0x60 also the keys and indexes.
+  ora_table(ora_database* db, const std::u16string& name, udb_relationships* rels, int mode);
+  // A table object over a query text; no dictionary reading, no indexes.
+  ora_table(ora_database* db, const std::u16string& name, const std::u16string& query,
+            udb_relationships* rels, int mode);
+  ~ora_table() override;
+
+  void append_record(const udb_record& record) override;
+  // UPDATE ... SET ... WHERE over the key index; failures are ignored.
+  void update(const udb_record& record) override;
+  bool is_eof() override;
+  void next() override;
+
+  void slow_append(const udb_record& record);
+  // The SQL text of one value for the INSERT.
+  std::u16string get_fld_append_wstr(int column, const udb_field* field, const t_ftd* column_desc);
+  // Drops the NOT NULL constraint of one column.
+  void reset_not_null_flag(int column);
+
+  // Construction steps.
+  void init_schema();
+  int get_columns_cnt();
+  std::u16string get_safe_select_query(int& n);
+  static ole_variant get_def_value(VARTYPE type, const std::u16string& text);
+  void init_indexes(int mode);
+
+  // A column holding a CLOB or BLOB (not LONG, large, text or bytes).
+  static bool is_lob_column(const t_ftd& column);
+
+  int rows_read = 0;
+  ora_get_rowid rowid;
+  ora_database* database = nullptr;
+  udb_relationships* relationships = nullptr;
+
+ private:
+  bool executed_ = false;
+  void read_dictionary();
+  void init_primary_key();
+  void init_other_indexes();
+  void init_foreign_keys(const std::u16string& key_name);
+  std::u16string key_name() const;
+};

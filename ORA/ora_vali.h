@@ -1,0 +1,74 @@
+#pragma once
+// Oracle name validators: the rules an identifier must meet before the
+// writer puts it into SQL, and the safe names that replace those it refuses.
+//
+// ora_validator holds Oracle's rules (at most 30 UTF-16 units, a letter
+// first, then letters, digits and # $ . _, not a restricted name) over the
+// generic udb_validator; the others differ only in which names count as
+// taken: ora_tn_validator (table names, one per run), ora_fn_validator
+// (column names of one table or field names of one record) and
+// ora_in_validator (key and index names, the run's single instance, which
+// reads the schema's primary-key and index names when built).
+// A validator is used by the thread that runs the conversion; no locks.
+
+#include <string>
+#include <vector>
+
+#include "TK/tk_singl.h"
+#include "UDB/udb_vali.h"
+
+class t_ftd;
+class udb_record;
+class udb_indexes;
+class udb_schema;
+
+class ora_validator : public udb_validator {
+ public:
+  ora_validator();
+
+  // Oracle's identifier rules, restricted names compared ignoring case;
+  // the existing names play no part.
+  bool is_acceptable(const std::u16string& name) override;
+  // "A" before a name that does not start with a letter, cut to 29 units
+  // when longer than 30, other characters made "_", then the base's
+  // counter "%05d" until the name is acceptable and not duplicated.
+  std::u16string get_safe_name(const std::u16string& name) override;
+
+  // Whether the character (a code point) may stand in an Oracle name.
+  static bool is_letter(char32_t ch);
+  static bool is_name_character(char32_t ch);
+
+  // Keeps `name` when acceptable, else its safe form; either way the result
+  // joins the restricted names, a generated one also the existing names.
+  std::u16string take_name(const std::u16string& name);
+};
+
+// Column names of one table: the existing names are the given columns'.
+class ora_fn_validator : public ora_validator {
+ public:
+  explicit ora_fn_validator(const udb_schema& columns);
+  // Field names of one record.
+  explicit ora_fn_validator(const udb_record& record);
+};
+
+// Table names of one run: the existing names are those of both lists.
+class ora_tn_validator : public ora_validator {
+ public:
+  ora_tn_validator(const std::vector<std::u16string>& list_a,
+                   const std::vector<std::u16string>& list_b);
+};
+
+// Key and index names of one run. Building it registers the single instance
+// and reads the schema's primary-key and index names (an Oracle error
+// leaves the constructor). REQUIRES: a connected ora_engine.
+class ora_in_validator : public tk_singleton<ora_in_validator>, public ora_validator {
+ public:
+  ora_in_validator();
+  ~ora_in_validator() override;
+
+  // Every index name of the list joins the existing names.
+  void load(const udb_indexes& indexes);
+
+ private:
+  void restrict_rows_of(const std::u16string& sql);
+};
