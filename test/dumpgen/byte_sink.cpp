@@ -5,10 +5,6 @@
 
 namespace dumpgen {
 
-namespace {
-constexpr size_t spill_size = 1 << 20;
-}
-
 byte_sink::byte_sink() = default;
 
 byte_sink::byte_sink(const std::string& path) : file_(std::fopen(path.c_str(), "wb")) {
@@ -22,25 +18,14 @@ byte_sink::~byte_sink() {
     std::fclose(file_);
 }
 
-void byte_sink::spill_if_full() {
-    if (file_ && buffer_.size() >= spill_size) flush();
-}
-
-void byte_sink::put(std::string_view bytes) {
-    if (file_ && bytes.size() >= spill_size) {
-        flush();
-        if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
-            throw std::runtime_error("write failed");
-        written_ += bytes.size();
+void byte_sink::put_large(std::string_view bytes) {
+    if (!file_) {
+        buffer_.append(bytes);
         return;
     }
-    buffer_.append(bytes);
-    spill_if_full();
-}
-
-void byte_sink::put_byte(uint8_t b) {
-    buffer_.push_back(static_cast<char>(b));
-    spill_if_full();
+    flush();
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) throw std::runtime_error("write failed");
+    written_ += bytes.size();
 }
 
 void byte_sink::put_zeros(size_t n) {
@@ -48,8 +33,6 @@ void byte_sink::put_zeros(size_t n) {
     spill_if_full();
 }
 
-void byte_sink::put_le16(uint16_t v) { put(le16(v)); }
-void byte_sink::put_be16(uint16_t v) { put(be16(v)); }
 
 void byte_sink::put_be32(uint32_t v) {
     char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};

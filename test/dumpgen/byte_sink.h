@@ -26,11 +26,24 @@ public:
     byte_sink(const byte_sink&) = delete;
     byte_sink& operator=(const byte_sink&) = delete;
 
-    void put(std::string_view bytes);
-    void put_byte(uint8_t b);
+    void put(std::string_view bytes) {
+        if (bytes.size() >= spill_size) return put_large(bytes);
+        buffer_.append(bytes.data(), bytes.size());
+        spill_if_full();
+    }
+    void put_byte(uint8_t b) {
+        buffer_.push_back(static_cast<char>(b));
+        spill_if_full();
+    }
     void put_zeros(size_t n);
-    void put_le16(uint16_t v);
-    void put_be16(uint16_t v);
+    void put_le16(uint16_t v) {
+        const char b[2] = {char(v & 0xFF), char(v >> 8)};
+        put(std::string_view(b, 2));
+    }
+    void put_be16(uint16_t v) {
+        const char b[2] = {char(v >> 8), char(v & 0xFF)};
+        put(std::string_view(b, 2));
+    }
     void put_be32(uint32_t v);
     void put_le64(uint64_t v);
     void put_be64(uint64_t v);
@@ -50,7 +63,12 @@ public:
     const std::string& bytes() const { return buffer_; }
 
 private:
-    void spill_if_full();
+    static constexpr size_t spill_size = 1 << 20;
+
+    void spill_if_full() {
+        if (file_ && buffer_.size() >= spill_size) flush();
+    }
+    void put_large(std::string_view bytes);
 
     std::FILE* file_ = nullptr;
     std::string buffer_;

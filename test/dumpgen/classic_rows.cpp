@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "test/dumpgen/oracle_number.h"
+
 namespace dumpgen {
 
 namespace {
@@ -33,6 +35,26 @@ void write_equal_run_chunks(byte_sink& out, const std::string& bytes, size_t chu
     size_t rest = bytes.size() - full * size;  // differs from size, may be 0
     out.put_le16(uint16_t(rest));
     out.put(std::string_view(bytes).substr(full * size));
+}
+
+void write_pooled_classic_rows(byte_sink& out, const table_def& t, const std::vector<const column_def*>& cols,
+                               uint64_t first, uint64_t last, bool lob_section, bool row_terminator, manifest& m) {
+    const value_pool& pool = *t.pool;
+    std::vector<size_t> order;
+    for (const auto* c : cols) order.push_back(static_cast<size_t>(c - t.columns.data()));
+    std::vector<const pooled_value*> picks;
+    for (uint64_t i = first; i < last; ++i) {
+        pool.pick_row(i, picks);
+        m.add_pooled_row(picks, i);
+        for (size_t j : order) {
+            const pooled_value* v = picks[j];
+            if (!v) put_plain(out, encode_oracle_integer(i + 1));
+            else if (v->canonical) put_plain(out, v->storage);
+            else out.put_le16(null_length);
+        }
+        if (lob_section) out.put_zeros(2);
+        if (row_terminator) out.put_zeros(2);
+    }
 }
 
 classic_row_writer::classic_row_writer(const classic_version& v, const text_sets& sets, bool lob_section,

@@ -14,6 +14,7 @@
 #include "test/dumpgen/byte_sink.h"
 #include "test/dumpgen/cell_codec.h"
 #include "test/dumpgen/classic_version.h"
+#include "test/dumpgen/manifest.h"
 #include "test/dumpgen/model.h"
 
 namespace dumpgen {
@@ -46,6 +47,11 @@ private:
     bool lob_section_;
     classic_row_options options_;
 };
+
+// Rows [first, last) of a table whose values come from a pool (plain
+// scalar columns only), in the order of `cols`; their fields go to `m`.
+void write_pooled_classic_rows(byte_sink& out, const table_def& t, const std::vector<const column_def*>& cols,
+                               uint64_t first, uint64_t last, bool lob_section, bool row_terminator, manifest& m);
 
 // Sizes S, S, ..., S and a last, different size R (possibly 0), each
 // followed by its bytes: the chunk form of classic LONG values.

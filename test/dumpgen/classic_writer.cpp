@@ -61,6 +61,11 @@ void write_rows(byte_sink& out, const table_def& t, const classic_options& o, ma
         out.put(insert_line(t, cols));
         out.put(column_description(o.version, cols, o.sets));
         classic_row_writer rows(o.version, o.sets, rows_have_lob_section(o.version, cols), o.rows);
+        if (t.pool) {
+            write_pooled_classic_rows(out, t, cols, first, last, rows_have_lob_section(o.version, cols),
+                                      o.rows.row_terminator, m);
+            last = first;  // written
+        }
         for (uint64_t i = first; i < last; ++i) {
             t.make_row(i, values);
             m.add_row(values);

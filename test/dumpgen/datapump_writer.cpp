@@ -78,7 +78,14 @@ void dp_dump_writer::write_table_data(const table_def& t, const std::string& key
         uint64_t doc_end = out_.position();
         out_.pad_to(8);
         uint64_t data = out_.position();
+        std::vector<const pooled_value*> picks;
         for (uint64_t i = first; i < last; ++i) {
+            if (t.pool) {
+                t.pool->pick_row(i, picks);
+                m_.add_pooled_row(picks, i);
+                rows.write_pooled_row(out_, picks, i);
+                continue;
+            }
             t.make_row(i, values);
             m_.add_row(values);
             rows.write_row(out_, values);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "test/dumpgen/oracle_number.h"
+
 namespace dumpgen {
 
 namespace {
@@ -70,6 +72,31 @@ std::string dp_row_writer::inline_columns(const row_values& values, size_t count
         s += dp_inline_value(values[i] ? &bytes : nullptr);
     }
     return s;
+}
+
+void dp_row_writer::write_pooled_row(byte_sink& out, const std::vector<const pooled_value*>& picks, uint64_t i) {
+    size_t count = 0;
+    for (size_t j = 0; j < picks.size(); ++j)
+        if (!picks[j] || picks[j]->canonical) count = j + 1;
+    body_.clear();
+    for (size_t j = 0; j < count; ++j) {
+        const pooled_value* v = picks[j];
+        if (!v) {
+            std::string id = encode_oracle_integer(i + 1);
+            body_ += dp_inline_value(&id);
+        } else if (!v->canonical) {
+            body_.push_back('\xFF');
+        } else if (v->storage.size() < 0xFE) {
+            body_.push_back(char(v->storage.size()));
+            body_ += v->storage;
+        } else {
+            body_ += dp_inline_value(&v->storage);
+        }
+    }
+    out.put_byte(0x3C);
+    out.put_be16(uint16_t(body_.size() + 4));
+    out.put_byte(uint8_t(count));
+    out.put(body_);
 }
 
 void dp_row_writer::write_plain(byte_sink& out, const row_values& values) {

@@ -26,6 +26,8 @@ public:
     dp_row_writer(const table_def& t, const text_sets& sets, size_t lob_chunk);
 
     void write_row(byte_sink& out, const row_values& values);
+    // Row i of a table whose values come from a pool (plain scalar columns).
+    void write_pooled_row(byte_sink& out, const std::vector<const pooled_value*>& picks, uint64_t i);
 
 private:
     enum class row_kind { plain, lob, xml, geometry };
@@ -46,6 +48,7 @@ private:
     text_sets sets_;
     size_t lob_chunk_;
     row_kind kind_;
+    std::string body_;
 };
 
 // A value's in-line form: FF, a length byte, or FE and a 2-byte length.

@@ -1,5 +1,6 @@
 #include "test/dumpgen/manifest.h"
 
+#include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
@@ -59,11 +60,28 @@ std::string escape_field(std::string_view text) {
 
 std::string cell_field(const cell& c) { return c ? escape_field(*c) : "\\N"; }
 
-void fnv64::add(std::string_view bytes) {
-    for (unsigned char b : bytes) {
-        h_ ^= b;
-        h_ *= 0x100000001b3ULL;
-    }
+void poly64::add(std::string_view bytes) {
+    uint64_t h = h_;
+    for (unsigned char b : bytes) h = h * multiplier + b;
+    h_ = h;
+}
+
+uint64_t poly64::of(std::string_view bytes) {
+    poly64 p;
+    p.add(bytes);
+    return p.value();
+}
+
+uint64_t poly64::power(size_t length) {
+    uint64_t result = 1, base = multiplier;
+    for (; length; length >>= 1, base *= base)
+        if (length & 1) result *= base;
+    return result;
+}
+
+void set_field_hash(pooled_value& v) {
+    v.field_hash = poly64::of(v.field);
+    v.field_power = poly64::power(v.field.size());
 }
 
 void manifest::set_dump_field(const std::string& key, const std::string& value) {
@@ -79,17 +97,41 @@ void manifest::begin_table(const std::string& key, const table_def& t) {
 }
 
 void manifest::add_row(const row_values& values) {
-    if (tables_.empty()) throw std::logic_error("row before any table");
-    table_entry& t = tables_.back();
     scratch_.clear();
     for (size_t i = 0; i < values.size(); ++i) {
         if (i) scratch_.push_back('\t');
         scratch_ += cell_field(values[i]);
     }
     scratch_.push_back('\n');
-    t.checksum.add(scratch_);
+    add_row_line(scratch_);
+}
+
+void manifest::add_pooled_row(const std::vector<const pooled_value*>& picks, uint64_t row) {
+    char id[24];
+    std::string_view id_text(id, std::to_chars(id, id + sizeof id, row + 1).ptr - id);
+    if (keep_rows_) {
+        std::string line;
+        for (size_t j = 0; j < picks.size(); ++j)
+            line += (j ? "\t" : "") + (picks[j] ? picks[j]->field : std::string(id_text));
+        add_row_line(line + "\n");
+        return;
+    }
+    table_entry& t = tables_.back();
+    for (size_t j = 0; j < picks.size(); ++j) {
+        if (j) t.checksum.add("\t");
+        if (picks[j]) t.checksum.add_piece(picks[j]->field_hash, picks[j]->field_power);
+        else t.checksum.add(id_text);
+    }
+    t.checksum.add("\n");
     ++t.rows;
-    if (keep_rows_) t.row_lines.push_back("row\t" + t.key + "\t" + scratch_.substr(0, scratch_.size() - 1));
+}
+
+void manifest::add_row_line(std::string_view fields) {
+    if (tables_.empty()) throw std::logic_error("row before any table");
+    table_entry& t = tables_.back();
+    t.checksum.add(fields);
+    ++t.rows;
+    if (keep_rows_) t.row_lines.push_back("row\t" + t.key + "\t" + std::string(fields.substr(0, fields.size() - 1)));
 }
 
 void manifest::add_statement(const std::string& expected) { statements_.push_back(expected); }

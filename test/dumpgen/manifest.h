@@ -21,15 +21,28 @@ std::string escape_field(std::string_view text);
 // The field of a cell: its escaped text, or \N for NULL.
 std::string cell_field(const cell& c);
 
-// FNV-1a, 64 bits.
-class fnv64 {
+// The manifest's checksum: h = h * 1099511628211 + byte (mod 2^64) over
+// every byte, starting from 0. Being a polynomial, the checksum of a text
+// can be extended by the checksum of a known piece in one step.
+class poly64 {
 public:
+    static constexpr uint64_t multiplier = 1099511628211ULL;
+
     void add(std::string_view bytes);
+    // Appends a piece whose own checksum is `hash` and whose multiplier
+    // power (multiplier ^ length) is `power`.
+    void add_piece(uint64_t hash, uint64_t power) { h_ = h_ * power + hash; }
     uint64_t value() const { return h_; }
 
+    static uint64_t of(std::string_view bytes);
+    static uint64_t power(size_t length);
+
 private:
-    uint64_t h_ = 0xcbf29ce484222325ULL;
+    uint64_t h_ = 0;
 };
+
+// The hash and power of a pooled value's field, for poly64::add_piece.
+void set_field_hash(pooled_value& v);
 
 class manifest {
 public:
@@ -39,6 +52,10 @@ public:
     // Starts a table; `key` is the name the dump shows it under.
     void begin_table(const std::string& key, const table_def& t);
     void add_row(const row_values& values);
+    // A row given as its fields already joined: "f1\tf2...\n".
+    void add_row_line(std::string_view fields);
+    // A row of pooled values (`picks` from value_pool::pick_row).
+    void add_pooled_row(const std::vector<const pooled_value*>& picks, uint64_t row);
     void add_statement(const std::string& expected);
 
     std::string text() const;
@@ -49,7 +66,7 @@ private:
         std::string key;
         std::vector<std::string> head;  // lines written before the rows
         uint64_t rows = 0;
-        fnv64 checksum;
+        poly64 checksum;
         std::vector<std::string> row_lines;
     };
 

@@ -17,6 +17,22 @@ std::string number_text(const column_def& c) {
 
 }  // namespace
 
+const pooled_value& value_pool::pick(uint64_t row, size_t col) const {
+    uint64_t h = (row + 1) * 0x9E3779B97F4A7C15ULL ^ (col + seed) * 0xC2B2AE3D27D4EB4FULL;
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ULL;
+    h ^= h >> 32;
+    const auto& values = columns[col];
+    return values[h % values.size()];
+}
+
+void value_pool::pick_row(uint64_t row, std::vector<const pooled_value*>& out) const {
+    out.resize(columns.size());
+    for (size_t j = 0; j < columns.size(); ++j) out[j] = j == id_column ? nullptr : &pick(row, j);
+}
+
+std::string value_pool::id_text(uint64_t row) { return std::to_string(row + 1); }
+
 std::string type_text(const column_def& c) {
     switch (c.kind) {
     case col_kind::char_: return sized("CHAR", c.length, c.char_semantics ? " CHAR" : "");

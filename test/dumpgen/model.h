@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,6 +57,30 @@ using row_values = std::vector<cell>;
 // Fills `out` (one cell per column) with row number `i` (0-based).
 using row_maker = std::function<void(uint64_t i, row_values& out)>;
 
+// Values drawn from a fixed pool, for big dumps: row i takes column j's
+// value from the pool by a hash of (i, j), except the id column, which is
+// i + 1. Each pooled value carries its manifest field and its bytes in the
+// dump, so big dumps stream without encoding every value again.
+struct pooled_value {
+    cell canonical;
+    std::string field;    // as the manifest writes it
+    std::string storage;  // Oracle's internal bytes (empty for NULL)
+    uint64_t field_hash = 0;   // the manifest checksum of `field` alone
+    uint64_t field_power = 1;  // the checksum's multiplier raised to field.size()
+};
+
+struct value_pool {
+    size_t id_column = 0;
+    std::vector<std::vector<pooled_value>> columns;  // empty for the id column
+    uint64_t seed = 1;
+
+    const pooled_value& pick(uint64_t row, size_t col) const;
+    // Every column's pick for row i (nullptr for the id column).
+    void pick_row(uint64_t row, std::vector<const pooled_value*>& out) const;
+    // The id column's value of row i, and its manifest field.
+    static std::string id_text(uint64_t row);
+};
+
 struct table_def {
     std::string owner = "SCOTT";
     std::string name;
@@ -67,6 +92,7 @@ struct table_def {
     std::vector<foreign_key_def> foreign_keys;
     uint64_t rows = 0;
     row_maker make_row;
+    std::shared_ptr<const value_pool> pool;  // set when rows come from a pool (make_row agrees with it)
     // Rows are split into this many INSERT blocks (classic) or data
     // segments (Data Pump); the second classic block lists its columns in
     // reverse order.

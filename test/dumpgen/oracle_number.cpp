@@ -67,6 +67,22 @@ std::string encode_oracle_number(std::string_view decimal) {
     return out;
 }
 
+std::string encode_oracle_integer(uint64_t v) {
+    if (v == 0) return std::string(1, '\x80');
+    uint8_t digits[16];
+    int n = 0, exponent = -1;
+    while (v) {
+        digits[n++] = uint8_t(v % 100);
+        v /= 100;
+        ++exponent;
+    }
+    int low = 0;
+    while (digits[low] == 0) ++low;  // trailing zero digits are not stored
+    std::string out(1, char(0xC1 + exponent));
+    for (int k = n - 1; k >= low; --k) out.push_back(char(digits[k] + 1));
+    return out;
+}
+
 std::string canonical_decimal(std::string_view decimal) {
     decimal_parts p = split_decimal(decimal);
     if (p.digits.empty()) return "0";

@@ -7,6 +7,7 @@
 // single byte 0x80. Trailing zero digits are not stored.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,10 @@ namespace dumpgen {
 // The internal form of a plain decimal text ("-123.45", "0.001", "7").
 // Throws std::invalid_argument for other text or more than 40 digits.
 std::string encode_oracle_number(std::string_view decimal);
+
+// The internal form of a non-negative integer (the same bytes as
+// encode_oracle_number of its decimal text, without parsing one).
+std::string encode_oracle_integer(uint64_t v);
 
 // The canonical text of a decimal: no leading '+', no leading zeros, no
 // trailing fraction zeros, no trailing '.', "0" for zero, "0.5" not ".5".

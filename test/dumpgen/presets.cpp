@@ -7,6 +7,7 @@
 
 #include "test/dumpgen/classic_statements.h"
 #include "test/dumpgen/classic_version.h"
+#include "test/dumpgen/manifest.h"
 #include "test/dumpgen/preset_build.h"
 #include "test/dumpgen/presets_fixed.h"
 
@@ -169,6 +170,27 @@ dump_def lobs_preset(const preset_request& r) {
     return d;
 }
 
+// 512 values per column, encoded once.
+value_pool pooled_values(const value_gen& gen, const std::vector<column_def>& cols, const text_sets& sets,
+                         uint64_t seed) {
+    value_pool pool;
+    pool.seed = seed;
+    pool.columns.resize(cols.size());
+    for (size_t j = 0; j < cols.size(); ++j) {
+        if (cols[j].name == "ID") {
+            pool.id_column = j;
+            continue;
+        }
+        for (uint64_t k = 0; k < 512; ++k) {
+            cell v = gen.make(cols[j], 1, k, j);
+            pooled_value p{v, cell_field(v), v ? storage_bytes(cols[j], *v, sets) : std::string()};
+            set_field_hash(p);
+            pool.columns[j].push_back(std::move(p));
+        }
+    }
+    return pool;
+}
+
 dump_def big_preset(const preset_request& r) {
     value_limits l = limits_for(r, 100, 100);
     l.null_percent = 5;
@@ -184,7 +206,15 @@ dump_def big_preset(const preset_request& r) {
                                     col("TAG", col_kind::raw, 8),
                                     col("LABEL", col_kind::nvarchar2, 20)};
     dump_def d;
-    d.tables.push_back(generated_table(r, gen, 1, "BIG", cols, r.rows.value_or(100000)));
+    table_def big = generated_table(r, gen, 1, "BIG", cols, r.rows.value_or(100000));
+    auto pool = std::make_shared<value_pool>(pooled_values(*gen, big.columns, r.sets, r.seed));
+    big.pool = pool;
+    big.make_row = [pool](uint64_t i, row_values& out) {
+        out.resize(pool->columns.size());
+        for (size_t j = 0; j < out.size(); ++j)
+            out[j] = j == pool->id_column ? cell(value_pool::id_text(i)) : pool->pick(i, j).canonical;
+    };
+    d.tables.push_back(big);
     return d;
 }
 
