@@ -86,16 +86,31 @@ void session::open_file(const std::string& path) {
   sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
   sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
   sqlite3_busy_timeout(db_.get(), 200);
+  bool foreign = false;
   try {
     db_.exec("PRAGMA locking_mode = EXCLUSIVE");
+    foreign = is_foreign_database();
+    if (foreign) throw ora_error::with_text(1122, std::string(ora_standard_text(1122)) + " - " + path +
+                                                      " is a SQLite database that the embedded engine did not create");
     db_.exec("PRAGMA journal_mode = WAL");
     db_.exec("PRAGMA synchronous = NORMAL");
   } catch (const ora_error& e) {
+    if (foreign) throw;
     if (e.number() == 54) throw ora_error(54, path + " is in use by another session");
-    if (e.number() == 1122) throw ora_error(1122, path + " is not a database file");
+    if (e.number() == 1122 || e.number() == 600) throw ora_error(1122, path + " is not a database file");
     throw;
   }
   catalog_ = std::make_unique<catalog>(db_.get());
+}
+
+// A SQLite database made by something else is left alone: its tables are no
+// Oracle schema, and switching it to WAL would already change it.
+bool session::is_foreign_database() {
+  sqlite_stmt probe(db_.get(),
+      "SELECT (SELECT count(*) FROM sqlite_schema WHERE name NOT LIKE 'sqlite%'),"
+      " (SELECT count(*) FROM sqlite_schema WHERE name = '_tessaly_meta')");
+  probe.step();
+  return probe.integer(0) > 0 && probe.integer(1) == 0;
 }
 
 void session::claim_schema(const std::string& path, const std::string& user) {
@@ -104,12 +119,6 @@ void session::claim_schema(const std::string& path, const std::string& user) {
     throw ora_error(54, path + " is in use by another session");
   if (rc != SQLITE_OK) throw_sqlite(db_.get(), rc, 1122);
   try {
-    sqlite_stmt probe(db_.get(),
-        "SELECT (SELECT count(*) FROM sqlite_schema WHERE name NOT LIKE 'sqlite%'),"
-        " (SELECT count(*) FROM sqlite_schema WHERE name = '_tessaly_meta')");
-    probe.step();
-    if (probe.integer(0) > 0 && probe.integer(1) == 0)
-      throw ora_error(1122, path + " is a SQLite database that the embedded engine did not create");
     catalog_->install();
     std::string owner = catalog_->owner();
     if (owner.empty()) catalog_->set_owner(user);

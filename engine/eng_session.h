@@ -65,6 +65,7 @@ class session {
 
  private:
   void open_file(const std::string& path);
+  bool is_foreign_database();
   void claim_schema(const std::string& path, const std::string& user);
 
   sqlite_db db_;

@@ -1,0 +1,213 @@
+// Sessions: where a connect identifier points, who owns a database file,
+// bad files, a file another session holds, and when work is committed.
+#include "engine/tests/oci_client.h"
+
+#include "testsupport/test_env.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <fstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace engine_test {
+namespace {
+
+std::string file_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string count_of(oci_client& c, const std::string& table) {
+  auto rows = c.query("SELECT COUNT(*) FROM \"" + table + "\"");
+  return rows.empty() ? "<error " + std::to_string(c.error_code()) + ">" : *rows[0][0];
+}
+
+TEST(connect_identifier, local_hosts_name_the_database_file_and_others_are_refused) {
+  std::string path = new_database_path("ids");
+  struct id_case {
+    std::string id;
+    int error;
+  };
+  const id_case cases[] = {
+      {path, 0},
+      {"//localhost:1521/" + path, 0},
+      {"//:1521/" + path, 0},
+      {"//127.0.0.1:1522/" + path, 0},
+      {"//::1:1521/" + path, 0},
+      {"//LOCALHOST/" + path, 0},
+      {"//dbserver:1521/orcl", 12541},
+      {"//10.0.0.7:1521/" + path, 12541},
+      {"", 12162},
+      {"//localhost:1521/", 12162},
+  };
+  for (const id_case& k : cases) {
+    SCOPED_TRACE(k.id);
+    oci_client c;
+    c.connect(k.id);
+    EXPECT_EQ(c.error_code(), k.error) << c.error_text();
+  }
+  oci_client remote;
+  remote.connect("//dbserver:1521/orcl");
+  EXPECT_NE(remote.error_text().find("local database files only"), std::string::npos) << remote.error_text();
+}
+
+TEST(connect_identifier, a_relative_name_is_taken_from_the_working_directory) {
+  std::string dir = test_env::make_temp_dir("relative");
+  char previous[4096];
+  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  {
+    oci_client c;
+    EXPECT_EQ(c.connect("orcl"), OCI_SUCCESS) << c.error_text();
+  }
+  ASSERT_EQ(chdir(previous), 0);
+  struct stat st {};
+  ASSERT_EQ(stat((dir + "/orcl").c_str(), &st), 0) << "no extension is added";
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST(schema_owner, the_first_user_owns_the_file_and_the_password_is_never_stored) {
+  std::string path = new_database_path("owner");
+  {
+    oci_client c;
+    ASSERT_EQ(c.connect(path, "scott", "s3cret-Passw0rd"), OCI_SUCCESS);
+    c.exec("CREATE TABLE \"T\" (\"C\" NUMBER)");
+  }
+  {
+    oci_client c;
+    EXPECT_EQ(c.connect(path, "SCOTT", "anything"), OCI_SUCCESS) << "user names are not case-sensitive";
+  }
+  oci_client other;
+  EXPECT_EQ(other.connect(path, "blake", "s3cret-Passw0rd"), OCI_ERROR);
+  EXPECT_EQ(other.error_code(), 1017);
+  other.disconnect();
+  for (const std::string& file : {path, path + "-wal"}) {
+    std::string bytes = file_bytes(file);
+    EXPECT_EQ(bytes.find("s3cret-Passw0rd"), std::string::npos) << file;
+    EXPECT_EQ(bytes.find(narrow(u"s3cret")), std::string::npos) << file;
+  }
+}
+
+TEST(bad_database_files, get_an_oracle_error_and_are_left_as_they_were) {
+  std::string dir = test_env::make_temp_dir("badfiles");
+  std::string corrupt = dir + "/corrupt.db";
+  std::ofstream(corrupt, std::ios::binary) << std::string(4096, 'Q');
+  std::string foreign = dir + "/foreign.db";
+  {
+    sqlite3* db = nullptr;
+    sqlite3_open(foreign.c_str(), &db);
+    sqlite3_exec(db, "CREATE TABLE mine(x); INSERT INTO mine VALUES(1);", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+  }
+  std::string corrupt_before = file_bytes(corrupt), foreign_before = file_bytes(foreign);
+  struct bad_case {
+    std::string id;
+    int error;
+    const char* text;
+  };
+  const bad_case cases[] = {
+      {dir, 1157, "is a folder"},
+      {dir + "/missing/sub/x.db", 1157, "cannot be created"},
+      {corrupt, 1122, "not a database file"},
+      {foreign, 1122, "did not create"},
+  };
+  for (const bad_case& k : cases) {
+    SCOPED_TRACE(k.id);
+    oci_client c;
+    EXPECT_EQ(c.connect(k.id), OCI_ERROR);
+    EXPECT_EQ(c.error_code(), k.error) << c.error_text();
+    EXPECT_NE(c.error_text().find(k.text), std::string::npos) << c.error_text();
+  }
+  EXPECT_TRUE(file_bytes(corrupt) == corrupt_before) << "the corrupt file was changed";
+  EXPECT_TRUE(file_bytes(foreign) == foreign_before) << "the foreign database was changed";
+}
+
+TEST(bad_database_files, a_read_only_file_is_refused) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
+  std::string path = new_database_path("readonly");
+  {
+    oci_client c;
+    ASSERT_EQ(c.connect(path), OCI_SUCCESS);
+  }
+  chmod(path.c_str(), 0400);
+  oci_client c;
+  EXPECT_EQ(c.connect(path), OCI_ERROR);
+  EXPECT_EQ(c.error_code(), 1157) << c.error_text();
+}
+
+TEST(locking, a_file_held_by_one_session_is_busy_for_another_until_it_is_released) {
+  std::string path = new_database_path("locked");
+  auto first = std::make_unique<oci_client>();
+  ASSERT_EQ(first->connect(path), OCI_SUCCESS);
+  first->exec("CREATE TABLE \"T\" (\"C\" NUMBER)");
+  first->insert("INSERT /*+ APPEND */ INTO \"T\" (\"C\") VALUES(1) RETURNING ROWID INTO :1");
+  {
+    oci_client second;
+    EXPECT_EQ(second.connect(path), OCI_ERROR);
+    EXPECT_EQ(second.error_code(), 54);
+    EXPECT_NE(second.error_text().find("in use by another session"), std::string::npos) << second.error_text();
+  }
+  first.reset();
+  oci_client second;
+  ASSERT_EQ(second.connect(path), OCI_SUCCESS) << second.error_text();
+  EXPECT_EQ(count_of(second, "T"), "1");
+}
+
+TEST(transactions, data_definition_and_session_end_commit_and_a_lost_session_rolls_back) {
+  std::string path = new_database_path("tx");
+  {
+    oci_client c;
+    ASSERT_EQ(c.connect(path), OCI_SUCCESS);
+    c.exec("CREATE TABLE \"T\" (\"C\" NUMBER)");
+    c.insert("INSERT /*+ APPEND */ INTO \"T\" (\"C\") VALUES(1) RETURNING ROWID INTO :1", OCI_DEFAULT);
+    c.exec("CREATE TABLE \"U\" (\"C\" NUMBER)");  // commits the row before it
+    c.insert("INSERT /*+ APPEND */ INTO \"T\" (\"C\") VALUES(2) RETURNING ROWID INTO :1", OCI_DEFAULT);
+    c.disconnect(false);  // detached without ending the session: row 2 is lost
+  }
+  {
+    oci_client c;
+    ASSERT_EQ(c.connect(path), OCI_SUCCESS);
+    EXPECT_EQ(count_of(c, "T"), "1");
+    c.insert("INSERT /*+ APPEND */ INTO \"T\" (\"C\") VALUES(3) RETURNING ROWID INTO :1", OCI_DEFAULT);
+    // A failing statement takes nothing else back with it.
+    c.insert("INSERT /*+ APPEND */ INTO \"T\" (\"C\") VALUES('x') RETURNING ROWID INTO :1", OCI_DEFAULT);
+    EXPECT_EQ(c.error_code(), 1722);
+    c.disconnect(true);  // ending the session commits row 3
+  }
+  oci_client c;
+  ASSERT_EQ(c.connect(path), OCI_SUCCESS);
+  EXPECT_EQ(count_of(c, "T"), "2");
+}
+
+TEST(transactions, a_committed_row_survives_a_crash_of_the_program) {
+  std::string path = new_database_path("crash");
+  {
+    oci_client c;
+    ASSERT_EQ(c.connect(path), OCI_SUCCESS);
+    c.exec("CREATE TABLE \"T\" (\"C\" NUMBER)");
+  }
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    oci_client c;
+    if (c.connect(path) != OCI_SUCCESS) _exit(2);
+    c.insert("INSERT /*+ APPEND */ INTO \"T\" (\"C\") VALUES(1) RETURNING ROWID INTO :1", OCI_COMMIT_ON_SUCCESS);
+    c.insert("INSERT /*+ APPEND */ INTO \"T\" (\"C\") VALUES(2) RETURNING ROWID INTO :1", OCI_DEFAULT);
+    _exit(0);  // no destructor, no session end: the process just stops
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  oci_client c;
+  ASSERT_EQ(c.connect(path), OCI_SUCCESS) << c.error_text();
+  auto rows = c.query("select C from T");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(*rows[0][0], "1");
+}
+
+}  // namespace
+}  // namespace engine_test
