@@ -103,6 +103,7 @@ bool rows_have_lob_section(const classic_version& v, const std::vector<const col
     if (v.major == 7 || is_806(v)) return false;
     if (is_804_805(v)) return true;
     if (v.major >= 9 && has_extra_description(v, cols)) return true;
+    // guess: the written flag asks for a LOB section only when a LOB column is listed.
     return has_lob(cols);
 }
 

@@ -81,7 +81,7 @@ void classic_row_writer::write_row(byte_sink& out, const std::vector<const colum
         out.put_zeros(2);  // guess: the 2 prefix bytes are zeros
         for (size_t i : lobs) write_lob_entry(out, lob_bytes(*cols[i], *values[i]), row_index + i);
     }
-    if (options_.row_terminator) out.put_zeros(2);
+    if (options_.row_terminator) out.put_zeros(2);  // guess: every row ends with 00 00
 }
 
 void classic_row_writer::write_table_end(byte_sink& out) { out.put("\xFF\xFF"); }

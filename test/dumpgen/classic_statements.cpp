@@ -12,6 +12,7 @@ std::string joined(const std::vector<std::string>& chunks) {
     return s;
 }
 
+// guess: chunk texts carry no closing NUL.
 std::string chunk(const std::string& text) { return le16(uint16_t(text.size())) + text; }
 
 std::string expected_from(const std::string& text) { return terminate_statement(collapse_line_feeds(text)); }

@@ -93,14 +93,14 @@ void write_table(byte_sink& out, const dump_def& dump, const table_def& t, const
 void write_one_dump(const dump_def& dump, const classic_options& o, byte_sink& out, manifest& m) {
     uint64_t start = out.position();
     uint64_t length_at = write_header(out, o);
-    out.put("\nCONNECT " + o.user + "\n");
+    out.put("\nCONNECT " + o.user + "\n");  // guess: a CONNECT line before the tables
     for (const auto& t : dump.tables) write_table(out, dump, t, o, m);
     for (const auto& t : dump.tables) out.put(foreign_key_lines(t));
     for (const auto& s : dump.statements) {
         out.put(statement_bytes(s));
         m.add_statement(s.expected);
     }
-    out.put("EXIT\n");
+    out.put("EXIT\n");  // guess: the dump's last line
     if (!length_at) return;
     uint64_t size = out.position() - start;
     // A first part announces a length beyond its own size (the whole dump);

@@ -165,6 +165,7 @@ std::string dp_row_writer::lob_value_bytes(const column_def& c, const std::strin
     return storage_bytes(c, canonical, sets_);
 }
 
+// guess: XMLTYPE rows take the marker 09.
 void dp_row_writer::write_xml_row(byte_sink& out, const row_values& values) {
     size_t all = inline_count();
     out.put_byte(0x09);
@@ -196,6 +197,7 @@ void dp_row_writer::write_xml_value(byte_sink& out, const std::string& bytes) co
     }
 }
 
+// guess: geometry rows take the marker 0C, whose LOB stage needs no filler count.
 void dp_row_writer::write_geometry_row(byte_sink& out, const row_values& values) {
     size_t all = inline_count();
     out.put_byte(0x0C);

@@ -33,6 +33,8 @@ std::string number_details(const column_def& c) {
     return el("PRECISION_NUM", c.precision) + el("SCALE", c.scale < 0 ? 0 : c.scale);
 }
 
+// guess: an XMLTYPE column is one item of type 58 (a real dump may add
+// hidden columns for its storage).
 std::string column_item(const column_def& c, int number, const text_sets& sets) {
     uint16_t charset = column_charset_id(c.kind, sets);
     int form = is_national(c.kind) ? 2 : charset ? 1 : 0;
