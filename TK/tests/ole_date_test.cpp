@@ -190,3 +190,24 @@ TEST(ole_date, date_only_at_midnight_can_be_switched_off) {
 }
 
 }  // namespace
+
+namespace {
+
+// Malformed texts never crash, and whatever prints re-reads to itself.
+TEST(ole_date, random_texts_never_crash_and_printed_dates_read_back) {
+  const std::string alphabet = "0123456789-/.: APMapmTDECdecJanx";
+  std::uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  for (int n = 0; n < 20000; ++n) {
+    std::string text;
+    const std::size_t len = next() % 40;
+    for (std::size_t i = 0; i < len; ++i) text += alphabet[(next() >> 8) % alphabet.size()];
+    const ole_date d(text);
+    const std::string printed = d.to_string(true);
+    if (!d.is_valid() || printed.empty() || d.get_systemtime().wYear < 100) continue;
+    const ole_date again(printed);
+    EXPECT_EQ(again.to_string(true), printed) << "from '" << text << "'";
+  }
+}
+
+}  // namespace

@@ -419,3 +419,27 @@ TEST(ole_guid_extractor, a_short_tail_after_the_brace_gives_nothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Malformed texts for every type either convert or throw ole_type_exception.
+TEST(ole_variant, random_texts_convert_or_throw_the_type_exception) {
+  const std::string alphabet = "0123456789+-.,eExX aAfF";
+  const VARTYPE types[] = {VT_I1, VT_UI1, VT_I2, VT_UI2, VT_I4, VT_UI4, VT_I8, VT_UI8, VT_R4,
+                           VT_R8, VT_CY, VT_DECIMAL, VT_DATE, VT_BOOL, VT_ARRAY_UI1, VT_INT, VT_NULL};
+  std::uint32_t seed = 777;
+  auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  for (int n = 0; n < 20000; ++n) {
+    std::string text;
+    const std::size_t len = next() % 50;
+    for (std::size_t i = 0; i < len; ++i) text += alphabet[(next() >> 8) % alphabet.size()];
+    const VARTYPE vt = types[(next() >> 8) % (sizeof types / sizeof types[0])];
+    try {
+      const ole_variant v = ole_variant::from_string(text, vt);
+      (void)v.to_string();
+    } catch (const ole_type_exception&) {
+    }
+  }
+}
+
+}  // namespace
