@@ -56,44 +56,53 @@ size_t chunk_of(const options& o, size_t format_default) {
     return o.preset == "big" ? 8000 : format_default;
 }
 
+void finish(const options& o, manifest& m, byte_sink& out) {
+    out.flush();
+    m.write(o.out + ".manifest");
+}
+
+// Everything is checked before the output file is opened.
+void write_classic(const options& o, preset_request r) {
+    classic_options c;
+    c.version = parse_classic_version(o.version.empty() ? "10" : o.version);
+    c.sets = r.sets;
+    c.rows.chunk_bytes = chunk_of(o, 100);
+    c.rows.row_terminator = o.row_terminator;
+    c.multipart = multipart_of(o);
+    c.multipart_word = o.multipart_word;
+    r.classic_major = c.version.major;
+    r.clob_charset_known = c.version.major >= 9;
+    dump_def d = make_preset(r);
+    manifest m(keep_rows(o, d));
+    add_dump_fields(m, o, r.sets, c.version.text());
+    byte_sink out(o.out);
+    write_classic_dump(d, c, out, m);
+    finish(o, m, out);
+}
+
+void write_datapump(const options& o, const preset_request& r) {
+    datapump_options p = datapump_options_from(o, r.sets);
+    p.lob_chunk = chunk_of(o, 1000);
+    dump_def d = make_preset(r);
+    manifest m(keep_rows(o, d));
+    add_dump_fields(m, o, r.sets, p.version_text());
+    byte_sink out(o.out);
+    write_datapump_dump(d, p, out, m);
+    finish(o, m, out);
+}
+
 }  // namespace
 
 void generate(const options& o) {
-    text_sets sets = charsets_of(o);
     preset_request r;
     r.name = o.preset;
     r.datapump = o.format == "datapump";
     r.rows = o.rows;
     r.seed = o.seed;
-    r.sets = sets;
+    r.sets = charsets_of(o);
     r.tables = o.tables;
-    byte_sink out(o.out);
-    if (!r.datapump) {
-        classic_options c;
-        c.version = parse_classic_version(o.version.empty() ? "10" : o.version);
-        c.sets = sets;
-        c.rows.chunk_bytes = chunk_of(o, 100);
-        c.rows.row_terminator = o.row_terminator;
-        c.multipart = multipart_of(o);
-        c.multipart_word = o.multipart_word;
-        r.classic_major = c.version.major;
-        r.clob_charset_known = c.version.major >= 9;
-        dump_def d = make_preset(r);
-        manifest m(keep_rows(o, d));
-        add_dump_fields(m, o, sets, c.version.text());
-        write_classic_dump(d, c, out, m);
-        out.flush();
-        m.write(o.out + ".manifest");
-        return;
-    }
-    datapump_options p = datapump_options_from(o, sets);
-    p.lob_chunk = chunk_of(o, 1000);
-    dump_def d = make_preset(r);
-    manifest m(keep_rows(o, d));
-    add_dump_fields(m, o, sets, p.version_text());
-    write_datapump_dump(d, p, out, m);
-    out.flush();
-    m.write(o.out + ".manifest");
+    if (r.datapump) write_datapump(o, r);
+    else write_classic(o, r);
 }
 
 }  // namespace dumpgen
