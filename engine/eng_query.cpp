@@ -6,6 +6,7 @@
 #include "engine/eng_session.h"
 #include "engine/eng_text.h"
 
+#include <cctype>
 #include <memory>
 
 namespace engine {
@@ -57,16 +58,48 @@ class query_translator {
     int depth = 0;
     for (i_ = 0; t_[i_].kind != tok::end; ++i_) {
       const token& k = t_[i_];
+      if (k.kind == tok::symbol && k.text == ";") throw ora_error(911);
       if (k.kind == tok::symbol && k.text == "(") ++depth;
-      if (k.kind == tok::symbol && k.text == ")") --depth;
+      if (k.kind == tok::symbol && k.text == ")") {
+        if (depth == order_depth_) end_order_item(true);
+        --depth;
+      }
       if (depth == 0 && word_at(i_, "FOR") && word_at(i_ + 1, "UPDATE")) break;
-      if (depth == 0 && i_ == from_ && hidden_rowid_) out_.sql += " , rowid";
+      if (depth == order_depth_ && (k.text == "," || is_order_end(i_)) && k.kind != tok::string)
+        end_order_item(k.text != ",");
+      if (depth == 0 && i_ == from_ && hidden_rowid_) append(", rowid");
       emit(k);
+      track_order(depth);
     }
+    if (order_depth_ >= 0) end_order_item(true);
     return out_;
   }
 
  private:
+  bool is_order_end(std::size_t i) const {
+    for (const char* w : {"FOR", "UNION", "MINUS", "INTERSECT", "LIMIT", "FETCH", "OFFSET"})
+      if (word_at(i, w)) return true;
+    return false;
+  }
+
+  void track_order(int depth) {
+    if (word_at(i_, "BY") && i_ > 0 && word_at(i_ - 1, "ORDER")) {
+      order_depth_ = depth;
+      item_desc_ = item_nulls_ = false;
+    } else if (depth == order_depth_) {
+      if (word_at(i_, "DESC")) item_desc_ = true;
+      if (word_at(i_, "NULLS")) item_nulls_ = true;
+    }
+  }
+
+  // Closes one ORDER BY item; `last` when the list ends with it.
+  void end_order_item(bool last) {
+    if (order_depth_ < 0) return;
+    if (!item_nulls_) append(item_desc_ ? "NULLS FIRST" : "NULLS LAST");
+    item_desc_ = item_nulls_ = false;
+    if (last) order_depth_ = -1;
+  }
+
   bool word_at(std::size_t i, std::string_view w) const {
     return i < t_.size() && t_[i].kind == tok::word && iequals_ascii(t_[i].text, w);
   }
@@ -189,9 +222,19 @@ class query_translator {
     return out;
   }
 
+  // Tokens are joined the way Oracle names an expression column (COUNT(*),
+  // A.B), with a blank wherever joining could change the meaning.
   void append(const std::string& piece) {
-    if (!out_.sql.empty()) out_.sql += ' ';
+    if (!out_.sql.empty() && needs_blank(last_, piece)) out_.sql += ' ';
     out_.sql += piece;
+    last_ = piece;
+  }
+
+  static bool needs_blank(const std::string& before, const std::string& after) {
+    auto tight = [](const std::string& p) { return p == "(" || p == ")" || p == "," || p == "."; };
+    if (after == "(" ) return !(std::isalnum(static_cast<unsigned char>(before.back())) || before.back() == '"' || before.back() == '_' || before.back() == '$');
+    if (tight(after) || before == "(" || before == ".") return false;
+    return true;
   }
 
   session& s_;
@@ -202,6 +245,11 @@ class query_translator {
   bool with_rowid_;
   bool hidden_rowid_ = false;
   translation out_;
+  std::string last_;
+  // ORDER BY at paren depth order_depth_: Oracle sorts NULLs last when
+  // ascending and first when descending; SQLite does the opposite.
+  int order_depth_ = -1;
+  bool item_desc_ = false, item_nulls_ = false;
 };
 
 ora_type named_type(ora_kind kind, int length = 0) {

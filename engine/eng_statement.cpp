@@ -16,11 +16,28 @@ std::string first_word(const std::string& sql) {
   return t.front().kind == tok::word ? ascii_upper(t.front().text) : std::string{};
 }
 
+// The statement's first words name what is not run (GRANT, CREATE PACKAGE).
 [[noreturn]] void not_supported(const token_reader& in) {
   std::string words;
-  for (std::size_t i = 0; i < 3 && in.peek(i).kind == tok::word; ++i)
-    words += (i ? " " : "") + ascii_upper(in.peek(i).text);
+  for (std::size_t i = 0; i < 3 && in.tokens()[i].kind == tok::word; ++i)
+    words += (i ? " " : "") + ascii_upper(in.tokens()[i].text);
   throw ora_error(900, "the embedded engine does not run " + (words.empty() ? std::string("this statement") : words));
+}
+
+bool is_plsql(const token_reader& in) {
+  if (in.is_word("BEGIN") || in.is_word("DECLARE")) return true;
+  std::size_t i = in.is_word("OR", 1) ? 3 : 1;
+  if (!in.is_word("CREATE")) return false;
+  for (const char* w : {"TRIGGER", "PROCEDURE", "FUNCTION", "PACKAGE", "TYPE", "LIBRARY", "JAVA"})
+    if (in.is_word(w, i)) return true;
+  return false;
+}
+
+// Oracle takes no statement terminator in SQL; only PL/SQL has them.
+void refuse_terminator(const token_reader& in) {
+  if (is_plsql(in)) return;
+  for (const token& t : in.tokens())
+    if (t.kind == tok::symbol && t.text == ";") throw ora_error(911);
 }
 
 void run_create(ddl_input d) {
@@ -94,6 +111,7 @@ statement_result run_statement(session& s, const std::string& sql, bool parse_on
   }
   token_reader in(tokenize(sql));
   if (in.at_end()) throw ora_error(900);
+  refuse_terminator(in);
   if (parse_only) return result;
   std::string verb = ascii_upper(in.next().text);
   if (verb == "INSERT") {
