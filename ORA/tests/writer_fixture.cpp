@@ -18,6 +18,15 @@ void script_version() {
                       {{"Oracle Database 19c Enterprise Edition Release 19.0.0.0.0 - Production"}}});
 }
 
+void script_schema_names(const std::vector<std::string>& names) {
+  port::fake_oci_result rows{{{"NAME", SQLT_CHR, 128}}, {}};
+  for (const auto& name : names) rows.rows.push_back({name});
+  fake_oci::on_query("SELECT a.constraint_name FROM user_cons_columns a, user_constraints b WHERE "
+                     "a.constraint_name=b.constraint_name AND b.constraint_type='P'",
+                     rows);
+  fake_oci::on_query("select index_name FROM user_indexes", rows);
+}
+
 void script_table(const std::string& table, const std::vector<fake_column>& columns,
                   const std::string& primary_key, const std::vector<std::string>& key_columns,
                   const std::vector<fake_index_row>& indexes, long rows) {
@@ -81,6 +90,7 @@ void WriterFakeTest::SetUp() {
   fake_oci::install();
   engine = std::make_unique<ora_engine>();
   engine->connect(u"//localhost:1521/XE", u"scott", u"tiger");
+  script_schema_names({});
   validator = std::make_unique<ora_in_validator>();
   db_ = std::make_unique<ora_database>(u"//localhost:1521/XE", 0x81);
   fake_oci::clear_calls();

@@ -42,6 +42,8 @@ void script_table(const std::string& table, const std::vector<fake_column>& colu
                   const std::string& primary_key = "",
                   const std::vector<std::string>& key_columns = {},
                   const std::vector<fake_index_row>& indexes = {}, long rows = 0);
+// The schema's primary-key and index names that ora_in_validator reads.
+void script_schema_names(const std::vector<std::string>& names);
 // The version banner of an Oracle 19c server.
 void script_version();
 

@@ -1,0 +1,234 @@
+// The statements the writer sends, as golden texts against the recording
+// fake, one case per column type and literal kind; the same cases replayed
+// on the embedded engine, which must accept every statement and give each
+// value back.
+#include <gtest/gtest.h>
+
+#include "ORA/ora_create.h"
+#include "ORA/tests/writer_fixture.h"
+#include "TK/tk_utils.h"
+#include "port/oci/fake/oci_fake.h"
+
+namespace {
+
+using namespace writer_test;
+using port::fake_oci;
+
+SYSTEMTIME when(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
+  SYSTEMTIME t{};
+  t.wYear = static_cast<std::uint16_t>(y);
+  t.wMonth = static_cast<std::uint16_t>(mo);
+  t.wDay = static_cast<std::uint16_t>(d);
+  t.wHour = static_cast<std::uint16_t>(h);
+  t.wMinute = static_cast<std::uint16_t>(mi);
+  t.wSecond = static_cast<std::uint16_t>(s);
+  return t;
+}
+
+// One column of a new table and one value for it.
+struct value_case {
+  const char* label;
+  t_ftd column;              // as the dump describes it (named V)
+  std::string create;        // CREATE TABLE "T" (...)
+  fake_column read_back;     // as Oracle describes the new column
+  ole_variant value;         // the field V of the row
+  std::string insert_values; // what follows VALUES(
+};
+
+t_ftd col(VARTYPE type, int size = 0, int reserved = 0, bool not_null = false,
+          const ole_variant& def = ole_variant(), const std::u16string& native = u"") {
+  return t_ftd(size, u"V", type, not_null, false, def, reserved, native);
+}
+
+fake_column described(ub2 type, const std::string& data_type, ub2 size = 0, sb2 precision = 0,
+                      sb1 scale = 0) {
+  return fake_column{"V", type, size, precision, scale, true, data_type, std::nullopt};
+}
+
+std::vector<value_case> value_cases() {
+  const std::vector<std::uint8_t> bytes{0x1A, 0x2B};
+  return {
+      {"short", col(VT_I2), "\"V\" NUMBER(5,0)", described(SQLT_NUM, "NUMBER", 22, 5),
+       ole_variant(short{7}), "7"},
+      {"int", col(VT_I4), "\"V\" NUMBER(11,0)", described(SQLT_NUM, "NUMBER", 22, 11),
+       ole_variant(-42), "-42"},
+      {"bool", col(VT_BOOL), "\"V\" NUMBER(3,0)", described(SQLT_NUM, "NUMBER", 22, 3),
+       ole_variant(true), "1"},
+      {"int64", col(VT_I8), "\"V\" NUMBER(19,0)", described(SQLT_NUM, "NUMBER", 22, 19),
+       ole_variant(9007199254740993LL), "9007199254740993"},
+      {"double", col(VT_R8), "\"V\" NUMBER", described(SQLT_NUM, "NUMBER", 22, 0, -127),
+       ole_variant(12.5), "1.2500000000000000e+01"},
+      {"float", col(VT_R4), "\"V\" NUMBER", described(SQLT_NUM, "NUMBER", 22, 0, -127),
+       ole_variant(0.5f), "5.000000e-01"},
+      {"currency", col(VT_CY), "\"V\" NUMBER", described(SQLT_NUM, "NUMBER", 22, 0, -127),
+       ole_variant::from_wstring(u"12.3456", VT_CY), "12.3456"},
+      {"decimal 38 digits", col(VT_DECIMAL, 0, 0x2602), "\"V\" NUMBER(38,2)",
+       described(SQLT_NUM, "NUMBER", 22, 38, 2),
+       ole_variant::from_wstring(u"123456789012345678901234567890123456.78", VT_DECIMAL),
+       "123456789012345678901234567890123456.78"},
+      {"date and time", col(VT_DATE), "\"V\" DATE", described(SQLT_DAT, "DATE", 7),
+       ole_variant(when(2020, 1, 2, 3, 4, 5)),
+       "to_date('2020-01-02 03:04:05', 'YYYY-MM-DD HH24:MI:SS')"},
+      {"timestamp, date only", col(VT_DATE, 0, 1), "\"V\" TIMESTAMP",
+       described(SQLT_TIMESTAMP, "TIMESTAMP(6)", 11), ole_variant(when(1999, 12, 31)),
+       "to_date('1999-12-31', 'YYYY-MM-DD')"},
+      {"text with quotes", col(VT_BSTR, 30), "\"V\" NVARCHAR2(30) ",
+       described(SQLT_CHR, "NVARCHAR2", 60), ole_variant(u"O'Brien"), "'O''Brien'"},
+      {"national text", col(VT_BSTR, 30), "\"V\" NVARCHAR2(30) ",
+       described(SQLT_CHR, "NVARCHAR2", 60), ole_variant(u"\u03a9\u03bc\u03ad\u03b3\u03b1 \u4e2d"),
+       "'\xce\xa9\xce\xbc\xce\xad\xce\xb3\xce\xb1 \xe4\xb8\xad'"},
+      {"native VARCHAR2", col(VT_BSTR, 20, 0, false, ole_variant(), u"VARCHAR2(20)"),
+       "\"V\" VARCHAR2(20)", described(SQLT_CHR, "VARCHAR2", 20), ole_variant(u"x"), "'x'"},
+      {"long", col(VT_BSTR, 0, 10), "\"V\" LONG", described(SQLT_LNG, "LONG"),
+       ole_variant(u"long text"), "'long text'"},
+      {"clob", col(VT_BSTR, 4000), "\"V\" CLOB", described(SQLT_CLOB, "CLOB", 4000),
+       ole_variant(u"lob text"), "EMPTY_CLOB()"},
+      {"raw", col(VT_BLOB, 16), "\"V\" RAW(16)", described(SQLT_BIN, "RAW", 16),
+       ole_variant(bytes), "'1A2B'"},
+      {"blob", col(VT_BLOB), "\"V\" BLOB", described(SQLT_BLOB, "BLOB", 4000),
+       ole_variant(bytes), "EMPTY_BLOB()"},
+      {"null", col(VT_BSTR, 10), "\"V\" NVARCHAR2(10) ", described(SQLT_CHR, "NVARCHAR2", 20),
+       ole_variant::make_null(), "NULL"},
+      {"empty text", col(VT_BSTR, 10), "\"V\" NVARCHAR2(10) ",
+       described(SQLT_CHR, "NVARCHAR2", 20), ole_variant(u""), "NULL"},
+      {"default and not null", col(VT_I4, 0, 0, true, ole_variant(42)),
+       "\"V\" NUMBER(11,0) DEFAULT 42 NOT NULL", described(SQLT_NUM, "NUMBER", 22, 11),
+       ole_variant(1), "1"},
+      {"text default", col(VT_BSTR, 10, 0, false, ole_variant(u"it's")),
+       "\"V\" NVARCHAR2(10)  DEFAULT 'it''s'", described(SQLT_CHR, "NVARCHAR2", 20),
+       ole_variant(u"a"), "'a'"},
+      {"large text loses default and not null", col(VT_BSTR, 4000, 0, true, ole_variant(u"d")),
+       "\"V\" CLOB", described(SQLT_CLOB, "CLOB", 4000), ole_variant(u""), "EMPTY_CLOB()"},
+  };
+}
+
+class WriterSqlFakeTest : public WriterFakeTest {};
+
+TEST_F(WriterSqlFakeTest, CreateTableAndInsertTexts) {
+  for (const auto& c : value_cases()) {
+    SCOPED_TRACE(c.label);
+    udb_schema schema(0);
+    schema.push_back(std::make_unique<t_ftd>(c.column));
+    fake_column back = c.read_back;
+    back.nullable = !c.column.b_not_null || (c.column.size > 2000);
+    script_table("T", {back});
+    clear();
+    auto table = db().create_table(u"T", schema, udb_indexes());
+    const auto statements = executed();
+    ASSERT_FALSE(statements.empty());
+    EXPECT_EQ(statements.front(), "CREATE TABLE \"T\" (" + c.create + ")");
+    EXPECT_EQ(fake_oci::calls_of("OCIStmtExecute").front().mode, OCI_DEFAULT);
+
+    clear();
+    auto row = record({{u"V", c.value}});
+    table->append_record(*row);
+    const auto inserts = fake_oci::calls_of("OCIStmtExecute");
+    ASSERT_FALSE(inserts.empty());
+    EXPECT_EQ(inserts.front().text, "INSERT /*+ APPEND */ INTO \"T\" (\"V\") VALUES(" +
+                                        c.insert_values + ") RETURNING ROWID INTO :1");
+    EXPECT_EQ(inserts.front().mode, OCI_COMMIT_ON_SUCCESS);
+    db().delete_tab(u"T");
+  }
+}
+
+class WriterSqlEngineTest : public WriterEngineTest {};
+
+TEST_F(WriterSqlEngineTest, EveryCaseIsAcceptedAndReadsBack) {
+  int n = 0;
+  for (const auto& c : value_cases()) {
+    SCOPED_TRACE(c.label);
+    const std::u16string name = u"T" + tk_utf8_to_ucs2(std::to_string(++n));
+    udb_schema schema(0);
+    schema.push_back(std::make_unique<t_ftd>(c.column));
+    std::unique_ptr<udb_recordset> table;
+    ASSERT_NO_THROW(table = db().create_table(name, schema, udb_indexes()));
+    auto row = record({{u"V", c.value}});
+    ASSERT_NO_THROW(table->append_record(*row));
+    EXPECT_EQ(table->record_count, 1);
+    auto back = db().get_table(name, 2);
+    ASSERT_FALSE(back->is_eof());
+    const udb_record* read = back->get_item();
+    ASSERT_NE(read, nullptr);
+    const udb_field& got = *(*read)[0];
+    const bool null_expected = c.insert_values == "NULL" ||
+                               (c.value.vt() == VT_BSTR && c.value.get_bstr().empty());
+    if (null_expected) {
+      EXPECT_TRUE(got.is_empty() || got.is_null() ||
+                  (got.vt() == VT_BSTR && got.get_bstr().empty()));
+    } else if (c.value.vt() == VT_ARRAY_UI1) {
+      EXPECT_EQ(got.get_byte_array(), c.value.get_byte_array());
+    } else if (c.value.vt() == VT_DATE) {
+      EXPECT_EQ(got.to_string(), c.value.to_string());
+    } else if (c.value.vt() == VT_BOOL) {
+      EXPECT_EQ(got.to_double(), 1.0);
+    } else if (c.value.vt() == VT_R4 || c.value.vt() == VT_R8 || c.value.vt() == VT_CY) {
+      EXPECT_DOUBLE_EQ(got.to_double(), c.value.to_double());
+    } else {
+      EXPECT_EQ(got.to_string(), c.value.to_string());
+    }
+  }
+}
+
+// Keys and indexes of a new table: one statement per kind, none for an
+// index over a large column or one equal to the primary key.
+struct index_case {
+  udb_index index;
+  std::string statement;  // empty: no statement
+};
+
+std::vector<index_case> index_cases() {
+  return {
+      {{u"PK_T", true, true, {u"ID"}}, "ALTER TABLE \"T\" ADD CONSTRAINT \"PK_T\" PRIMARY KEY (\"ID\")"},
+      {{u"UQ_T", true, false, {u"A", u"B"}},
+       "ALTER TABLE \"T\" ADD CONSTRAINT \"UQ_T\" UNIQUE (\"A\", \"B\")"},
+      {{u"IX_T", false, false, {u"b"}}, "CREATE INDEX \"IX_T\" ON \"T\" (\"B\")"},
+      {{u"IX_BA", false, false, {u"B", u"ID"}}, "CREATE INDEX \"IX_BA\" ON \"T\" (\"B\", \"ID\")"},
+      {{u"IX_LOB", false, false, {u"A", u"C"}}, ""},
+      {{u"UQ_ID", true, false, {u"ID"}}, ""},
+      {{u"Primary", false, false, {u"A"}}, "CREATE INDEX \"Primary00000\" ON \"T\" (\"A\")"},
+      {{u"IX_GONE", false, false, {u"NOPE"}}, ""},
+  };
+}
+
+udb_schema& index_schema(udb_schema& schema) {
+  schema.push_back(column(u"ID", VT_I4, 0, true));
+  schema.push_back(column(u"A", VT_BSTR, 10));
+  schema.push_back(column(u"B", VT_BSTR, 10));
+  schema.push_back(column(u"C", VT_BSTR, 4000));
+  return schema;
+}
+
+TEST_F(WriterSqlFakeTest, KeyAndIndexTexts) {
+  udb_schema schema(0);
+  udb_indexes indexes;
+  std::vector<std::string> expected;
+  for (const auto& c : index_cases()) {
+    indexes.push_back(c.index);
+    if (!c.statement.empty()) expected.push_back(c.statement);
+  }
+  script_table("T", {{"ID", SQLT_NUM, 22, 11, 0, false, "NUMBER"}});
+  db().create_table(u"T", index_schema(schema), indexes);
+  auto statements = executed();
+  ASSERT_GE(statements.size(), expected.size() + 1);
+  statements = std::vector<std::string>(statements.begin() + 1,
+                                        statements.begin() + 1 + expected.size());
+  EXPECT_EQ(statements, expected);
+}
+
+TEST_F(WriterSqlEngineTest, KeysAndIndexesAreAcceptedAndReadBack) {
+  udb_schema schema(0);
+  udb_indexes indexes;
+  for (const auto& c : index_cases()) indexes.push_back(c.index);
+  auto table = db().create_table(u"T", index_schema(schema), indexes);
+  ASSERT_GE(table->key_index, 0);
+  EXPECT_EQ(table->indexes[table->key_index].name, u"PK_T");
+  EXPECT_TRUE(table->indexes[table->key_index].primary);
+  std::vector<std::u16string> names;
+  for (const auto& index : table->indexes) names.push_back(index.name);
+  for (const char16_t* name : {u"UQ_T", u"IX_T", u"IX_BA", u"Primary00000"})
+    EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << tk_ucs2_to_utf8(name);
+  EXPECT_TRUE(table->indexes.get_index(u"UQ_T").unique);
+  EXPECT_EQ(table->indexes.get_index(u"IX_BA").columns, (std::vector<std::u16string>{u"B", u"ID"}));
+}
+
+}  // namespace
