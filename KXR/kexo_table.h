@@ -68,6 +68,8 @@ class kexo_table : public udb_recordset {
   std::int64_t end_pos() const { return m_end_pos; }
   const std::vector<kexo_data_segment>& segments() const { return m_segments; }
   const std::list<std::int64_t>& record_positions() const { return m_lst_records; }
+  // Index of the data segment the current row belongs to.
+  std::size_t current_segment() const { return m_segment; }
 
  protected:
   // Classic set-up (kexo_table_ddl.cpp).
