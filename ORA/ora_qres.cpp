@@ -79,13 +79,13 @@ void ora_query_results::describe(const std::u16string& sql) {
   ora_stmt described;
   described.prepare(sql);
   described.execute(0, OCI_DEFAULT);
-  if (column_count_ == 0) {
+  if (column_count == 0) {
     ub4 count = 0;
     engine.check_err(oci.OCIAttrGet(described.handle, OCI_HTYPE_STMT, &count, nullptr,
                                     OCI_ATTR_PARAM_COUNT, engine.errhp));
-    column_count_ = static_cast<int>(count);
+    column_count = static_cast<int>(count);
   }
-  for (int position = 1; position <= column_count_; ++position) {
+  for (int position = 1; position <= column_count; ++position) {
     tk_trace(1, "Processing column #{}", position);
     void* param = nullptr;
     engine.check_err(oci.OCIParamGet(described.handle, OCI_HTYPE_STMT, engine.errhp, &param,
@@ -95,49 +95,49 @@ void ora_query_results::describe(const std::u16string& sql) {
                                     engine.errhp));
     auto column = gen_co_by_type(static_cast<OCIParam*>(param), type);
     schema.push_back(column->get_ftd());
-    columns_.push_back(std::move(column));
+    column_objects.push_back(std::move(column));
   }
 }
 
 void ora_query_results::initialize(int n_columns, const std::u16string& sql) {
   tk_trace(2, "ora_query_results::initialize({}, {})", n_columns, sql);
-  if (executed_) throw tk_mail_assertion("ora_qres", 97);
-  column_count_ = n_columns;
+  if (executed) throw tk_mail_assertion("ora_qres", 97);
+  column_count = n_columns;
   describe(sql);
-  statement_.prepare(sql);
-  for (size_t i = 0; i < columns_.size(); ++i)
-    columns_[i]->define(statement_.handle, static_cast<int>(i) + 1);
-  statement_.execute(0, OCI_DEFAULT);
-  executed_ = true;
+  statement.prepare(sql);
+  for (size_t i = 0; i < column_objects.size(); ++i)
+    column_objects[i]->define(statement.handle, static_cast<int>(i) + 1);
+  statement.execute(0, OCI_DEFAULT);
+  executed = true;
 }
 
 sword ora_query_results::fetch() {
   ora_engine& engine = ora_engine::instance();
   const sword status =
-      port::oci().OCIStmtFetch(statement_.handle, engine.errhp, 1, OCI_FETCH_NEXT, OCI_DEFAULT);
+      port::oci().OCIStmtFetch(statement.handle, engine.errhp, 1, OCI_FETCH_NEXT, OCI_DEFAULT);
   engine.check_err(status);
   return status;
 }
 
 bool ora_query_results::is_eof() {
   tk_trace(1, "ora_query_results::is_eof");
-  if (!executed_) throw tk_mail_assertion("ora_qres", 84);
-  row_pending_ = fetch() != OCI_NO_DATA;
-  return !row_pending_;
+  if (!executed) throw tk_mail_assertion("ora_qres", 84);
+  row_pending = fetch() != OCI_NO_DATA;
+  return !row_pending;
 }
 
 udb_record* ora_query_results::get_item() {
   tk_trace(1, "ora_query_results::get_item");
-  if (!row_pending_) {
+  if (!row_pending) {
     tk_trace(1, "fetch wasn't called yet");
-    if (!executed_) throw tk_mail_assertion("ora_qres", 84);
+    if (!executed) throw tk_mail_assertion("ora_qres", 84);
     if (fetch() == OCI_NO_DATA) {
       tk_trace(1, "status == OCI_NO_DATA!");
       return nullptr;
     }
   }
-  current_.reset();
-  current_ = std::make_unique<ora_record>(columns_);
-  row_pending_ = false;
-  return current_.get();
+  current.reset();
+  current = std::make_unique<ora_record>(column_objects);
+  row_pending = false;
+  return current.get();
 }

@@ -46,21 +46,25 @@ class ora_query_results : public udb_recordset {
   // The column object for a describe parameter of OCI type `type`.
   static std::unique_ptr<ora_type> gen_co_by_type(OCIParam* param, int type);
 
-  const std::vector<std::unique_ptr<ora_type>>& columns() const { return columns_; }
+  const std::vector<std::unique_ptr<ora_type>>& columns() const { return column_objects; }
 
  protected:
   // The recordset part over a table name and its query, nothing executed;
   // the derived class calls initialize.
   ora_query_results(const std::u16string& name, const std::u16string& sql);
 
- private:
+  // One row fetched into the column objects' buffers (OCI_NO_DATA at the end).
   sword fetch();
-  void describe(const std::u16string& sql);
 
-  bool row_pending_ = false;
-  int column_count_ = 0;
-  bool executed_ = false;
-  ora_stmt statement_;
-  std::vector<std::unique_ptr<ora_type>> columns_;
-  std::unique_ptr<ora_record> current_;
+  // The result-set machinery, open to a derived table (ora_table), which
+  // reads rows by its own count and adjusts column sizes.
+  bool row_pending = false;
+  int column_count = 0;
+  bool executed = false;
+  ora_stmt statement;
+  std::vector<std::unique_ptr<ora_type>> column_objects;
+  std::unique_ptr<ora_record> current;
+
+ private:
+  void describe(const std::u16string& sql);
 };

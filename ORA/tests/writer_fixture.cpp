@@ -27,10 +27,14 @@ void script_schema_names(const std::vector<std::string>& names) {
   fake_oci::on_query("select index_name FROM user_indexes", rows);
 }
 
-void script_table(const std::string& table, const std::vector<fake_column>& columns,
+void script_table(const std::string& quoted_name, const std::vector<fake_column>& columns,
                   const std::string& primary_key, const std::vector<std::string>& key_columns,
                   const std::vector<fake_index_row>& indexes, long rows) {
   script_version();
+  // The name inside '...' has its quotes doubled; between double quotes it
+  // stands as it is.
+  std::string table;
+  for (char ch : quoted_name) table += ch == '\'' ? std::string("''") : std::string(1, ch);
   const fake_oci_column count{"COUNT(*)", SQLT_NUM, 22, 0, 0, true};
   const fake_oci_column text{"X", SQLT_CHR, 128};
   fake_oci::on_query("SELECT COUNT(*) FROM USER_TAB_COLUMNS WHERE table_name = '" + table + "'",
@@ -49,7 +53,7 @@ void script_table(const std::string& table, const std::vector<fake_column>& colu
   fake_oci::on_query("select COLUMN_NAME, DATA_DEFAULT, DATA_TYPE from USER_TAB_COLUMNS where "
                      "table_name = '" + table + "'",
                      dictionary);
-  fake_oci::on_query("SELECT * FROM \"" + table + "\"", select);
+  fake_oci::on_query("SELECT * FROM \"" + quoted_name + "\"", select);
   fake_oci::on_query("SELECT count(*) FROM user_constraints WHERE table_name='" + table +
                          "' AND constraint_type='P'",
                      {{count}, {{primary_key.empty() ? "0" : "1"}}});
@@ -72,7 +76,7 @@ void script_table(const std::string& table, const std::vector<fake_column>& colu
   fake_oci::on_query("select count(*) from USER_CONSTRAINTS where R_CONSTRAINT_NAME='" +
                          primary_key + "' and CONSTRAINT_TYPE='R'",
                      {{count}, {{"0"}}});
-  fake_oci::on_query("SELECT COUNT(*) FROM \"" + table + "\"", {{count}, {{std::to_string(rows)}}});
+  fake_oci::on_query("SELECT COUNT(*) FROM \"" + quoted_name + "\"", {{count}, {{std::to_string(rows)}}});
 }
 
 std::unique_ptr<t_ftd> column(const std::u16string& name, VARTYPE type, int size, bool not_null,

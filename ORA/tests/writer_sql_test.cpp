@@ -185,8 +185,8 @@ std::vector<index_case> index_cases() {
       {{u"IX_BA", false, false, {u"B", u"ID"}}, "CREATE INDEX \"IX_BA\" ON \"T\" (\"B\", \"ID\")"},
       {{u"IX_LOB", false, false, {u"A", u"C"}}, ""},
       {{u"UQ_ID", true, false, {u"ID"}}, ""},
-      {{u"Primary", false, false, {u"A"}}, "CREATE INDEX \"Primary00000\" ON \"T\" (\"A\")"},
       {{u"IX_GONE", false, false, {u"NOPE"}}, ""},
+      {{u"Primary", false, false, {u"A"}}, "CREATE INDEX \"Primary00000\" ON \"T\" (\"A\")"},
   };
 }
 
