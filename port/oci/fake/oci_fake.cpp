@@ -4,6 +4,8 @@
 #include "port/oci/oci_loader.h"
 #include "port/sys/codepage.h"
 
+#include <cstring>
+
 namespace port {
 namespace fake_detail {
 
@@ -53,6 +55,12 @@ void set_error(object* error, sb4 number, const std::string& message) {
   if (!error) return;
   error->error_number = number;
   error->error_text = utf8_to_utf16(message);
+}
+
+std::string from_utf16(const void* text, size_t bytes) {
+  std::u16string wide(bytes / 2, u'\0');
+  if (!wide.empty()) std::memcpy(wide.data(), text, wide.size() * 2);
+  return utf16_to_utf8(wide);
 }
 
 }  // namespace fake_detail

@@ -9,12 +9,6 @@
 namespace port::fake_detail {
 namespace {
 
-std::string from_utf16(const void* text, size_t bytes) {
-  std::u16string wide(bytes / 2, u'\0');
-  if (!wide.empty()) std::memcpy(wide.data(), text, wide.size() * 2);
-  return utf16_to_utf8(wide);
-}
-
 template <typename T>
 void put(void* target, T value) {
   std::memcpy(target, &value, sizeof value);

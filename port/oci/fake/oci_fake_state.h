@@ -80,5 +80,7 @@ fake_oci_call& record(const std::string& function);
 // A scripted error is stored in `error`.
 sword scripted_status(const std::string& function, object* error);
 void set_error(object* error, sb4 number, const std::string& message);
+// UTF-16 text of `bytes` bytes as UTF-8.
+std::string from_utf16(const void* text, size_t bytes);
 
 }  // namespace port::fake_detail

@@ -14,12 +14,6 @@ void fill_handle_functions(oci_functions& t);
 
 namespace {
 
-std::string from_utf16(const void* text, size_t bytes) {
-  std::u16string wide(bytes / 2, u'\0');
-  if (!wide.empty()) std::memcpy(wide.data(), text, wide.size() * 2);
-  return utf16_to_utf8(wide);
-}
-
 bool starts_with_select(const std::string& text) {
   std::string head;
   for (char ch : text.substr(0, 6)) head += static_cast<char>(ch | 0x20);
