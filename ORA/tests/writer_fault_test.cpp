@@ -1,0 +1,300 @@
+// Rows over the recording fake: the mended faults (each case here fails on
+// the behaviour first written down for the writer), the errors the writer
+// tolerates by number, and the record that does not fit its table.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "ORA/ora_create.h"
+#include "ORA/ora_excep.h"
+#include "ORA/tests/writer_fixture.h"
+#include "TK/tk_utils.h"
+
+namespace {
+
+using namespace writer_test;
+using port::fake_oci;
+
+class WriterRowTest : public WriterFakeTest {
+ protected:
+  std::unique_ptr<udb_recordset> open(const std::u16string& name) {
+    db().table_names.push_back(name);
+    auto table = db().get_table(name, 2);
+    clear();
+    return table;
+  }
+  // Position of the first recorded call of `function` after `from`, or -1.
+  static int call_index(const std::string& function, int from = 0) {
+    const auto& calls = fake_oci::calls();
+    for (int i = from; i < static_cast<int>(calls.size()); ++i)
+      if (calls[i].function == function) return i;
+    return -1;
+  }
+  static std::vector<std::string> inserts() {
+    std::vector<std::string> texts;
+    for (const auto& s : fake_oci::executed())
+      if (s.rfind("INSERT", 0) == 0) texts.push_back(s);
+    return texts;
+  }
+};
+
+TEST_F(WriterRowTest, NullIntoNotNullColumnDropsOnlyTheConstraint) {
+  script_table("T",
+               {{"ID", SQLT_NUM, 22, 10, 0, false, "NUMBER"},
+                {"D", SQLT_DAT, 7, 0, 0, false, "DATE"},
+                {"N", SQLT_CHR, 40, 0, 0, false, "NVARCHAR2"}},
+               "PK_T", {"ID"});
+  auto table = open(u"T");
+  auto row = record({{u"ID", ole_variant(1)}, {u"D", ole_variant::make_null()},
+                     {u"N", ole_variant(u"")}});
+  table->append_record(*row);
+  const auto statements = executed();
+  ASSERT_EQ(statements.size(), 3u);
+  EXPECT_EQ(statements[0], "ALTER TABLE \"T\" MODIFY \"D\" NULL");
+  EXPECT_EQ(statements[1], "ALTER TABLE \"T\" MODIFY \"N\" NULL");
+  EXPECT_EQ(fake_oci::calls_of("OCIStmtExecute")[0].mode, OCI_COMMIT_ON_SUCCESS);
+  EXPECT_FALSE(table->schema[1]->b_not_null);
+
+  clear();
+  auto key_null = record({{u"ID", ole_variant::make_null()}, {u"D", ole_variant::make_null()},
+                          {u"N", ole_variant::make_null()}});
+  table->append_record(*key_null);
+  ASSERT_EQ(executed().size(), 1u);  // the key column keeps NOT NULL
+  EXPECT_EQ(executed()[0],
+            "INSERT /*+ APPEND */ INTO \"T\" (\"ID\", \"D\", \"N\") VALUES(NULL, NULL, NULL) "
+            "RETURNING ROWID INTO :1");
+}
+
+TEST_F(WriterRowTest, LobValuesAreWrittenAsTheirBytesAndCommitted) {
+  script_table("T", {{"ID", SQLT_NUM, 22, 10, 0, true, "NUMBER"},
+                     {"C", SQLT_CLOB, 4000, 0, 0, true, "CLOB"},
+                     {"E", SQLT_CLOB, 4000, 0, 0, true, "CLOB"},
+                     {"B", SQLT_BLOB, 4000, 0, 0, true, "BLOB"}});
+  auto table = open(u"T");
+  fake_oci::next_rowids({"AAAR1"});
+  fake_oci::on_query("SELECT \"C\", \"E\", \"B\" FROM \"T\" WHERE ROWID='AAAR1' FOR UPDATE",
+                     {{{"C", SQLT_CLOB}, {"E", SQLT_CLOB}, {"B", SQLT_BLOB}}, {{"", "", ""}}});
+  const std::u16string text = u"Gr\u00fc\u00dfe \u041c\u0438\u0440 \u4e16\u754c";
+  auto row = record({{u"ID", ole_variant(1)}, {u"C", ole_variant(text)},
+                     {u"E", ole_variant(u"")},
+                     {u"B", ole_variant(std::vector<std::uint8_t>{0, 1, 255})}});
+  table->append_record(*row);
+  const auto statements = executed();
+  ASSERT_EQ(statements.size(), 2u);
+  EXPECT_EQ(statements[0],
+            "INSERT /*+ APPEND */ INTO \"T\" (\"ID\", \"C\", \"E\", \"B\") VALUES(1, "
+            "EMPTY_CLOB(), EMPTY_CLOB(), EMPTY_BLOB()) RETURNING ROWID INTO :1");
+  EXPECT_EQ(statements[1],
+            "SELECT \"C\", \"E\", \"B\" FROM \"T\" WHERE ROWID='AAAR1' FOR UPDATE");
+  const auto writes = fake_oci::calls_of("OCILobWrite");
+  ASSERT_EQ(writes.size(), 2u);  // the empty text writes nothing
+  EXPECT_EQ(writes[0].kind, OCI_UTF16ID);
+  EXPECT_EQ(writes[0].text, tk_ucs2_to_utf8(text));
+  EXPECT_EQ(writes[0].count, 1u);
+  EXPECT_EQ(writes[1].kind, 0u);
+  EXPECT_EQ(writes[1].text, std::string("\0\1\xff", 3));
+  // The row's LOB writes are committed before the next row comes.
+  const int last_write = call_index("OCILobWrite", call_index("OCILobWrite") + 1);
+  const int commit = call_index("OCITransCommit", last_write);
+  EXPECT_GT(commit, last_write);
+  EXPECT_EQ(fake_oci::calls_of("OCITransCommit").size(), 1u);
+}
+
+TEST_F(WriterRowTest, EveryRowidIsReadWhole) {
+  script_table("T", {{"C", SQLT_CLOB, 4000, 0, 0, true, "CLOB"}});
+  auto table = open(u"T");
+  const std::string longer = "*BAEAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA";
+  fake_oci::next_rowids({"AAAR1", longer});
+  for (int i = 0; i < 2; ++i) table->append_record(*record({{u"C", ole_variant(u"x")}}));
+  const auto statements = executed();
+  ASSERT_EQ(statements.size(), 4u);
+  EXPECT_EQ(statements[3], "SELECT \"C\" FROM \"T\" WHERE ROWID='" + longer + "' FOR UPDATE");
+}
+
+TEST_F(WriterRowTest, DictionaryPassReadsEveryRowByName) {
+  // The unsupported column comes first in the dictionary, the LONG column
+  // last: all its rows count, whatever their order.
+  const std::vector<fake_column> columns = {
+      {"I", SQLT_INTERVAL_DS, 24, 0, 0, true, "INTERVAL DAY(2) TO SECOND(6)"},
+      {"A", SQLT_CHR, 20, 0, 0, true, "NVARCHAR2", "'x' "},
+      {"L", SQLT_LNG, 0, 0, 0, true, "LONG"}};
+  script_table("T", columns);
+  fake_oci::on_query("SELECT \"A\",\"L\" FROM \"T\"",
+                     {{{"A", SQLT_CHR, 20}, {"L", SQLT_LNG, 0}}, {}});
+  auto table = open(u"T");
+  ASSERT_EQ(table->schema.size(), 2u);
+  EXPECT_EQ(table->schema[0]->size, 10);
+  EXPECT_EQ(table->schema[0]->default_value.to_wstring(), u"x");
+  EXPECT_EQ(table->schema[1]->native_type, u"LONG");
+  EXPECT_EQ(table->schema[1]->size, 0);
+  table->append_record(*record({{u"A", ole_variant(u"a")}, {u"L", ole_variant(u"long")}}));
+  EXPECT_EQ(inserts(), std::vector<std::string>{
+                           "INSERT /*+ APPEND */ INTO \"T\" (\"A\", \"L\") VALUES('a', 'long') "
+                           "RETURNING ROWID INTO :1"});
+}
+
+TEST_F(WriterRowTest, QuotesInNamesAreDoubledInsideLiterals) {
+  script_table("O'Neil", {{"ID", SQLT_NUM, 22, 10, 0, false, "NUMBER"}}, "O'PK", {"ID"});
+  fake_oci::on_query("select count(*) from USER_CONSTRAINTS where R_CONSTRAINT_NAME='O''PK' and "
+                     "CONSTRAINT_TYPE='R'",
+                     {{{"N", SQLT_NUM, 22}}, {{"0"}}});
+  db().table_names.push_back(u"O'Neil");
+  clear();
+  auto table = db().get_table(u"O'Neil", 2);
+  EXPECT_EQ(table->indexes.size(), 1u);
+  const auto statements = executed();
+  EXPECT_NE(std::find(statements.begin(), statements.end(),
+                      "SELECT count(*) FROM user_constraints WHERE table_name='O''Neil' AND "
+                      "constraint_type='P'"),
+            statements.end());
+  EXPECT_NE(std::find(statements.begin(), statements.end(),
+                      "select count(*) from USER_CONSTRAINTS where R_CONSTRAINT_NAME='O''PK' and "
+                      "CONSTRAINT_TYPE='R'"),
+            statements.end());
+}
+
+TEST_F(WriterRowTest, FloatsOutOfRangeBecomeNullNeverNanOrInf) {
+  script_table("T", {{"R", SQLT_NUM, 22, 0, -127, false, "NUMBER"},
+                     {"S", SQLT_NUM, 22, 0, -127, false, "NUMBER", "0"},
+                     {"U", SQLT_NUM, 22, 0, -127, true, "NUMBER"}});
+  auto table = open(u"T");
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  struct float_case {
+    double value;
+    std::string values;
+  };
+  const std::vector<float_case> cases = {
+      {1e127, "NULL, 0.0000000000000000e+00, NULL"},
+      {-1e127, "NULL, 0.0000000000000000e+00, NULL"},
+      {nan, "NULL, 0.0000000000000000e+00, NULL"},
+      {inf, "NULL, 0.0000000000000000e+00, NULL"},
+      {-inf, "NULL, 0.0000000000000000e+00, NULL"},
+      {1e126, "9.9999999999999992e+125, 9.9999999999999992e+125, 9.9999999999999992e+125"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    clear();
+    table->append_record(*record({{u"R", ole_variant(c.value)}, {u"S", ole_variant(c.value)},
+                                  {u"U", ole_variant(c.value)}}));
+    EXPECT_EQ(inserts(), std::vector<std::string>{"INSERT /*+ APPEND */ INTO \"T\" (\"R\", \"S\", "
+                                                  "\"U\") VALUES(" + c.values +
+                                                  ") RETURNING ROWID INTO :1"});
+  }
+}
+
+TEST_F(WriterRowTest, FieldsMatchColumnsByName) {
+  script_table("T", {{"A", SQLT_NUM, 22, 5, 0, true, "NUMBER"},
+                     {"B2", SQLT_CHR, 20, 0, 0, true, "NVARCHAR2"},
+                     {"A2ND", SQLT_NUM, 22, 5, 0, true, "NUMBER"}});
+  auto table = open(u"T");
+  // Another order, an extra field, a field under its safe name.
+  table->append_record(*record({{u"2ND", ole_variant(3)}, {u"EXTRA", ole_variant(9)},
+                                {u"B2", ole_variant(u"b")}, {u"A", ole_variant(1)}}));
+  // Fewer fields than columns: only theirs are named.
+  table->append_record(*record({{u"b2", ole_variant(u"c")}}));
+  EXPECT_EQ(inserts(),
+            (std::vector<std::string>{
+                "INSERT /*+ APPEND */ INTO \"T\" (\"A\", \"B2\", \"A2ND\") VALUES(1, 'b', 3) "
+                "RETURNING ROWID INTO :1",
+                "INSERT /*+ APPEND */ INTO \"T\" (\"B2\") VALUES('c') RETURNING ROWID INTO :1"}));
+  EXPECT_EQ(table->record_count, 2);
+
+  clear();
+  auto missing = record({{u"A", ole_variant(1)}, {u"B2", ole_variant(u"b")}, {u"X", ole_variant(0)}});
+  try {
+    table->append_record(*missing);
+    FAIL() << "a record without a field for A2ND was appended";
+  } catch (const tk_exception& e) {
+    EXPECT_STREQ(e.what(), "The structure of data source does not conform to the destination table.");
+    EXPECT_EQ(e.level, 0);
+  }
+  auto unknown = record({{u"NOPE", ole_variant(1)}});
+  EXPECT_THROW(table->append_record(*unknown), tk_exception);
+  EXPECT_TRUE(executed().empty());
+  EXPECT_EQ(table->record_count, 2);
+}
+
+TEST_F(WriterRowTest, OnlyTheNamedOracleErrorsAreTolerated) {
+  udb_schema schema(0);
+  schema.push_back(column(u"ID", VT_I4));
+  schema.push_back(column(u"A", VT_I4));
+  udb_indexes indexes;
+  indexes.push_back(udb_index(u"UQ", true, false, {u"A"}));
+  indexes.push_back(udb_index(u"IX1", false, false, {u"A"}));
+  indexes.push_back(udb_index(u"IX2", false, false, {u"ID"}));
+  indexes.push_back(udb_index(u"IX3", false, false, {u"ID", u"A"}));
+  fake_oci::fail_statement("ALTER TABLE \"T\" ADD CONSTRAINT \"UQ\" UNIQUE (\"A\")", 2261,
+                           "ORA-02261: such unique or primary key already exists in the table");
+  fake_oci::fail_statement("CREATE INDEX \"IX1\" ON \"T\" (\"A\")", 1408,
+                           "ORA-01408: such column list already indexed");
+  fake_oci::fail_statement("CREATE INDEX \"IX2\" ON \"T\" (\"ID\")", 1658,
+                           "ORA-01658: unable to create INITIAL extent");
+  try {
+    db().create_table(u"T", schema, indexes);
+    FAIL() << "error 1658 was tolerated";
+  } catch (const ora_exception& e) {
+    EXPECT_EQ(e.oracle_error(), 1658);
+  }
+  const auto statements = executed();
+  EXPECT_EQ(statements.back(), "CREATE INDEX \"IX2\" ON \"T\" (\"ID\")");  // IX3 never sent
+  EXPECT_FALSE(db().is_table_exist(u"T"));
+
+  // A drop refused as busy reaches the caller with its number.
+  db().table_names.push_back(u"B");
+  fake_oci::fail_statement("DROP TABLE \"B\" CASCADE CONSTRAINTS", 54,
+                           "ORA-00054: resource busy and acquire with NOWAIT specified");
+  try {
+    db().delete_tab(u"B");
+    FAIL();
+  } catch (const ora_exception& e) {
+    EXPECT_EQ(e.oracle_error(), 54);
+  }
+  EXPECT_TRUE(db().is_table_exist(u"B"));
+}
+
+TEST_F(WriterRowTest, SequenceNamesSkipTakenOnesAndPrivilegesStopThem) {
+  udb_schema schema(0);
+  schema.push_back(std::make_unique<t_ftd>(0, u"ID", VT_I4, true, true, ole_variant(), 0, u""));
+  ora_schema_initializer initializer(u"T", schema, udb_indexes());
+  EXPECT_FALSE(initializer.columns[0]->b_not_null);
+  const std::string tail = " INCREMENT BY 1 START WITH 1 MAXVALUE 1.0E28 MINVALUE 1 NOCYCLE NOCACHE ORDER";
+  fake_oci::fail_statement("CREATE SEQUENCE \"T_0\"" + tail, 955, "ORA-00955: name is already used");
+  initializer.build_schema(db());
+  EXPECT_EQ(executed(), (std::vector<std::string>{
+                            "CREATE TABLE \"T\" (\"ID\" NUMBER(11,0))",
+                            "CREATE SEQUENCE \"T_0\"" + tail, "CREATE SEQUENCE \"T_1\"" + tail,
+                            "CREATE OR REPLACE TRIGGER T__TRIGGER BEFORE INSERT ON T FOR EACH ROW "
+                            "WHEN (new.ID IS NULL) BEGIN select T_1.nextval into :new.ID from "
+                            "dual; END;"}));
+  fake_oci::fail_statement("CREATE SEQUENCE \"T_0\"" + tail, 1031, "ORA-01031: insufficient privileges");
+  try {
+    initializer.create_sequence(db());
+    FAIL();
+  } catch (const tk_exception& e) {
+    EXPECT_STREQ(e.what(),
+                 "Insufficient privileges to create sequence.\nAuto increment will not be converted.");
+    EXPECT_EQ(e.level, 0);
+  }
+}
+
+TEST_F(WriterRowTest, AColumnWithoutAnOracleTypeFailsItsTable) {
+  udb_schema schema(0);
+  schema.push_back(column(u"OK", VT_I4));
+  schema.push_back(column(u"ODD", VT_VARIANT));
+  try {
+    db().create_table(u"T", schema, udb_indexes());
+    FAIL();
+  } catch (const tk_exception& e) {
+    EXPECT_EQ(e.level, 0);
+    const std::string message = e.what();
+    EXPECT_NE(message.find("'T'"), std::string::npos) << message;
+    EXPECT_NE(message.find("'ODD'"), std::string::npos) << message;
+  }
+  EXPECT_TRUE(executed().empty());
+  EXPECT_FALSE(db().is_table_exist(u"T"));
+}
+
+}  // namespace
