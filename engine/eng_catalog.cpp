@@ -145,18 +145,20 @@ bool catalog::sqlite_name_taken(const std::string& name) {
   return s.step();
 }
 
-const table_info* catalog::find_table(const std::string& name) {
+std::shared_ptr<const table_info> catalog::find_table(const std::string& name) {
   auto it = tables_.find(name);
-  if (it != tables_.end()) return &it->second;
+  if (it != tables_.end()) return it->second;
   auto kind = object_kind(name);
   if (!kind || (*kind != "TABLE" && *kind != "VIEW")) return nullptr;
-  return &tables_.emplace(name, load_table(name)).first->second;
+  auto t = std::make_shared<const table_info>(load_table(name));
+  tables_.emplace(name, t);
+  return t;
 }
 
-const table_info& catalog::require_table(const std::string& name) {
-  const table_info* t = find_table(name);
+std::shared_ptr<const table_info> catalog::require_table(const std::string& name) {
+  auto t = find_table(name);
   if (!t) throw ora_error(942);
-  return *t;
+  return t;
 }
 
 table_info catalog::load_table(const std::string& name) {

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -73,8 +74,10 @@ class catalog {
   // case (SQLite compares names ignoring case), or the name is the engine's.
   bool sqlite_name_taken(const std::string& name);
 
-  const table_info* find_table(const std::string& name);
-  const table_info& require_table(const std::string& name);  // else ORA-00942
+  // A table's description; callers hold it while the catalog changes (the
+  // cache lets go of a changed table, the holder keeps its copy).
+  std::shared_ptr<const table_info> find_table(const std::string& name);
+  std::shared_ptr<const table_info> require_table(const std::string& name);  // else ORA-00942
   void invalidate() { tables_.clear(); }
 
   std::int64_t add_object(const std::string& name, const std::string& kind);
@@ -109,7 +112,7 @@ class catalog {
   std::vector<key_info> load_keys(const char* sql, const std::string& key);
 
   sqlite3* db_;
-  std::map<std::string, table_info> tables_;
+  std::map<std::string, std::shared_ptr<const table_info>> tables_;
 };
 
 }  // namespace engine

@@ -16,7 +16,8 @@ namespace {
 // FOREIGN KEY, then ENABLE / VALIDATE words that change nothing here.
 void add_constraint(ddl_input& d, const std::string& table) {
   catalog& cat = d.s.dictionary();
-  const table_info& t = cat.require_table(table);
+  auto t_ref = cat.require_table(table);
+  const table_info& t = *t_ref;
   std::string name;
   if (d.in.accept_word("CONSTRAINT")) name = d.in.name();
   if (d.in.accept_word("PRIMARY")) {
@@ -29,7 +30,7 @@ void add_constraint(ddl_input& d, const std::string& table) {
     std::vector<std::string> columns = read_column_list(d.in, t);
     d.in.expect_word("REFERENCES");
     std::string parent = d.in.qualified_name(nullptr);
-    std::vector<std::string> parent_columns = read_column_list(d.in, cat.require_table(parent));
+    std::vector<std::string> parent_columns = read_column_list(d.in, *cat.require_table(parent));
     std::string rule = "NO ACTION";
     if (d.in.accept_word("ON")) {
       d.in.expect_word("DELETE");
@@ -73,7 +74,8 @@ bool in_primary_key(session& s, const std::string& table, const std::string& col
 }
 
 void modify_column(ddl_input& d, const std::string& table) {
-  const table_info& t = d.s.dictionary().require_table(table);
+  auto t_ref = d.s.dictionary().require_table(table);
+  const table_info& t = *t_ref;
   std::string name = d.in.name(904);
   int position = t.find_column(name);
   if (position < 0) throw ora_error::with_text(904, "\"" + name + "\": invalid identifier");

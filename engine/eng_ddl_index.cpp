@@ -15,8 +15,8 @@ void create_index(ddl_input d, bool unique) {
   std::string table_schema;
   std::string table = d.in.qualified_name(&table_schema);
   if (!table_schema.empty() && table_schema != d.s.owner()) throw ora_error(942);
-  const table_info& t = d.s.dictionary().require_table(table);
-  std::vector<std::string> columns = read_column_list(d.in, t);
+  auto t = d.s.dictionary().require_table(table);
+  std::vector<std::string> columns = read_column_list(d.in, *t);
   d.in.expect_end();
   add_index(d.s, table, name, unique, columns);
 }

@@ -91,7 +91,8 @@ void comment_on(ddl_input d) {
   if (parts.size() == wanted + 1 && parts.front() != d.s.owner()) throw ora_error(942);
   std::string table = parts[parts.size() - wanted];
   std::string column_name = column ? parts.back() : std::string{};
-  const table_info& t = d.s.dictionary().require_table(table);
+  auto t_ref = d.s.dictionary().require_table(table);
+  const table_info& t = *t_ref;
   if (column && t.find_column(column_name) < 0)
     throw ora_error::with_text(904, "\"" + column_name + "\": invalid identifier");
   d.in.expect_word("IS");
@@ -184,7 +185,8 @@ void create_trigger(ddl_input d, bool replace) {
   expect({"END"});
   d.in.accept_symbol(";");
   d.in.expect_end();
-  const table_info& t = d.s.dictionary().require_table(table);
+  auto t_ref = d.s.dictionary().require_table(table);
+  const table_info& t = *t_ref;
   if (t.find_column(column) < 0) throw ora_error::with_text(904, "\"" + column + "\": invalid identifier");
   if (d.s.dictionary().object_kind(sequence) != std::optional<std::string>("SEQUENCE")) throw ora_error(2289);
   sqlite_stmt existing(d.s.db(), "SELECT 1 FROM _tessaly_triggers WHERE trigger_name = ?");

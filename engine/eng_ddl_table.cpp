@@ -132,7 +132,8 @@ void create_table(ddl_input d) {
   catalog& cat = d.s.dictionary();
   cat.add_object(name, "TABLE");
   for (std::size_t i = 0; i < columns.size(); ++i) cat.add_column(name, static_cast<int>(i + 1), columns[i]);
-  const table_info& t = cat.require_table(name);
+  auto t_ref = cat.require_table(name);
+  const table_info& t = *t_ref;
   for (const pending_key& k : keys) {
     for (const std::string& c : k.columns)
       if (t.find_column(c) < 0) throw ora_error::with_text(904, "\"" + c + "\": invalid identifier");

@@ -116,7 +116,7 @@ insert_result run_insert(session& s, token_reader& in) {
   std::string schema;
   std::string name = in.qualified_name(&schema);
   if (!schema.empty() && schema != s.owner()) throw ora_error(942);
-  const table_info* table = s.dictionary().find_table(name);
+  auto table = s.dictionary().find_table(name);
   if (!table || table->is_view) throw ora_error(942);
   const table_info& t = *table;
   std::vector<int> targets = read_target_columns(in, t);

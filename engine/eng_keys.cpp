@@ -53,7 +53,8 @@ void require_not_null(session& s, const std::string& table, const std::vector<st
 }
 
 void mark_not_null(session& s, const std::string& table, const std::vector<std::string>& columns) {
-  const table_info& t = s.dictionary().require_table(table);
+  auto t_ref = s.dictionary().require_table(table);
+  const table_info& t = *t_ref;
   std::vector<column_info> changed;
   for (const std::string& c : columns) {
     column_info col = t.columns[static_cast<std::size_t>(t.find_column(c))];
@@ -91,7 +92,8 @@ std::string generated_constraint_name(session& s) {
 void add_key_constraint(session& s, const std::string& table, std::string name, bool primary,
                         const std::vector<std::string>& columns) {
   catalog& cat = s.dictionary();
-  const table_info& t = cat.require_table(table);
+  auto t_ref = cat.require_table(table);
+  const table_info& t = *t_ref;
   check_indexable(t, columns, 2329);
   bool generated = name.empty();
   if (generated) name = generated_constraint_name(s);
@@ -124,7 +126,8 @@ void add_key_constraint(session& s, const std::string& table, std::string name, 
 void add_index(session& s, const std::string& table, const std::string& name, bool unique,
                const std::vector<std::string>& columns) {
   catalog& cat = s.dictionary();
-  const table_info& t = cat.require_table(table);
+  auto t_ref = cat.require_table(table);
+  const table_info& t = *t_ref;
   if (t.is_view) throw ora_error(1702);
   check_indexable(t, columns, 2327);
   if (cat.find_index(name)) throw ora_error(955);

@@ -154,7 +154,7 @@ class query_translator {
       from_ = i;
       std::size_t after = 0;
       std::string name = single_table(t_, i, &after);
-      const table_info* table = name.empty() ? nullptr : s_.dictionary().find_table(name);
+      auto table = name.empty() ? nullptr : s_.dictionary().find_table(name);
       if (table && !table->is_view) {
         object_id_ = table->object_id;
         if (with_rowid_) out_.table = name, hidden_rowid_ = true;
@@ -294,7 +294,7 @@ result_column describe_column(session& s, sqlite3_stmt* stmt, int i) {
     c.type = catalog_column_type(origin);
     return c;
   }
-  const table_info* info = s.dictionary().find_table(table_name);
+  auto info = s.dictionary().find_table(table_name);
   int position = info ? info->find_column(origin) : -1;
   if (position < 0) {
     c.type = expression_type(c.name);

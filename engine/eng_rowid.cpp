@@ -7,7 +7,7 @@ namespace {
 const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 void put(std::string& out, std::uint64_t value, int width) {
-  for (int i = width - 1; i >= 0; --i) out += alphabet[(value >> (6 * i)) & 63];
+  for (int i = width - 1; i >= 0; --i) out += alphabet[6 * i >= 64 ? 0 : (value >> (6 * i)) & 63];
 }
 
 int digit(char c) {
