@@ -31,14 +31,17 @@ bool kexo_reader_th::read_size_chunks(kexo_stream& stream, std::vector<std::uint
   }
 }
 
-ole_variant kexo_reader_th::get_longraw_value(kexo_stream& stream, std::uint32_t n) {
+// The bytes of a LONG or LONG RAW value in the base form: n bytes, or size
+// chunks followed by two bytes that are dropped.
+void kexo_reader_th::read_long_bytes(kexo_stream& stream, std::uint32_t n) {
   m_value_buf.clear();
-  if (n == kexo_chunked_length) {
-    read_size_chunks(stream, &m_value_buf, false);
-    skip_bytes(stream, 2);
-  } else {
-    read_bytes(stream, n, &m_value_buf, false);
-  }
+  if (n != kexo_chunked_length) return read_bytes(stream, n, &m_value_buf, false);
+  read_size_chunks(stream, &m_value_buf, false);
+  skip_bytes(stream, 2);
+}
+
+ole_variant kexo_reader_th::get_longraw_value(kexo_stream& stream, std::uint32_t n) {
+  read_long_bytes(stream, n);
   return bytes_value(m_value_buf);
 }
 
@@ -72,13 +75,7 @@ ole_variant kexo_reader_th_9::get_longraw_value(kexo_stream& stream, std::uint32
 
 ole_variant kexo_reader_th::get_long_value(kexo_stream& stream, std::uint32_t n,
                                            std::uint16_t charset_id) {
-  m_value_buf.clear();
-  if (n == kexo_chunked_length) {
-    read_size_chunks(stream, &m_value_buf, false);
-    skip_bytes(stream, 2);
-  } else {
-    read_bytes(stream, n, &m_value_buf, false);
-  }
+  read_long_bytes(stream, n);
   m_charset->column_text(m_value_buf.data(), m_value_buf.size(), charset_id, false, &m_text_buf);
   return ole_variant(m_text_buf);
 }

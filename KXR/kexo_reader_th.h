@@ -118,6 +118,8 @@ class kexo_reader_th {
   // Chunks of a repeated size, the first differing size the last chunk;
   // false when that size was 0 and `zero_ends` is set (nothing follows).
   bool read_size_chunks(kexo_stream& stream, std::vector<std::uint8_t>* out, bool zero_ends);
+  // n bytes, or (n = 0xFFFD) size chunks and two dropped bytes, into m_value_buf.
+  void read_long_bytes(kexo_stream& stream, std::uint32_t n);
   // The collected bytes of a value as a byte array.
   ole_variant bytes_value(const std::vector<std::uint8_t>& bytes) const;
 

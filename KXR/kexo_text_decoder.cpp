@@ -140,7 +140,11 @@ void kexo_text_decoder::decode_iconv(const std::uint8_t* data, std::size_t n,
     std::size_t dst_left = (out->size() - used) * sizeof(char16_t);
     std::size_t rc = iconv(as_iconv(handle_), &in, &in_left, &dst, &dst_left);
     used = out->size() - dst_left / sizeof(char16_t);
-    if (rc != static_cast<std::size_t>(-1) || errno == E2BIG) continue;
+    if (rc != static_cast<std::size_t>(-1)) continue;
+    if (errno == E2BIG) {
+      out->resize(out->size() * 2);
+      continue;
+    }
     // An undefined byte of a single-byte page keeps its value; a broken
     // multi-byte sequence becomes the replacement character.
     (*out)[used++] = max_bytes_ == 1 ? static_cast<char16_t>(static_cast<std::uint8_t>(*in))
@@ -156,11 +160,19 @@ void kexo_text_decoder::decode_icu(const std::uint8_t* data, std::size_t n,
                                    std::u16string* out) const {
   auto* conv = static_cast<UConverter*>(handle_);
   ucnv_reset(conv);
-  out->resize(n * 2 + 2);
+  out->resize(n + 2);
   UErrorCode status = U_ZERO_ERROR;
-  int32_t len = ucnv_toUChars(conv, out->data(), static_cast<int32_t>(out->size()),
-                              reinterpret_cast<const char*>(data), static_cast<int32_t>(n),
-                              &status);
+  auto convert = [&] {
+    return ucnv_toUChars(conv, out->data(), static_cast<int32_t>(out->size()),
+                         reinterpret_cast<const char*>(data), static_cast<int32_t>(n), &status);
+  };
+  int32_t len = convert();
+  if (status == U_BUFFER_OVERFLOW_ERROR) {  // more units than bytes: once more, sized
+    status = U_ZERO_ERROR;
+    ucnv_reset(conv);
+    out->resize(static_cast<std::size_t>(len) + 1);
+    len = convert();
+  }
   if (U_FAILURE(status)) len = 0;
   out->resize(static_cast<std::size_t>(len));
 }

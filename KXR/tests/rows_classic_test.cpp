@@ -124,6 +124,18 @@ TEST_F(row_test, multi_byte_text_up_to_the_character_sets_width_is_accepted) {
   EXPECT_EQ(field(0).get_bstr(), std::u16string(10, u'啊'));
 }
 
+// The 13-byte values of TIMESTAMP WITH TIME ZONE columns used to fail the
+// length check and every record with them.
+TEST_F(row_test, timestamp_with_time_zone_column_reads_its_13_byte_values) {
+  add(schema, u"T", ORA_TIMESTAMP, VT_DATE);
+  names({u"T"});
+  auto s = stream_of(bytes().value({0x78, 0x6E, 6, 15, 13, 31, 46, 0x1D, 0xCD, 0x65, 0x00, 22, 60})
+                         .raw({0, 0, 0xFF, 0xFF}));
+  read(*s);
+  EXPECT_EQ(field(0).get_systemtime().wHour, 12);
+  EXPECT_EQ(field(0).get_systemtime().wMilliseconds, 500);
+}
+
 TEST_F(row_test, national_text_uses_the_national_set) {
   add(schema, u"NV", ORA_NVARCHAR2, VT_BSTR, 2);
   names({u"NV"});
