@@ -32,6 +32,24 @@ uint16_t column_charset_id(col_kind k, const text_sets& sets) {
     return is_text(k) ? sets.db->id : 0;
 }
 
+int column_byte_length(const column_def& c, const text_sets& sets) {
+    switch (c.kind) {
+    case col_kind::char_: case col_kind::varchar2:
+        return c.char_semantics ? c.length * sets.db->max_bytes : c.length;
+    case col_kind::nchar: case col_kind::nvarchar2: return c.length * (is_utf16(*sets.national) ? 2 : 3);
+    case col_kind::number: case col_kind::float_: return 22;
+    case col_kind::binary_float: return 4;
+    case col_kind::binary_double: return 8;
+    case col_kind::date: return 7;
+    case col_kind::timestamp: return 11;
+    case col_kind::timestamp_tz: return 13;
+    case col_kind::raw: return c.length;
+    case col_kind::long_: case col_kind::long_raw: return 0;
+    case col_kind::sdo_geometry: return 1;
+    default: return 4000;
+    }
+}
+
 std::string to_hex(std::string_view bytes) {
     static const char digits[] = "0123456789abcdef";
     std::string out(bytes.size() * 2, '0');

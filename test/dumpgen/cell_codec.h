@@ -22,6 +22,10 @@ std::string storage_bytes(const column_def& c, std::string_view canonical, const
 // The character set id a column's text is in (0 for columns without text).
 uint16_t column_charset_id(col_kind k, const text_sets& sets);
 
+// A column's largest value in bytes, as column descriptions give it: 22 for
+// numbers, 4000 for LOB and XMLTYPE columns, 0 for LONG and LONG RAW.
+int column_byte_length(const column_def& c, const text_sets& sets);
+
 std::string to_hex(std::string_view bytes);
 std::string from_hex(std::string_view hex);
 

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <strings.h>
 
@@ -78,18 +79,28 @@ void for_each_utf16_unit(std::string_view utf8, Put put) {
     }
 }
 
+// An open iconv converter, closed with its owner.
+class converter {
+public:
+    explicit converter(const char* to) : cd_(iconv_open(to, "UTF-8")) {
+        if (cd_ == (iconv_t)-1) throw std::invalid_argument(std::string("iconv cannot write ") + to);
+    }
+    ~converter() { iconv_close(cd_); }
+    converter(const converter&) = delete;
+    converter& operator=(const converter&) = delete;
+    iconv_t get() const { return cd_; }
+
+private:
+    iconv_t cd_;
+};
+
 // One converter per target set, opened once (big dumps convert many values).
 iconv_t converter_to(const char* to) {
-    thread_local std::map<std::string, iconv_t> open_converters;
+    thread_local std::map<std::string, std::unique_ptr<converter>> open_converters;
     auto it = open_converters.find(to);
-    if (it != open_converters.end()) {
-        iconv(it->second, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
-        return it->second;
-    }
-    iconv_t cd = iconv_open(to, "UTF-8");
-    if (cd == (iconv_t)-1) throw std::invalid_argument(std::string("iconv cannot write ") + to);
-    open_converters.emplace(to, cd);
-    return cd;
+    if (it == open_converters.end()) it = open_converters.emplace(to, std::make_unique<converter>(to)).first;
+    iconv(it->second->get(), nullptr, nullptr, nullptr, nullptr);  // back to the initial state
+    return it->second->get();
 }
 
 std::string iconv_encode(const char* to, std::string_view utf8) {

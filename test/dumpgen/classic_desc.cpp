@@ -26,26 +26,6 @@ bool is_804_805(const classic_version& v) {
     return v.major == 8 && v.minor == 0 && (v.patch == 4 || v.patch == 5);
 }
 
-// guess: the size is the column's largest value in bytes, 22 for numbers,
-// 4000 for LOB and XMLTYPE locators, 0 for LONG and LONG RAW.
-uint16_t column_size(const column_def& c, const text_sets& sets) {
-    switch (c.kind) {
-    case col_kind::char_: case col_kind::varchar2:
-        return uint16_t(c.char_semantics ? c.length * sets.db->max_bytes : c.length);
-    case col_kind::nchar: case col_kind::nvarchar2:
-        return uint16_t(c.length * (is_utf16(*sets.national) ? 2 : 3));
-    case col_kind::number: case col_kind::float_: return 22;
-    case col_kind::binary_float: return 4;
-    case col_kind::binary_double: return 8;
-    case col_kind::date: return 7;
-    case col_kind::timestamp: return 11;
-    case col_kind::timestamp_tz: return 13;
-    case col_kind::raw: return uint16_t(c.length);
-    case col_kind::long_: case col_kind::long_raw: return 0;
-    default: return 4000;
-    }
-}
-
 // guess: the 4 bytes behind CHAR and VARCHAR2 entries are the character
 // set id and the charset form (1 database, 2 national), little-endian.
 std::string charset_bytes(const column_def& c, const text_sets& sets) {
@@ -56,7 +36,8 @@ std::string entries(const classic_version& v, const std::vector<const column_def
     std::string out = le16(uint16_t(cols.size()));
     for (const auto* c : cols) {
         int type = type_number(c->kind);
-        out += le16(uint16_t(type)) + le16(column_size(*c, sets));
+        // guess: the size is the column's largest value in bytes.
+        out += le16(uint16_t(type)) + le16(uint16_t(column_byte_length(*c, sets)));
         if (v.major >= 8 && (type == 1 || type == 96)) out += charset_bytes(*c, sets);
         if (v.major >= 9 && type == 112) out += charset_bytes(*c, sets);
     }

@@ -39,7 +39,7 @@ std::string column_item(const column_def& c, int number, const text_sets& sets) 
     uint16_t charset = column_charset_id(c.kind, sets);
     int form = is_national(c.kind) ? 2 : charset ? 1 : 0;
     std::string s = "<COL_LIST_ITEM>" + el("COL_NUM", number) + el("SEGCOL_NUM", number) + el("NAME", c.name) +
-                    el("TYPE_NUM", type_number(c.kind)) + el("LENGTH", dp_column_length(c, sets)) +
+                    el("TYPE_NUM", type_number(c.kind)) + el("LENGTH", column_byte_length(c, sets)) +
                     number_details(c) + el("NOT_NULL", c.not_null ? 1 : 0) + el("CHARSETID", charset) +
                     el("CHARSETFORM", form);
     if (is_text(c.kind) && c.length) s += el("CHARLENGTH", c.length);
@@ -108,24 +108,6 @@ std::string xml_escape(const std::string& text) {
         }
     }
     return out;
-}
-
-int dp_column_length(const column_def& c, const text_sets& sets) {
-    switch (c.kind) {
-    case col_kind::char_: case col_kind::varchar2:
-        return c.char_semantics ? c.length * sets.db->max_bytes : c.length;
-    case col_kind::nchar: case col_kind::nvarchar2: return c.length * (is_utf16(*sets.national) ? 2 : 3);
-    case col_kind::number: case col_kind::float_: return 22;
-    case col_kind::binary_float: return 4;
-    case col_kind::binary_double: return 8;
-    case col_kind::date: return 7;
-    case col_kind::timestamp: return 11;
-    case col_kind::timestamp_tz: return 13;
-    case col_kind::raw: return c.length;
-    case col_kind::long_: case col_kind::long_raw: return 0;
-    case col_kind::sdo_geometry: return 1;
-    default: return 4000;
-    }
 }
 
 std::string table_t_document(const table_def& t, const text_sets& sets) {

@@ -19,7 +19,4 @@ std::string strmtable_t_document(const table_def& t, const text_sets& sets, uint
 std::string constraint_t_document(const table_def& t, const key_def& k, int contype);
 std::string ref_constraint_t_document(const table_def& t, const foreign_key_def& f);
 
-// A column's LENGTH in the description: its largest value in bytes.
-int dp_column_length(const column_def& c, const text_sets& sets);
-
 }  // namespace dumpgen

@@ -1,5 +1,7 @@
 #include "test/dumpgen/value_gen.h"
 
+#include <algorithm>
+
 #include "test/dumpgen/charsets.h"
 #include "test/dumpgen/oracle_float.h"
 #include "test/dumpgen/oracle_number.h"
@@ -82,7 +84,8 @@ cell value_gen::make(const column_def& c, uint64_t table, uint64_t row, size_t c
 }
 
 std::string value_gen::number_value(const column_def& c, uint64_t& s) const {
-    int precision = c.precision > 0 ? c.precision : c.precision == 0 ? 9 : 38;
+    // FLOAT precisions count bits; 38 decimal digits is what any NUMBER holds.
+    int precision = std::min(c.precision > 0 ? c.precision : c.precision == 0 ? 9 : 38, 38);
     int scale = c.scale < 0 ? 0 : c.scale;
     if (c.kind == col_kind::float_ || c.precision < 0) scale = static_cast<int>(next_random(s) % 8);
     if (scale > precision) scale = precision;

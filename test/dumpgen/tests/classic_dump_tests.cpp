@@ -27,6 +27,7 @@ built build(const std::string& preset, const std::string& version, const char* c
     r.name = preset;
     r.classic_major = o.version.major;
     r.clob_charset_known = o.version.major >= 9;
+    r.rows = 40;  // past the hand-picked rows, into generated ones
     r.sets = o.sets;
     built b{make_preset(r), "", ""};
     byte_sink out;

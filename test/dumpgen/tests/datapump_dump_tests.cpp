@@ -35,6 +35,7 @@ built build(const std::string& preset, const datapump_options& p) {
     r.name = preset;
     r.datapump = true;
     r.sets = p.sets;
+    r.rows = 40;  // past the hand-picked rows, into generated ones
     built b{make_preset(r), "", ""};
     byte_sink out;
     manifest m(true);
