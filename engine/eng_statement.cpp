@@ -7,13 +7,31 @@
 #include "engine/eng_session.h"
 #include "engine/eng_text.h"
 
+#include <cctype>
+
 namespace engine {
 
 namespace {
 
+// The statement's first word, read without tokenizing the rest (a row's
+// INSERT is classified on every prepare and execute).
 std::string first_word(const std::string& sql) {
-  std::vector<token> t = tokenize(sql);
-  return t.front().kind == tok::word ? ascii_upper(t.front().text) : std::string{};
+  std::size_t i = 0;
+  for (;;) {
+    while (i < sql.size() && std::isspace(static_cast<unsigned char>(sql[i]))) ++i;
+    if (sql.compare(i, 2, "--") == 0) {
+      i = sql.find('\n', i);
+    } else if (sql.compare(i, 2, "/*") == 0) {
+      i = sql.find("*/", i + 2);
+      if (i != std::string::npos) i += 2;
+    } else {
+      break;
+    }
+    if (i == std::string::npos) return {};
+  }
+  std::size_t start = i;
+  while (i < sql.size() && std::isalpha(static_cast<unsigned char>(sql[i]))) ++i;
+  return ascii_upper(std::string_view(sql).substr(start, i - start));
 }
 
 // The statement's first words name what is not run (GRANT, CREATE PACKAGE).
@@ -84,12 +102,7 @@ void run_ddl(session& s, token_reader& in, const std::string& sql, const std::st
 }  // namespace
 
 statement_kind classify(const std::string& sql) {
-  std::string w;
-  try {
-    w = first_word(sql);
-  } catch (const ora_error&) {
-    return statement_kind::unknown;
-  }
+  std::string w = first_word(sql);
   if (w == "SELECT" || w == "WITH") return statement_kind::select;
   if (w == "INSERT") return statement_kind::insert;
   if (w == "UPDATE") return statement_kind::update;
