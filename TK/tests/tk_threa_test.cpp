@@ -9,6 +9,7 @@
 #include <thread>
 #include <type_traits>
 
+#include "TK/tk_log.h"
 #include "TK/tk_utils.h"
 #include "TK/tests/tk_test_util.h"
 #include "testsupport/test_env.h"
@@ -112,6 +113,23 @@ TEST(Thread, AThreadThatCannotStartIsReported) {
   pthread_attr_destroy(&saved);
   EXPECT_EQ(level, 1);
   EXPECT_FALSE(thread.is_running());
+}
+
+// Work that fails: what escapes it reaches the trace log, not std::terminate.
+struct failing_work : tk_thread_functor {
+  void operator()() override { throw tk_exception("cannot read the dump", 1); }
+};
+
+TEST(Thread, AFailureEscapingTheWorkIsReportedNotFatal) {
+  const std::string log = test_env::make_temp_dir("thread") + "/trace.log";
+  tk_logger logger(log.c_str(), true, 3, false);
+  failing_work work;
+  page_thread thread;
+  thread.next = &work;
+  thread.start();
+  wait_until_ended(thread);
+  thread.close();
+  EXPECT_EQ(tk_read_file(log), "Error:\ncannot read the dump\r\n");
 }
 
 TEST(Converter, StartsEmpty) {
