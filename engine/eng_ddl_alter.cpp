@@ -38,6 +38,8 @@ void add_constraint(ddl_input& d, const std::string& table) {
       else d.in.expect_word("SET"), d.in.expect_word("NULL"), rule = "SET NULL";
     }
     add_foreign_key(d.s, table, name, columns, parent, parent_columns, rule);
+  } else if (d.in.is_word("CHECK")) {
+    throw ora_error(900, "the embedded engine does not run CHECK constraints");
   } else {
     throw ora_error(902);
   }

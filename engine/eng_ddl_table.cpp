@@ -128,6 +128,8 @@ void create_table(ddl_input d) {
   if (std::count_if(columns.begin(), columns.end(), is_long) > 1) throw ora_error(1754);
   check_table_name_free(d.s, name);
   int rc = sqlite3_exec(d.s.db(), sqlite_table_ddl(name, columns).c_str(), nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK && std::string_view(sqlite3_errmsg(d.s.db())).rfind("duplicate column name", 0) == 0)
+    throw ora_error(957, "column names that differ only in case cannot share a table in the embedded engine");
   if (rc != SQLITE_OK) throw_sqlite(d.s.db(), rc);
   catalog& cat = d.s.dictionary();
   cat.add_object(name, "TABLE");

@@ -86,6 +86,7 @@ TEST_F(dictionary, drop_removes_the_table_its_keys_and_the_foreign_keys_that_poi
                 "USER_CONS_COLUMNS b WHERE a.CONSTRAINT_NAME=b.CONSTRAINT_NAME and a.CONSTRAINT_TYPE='R' and "
                 "a.R_CONSTRAINT_NAME='PK_P'"),
             V{"C|FK_C|CASCADE|PID"});
+  run("ALTER TABLE \"C\" ADD CONSTRAINT \"CK\" CHECK (\"PID\" > 0)", 900);
   run("DROP TABLE \"P\" CASCADE CONSTRAINTS");
   EXPECT_EQ(ask("select TABLE_NAME from user_tables"), V{"C"});
   EXPECT_EQ(ask("select count(*) from user_constraints"), V{"0"});

@@ -92,6 +92,7 @@ TEST(column_types, unknown_types_and_bad_sizes_are_refused) {
       {"CREATE TABLE \"T\" (\"C\" NUMBER(5, 200))", 1728},
       {"CREATE TABLE \"T\" (\"C\" LONG, \"D\" LONG RAW)", 1754},
       {"CREATE TABLE \"T\" (\"C\" NUMBER, \"C\" DATE)", 957},
+      {"CREATE TABLE \"T\" (\"ID\" NUMBER, \"id\" DATE)", 957},
       {"CREATE TABLE \"ABCDEFGHIJKLMNOPQRSTUVWXYZ12345\" (\"C\" NUMBER)", 972},
       {"CREATE TABLE \"T\" (\"C\" NUMBER) TABLESPACE USERS", 922},
   };
