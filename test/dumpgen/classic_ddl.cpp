@@ -98,13 +98,13 @@ std::string foreign_key_lines(const table_def& t) {
     return s;
 }
 
-std::string modify_default_clause(const table_def& t, const column_def& c) {
+std::string modify_default_clause(const table_def& t, const column_def& c, const oracle_charset& cs) {
     // guess: the length counts the statement's closing NUL.
-    std::string statement = "ALTER TABLE " + quoted(t.name) + " MODIFY (" + quoted(c.name) + " DEFAULT " +
-                            *c.default_text + ")";
+    std::string statement = encode_text(cs, "ALTER TABLE " + quoted(t.name) + " MODIFY (" + quoted(c.name) +
+                                                " DEFAULT " + *c.default_text + ")");
     statement.push_back('\0');
-    return "ALTER TABLE " + quoted(t.name) + " MODIFY DEFAULT\n" + le16(uint16_t(statement.size())) + statement +
-           "\n";
+    return encode_text(cs, "ALTER TABLE " + quoted(t.name) + " MODIFY DEFAULT\n") + le16(uint16_t(statement.size())) +
+           statement + "\n";
 }
 
 }  // namespace dumpgen

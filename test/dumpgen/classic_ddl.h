@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "test/dumpgen/charsets.h"
 #include "test/dumpgen/classic_version.h"
 #include "test/dumpgen/model.h"
 
@@ -23,6 +24,6 @@ std::string unique_key_lines(const table_def& t);
 std::string foreign_key_lines(const table_def& t);
 // ALTER TABLE "T" MODIFY DEFAULT, a line feed, a 2-byte little-endian
 // length and the NUL-ended statement that gives column `c` its default.
-std::string modify_default_clause(const table_def& t, const column_def& c);
+std::string modify_default_clause(const table_def& t, const column_def& c, const oracle_charset& cs);
 
 }  // namespace dumpgen

@@ -44,6 +44,11 @@ uint64_t write_header(byte_sink& out, const classic_options& o) {
     return at;
 }
 
+// Names are written in the dump's character set.
+void put_text(byte_sink& out, const classic_options& o, const std::string& utf8) {
+    out.put(encode_text(*o.sets.db, utf8));
+}
+
 std::vector<const column_def*> block_columns(const table_def& t, int block) {
     std::vector<const column_def*> cols;
     for (const auto& c : t.columns) cols.push_back(&c);
@@ -58,7 +63,7 @@ void write_rows(byte_sink& out, const table_def& t, const classic_options& o, ma
         uint64_t first = t.rows * b / blocks, last = t.rows * (b + 1) / blocks;
         if (first == last && b > 0) continue;
         auto cols = block_columns(t, b);
-        out.put(insert_line(t, cols));
+        put_text(out, o, insert_line(t, cols));
         out.put(column_description(o.version, cols, o.sets));
         classic_row_writer rows(o.version, o.sets, rows_have_lob_section(o.version, cols), o.rows);
         if (t.pool) {
@@ -80,14 +85,14 @@ void write_rows(byte_sink& out, const table_def& t, const classic_options& o, ma
 
 void write_table(byte_sink& out, const dump_def& dump, const table_def& t, const classic_options& o, manifest& m) {
     m.begin_table(classic_table_key(dump, t), t);
-    out.put(table_line(t));
-    out.put(create_table_line(t, o.version));
+    put_text(out, o, table_line(t));
+    put_text(out, o, create_table_line(t, o.version));
     for (const auto& c : t.columns)
-        if (c.default_text) out.put(modify_default_clause(t, c));
+        if (c.default_text) out.put(modify_default_clause(t, c, *o.sets.db));
     write_rows(out, t, o, m);
-    out.put(primary_key_lines(t));
-    out.put(unique_key_lines(t));
-    for (const auto& i : t.indexes) out.put(create_index_line(t, i));
+    put_text(out, o, primary_key_lines(t));
+    put_text(out, o, unique_key_lines(t));
+    for (const auto& i : t.indexes) put_text(out, o, create_index_line(t, i));
 }
 
 void write_one_dump(const dump_def& dump, const classic_options& o, byte_sink& out, manifest& m) {
@@ -95,7 +100,7 @@ void write_one_dump(const dump_def& dump, const classic_options& o, byte_sink& o
     uint64_t length_at = write_header(out, o);
     out.put("\nCONNECT " + o.user + "\n");  // guess: a CONNECT line before the tables
     for (const auto& t : dump.tables) write_table(out, dump, t, o, m);
-    for (const auto& t : dump.tables) out.put(foreign_key_lines(t));
+    for (const auto& t : dump.tables) put_text(out, o, foreign_key_lines(t));
     for (const auto& s : dump.statements) {
         out.put(statement_bytes(s));
         m.add_statement(s.expected);

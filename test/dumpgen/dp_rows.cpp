@@ -14,6 +14,20 @@ bool in_line(col_kind k) { return !is_lob(k) && k != col_kind::xmltype; }
 // guess: the two in-line bytes of a geometry that is not NULL.
 const std::string geometry_inline = "\x01\x01";
 
+// LONG RAW values longer than this go in parts: the first in line, the
+// rest in 06 01 blocks behind it.
+constexpr size_t long_raw_part = 128;
+
+std::string long_raw_in_parts(const std::string& bytes) {
+    std::string first = bytes.substr(0, long_raw_part);
+    std::string s = dp_inline_value(&first);
+    for (size_t at = long_raw_part; at < bytes.size(); at += long_raw_part) {
+        std::string part = bytes.substr(at, long_raw_part);
+        s += "\x06\x01\xFE" + be16(uint16_t(part.size())) + part;  // guess: the third byte
+    }
+    return s;
+}
+
 }  // namespace
 
 std::string dp_inline_value(const std::string* bytes) {
@@ -69,6 +83,10 @@ std::string dp_row_writer::inline_columns(const row_values& values, size_t count
             continue;
         }
         std::string bytes = values[i] ? storage_bytes(c, *values[i], sets_) : std::string();
+        if (c.kind == col_kind::long_raw && bytes.size() > long_raw_part) {
+            s += long_raw_in_parts(bytes);
+            continue;
+        }
         s += dp_inline_value(values[i] ? &bytes : nullptr);
     }
     return s;

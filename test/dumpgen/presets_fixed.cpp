@@ -1,5 +1,6 @@
 #include "test/dumpgen/presets_fixed.h"
 
+#include "test/dumpgen/charsets.h"
 #include "test/dumpgen/classic_statements.h"
 #include "test/dumpgen/preset_build.h"
 
@@ -82,9 +83,10 @@ table_def orders(const std::string& owner, const std::string& tablespace, const 
     t.owner = owner;
     t.tablespace = tablespace;
     t.name = "ORDERS";
-    t.columns = {not_null(col("ORDER_ID", col_kind::number, 0, 8, 0)), col("ITEM", col_kind::varchar2, 20)};
+    t.columns = {not_null(col("ORDER_ID", col_kind::number, 0, 8, 0)), col("ITEM", col_kind::varchar2, 20),
+                 col("R&D", col_kind::varchar2, 10)};
     t.rows = 2;
-    t.make_row = fixed_rows({{"1", first_item}, {"2", "shared item"}});
+    t.make_row = fixed_rows({{"1", first_item, "lab"}, {"2", "shared item", "\\N"}});
     return t;
 }
 
@@ -139,9 +141,22 @@ dump_def statements_preset(const preset_request& r) {
     return d;
 }
 
-dump_def keys_preset(const preset_request&) {
+// A table whose name is not ASCII, where the character set can hold it.
+table_def cafe() {
+    table_def t;
+    t.name = "CAFÉ";
+    t.columns = {not_null(col("NOMBRE", col_kind::varchar2, 20)), col("PREÇO", col_kind::number, 0, 6, 2)};
+    t.primary_key = key_def{"PK_CAFÉ", {"NOMBRE"}};
+    t.rows = 2;
+    t.make_row = fixed_rows({{"crème", "2.5"}, {"café noir", "\\N"}});
+    return t;
+}
+
+dump_def keys_preset(const preset_request& r) {
     dump_def d;
     d.tables = {dept(), keyed_emp(), orders("SCOTT", "USERS", "first owner's"), orders("HR", "ARCHIVE", "second owner's")};
+    table_def c = cafe();
+    if (can_encode(*r.sets.db, c.name + "PREÇO crème café noir")) d.tables.push_back(c);
     return d;
 }
 

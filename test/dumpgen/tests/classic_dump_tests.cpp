@@ -49,10 +49,10 @@ std::string type_word(col_kind k) {
     }
 }
 
-std::map<std::string, std::string> types_of(const dump_def& d) {
+std::map<std::string, std::string> types_of(const dump_def& d, const oracle_charset& cs) {
     std::map<std::string, std::string> out;
     for (const auto& t : d.tables)
-        for (const auto& c : t.columns) out[t.name + "." + c.name] = type_word(c.kind);
+        for (const auto& c : t.columns) out[encode_text(cs, t.name + "." + c.name)] = type_word(c.kind);
     return out;
 }
 
@@ -78,13 +78,15 @@ void expect_value(const column_def& c, const std::optional<std::string>& raw, co
 
 // Every table's blocks, joined, hold the table's rows in order.
 void expect_reads_back(const built& b, const text_sets& sets) {
-    auto walked = testing::walk_classic(b.bytes, types_of(b.dump));
+    auto walked = testing::walk_classic(b.bytes, types_of(b.dump, *sets.db));
     size_t next_block = 0;
     for (const auto& t : b.dump.tables) {
         uint64_t row = 0;
         row_values want;
         // Tables of the same name follow each other: a table's blocks end with its rows.
-        for (size_t taken = 0; next_block < walked.blocks.size() && walked.blocks[next_block].table == t.name &&
+        // The walker gives names in the dump's bytes.
+        std::string name = encode_text(*sets.db, t.name);
+        for (size_t taken = 0; next_block < walked.blocks.size() && walked.blocks[next_block].table == name &&
                                (row < t.rows || taken == 0);
              ++next_block, ++taken) {
             const auto& block = walked.blocks[next_block];
@@ -93,7 +95,7 @@ void expect_reads_back(const built& b, const text_sets& sets) {
                 t.make_row(row, want);
                 for (size_t i = 0; i < block.columns.size(); ++i) {
                     size_t j = 0;
-                    while (t.columns[j].name != block.columns[i]) ++j;
+                    while (encode_text(*sets.db, t.columns[j].name) != block.columns[i]) ++j;
                     expect_value(t.columns[j], raw[i], want[j], sets,
                                  t.name + " row " + std::to_string(row) + " " + t.columns[j].name);
                 }

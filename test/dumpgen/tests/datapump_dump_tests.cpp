@@ -69,7 +69,7 @@ void expect_reads_back(const std::string& bytes, const dump_def& dump, const tex
         uint64_t row = 0;
         row_values want;
         for (const auto& s : segments) {
-            if (s.owner != t.owner || s.name != t.name) continue;
+            if (s.owner != t.owner || s.name != (s.utf16 ? t.name : encode_text(*sets.db, t.name))) continue;
             for (const auto& raw : testing::read_dp_rows(bytes, s.data_start, t)) {
                 ASSERT_LT(row, t.rows) << t.name;
                 t.make_row(row, want);

@@ -17,9 +17,22 @@ std::string between(const std::string& text, const std::string& open, const std:
     return text.substr(a, text.find(close, a) - a);
 }
 
-std::string utf16_to_ascii(const std::string& s) {
+// UTF-16 big-endian text (no surrogates) as UTF-8.
+std::string utf16_to_utf8(const std::string& s) {
     std::string out;
-    for (size_t i = 1; i < s.size(); i += 2) out.push_back(s[i]);
+    for (size_t i = 0; i + 1 < s.size(); i += 2) {
+        unsigned u = static_cast<uint8_t>(s[i]) << 8 | static_cast<uint8_t>(s[i + 1]);
+        if (u < 0x80) {
+            out.push_back(char(u));
+        } else if (u < 0x800) {
+            out.push_back(char(0xC0 | u >> 6));
+            out.push_back(char(0x80 | (u & 0x3F)));
+        } else {
+            out.push_back(char(0xE0 | u >> 12));
+            out.push_back(char(0x80 | ((u >> 6) & 0x3F)));
+            out.push_back(char(0x80 | (u & 0x3F)));
+        }
+    }
     return out;
 }
 
@@ -42,6 +55,7 @@ public:
         return s;
     }
     size_t at() const { return at_; }
+    bool has(size_t n) const { return at_ + n <= b_.size(); }
     void seek(size_t p) { at_ = p; }
     bool done() const { return at_ >= b_.size() || !is_marker(peek()); }
 
@@ -113,6 +127,10 @@ raw_row read_row(cursor& c, const table_def& t) {
         if (l == 0) throw std::runtime_error("length 0 in a row");
         if (l == 0xFF) continue;
         row[i] = c.take(l == 0xFE ? c.be16() : l);
+        while (k == col_kind::long_raw && c.has(2) && c.peek() == 0x06 && c.peek(1) == 0x01) {
+            c.take(3);
+            *row[i] += c.take(c.be16());
+        }
     }
     if (ended) return row;
     if (xml) {
@@ -147,7 +165,7 @@ std::vector<dp_segment> find_dp_segments(const std::string& bytes) {
         if (end == std::string::npos) break;
         end += (wide ? end_utf16 : end_single).size();
         std::string text = bytes.substr(start, end - start);
-        if (wide) text = utf16_to_ascii(text);
+        if (wide) text = utf16_to_utf8(text);
         dp_segment s{between(text, "<OWNER_NAME>", "</OWNER_NAME>", 0), between(text, "<NAME>", "</NAME>", 0), end, wide};
         while (s.data_start < bytes.size() && bytes[s.data_start] == 0) ++s.data_start;
         if (s.data_start < bytes.size() && is_marker(static_cast<uint8_t>(bytes[s.data_start]))) out.push_back(s);

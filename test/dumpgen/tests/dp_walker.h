@@ -17,7 +17,7 @@ namespace dumpgen::testing {
 using raw_row = std::vector<std::optional<std::string>>;
 
 struct dp_segment {
-    std::string owner, name;
+    std::string owner, name;  // UTF-8 from UTF-16 documents, else the dump's bytes
     size_t data_start = 0;
     bool utf16 = false;
 };
