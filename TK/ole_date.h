@@ -1,4 +1,4 @@
-// ole_date: one date, time or date-and-time value (Part 1.112).
+// ole_date: one date, time or date-and-time value.
 //
 // Parses the many text forms that dump defaults and profile values use,
 // checks them, and prints the one form the rest of the system relies on,
@@ -6,7 +6,7 @@
 // accepts its text; nothing here throws on bad text. Plain value, no locks:
 // each thread uses its own.
 //
-// Changes from the Part (see port/ole/README.md, "Faults mended"):
+// Rules worth knowing (port/ole/README.md has them all):
 // milliseconds print with three digits and are parsed from the fraction's
 // digits as an integer; the seconds text is parsed bounded; 12 AM is hour 0;
 // the two-digit-year pivot (00-49 → 2000s, 50-99 → 1900s) applies only to a
@@ -39,14 +39,14 @@ class ole_date {
   const SYSTEMTIME& get_systemtime() const { return time; }
 
   // "YYYY-MM-DD", "YYYY-MM-DD HH:MM:SS", "YYYY-MM-DD HH:MM:SS.mmm",
-  // "0000-00-00 HH:MM:SS[.mmm]" or "" by kind (Part 1.112 "Printing").
+  // "0000-00-00 HH:MM:SS[.mmm]" or "" by kind.
   std::string to_string(bool with_milliseconds) const;
   std::u16string to_wstring(bool with_milliseconds) const;
 
   // When true (the default) a date-and-time at 00:00:00 prints as a date.
   bool date_only_at_midnight = true;
 
-  // The steps of the Part, public for tests.
+  // The parsing steps, public for tests.
   void import_from_string(std::string_view text);
   // Reads "SS[.fff…]" into second and milliseconds (first three fraction
   // digits as an integer, further digits dropped). False, fields

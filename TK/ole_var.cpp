@@ -26,7 +26,7 @@ std::string replace_commas(std::string_view s) {
   return r;
 }
 
-// Integer text as the Part's atoi/"%u"/"%I64d" read it, bounded: blanks, an
+// Integer text as atoi/"%u"/"%I64d" read it, bounded: blanks, an
 // optional sign, digits, optionally a '.' and digits (the fraction dropped,
 // as atoi does), blanks. Throws ole_type_exception for any other text and for
 // a value outside [lo, hi].

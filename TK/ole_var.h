@@ -1,4 +1,4 @@
-// ole_variant: the one value type of the generic database model (Part 1.111).
+// ole_variant: the one value type of the generic database model.
 //
 // Every field of every record, every column default and every value the
 // Oracle writer turns into a literal or a LOB is an ole_variant. It wraps a
@@ -10,7 +10,7 @@
 // Wide text is std::u16string (UTF-16, the project's one wide type); narrow
 // text is UTF-8.
 //
-// Changes from the Part (see port/ole/README.md): integer text that does not
+// Stricter than the plain conversions (see port/ole/README.md): integer text that does not
 // fit its type, and number text that is not a number, make from_string throw
 // ole_type_exception instead of wrapping or reading 0; a DECIMAL holds
 // Oracle NUMBER's whole range (38 digits, 1e-130 … 9.99e125), and text
@@ -91,7 +91,7 @@ class ole_variant {
   // Back to VT_EMPTY.
   void clear();
 
-  // Text forms (Part 1.111's table; see the .cpp for each type).
+  // Text forms (see the .cpp for each type).
   virtual std::string to_string() const;
   virtual std::u16string to_wstring() const;
 
@@ -105,7 +105,7 @@ class ole_variant {
   // value lives and is not changed); 0 and nullptr for any other value.
   std::size_t get_bytes(const unsigned char** data) const;
 
-  // Text to a value of type vt (Part 1.111 "Text to value"). Throws
+  // Text to a value of type vt. Throws
   // ole_type_exception when the text is not a value of that type.
   static ole_variant from_string(std::string_view text, VARTYPE vt);
   static ole_variant from_wstring(std::u16string_view text, VARTYPE vt);

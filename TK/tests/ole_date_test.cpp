@@ -1,4 +1,4 @@
-// ole_date (Part 1.112): the text forms in order, checking, printing, and
+// ole_date: the text forms in order, checking, printing, and
 // the faults mended (milliseconds, bounded seconds, 12 AM, year pivot).
 #include <gtest/gtest.h>
 
@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
         text_case{"2005-12-31 10:20:" + std::string(300, '1'), 0, "", ""}));
 
 TEST(ole_date, seconds_above_sixty_from_the_seconds_text_pass_the_parse_but_not_is_valid) {
-  // As the Part says: the form checks validity before it reads the seconds
+  // The form checks validity before it reads the seconds
   // text, so the parse keeps 75; a later is_valid (from_string's) refuses it.
   const ole_date d("10:20:75");
   EXPECT_EQ(d.get_kind(), ole_date::time_only);

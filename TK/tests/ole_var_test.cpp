@@ -1,4 +1,4 @@
-// ole_variant (Part 1.111): constructors, text forms both ways, to_double,
+// ole_variant: constructors, text forms both ways, to_double,
 // bytes, copies, the GUID extractor, and the faults mended.
 #include <gtest/gtest.h>
 

@@ -1,8 +1,7 @@
 // Basic OLE Automation types for Tessaly on Linux: value-type numbers
 // (VARTYPE), result codes (HRESULT), SYSTEMTIME, CY, DATE and BSTR.
 //
-// These stand in for the Windows types of the same names that the Parts
-// name. They are plain values: no handles, no allocator, no locks; any
+// These stand in for the Windows types of the same names. They are plain values: no handles, no allocator, no locks; any
 // thread may use its own values. The numbers of VARTYPE and HRESULT are the
 // Windows ones, so that logs and tables read the same.
 #pragma once

@@ -1,5 +1,5 @@
-// The OLE Automation conversions between text and numbers that Parts 1.111
-// and 1.112 name, with the results the OLE functions give for locale 1033
+// The OLE Automation conversions between text and numbers that the values
+// and dates use, with the results the OLE functions give for locale 1033
 // (US English): '.' as the decimal separator whatever the C locale says
 // (std::from_chars/to_chars, never atof/printf), rounding to the target's
 // scale half to even (banker's rounding) as OLE does it, DISP_E_OVERFLOW for
