@@ -2,7 +2,8 @@
 // Text helpers of the embedded engine: UTF-8 (the engine's own text and
 // SQLite's) to and from UTF-16 (the OCI environment's text), and the
 // character counts Oracle uses for national and LOB text (UTF-16 units).
-// Invalid UTF-8 decodes to U+FFFD; unpaired surrogates encode as U+FFFD.
+// Invalid UTF-8 decodes to U+FFFD; unpaired surrogates encode as U+FFFD
+// (the conversions are port/ole's).
 // Thread use: pure functions; any thread.
 
 #include <cstddef>

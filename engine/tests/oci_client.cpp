@@ -121,15 +121,20 @@ std::optional<std::string> oci_client::insert(const std::string& sql, ub4 mode) 
   return result;
 }
 
+sword oci_client::execute_query(const std::string& sql, OCIStmt** stmt, ub4* count) {
+  OCIHandleAlloc(env_, reinterpret_cast<void**>(stmt), OCI_HTYPE_STMT, 0, nullptr);
+  std::u16string text = wide(sql);
+  sword s = check(OCIStmtPrepare(*stmt, err_, text_of(text), bytes_of(text), OCI_NTV_SYNTAX, OCI_DEFAULT));
+  if (s == OCI_SUCCESS) s = check(OCIStmtExecute(svc_, *stmt, err_, 0, 0, nullptr, nullptr, OCI_DEFAULT));
+  if (s == OCI_SUCCESS) OCIAttrGet(*stmt, OCI_HTYPE_STMT, count, nullptr, OCI_ATTR_PARAM_COUNT, err_);
+  return s;
+}
+
 std::vector<column_description> oci_client::describe(const std::string& sql) {
   std::vector<column_description> out;
   OCIStmt* stmt = nullptr;
-  OCIHandleAlloc(env_, reinterpret_cast<void**>(&stmt), OCI_HTYPE_STMT, 0, nullptr);
-  std::u16string text = wide(sql);
-  sword s = check(OCIStmtPrepare(stmt, err_, text_of(text), bytes_of(text), OCI_NTV_SYNTAX, OCI_DEFAULT));
-  if (s == OCI_SUCCESS) s = check(OCIStmtExecute(svc_, stmt, err_, 0, 0, nullptr, nullptr, OCI_DEFAULT));
   ub4 count = 0;
-  if (s == OCI_SUCCESS) OCIAttrGet(stmt, OCI_HTYPE_STMT, &count, nullptr, OCI_ATTR_PARAM_COUNT, err_);
+  execute_query(sql, &stmt, &count);
   for (ub4 i = 1; i <= count; ++i) {
     OCIParam* param = nullptr;
     OCIParamGet(stmt, OCI_HTYPE_STMT, err_, reinterpret_cast<void**>(&param), i);
@@ -153,12 +158,8 @@ std::vector<column_description> oci_client::describe(const std::string& sql) {
 std::vector<row> oci_client::query(const std::string& sql) {
   std::vector<row> rows;
   OCIStmt* stmt = nullptr;
-  OCIHandleAlloc(env_, reinterpret_cast<void**>(&stmt), OCI_HTYPE_STMT, 0, nullptr);
-  std::u16string text = wide(sql);
-  sword s = check(OCIStmtPrepare(stmt, err_, text_of(text), bytes_of(text), OCI_NTV_SYNTAX, OCI_DEFAULT));
-  if (s == OCI_SUCCESS) s = check(OCIStmtExecute(svc_, stmt, err_, 0, 0, nullptr, nullptr, OCI_DEFAULT));
   ub4 count = 0;
-  if (s == OCI_SUCCESS) OCIAttrGet(stmt, OCI_HTYPE_STMT, &count, nullptr, OCI_ATTR_PARAM_COUNT, err_);
+  sword s = execute_query(sql, &stmt, &count);
   std::vector<std::u16string> buffers(count, std::u16string(100001, u'\0'));
   std::vector<sb2> indicators(count, 0);
   for (ub4 i = 0; i < count && s == OCI_SUCCESS; ++i) {

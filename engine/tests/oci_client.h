@@ -56,6 +56,10 @@ class oci_client {
   sword check(sword status);
 
  private:
+  // Prepares and executes a query with no iterations on a new statement
+  // handle (the caller frees it); `*count` gets its column count.
+  sword execute_query(const std::string& sql, OCIStmt** stmt, ub4* count);
+
   OCIEnv* env_ = nullptr;
   OCIError* err_ = nullptr;
   OCIServer* srv_ = nullptr;
