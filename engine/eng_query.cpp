@@ -146,6 +146,20 @@ class query_translator {
     if (!kind || (*kind != "TABLE" && *kind != "VIEW")) throw ora_error(942);
   }
 
+  // True when each result row is one row of the table (no DISTINCT, no
+  // grouping, no set operation), so that it can carry that row's rowid.
+  bool rows_are_table_rows() const {
+    if (word_at(1, "DISTINCT") || word_at(1, "UNIQUE")) return false;
+    int depth = 0;
+    for (std::size_t i = 0; t_[i].kind != tok::end; ++i) {
+      if (t_[i].kind == tok::symbol) depth += t_[i].text == "(" ? 1 : t_[i].text == ")" ? -1 : 0;
+      if (depth == 0 && (word_at(i, "GROUP") || word_at(i, "UNION") || word_at(i, "MINUS") ||
+                         word_at(i, "INTERSECT")))
+        return false;
+    }
+    return true;
+  }
+
   void find_single_table() {
     int depth = 0;
     for (std::size_t i = 0; t_[i].kind != tok::end; ++i) {
@@ -157,7 +171,7 @@ class query_translator {
       auto table = name.empty() ? nullptr : s_.dictionary().find_table(name);
       if (table && !table->is_view) {
         object_id_ = table->object_id;
-        if (with_rowid_) out_.table = name, hidden_rowid_ = true;
+        if (with_rowid_ && rows_are_table_rows()) out_.table = name, hidden_rowid_ = true;
       }
       return;
     }

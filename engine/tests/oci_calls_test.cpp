@@ -177,6 +177,17 @@ TEST_F(oci_calls, describe_reports_count_names_and_statement_type) {
   EXPECT_EQ(rows, 1u);
 }
 
+TEST_F(oci_calls, queries_over_one_table_keep_distinct_and_grouped_results) {
+  c.exec("CREATE TABLE \"T\" (\"N\" NUMBER)");
+  for (int n : {1, 1, 2}) c.insert("INSERT /*+ APPEND */ INTO \"T\" (\"N\") VALUES(" + std::to_string(n) + ") RETURNING ROWID INTO :1");
+  EXPECT_EQ(c.query("select distinct N from T order by N").size(), 2u);
+  EXPECT_EQ(c.query("select N, count(*) from T group by N").size(), 2u);
+  EXPECT_EQ(c.query("select N from T union select N from T").size(), 2u);
+  auto rows = c.query("select N from T order by N desc");
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(*rows[0][0], "2");
+}
+
 TEST_F(oci_calls, an_executed_query_that_was_never_fetched_does_not_hold_its_table) {
   c.exec("CREATE TABLE \"T\" (\"N\" NUMBER)");
   for (int i = 0; i < 3; ++i) c.insert("INSERT /*+ APPEND */ INTO \"T\" (\"N\") VALUES(1) RETURNING ROWID INTO :1");
