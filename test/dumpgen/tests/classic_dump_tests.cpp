@@ -6,16 +6,13 @@
 #include "test/dumpgen/classic_statements.h"
 #include "test/dumpgen/classic_writer.h"
 #include "test/dumpgen/presets.h"
+#include "test/dumpgen/tests/built_dump.h"
 #include "test/dumpgen/tests/classic_walker.h"
 
 namespace dumpgen {
 namespace {
 
-struct built {
-    dump_def dump;
-    std::string bytes;
-    std::string manifest_text;
-};
+using testing::built;
 
 built build(const std::string& preset, const std::string& version, const char* charset = "WE8MSWIN1252",
             multipart_kind multipart = multipart_kind::single) {
@@ -29,13 +26,9 @@ built build(const std::string& preset, const std::string& version, const char* c
     r.clob_charset_known = o.version.major >= 9;
     r.rows = 40;  // past the hand-picked rows, into generated ones
     r.sets = o.sets;
-    built b{make_preset(r), "", ""};
-    byte_sink out;
-    manifest m(true);
-    write_classic_dump(b.dump, o, out, m);
-    b.bytes = out.bytes();
-    b.manifest_text = m.text();
-    return b;
+    return testing::build_in_memory(r, [&](const dump_def& d, byte_sink& out, manifest& m) {
+        write_classic_dump(d, o, out, m);
+    });
 }
 
 std::string type_word(col_kind k) {

@@ -11,17 +11,14 @@
 #include "test/dumpgen/dp_xml.h"
 #include "test/dumpgen/preset_build.h"
 #include "test/dumpgen/presets.h"
+#include "test/dumpgen/tests/built_dump.h"
 #include "test/dumpgen/tests/dp_walker.h"
 #include "testsupport/test_env.h"
 
 namespace dumpgen {
 namespace {
 
-struct built {
-    dump_def dump;
-    std::string bytes;
-    std::string manifest_text;
-};
+using testing::built;
 
 datapump_options dp_options(xml_form xml = xml_form::single_byte, const char* charset = "AL32UTF8") {
     datapump_options p;
@@ -36,13 +33,9 @@ built build(const std::string& preset, const datapump_options& p) {
     r.datapump = true;
     r.sets = p.sets;
     r.rows = 40;  // past the hand-picked rows, into generated ones
-    built b{make_preset(r), "", ""};
-    byte_sink out;
-    manifest m(true);
-    write_datapump_dump(b.dump, p, out, m);
-    b.bytes = out.bytes();
-    b.manifest_text = m.text();
-    return b;
+    return testing::build_in_memory(r, [&](const dump_def& d, byte_sink& out, manifest& m) {
+        write_datapump_dump(d, p, out, m);
+    });
 }
 
 std::string real_dump() {
