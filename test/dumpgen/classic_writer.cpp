@@ -28,7 +28,7 @@ uint64_t write_header(byte_sink& out, const classic_options& o) {
     // every version (a reader takes them only from version 7 dumps).
     out.put_byte(0x03);
     out.put_be16(o.sets.db->id);
-    out.put(v.header_word() + "\n");
+    out.put((o.version_word.empty() ? v.header_word() : o.version_word) + "\n");
     out.put("D" + o.user + "\n");  // guess: the user and mode words start with D and R
     out.put("RUSERS\n");
     out.put("8192\n0\n64\n0\n");  // guess: four short lines

@@ -27,6 +27,7 @@ struct classic_options {
     multipart_kind multipart = multipart_kind::single;
     std::optional<uint16_t> multipart_word;  // overrides the word the kind implies
     std::string user = "SCOTT";
+    std::string version_word;  // replaces the version's header word when not empty
 };
 
 void write_classic_dump(const dump_def& dump, const classic_options& options, byte_sink& out, manifest& m);

@@ -70,6 +70,7 @@ void write_classic(const options& o, preset_request r) {
     c.rows.row_terminator = o.row_terminator;
     c.multipart = multipart_of(o);
     c.multipart_word = o.multipart_word;
+    c.version_word = o.version_word;
     r.classic_major = c.version.major;
     r.clob_charset_known = c.version.major >= 9;
     dump_def d = make_preset(r);

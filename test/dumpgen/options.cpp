@@ -45,6 +45,7 @@ void apply(options& o, std::string_view name, std::string_view value) {
     std::string v(value);
     if (name == "format") one_of(name, o.format = v, {"classic", "datapump"});
     else if (name == "version") o.version = v;
+    else if (name == "version-word") o.version_word = v;
     else if (name == "charset") o.charset = v;
     else if (name == "ncharset") o.ncharset = v;
     else if (name == "rows") o.rows = number_arg(name, v);
@@ -88,6 +89,8 @@ std::string help_text() {
            "  --format=classic|datapump  dump format (classic)\n"
            "  --version=V                classic export version: 7, 8.0.4, 8.0.5, 8.0.6, 8.1, 9, 10, 11, 12\n"
            "                             or a full number such as 10.2.1 (10); datapump: major.minor (4.1)\n"
+           "  --version-word=TEXT        classic: write TEXT as the header's version word (e.g. EXPORT:V01.00.00,\n"
+           "                             EXPORT:V13.01.00); the rest follows --version\n"
            "  --charset=NAME             database character set by Oracle name\n"
            "                             (classic WE8MSWIN1252, datapump AL32UTF8)\n"
            "  --ncharset=NAME            national character set: AL16UTF16 or UTF8 (AL16UTF16)\n"

@@ -11,6 +11,7 @@ namespace dumpgen {
 struct options {
     std::string format = "classic";  // classic | datapump
     std::string version;             // classic: 7 .. 12 (8.0.5, 8.1 ...); datapump: major.minor
+    std::string version_word;        // classic: the header's version word as given (bad-input dumps)
     std::string charset;             // Oracle name; default per format
     std::string ncharset = "AL16UTF16";
     std::optional<uint64_t> rows;

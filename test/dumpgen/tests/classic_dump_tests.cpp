@@ -128,6 +128,18 @@ TEST(ClassicHeader, VersionWordCharsetsAndMultipartWord) {
     EXPECT_EQ(testing::walk_classic(v7.bytes, {}).major, 7);
 }
 
+TEST(ClassicHeader, AVersionWordGivenAsIs) {
+    classic_options o;
+    o.sets = {&find_charset("US7ASCII"), &find_charset("AL16UTF16")};
+    o.version_word = "EXPORT:V01.00.00";
+    preset_request r;
+    r.sets = o.sets;
+    auto b = testing::build_in_memory(r, [&](const dump_def& d, byte_sink& out, manifest& m) {
+        write_classic_dump(d, o, out, m);
+    });
+    EXPECT_EQ(b.bytes.substr(3, 17), "EXPORT:V01.00.00\n");
+}
+
 TEST(ClassicHeader, CompoundDumpGivesTheFirstDumpsLength) {
     built b = build("sample", "10", "WE8MSWIN1252", multipart_kind::compound);
     auto w = testing::walk_classic(b.bytes, {});
