@@ -70,20 +70,6 @@ literal default_of(const session& s, const column_info& c) {
   return read_literal(in, s.owner());
 }
 
-void bind_value(sqlite3_stmt* stmt, int index, const stored_value& v) {
-  switch (v.k) {
-    case stored_value::kind::null: sqlite3_bind_null(stmt, index); break;
-    case stored_value::kind::integer: sqlite3_bind_int64(stmt, index, v.integer); break;
-    case stored_value::kind::real: sqlite3_bind_double(stmt, index, v.real); break;
-    case stored_value::kind::text:
-      sqlite3_bind_text(stmt, index, v.bytes.data(), static_cast<int>(v.bytes.size()), SQLITE_TRANSIENT);
-      break;
-    case stored_value::kind::blob:
-      sqlite3_bind_blob(stmt, index, v.bytes.data(), static_cast<int>(v.bytes.size()), SQLITE_TRANSIENT);
-      break;
-  }
-}
-
 // "UNIQUE constraint failed: T.A, T.B" names the columns; the key over them
 // names the error.
 [[noreturn]] void throw_unique_violation(session& s, const table_info& t) {

@@ -125,6 +125,20 @@ void throw_sqlite(sqlite3* db, int rc, int error_number) {
   }
 }
 
+void bind_value(sqlite3_stmt* stmt, int index, const stored_value& v) {
+  switch (v.k) {
+    case stored_value::kind::null: sqlite3_bind_null(stmt, index); break;
+    case stored_value::kind::integer: sqlite3_bind_int64(stmt, index, v.integer); break;
+    case stored_value::kind::real: sqlite3_bind_double(stmt, index, v.real); break;
+    case stored_value::kind::text:
+      sqlite3_bind_text(stmt, index, v.bytes.data(), static_cast<int>(v.bytes.size()), SQLITE_TRANSIENT);
+      break;
+    case stored_value::kind::blob:
+      sqlite3_bind_blob(stmt, index, v.bytes.data(), static_cast<int>(v.bytes.size()), SQLITE_TRANSIENT);
+      break;
+  }
+}
+
 std::string sql_quote(std::string_view name) {
   std::string out = "\"";
   for (char c : name) {

@@ -6,6 +6,8 @@
 // detail, so a log tells what SQLite said).
 // Thread use: one session's objects on one thread at a time.
 
+#include "engine/eng_value.h"
+
 #include <sqlite3.h>
 
 #include <cstdint>
@@ -75,6 +77,9 @@ class sqlite_stmt {
 // file ORA-01122, anything else `error_number` (600, internal error, unless
 // the caller knows better). SQLite's message follows as the detail.
 [[noreturn]] void throw_sqlite(sqlite3* db, int rc, int error_number = 600);
+
+// Binds a stored value with its own storage class.
+void bind_value(sqlite3_stmt* stmt, int index, const stored_value& value);
 
 // A name between double quotes for SQLite (the engine's names never hold a
 // double quote; one would be doubled all the same).

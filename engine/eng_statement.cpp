@@ -3,6 +3,7 @@
 #include "engine/eng_ddl.h"
 #include "engine/eng_error.h"
 #include "engine/eng_insert.h"
+#include "engine/eng_update.h"
 #include "engine/eng_lexer.h"
 #include "engine/eng_session.h"
 #include "engine/eng_text.h"
@@ -131,6 +132,14 @@ statement_result run_statement(session& s, const std::string& sql, bool parse_on
     insert_result r = run_insert(s, in);
     result.row_count = 1;
     if (r.returns_rowid) result.new_row = r.address;
+    return result;
+  }
+  if (verb == "UPDATE") {
+    result.row_count = run_update(s, in);
+    return result;
+  }
+  if (verb == "DELETE") {
+    result.row_count = run_delete(s, in);
     return result;
   }
   if (verb == "COMMIT" || verb == "ROLLBACK") {
