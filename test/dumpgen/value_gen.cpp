@@ -174,7 +174,8 @@ std::string value_gen::text_value(const column_def& c, uint64_t& s) const {
     // is two bytes per character, so keep to it.
     bool in_chars = national || c.char_semantics;
     size_t limit = static_cast<size_t>(c.length);
-    if (national && sets_.national->id == 871) limit = limit * 2 / 3;
+    if (national && sets_.national->id == 871)  // NCHAR's blank padding counts too
+        limit = c.kind == col_kind::nchar ? limit / 2 : limit * 2 / 3;
     std::string text = text_up_to(s, limit, national, false, in_chars);
     if (c.kind == col_kind::char_ || c.kind == col_kind::nchar) text = pad_char(c, text);
     return text;
