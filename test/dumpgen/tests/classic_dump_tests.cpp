@@ -15,10 +15,10 @@ namespace {
 using testing::built;
 
 built build(const std::string& preset, const std::string& version, const char* charset = "WE8MSWIN1252",
-            multipart_kind multipart = multipart_kind::single) {
+            multipart_kind multipart = multipart_kind::single, const char* national = "AL16UTF16") {
     classic_options o;
     o.version = parse_classic_version(version);
-    o.sets = {&find_charset(charset), &find_charset("AL16UTF16")};
+    o.sets = {&find_charset(charset), &find_charset(national)};
     o.multipart = multipart;
     preset_request r;
     r.name = preset;
@@ -56,10 +56,27 @@ bool lob_matches(const column_def& c, const std::string& raw, const std::string&
            (!is_utf16(cs) && raw == encode_text(cs, canonical));
 }
 
+// Whether a reader's length check accepts the value's length. Two kinds
+// are written beyond it on purpose: CHAR-semantics text of 4-byte characters
+// and 13-byte TIMESTAMP WITH TIME ZONE values.
+bool plausible(const column_def& c, size_t n, const text_sets& sets) {
+    bool utf8 = sets.db->id == 871 || sets.db->id == 873;
+    switch (c.kind) {
+    case col_kind::number: case col_kind::float_: case col_kind::binary_float: return n < 22;
+    case col_kind::char_: case col_kind::varchar2:
+        return c.char_semantics || static_cast<size_t>(c.length) * (utf8 ? 3 : 1) >= n;
+    case col_kind::nchar: case col_kind::nvarchar2: return static_cast<size_t>(c.length) * 2 >= n;
+    case col_kind::date: return n == 7;
+    case col_kind::timestamp: return n == 7 || n == 11;
+    default: return true;
+    }
+}
+
 void expect_value(const column_def& c, const std::optional<std::string>& raw, const cell& want,
                   const text_sets& sets, const std::string& where) {
     ASSERT_EQ(raw.has_value(), want.has_value()) << where;
     if (!want) return;
+    EXPECT_TRUE(plausible(c, raw->size(), sets)) << where << " " << raw->size() << " bytes";
     if (is_lob(c.kind)) {
         EXPECT_TRUE(lob_matches(c, *raw, *want, sets)) << where;
     } else if (c.kind == col_kind::xmltype) {
@@ -103,10 +120,10 @@ class EveryVersion : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(EveryVersion, TypesLobsAndKeysReadBack) {
     for (const char* preset : {"types", "lobs", "keys", "sample"}) {
-        for (const char* charset : {"WE8MSWIN1252", "AL32UTF8"}) {
-            SCOPED_TRACE(std::string(preset) + " " + charset);
-            built b = build(preset, GetParam(), charset);
-            expect_reads_back(b, {&find_charset(charset), &find_charset("AL16UTF16")});
+        for (auto [charset, national] : {std::pair{"WE8MSWIN1252", "AL16UTF16"}, std::pair{"AL32UTF8", "UTF8"}}) {
+            SCOPED_TRACE(std::string(preset) + " " + charset + " " + national);
+            built b = build(preset, GetParam(), charset, multipart_kind::single, national);
+            expect_reads_back(b, {&find_charset(charset), &find_charset(national)});
         }
     }
 }
