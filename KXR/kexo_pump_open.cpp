@@ -1,16 +1,100 @@
-// kexo_reader::open_datapump: the Data Pump path of the reader.
-//
-// Data Pump dumps are not read yet: the path refuses the file as the reader
-// refuses any dump it cannot read, so that a classic reader never runs over
-// a Data Pump file.
+// kexo_reader::open_datapump: the Data Pump header, then the discovery of
+// the dump's tables (kexo_pump_scan).
+#include <fmt/format.h>
+
 #include "KXR/kexo_file.h"
 #include "KXR/kexo_msg.h"
+#include "KXR/kexo_pump_scan.h"
 #include "KXR/kexo_reader.h"
+#include "KXR/kexo_reader_th.h"
 #include "KXR/kexo_stream.h"
+#include "KXR/kexo_xml_platform.h"
 #include "TK/tk_log.h"
 
+namespace {
+
+// The header fields the reader uses; all of them lie in the first 52 bytes.
+constexpr std::size_t header_size = 52;
+constexpr std::size_t multipart_at = 33;
+constexpr std::size_t charset_at = 39;
+constexpr std::size_t flags_at = 51;
+
+std::uint16_t be16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] << 8 | p[1]); }
+
+}  // namespace
+
 std::unique_ptr<kexo_file> kexo_reader::open_datapump(std::unique_ptr<kexo_stream> stream) {
-  tk_trace(3, "kexo_reader::open_datapump: no export version word; Data Pump dumps cannot be read yet");
-  stream.reset();
-  fail_read(KXM_CORRUPT_DUMP);
+  tk_trace(2, "kexo_reader::open_datapump");
+  stream->clear();
+  stream->seek(0);
+  std::uint8_t header[header_size] = {};
+  const std::size_t got = stream->read(header, header_size);
+  if (got < 2 || header[0] > 4 || header[1] != 1) fail_read(KXM_CORRUPT_DUMP);
+  tk_trace(3, "Dump file version: {}.{} (expdp)\n", header[0], header[1]);
+  kexo_status_line(fmt::format("Dump file version: {}.{} (expdp)\n", header[0], header[1]));
+  if (got < header_size) {
+    tk_trace(3, "The Data Pump header ends after {} bytes", got);
+    fail_read(KXM_CORRUPT_DUMP);
+  }
+  const std::uint16_t multipart = be16(header + multipart_at);
+  if (multipart != 0 && multipart != 1) {
+    tk_trace(3, "{}", kexo_text(KXM_NON_LEADING_PART));
+    fail_read(KXM_NON_LEADING_PART);
+  }
+  int mode = 0;
+  try {
+    mode = m_charset.set_database(be16(header + charset_at));
+  } catch (const tk_exception& e) {
+    fail_read(e);
+  }
+  tk_trace(3, "Dump charset: {}\n", mode);
+  kexo_status_line(fmt::format("Dump charset: {}\n", mode));
+
+  // Compressed or encrypted table data cannot be read; the metadata alone
+  // compressed or encrypted does not matter. Compression is told first.
+  const std::uint8_t flags = header[flags_at];
+  if ((flags & 0x06) == 0x06 || (flags & 0x06) == 0x04) {
+    tk_trace(2, "{}", (flags & 0x06) == 0x06 ? "Dump is fully compressed" : "Dump is dataonly compressed");
+    fail_read(KXM_COMPRESSED_DUMP);
+  }
+  if ((flags & 0x60) == 0x60 || (flags & 0x60) == 0x40) {
+    tk_trace(2, "{}", (flags & 0x60) == 0x60 ? "Dump is fully encrypted" : "Dump is dataonly encrypted");
+    fail_read(KXM_ENCRYPTED_DUMP);
+  }
+
+  auto decoder = kexo_reader_th::create(header[1], "");
+  if (!decoder) {
+    tk_trace(3, "Couldn't get propper tocken handlerfor value {}\n", header[1]);
+    fail_read(KXM_CORRUPT_DUMP);
+  }
+  decoder->set_charset(&m_charset);
+  try {
+    kexo_xml_platform_init();
+  } catch (const tk_exception& e) {
+    fail_read(e);
+  }
+
+  set_position_progress(true);
+  set_progress(stream->tell(), m_file_size);
+  tk_trace(2, "Read tables \n");
+  kexo_status_line("Reading tables...\n");
+
+  kexo_file_params params;
+  params.version_line = std::string(reinterpret_cast<const char*>(header + charset_at), 2);
+  params.tables = std::make_unique<kexo_table_map>();
+  params.decoder = std::move(decoder);
+  params.constraint_indexes = std::make_unique<kexo_constraint_index_map>();
+  params.stream = std::move(stream);
+  auto file = std::make_unique<kexo_file>(std::move(params));
+
+  kexo_pump_scan scan(*this, file->stream(), *file);
+  scan.run();
+  scan.finish();
+  file->stream().clear();
+  file->init();
+  {
+    std::lock_guard lock(m_overall_lock);
+    m_progress = 100;
+  }
+  return file;
 }

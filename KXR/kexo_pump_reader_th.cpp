@@ -1,8 +1,226 @@
+// kexo_pump_reader_th: the row header and the columns stored in line.
 #include "KXR/kexo_pump_reader_th.h"
 
-void kexo_pump_reader_th::get_record(kexo_stream&, const udb_schema&, std::int64_t, std::int64_t*,
-                                     udb_record*) {
-  throw tk_exception(std::string("The rows of Data Pump dumps cannot be read yet."), 1);
+#include "KXR/kexo_pump_scan.h"
+#include "KXR/kexo_row_errors.h"
+#include "TK/tk_log.h"
+
+namespace {
+
+const t_orcale_ftd& column_at(const udb_schema& schema, int index) {
+  return static_cast<const t_orcale_ftd&>(*schema[index]);
 }
 
-bool kexo_pump_reader_th::check_for_eof(kexo_stream&) { return true; }
+void set_field(udb_record* record, int index, const t_ftd& column, int size, ole_variant&& value) {
+  auto& slot = (*record)[index];
+  if (!slot) slot = std::make_unique<udb_field>();
+  slot->assign(column.name, size, std::move(value));
+}
+
+// A VARRAY column of these sizes is an __ARRAY column that takes no bytes.
+bool is_skipped_array(const t_orcale_ftd& column) {
+  return column.oratype == ORA_VARRAY && (column.size == 3748 || column.size == 3752);
+}
+
+}  // namespace
+
+std::uint16_t kexo_pump_reader_th::read_u16be(kexo_stream& stream) {
+  std::uint16_t v = 0;
+  if (bytes_left(stream) < 2 || !stream.read_u16be(v)) throw kexo_eof_error(stream.tell());
+  return v;
+}
+
+bool kexo_pump_reader_th::check_for_eof(kexo_stream& stream) {
+  if (stream.tell() >= m_data_end) return true;
+  int byte = stream.peek();
+  return !kexo_is_pump_row_marker(byte);
+}
+
+void kexo_pump_reader_th::get_record(kexo_stream& stream, const udb_schema& schema, std::int64_t data_end,
+                                     std::int64_t* next_pos, udb_record* record) {
+  m_data_end = data_end;
+  const std::int64_t row_start = stream.tell();
+  record->resize(schema.size());
+  row_state row;
+  row.last_pos = row_start;
+  try {
+    row.marker = read_u8(stream);
+    tk_trace(2, "Got marker {:02X}", row.marker);
+    row.has_lobs = row.marker == 0x08 || row.marker == 0x09 || row.marker == 0x0C;
+    if (row.has_lobs) {
+      tk_trace(2, "The dump file contains LOBs");
+      row.field_count = read_u8(stream);
+    } else {
+      if (row.marker != 0x3C) tk_trace(2, "Potential error: unexpected marker ({:02X} instead of 0x3C)", row.marker);
+      tk_trace(1, "Got record length: {}", read_u16be(stream));
+      row.field_count = read_u8(stream);
+    }
+  } catch (const tk_exception& e) {
+    throw kexo_in_column(e, u"(row header)", row_start);
+  }
+  if (row.field_count != schema.size())
+    tk_trace(2, "Potential error: number of fields in the record ({}) is not equal to schema size ({})",
+             row.field_count, schema.size());
+  read_columns(stream, schema, record, row);
+  tk_trace(1, "After reading all fields, pos: {}", stream.tell());
+  try {
+    if (row.has_xml) {
+      read_xml_stage(stream, schema, record, row);
+    } else if (row.has_lobs) {
+      read_lob_stage(stream, schema, record, row);
+    }
+  } catch (const tk_exception& e) {
+    throw kexo_in_column(e, u"(LOB values)", row_start);
+  }
+  *next_pos = stream.tell();
+  tk_trace(1, "last_pos={}", *next_pos);
+}
+
+void kexo_pump_reader_th::read_columns(kexo_stream& stream, const udb_schema& schema, udb_record* record,
+                                       row_state& row) {
+  const int n = static_cast<int>(schema.size());
+  for (int i = 0; i < n; ++i) {
+    const t_orcale_ftd& column = column_at(schema, i);
+    tk_trace(1, "Reading field #{} ('{}'): ora_type={}, length={}", i, column.name, column.oratype, column.size);
+    try {
+      switch (column.oratype) {
+        case ORA_BLOB:
+        case ORA_CLOB:
+        case ORA_XMLTYPE:
+        case ORA_NESTED_TABLE:
+          tk_trace(1, "BLOB/CLOB descriptor found");
+          set_field(record, i, column, column.size, ole_variant());
+          if (column.oratype == ORA_XMLTYPE) row.has_xml = true;
+          row.lobs.push_back(i);
+          continue;
+        case ORA_OBJECT: {
+          tk_trace(2, "Got SDO_GEOMETRY type");
+          set_field(record, i, column, column.size, ole_variant());
+          ++row.inline_count;
+          std::uint8_t first = read_u8(stream);
+          if (first == 0xFF) {
+            tk_trace(2, "Got NULL SDO_GEOMETRY, do not skip 2nd byte");
+            continue;
+          }
+          tk_trace(2, "Skip 2 bytes for SDO_GEOMETRY");
+          read_u8(stream);
+          row.lobs.push_back(i);
+          continue;
+        }
+        default:
+          break;
+      }
+      if (is_skipped_array(column)) {
+        tk_trace(2, "Skip column having __ARRAY type");
+        set_field(record, i, column, column.size, ole_variant());
+        row.last_pos = stream.tell();
+        continue;
+      }
+      ++row.inline_count;
+      tk_trace(1, "clob_file={}, fld_count={}, rec_fields={}", row.has_lobs, row.inline_count, row.field_count);
+      if (row.inline_count > row.field_count && !extend_field_count(stream, row)) {
+        tk_trace(2, "Processing the last record");
+        add_last_fields(schema, i, record, row);
+        row.has_lobs = row.has_xml = false;  // no values behind a row that ended early
+        return;
+      }
+      if (!read_inline(stream, column, i, record, row)) {
+        add_last_fields(schema, i, record, row);
+        return;
+      }
+    } catch (const kexo_row_end&) {
+      throw;
+    } catch (const tk_exception& e) {
+      throw kexo_in_column(e, column.name, row.last_pos);
+    }
+  }
+}
+
+// The field count is used up: a continuation header may follow (markers
+// 18 and 08), F = 255 reads on; otherwise the row has ended.
+bool kexo_pump_reader_th::extend_field_count(kexo_stream& stream, row_state& row) {
+  tk_trace(1, "Processing (fld_count > rec_fields)");
+  if (row.marker == 0x18) {
+    row.last_pos = stream.tell();
+    std::uint8_t head[4];
+    for (auto& b : head) b = read_u8(stream);
+    if (head[0] == 0x18) {
+      tk_trace(2, "marker == 0x18 and *data == 0x18, it's last record");
+      stream.seek(row.last_pos);
+      return false;
+    }
+    if (head[0] != 0x14) tk_trace(2, "Unknown format at: {}, expected 0x14", row.last_pos);
+    row.field_count = static_cast<std::uint16_t>(row.field_count + head[3]);
+    return true;
+  }
+  if (row.marker == 0x08) {
+    row.last_pos = stream.tell();
+    std::uint8_t head[2];
+    head[0] = read_u8(stream);
+    head[1] = read_u8(stream);
+    if ((head[0] == 0x00 || head[0] == 0x08 || head[0] == 0x0C) && head[1] == 0x00) {
+      tk_trace(2, "marker == 0x08 and *data == 0x{:02X}, it's last record", head[0]);
+      stream.seek(row.last_pos);
+      return false;
+    }
+    if (head[0] != 0x00) tk_trace(2, "Unknown format at: {}, expected 0x00", row.last_pos);
+    row.field_count = static_cast<std::uint16_t>(row.field_count + head[1]);
+    return true;
+  }
+  return row.field_count == 255;
+}
+
+bool kexo_pump_reader_th::read_inline(kexo_stream& stream, const t_orcale_ftd& column, int index,
+                                      udb_record* record, row_state& row) {
+  row.last_pos = stream.tell();
+  tk_trace(1, "Reading at position: {}", row.last_pos);
+  if (bytes_left(stream) < 2) throw kexo_eof_error(row.last_pos);
+  std::uint32_t length = read_u8(stream);
+  ++row.byte_counter;
+  tk_trace(1, "fld_size={}", length);
+  if (length == 0) {
+    tk_trace(2, "Got field size=0");
+    if (!row.has_lobs) {
+      tk_trace(2, "Unexpected EOR (2)");
+      stream.seek(row.last_pos);
+      return false;
+    }
+    std::uint8_t s = read_u8(stream);
+    length = read_u8(stream);
+    if (s == 0 && length == 0) {
+      tk_trace(2, "Unexpected EOR (1)");
+      return false;
+    }
+  }
+  ole_variant value;
+  if (length == 0xFF) {
+    tk_trace(1, "Got NULL-value");
+  } else {
+    if (length == 0xFE) {
+      length = read_u16be(stream);
+      tk_trace(1, "GOT FIELD SIZE (2): {}", length);
+    }
+    value = get_ole_value(column, stream, length);
+    row.byte_counter += length;
+  }
+  set_field(record, index, column, column.size, std::move(value));
+  return true;
+}
+
+void kexo_pump_reader_th::add_last_fields(const udb_schema& schema, int from, udb_record* record, row_state& row) {
+  for (int i = from; i < static_cast<int>(schema.size()); ++i) {
+    const t_orcale_ftd& column = column_at(schema, i);
+    switch (column.oratype) {
+      case ORA_BLOB:
+      case ORA_BFILE:
+      case ORA_CLOB:
+      case ORA_XMLTYPE:
+      case ORA_OBJECT:
+        row.lobs.push_back(i);
+        break;
+      default:
+        break;
+    }
+    set_field(record, i, column, column.size, ole_variant());
+  }
+}

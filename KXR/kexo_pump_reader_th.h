@@ -1,10 +1,22 @@
 // kexo_pump_reader_th: the row decoder of Data Pump dumps.
 //
-// It reads Data Pump rows (big-endian lengths, row markers, the LOB stage)
-// and shares the value decoders and the LONG RAW form of version 9 with the
-// classic decoders. Until its row format is built, `get_record` refuses
-// with a level-1 tk_exception. One thread at a time.
+// A Data Pump row is a marker byte (3C, 18 or 1C: a plain row with a
+// 2-byte record length; 08, 09 or 0C: a row with LOBs), a field count F,
+// then one entry per column stored in line (a length byte: FF NULL, FE a
+// 2-byte big-endian length, 0 an early end, else the value's length), and,
+// in rows with LOBs, the LOB, XMLTYPE or SDO_GEOMETRY values behind the
+// columns. Rows may leave their last columns out (F smaller than the
+// schema); continuation headers (markers 18 and 08) raise F within a row.
+// Values are decoded by the shared value decoders; LONG RAW and RAW bytes
+// use the version 9 form with its 06 01 continuation blocks.
+//
+// Every read is bounded by the data end that the table gives (where the
+// next segment's description begins) and by the end of the dump. One
+// decoder per opened dump, driven by its tables; one thread at a time.
 #pragma once
+
+#include <cstdint>
+#include <vector>
 
 #include "KXR/kexo_reader_th.h"
 
@@ -13,6 +25,45 @@ class kexo_pump_reader_th : public kexo_reader_th_9 {
   kexo_pump_reader_th() = default;
   void get_record(kexo_stream& stream, const udb_schema& schema, std::int64_t data_end,
                   std::int64_t* next_pos, udb_record* record) override;
+  // True unless the next byte starts a row (08 09 0C 18 1C 3C before the
+  // data end); the position is unchanged.
   bool check_for_eof(kexo_stream& stream) override;
   bool is_clob_utf16() const override { return true; }
+
+  // The LOB value behind a row: `header` is its three header bytes.
+  ole_variant get_pump_blob_value(kexo_stream& stream, VARTYPE vt, std::uint16_t charset_id,
+                                  const std::uint8_t* header);
+  // An XMLTYPE value behind a row.
+  ole_variant get_xml_clob_value(kexo_stream& stream, std::uint16_t charset_id);
+  // An SDO_GEOMETRY image behind a row (a byte array).
+  ole_variant get_sdo_geometry_value(kexo_stream& stream);
+
+ private:
+  // What one row keeps while it is read.
+  struct row_state {
+    std::uint8_t marker = 0;
+    std::uint16_t field_count = 0;  // F, raised by continuation headers
+    int inline_count = 0;           // columns read in line so far
+    std::uint32_t byte_counter = 4;
+    std::vector<int> lobs;  // schema indexes of the values behind the row
+    bool has_lobs = false;  // markers 08, 09, 0C
+    bool has_xml = false;
+    std::int64_t last_pos = 0;
+  };
+  void read_columns(kexo_stream& stream, const udb_schema& schema, udb_record* record, row_state& row);
+  bool extend_field_count(kexo_stream& stream, row_state& row);
+  // Reads one in-line column; false when the row ended early there.
+  bool read_inline(kexo_stream& stream, const t_orcale_ftd& column, int index, udb_record* record,
+                   row_state& row);
+  void add_last_fields(const udb_schema& schema, int from, udb_record* record, row_state& row);
+  void read_xml_stage(kexo_stream& stream, const udb_schema& schema, udb_record* record, row_state& row);
+  void read_lob_stage(kexo_stream& stream, const udb_schema& schema, udb_record* record, row_state& row);
+  bool skip_fillers(kexo_stream& stream, const udb_schema& schema, row_state& row);
+  void read_one_lob(kexo_stream& stream, const t_orcale_ftd& column, int index, udb_record* record,
+                    row_state& row);
+  std::uint16_t read_u16be(kexo_stream& stream);
+  void read_chunk(kexo_stream& stream, std::size_t n);
+
+  bool m_last_lob = false;  // the last-LOB signal of the LOB readers
+  bool m_xml_stop = false;  // the XMLTYPE reader met the next row
 };

@@ -1,19 +1,103 @@
-// kexo_table: the Data Pump set-up and segment change.
+// kexo_table: the Data Pump set-up (the table's XML description, its keys
+// and its data segments) and the move to a later data segment.
 //
-// Data Pump tables are not read yet; the dump reader refuses Data Pump
-// files before any table is made, so these are reached only by a table map
-// that names no classic version line.
+// The rows of a segment end, at the latest, where the next segment's
+// description begins (whichever table it belongs to) or at the end of the
+// dump, so a damaged row can never run into the next description.
+#include <fmt/format.h>
+
+#include "KXR/kexo_file.h"
+#include "KXR/kexo_msg.h"
+#include "KXR/kexo_parser.h"
+#include "KXR/kexo_pump_block.h"
+#include "KXR/kexo_reader.h"
+#include "KXR/kexo_reader_th.h"
 #include "KXR/kexo_stream.h"
 #include "KXR/kexo_table.h"
+#include "KXR/kexo_xml_platform.h"
 #include "TK/tk_log.h"
+#include "port/sys/codepage.h"
 
-bool kexo_table::_init1(std::int64_t, const table_info&) {
-  tk_trace(3, "kexo_table::_init1: Data Pump tables cannot be read yet");
+namespace {
+
+// Where the rows that start at `data_start` must end.
+std::int64_t rows_end(kexo_file& file, kexo_stream& stream, std::int64_t data_start) {
+  std::int64_t end = stream.end();
+  for (const auto& [key, info] : *file.tables())
+    for (std::int64_t p : info.data_positions)
+      if (p > data_start && p < end) end = p;
+  return end;
+}
+
+// A table whose description cannot be used: the user hears of it (level 0)
+// and the other tables go on.
+class table_unreadable : public tk_exception {
+ public:
+  table_unreadable(const std::u16string& table, const std::string& why)
+      : tk_exception(fmt::format("Table '{}' cannot be read: {}", port::utf16_to_utf8(table), why), 0) {}
+};
+
+}  // namespace
+
+bool kexo_table::_init1(std::int64_t return_pos, const table_info& info) {
+  tk_trace(2, "kexo_table::_init1({})", static_cast<int>(info.data_positions.size()));
   m_datapump = true;
-  return false;
+  try {
+    const bool has_rows = !info.data_positions.empty() && info.data_positions.size() == info.data_starts.size();
+    m_segments.clear();
+    if (has_rows) {
+      m_start_pos = info.data_positions.front();
+      m_end_pos = rows_end(*m_database, *m_stream, info.data_starts.front());
+      for (std::size_t i = 0; i < info.data_positions.size(); ++i)
+        m_segments.push_back({info.data_positions[i], info.data_starts[i], m_decoder->m_skip_blob_flag != 0, {}});
+      tk_trace(3, "XML start pos (stage 2, {}): {}, end pos : {}", name, m_start_pos, m_end_pos);
+    } else {
+      m_start_pos = info.start;
+      m_end_pos = info.end;
+      tk_trace(3, "Table '{}' has no records", name);
+    }
+
+    std::vector<std::uint8_t> block;
+    kexo_block_status status = kexo_read_block(info.start, info.end, *m_stream, block);
+    if (status != kexo_block_status::ok)
+      throw table_unreadable(name, fmt::format("its description at byte offset {} is damaged or cut", info.start));
+    kexo_xml_platform_init();
+    kexo_parser parser(m_store_native_type);
+    std::string text = kexo_description_utf8(block, kexo_reader::instance().charset());
+    parser.parse(text.c_str(), text.size() + 1, this);
+    // Rows read against part of their columns would be misread: a table
+    // whose description cannot be completed is not read.
+    if (parser.schema_incomplete()) throw table_unreadable(name, parser.failure()->message);
+    if (!parser.failure()) m_database->add_relationships(parser.foreign_keys());
+    if (auto* keys = m_database->get_constraint_indexes()) {
+      auto found = keys->find({parser.get_owner(), parser.table_name()});
+      if (found != keys->end())
+        for (const auto& index : found->second) indexes.push_back(index);
+    }
+
+    m_lst_records.clear();
+    m_first_row.reset();
+    if (has_rows && info.data_starts.front() != 0) {
+      m_first_row = info.data_starts.front();
+      m_lst_records.push_back(*m_first_row);
+    }
+    reset();
+    tk_trace(1, "bHasNoRecords={}", has_rows ? 0 : 1);
+    return true;
+  } catch (const table_unreadable&) {
+    m_stream->clear();
+    m_stream->seek(return_pos);
+    throw;
+  } catch (const tk_exception& e) {
+    m_stream->clear();
+    m_stream->seek(return_pos);
+    tk_trace(3, "The exception occured during a tableinitialization.\n{}", e.message);
+    return false;
+  }
 }
 
 void kexo_table::enter_pump_segment(const kexo_data_segment& segment) {
   m_stream->clear();
   if (!m_stream->seek(segment.end)) throw tk_exception("Data Pump segment out of the dump", 1);
+  m_end_pos = rows_end(*m_database, *m_stream, segment.end);
 }

@@ -1,0 +1,294 @@
+// kexo_parser: the SAX glue, the two passes and the operations that turn
+// what the handlers read into columns, keys and foreign keys.
+#include "KXR/kexo_parser.h"
+
+#include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/framework/XMLPScanToken.hpp>
+#include <xercesc/parsers/SAXParser.hpp>
+#include <xercesc/sax/SAXParseException.hpp>
+#include <xercesc/util/OutOfMemoryException.hpp>
+#include <xercesc/util/SecurityManager.hpp>
+#include <xercesc/util/XMLException.hpp>
+
+#include "KXR/kexo_msg.h"
+#include "KXR/kexo_oratype.h"
+#include "KXR/kexo_parser_handlers.h"
+#include "TK/tk_log.h"
+#include "port/sys/codepage.h"
+
+namespace {
+
+// Entities may expand to at most this many nodes: a description holds no
+// entity of its own beyond the predefined ones.
+constexpr XMLSize_t entity_expansion_limit = 1000;
+
+std::u16string as_u16(const XMLCh* text) {
+  return text ? std::u16string(reinterpret_cast<const char16_t*>(text)) : std::u16string();
+}
+
+std::u16string trimmed(const std::u16string& s) {
+  std::size_t b = s.find_first_not_of(u' ');
+  if (b == std::u16string::npos) return {};
+  return s.substr(b, s.find_last_not_of(u' ') - b + 1);
+}
+
+}  // namespace
+
+kexo_parser::kexo_parser(bool store_native_type) : m_store_native_type(store_native_type) {
+  m_handlers.push_back(kexo_make_root_handler(*this));
+}
+
+kexo_parser::~kexo_parser() = default;
+
+void kexo_parser::push(std::unique_ptr<elem_handler> handler) { m_handlers.push_back(std::move(handler)); }
+
+void kexo_parser::pop() {
+  if (m_handlers.size() > 1) m_handlers.pop_back();  // the root stays
+}
+
+void kexo_parser::startElement(const XMLCh* name, xercesc::AttributeList&) {
+  if (m_stop) return;
+  m_text.clear();
+  try {
+    m_handlers.back()->startElement(as_u16(name));
+  } catch (const tk_exception& e) {
+    stop_with(e);
+  }
+}
+
+void kexo_parser::endElement(const XMLCh* name) {
+  if (m_stop) return;
+  try {
+    m_handlers.back()->endElement(as_u16(name));  // may pop (and delete) the handler
+  } catch (const tk_exception& e) {
+    stop_with(e);
+  }
+  m_text.clear();
+}
+
+void kexo_parser::characters(const XMLCh* text, XMLSize_t length) {
+  if (m_stop || !text) return;
+  m_text.append(reinterpret_cast<const char16_t*>(text), length);
+}
+
+void kexo_parser::report(const char* kind, const xercesc::SAXParseException& e) {
+  tk_trace(3, "Couldn't parse xml table description: {}, line: {}, column: {} ({})", as_u16(e.getMessage()),
+           static_cast<std::int64_t>(e.getLineNumber()), static_cast<std::int64_t>(e.getColumnNumber()), kind);
+}
+
+void kexo_parser::warning(const xercesc::SAXParseException& e) { report("warning", e); }
+void kexo_parser::error(const xercesc::SAXParseException& e) { report("error", e); }
+void kexo_parser::fatalError(const xercesc::SAXParseException& e) { report("fatal error", e); }
+
+xercesc::InputSource* kexo_parser::resolveEntity(const XMLCh*, const XMLCh* system_id) {
+  tk_trace(3, "Couldn't parse xml table description: external entity '{}' refused", as_u16(system_id));
+  static const XMLByte nothing[1] = {0};
+  return new xercesc::MemBufInputSource(nothing, 0, "refused-entity");
+}
+
+void kexo_parser::stop_with(const tk_exception& e) {
+  tk_trace(3, "{}", e.message);
+  if (!m_failure) m_failure = e;
+  m_stop = true;
+}
+
+// Runs the library over the text until it ends or a handler stops it.
+bool kexo_parser::run(const char* utf8_text, std::size_t length) {
+  std::size_t n = length > 0 && utf8_text[length - 1] == '\0' ? length - 1 : length;
+  xercesc::SecurityManager security;
+  security.setEntityExpansionLimit(entity_expansion_limit);
+  xercesc::SAXParser parser;
+  parser.setValidationScheme(xercesc::SAXParser::Val_Never);
+  parser.setDoNamespaces(false);
+  parser.setDoSchema(false);
+  parser.setLoadExternalDTD(false);
+  parser.setDisableDefaultEntityResolution(true);
+  parser.setSecurityManager(&security);
+  parser.setEntityResolver(this);
+  parser.setDocumentHandler(this);
+  parser.setErrorHandler(this);
+  xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(utf8_text), n, "xml-description", false);
+  source.setEncoding(u"UTF-8");
+  bool ended_well = false;
+  try {
+    xercesc::XMLPScanToken token;
+    bool more = parser.parseFirst(source, token);
+    while (more && !m_stop) more = parser.parseNext(token);
+    ended_well = !m_stop && parser.getErrorCount() == 0;
+    if (m_stop) parser.parseReset(token);
+  } catch (const xercesc::OutOfMemoryException&) {
+    tk_trace(3, "Couldn't parse xml table description: out of memory");
+  } catch (const xercesc::XMLException& e) {
+    tk_trace(3, "Couldn't parse xml table description: {}", as_u16(e.getMessage()));
+  } catch (const xercesc::SAXException& e) {
+    tk_trace(3, "Couldn't parse xml table description: {}", as_u16(e.getMessage()));
+  } catch (const tk_exception& e) {
+    tk_trace(3, "{}", e.message);
+  } catch (...) {
+    tk_trace(3, "Couldn't parse xml table description. Unknown error");
+  }
+  return ended_well;
+}
+
+bool kexo_parser::parse(const char* utf8_text, std::size_t length, udb_recordset* table) {
+  m_full_parse = true;
+  m_target = table;
+  return run(utf8_text, length);
+}
+
+std::u16string kexo_parser::parse_table_name(const char* utf8_text, std::size_t length) {
+  tk_trace(2, "kexo_parser::parse_table_name");
+  m_full_parse = false;
+  run(utf8_text, length);
+  if (m_failure && m_failure->level > 0) return {};
+  tk_trace(2, "Got table name: {}", m_table_name);
+  return m_table_name;
+}
+
+void kexo_parser::set_name(const std::u16string& text) {
+  tk_trace(1, "kexo_parser::set_name({})", text);
+  switch (section) {
+    case sec_none:
+      m_table_name = text;
+      if (!m_full_parse && row_kind_value != 3) m_stop = true;  // the discovery pass has its name
+      break;
+    case sec_columns:
+    case sec_key_column:
+    case sec_source:
+    case sec_target:
+      current.name = text;
+      break;
+    case sec_constraint:
+      constraint_name = text;
+      break;
+    case sec_schema_obj:
+      referenced_name = text;
+      break;
+    default:
+      break;
+  }
+}
+
+int kexo_parser::position_of(const kexo_column_record& column) const {
+  if (column.segcol_num == -1 || column.segcol_num == column.col_num) return column.col_num;
+  tk_trace(2, "XML parser warning: Field({}) SEGCOL_NUM({}) is not equal to COL_NUM({})", column.name,
+           column.segcol_num, column.col_num);
+  return column.segcol_num;
+}
+
+void kexo_parser::store_column() {
+  auto [entry, inserted] = m_columns.try_emplace(position_of(current), current);
+  if (!inserted) entry->second.charset_id = current.charset_id;
+}
+
+void kexo_parser::clear_columns() { m_columns.clear(); }
+
+void kexo_parser::add_table_columns() {
+  for (auto& [position, column] : m_columns) {
+    if (column.type_num == 58) {
+      m_type58_columns.insert(column.col_num);
+    } else if (m_type58_columns.count(column.col_num)) {
+      column.type_num = 58;
+    }
+    if (position <= 0) {
+      tk_trace(2, "Got nested table");
+      column.type_num = 122;
+    }
+    add_field(column);
+  }
+}
+
+void kexo_parser::add_field(const kexo_column_record& column) {
+  if (!m_target) return;
+  tk_trace(1, "kexo_parser::add_field oracle_type={}, length={}", column.type_num, column.length);
+  // Oracle allows a scale above the precision (NUMBER(2,5)) and a negative
+  // one (NUMBER(10,-2)): both are kept as the description gives them.
+  if (column.precision > 0 && column.scale > column.precision)
+    tk_trace(3, "Scale({}) > precision({}), kept", column.scale, column.precision);
+  const auto charset = static_cast<std::uint16_t>(column.charset_id);
+  int oratype = t_orcale_ftd::native2oratype(column.type_num, charset);
+  std::u16string native;
+  try {
+    if (oratype != ORA_UNMAPPED && m_store_native_type && column.type_num != 96)
+      native = native2text(column.type_num, column.length, charset, column.precision, column.scale);
+  } catch (const tk_exception&) {
+    oratype = ORA_UNMAPPED;
+  }
+  if (oratype == ORA_UNMAPPED) {
+    tk_trace(3, "XML parser error, unknown field type: type {}, charset {}, precision {}, scale {}", column.type_num,
+             column.charset_id, column.precision, column.scale);
+    m_schema_incomplete = true;
+    throw tk_exception(fmt::format("{}: column \"{}\", type {}", kexo_text(KXM_UNKNOWN_FIELD_TYPE),
+                                   port::utf16_to_utf8(column.name), column.type_num),
+                       0);
+  }
+  int size = column.length;
+  if (oratype == ORA_BLOB || oratype == ORA_BFILE || oratype == ORA_CLOB || oratype == ORA_OBJECT ||
+      oratype == ORA_NESTED_TABLE) {
+    tk_trace(2, "Tuning field size for type={}, old size={}", oratype, size);
+    size = 0;
+  }
+  VARTYPE vt = t_orcale_ftd::ora2oletype(oratype, size, column.precision, column.scale, charset);
+  auto field = std::make_unique<t_orcale_ftd>(size, oratype, column.name, vt, column.not_null, false, ole_variant(), 0);
+  field->reserved = column.precision * 256 + column.scale;
+  field->charset_id = charset;
+  field->type_code = static_cast<std::uint16_t>(column.type_num);
+  if (!native.empty()) {
+    tk_trace(2, "Store native type: '{}'", native);
+    field->native_type = native;
+  }
+  if (vt == VT_DATE) {
+    tk_trace(2, "Set 'trusted date' flag");
+    field->reserved = 1;
+  }
+  m_target->add_column(std::move(field));
+  current.reset();
+}
+
+std::vector<std::u16string> kexo_parser::key_columns() const {
+  std::vector<std::u16string> names;
+  for (const auto& [position, column] : m_columns) names.push_back(trimmed(column.name));
+  return names;
+}
+
+void kexo_parser::add_index() {
+  tk_trace(2, "kexo_parser::add_index(contype={})", constraint_type);
+  if (constraint_type == 4) return add_foreign_key();
+  std::vector<std::u16string> names = key_columns();
+  if (m_target) {
+    for (const auto& name : names) {
+      if (m_target->schema.find_field(name)) continue;
+      m_columns.clear();
+      throw tk_exception(std::string(kexo_text(KXM_INDEX_FIELD_NOT_FOUND)), 1);
+    }
+  }
+  udb_index index(constraint_name, constraint_type == 3, constraint_type == 2, names);
+  constraint_type = 0;
+  if (m_target && !names.empty()) m_target->indexes.push_back(index);
+  current.reset();
+  m_columns.clear();
+}
+
+void kexo_parser::add_global_index() {
+  tk_trace(2, "kexo_parser::add_global_index(contype={})", constraint_type);
+  if (constraint_type == 4) return add_foreign_key();
+  std::vector<std::u16string> names = key_columns();
+  if (m_constraint_indexes && !names.empty()) {
+    udb_index index(constraint_name, constraint_type == 3, constraint_type == 2, names);
+    (*m_constraint_indexes)[{m_owner_name, m_table_name}].push_back(index);
+  }
+  current.reset();
+  m_columns.clear();
+}
+
+void kexo_parser::add_foreign_key() {
+  tk_trace(2, "kexo_parser::add_foreign_key({})", constraint_name);
+  std::vector<std::u16string> referenced;
+  for (const auto& column : target_columns) referenced.push_back(trimmed(column.name));
+  m_foreign_keys.push_back(udb_relationship(trimmed(constraint_name), u"", trimmed(m_table_name),
+                                            trimmed(referenced_name), key_columns(), referenced, u""));
+  current.reset();
+  m_columns.clear();
+  target_columns.clear();
+  referenced_name.clear();
+}

@@ -1,0 +1,143 @@
+// kexo_parser: reads one XML description of a Data Pump dump (a ROWSET with
+// one ROW holding a TABLE_T, STRMTABLE_T, CONSTRAINT_T or REF_CONSTRAINT_T)
+// as a stream of SAX events, with a stack of small element handlers
+// (kexo_parser_handlers.h), one per element it understands.
+//
+// Two passes use it:
+//   - discovery (`parse_table_name`): the table's name and owner, stopping
+//     as soon as the name is known; constraint rows are read whole, their
+//     keys go into the dump-wide constraint-index map and their foreign keys
+//     into `foreign_keys()`;
+//   - table set-up (`parse`): the columns, keys and foreign keys of one table.
+//
+// The text handed over is UTF-8, already converted from the dump. The XML
+// is outside input: no DTD or external entity is ever loaded, entity
+// expansion is limited, and the encoding is fixed to UTF-8 whatever the
+// document's declaration says. Library warnings and errors go to the trace
+// log with their line and column and never stop the program. Text that
+// arrives in several pieces is joined until its end tag.
+//
+// One parser serves one document and one thread. It owns its handlers; the
+// constraint-index map and the target recordset are borrowed.
+// REQUIRES: kexo_xml_platform_init() has run.
+#pragma once
+
+#include <xercesc/sax/HandlerBase.hpp>
+
+#include <cstddef>
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "KXR/kexo_table_info.h"
+#include "TK/tk_excep.h"
+#include "UDB/udb_db.h"
+#include "UDB/udb_idx.h"
+
+// One COL_LIST_ITEM (or key column) as the description gives it.
+struct kexo_column_record {
+  int length = 0;
+  int type_num = 0;
+  int charset_id = 0;
+  std::u16string name;
+  bool not_null = false;
+  int precision = 0;
+  int scale = 0;
+  int col_num = -1;
+  int segcol_num = -1;
+  void reset() { *this = kexo_column_record(); }
+};
+
+class kexo_parser : public xercesc::HandlerBase {
+ public:
+  class elem_handler;
+
+  explicit kexo_parser(bool store_native_type);
+  ~kexo_parser() override;
+  kexo_parser(const kexo_parser&) = delete;
+  kexo_parser& operator=(const kexo_parser&) = delete;
+
+  // The table pass: builds the columns and keys of `table`. `length`
+  // includes the terminating zero byte. True when the description was read
+  // to its end; false when the library or a handler stopped it (see
+  // failure()). What was built before a stop stays in the table.
+  bool parse(const char* utf8_text, std::size_t length, udb_recordset* table);
+  // The discovery pass: the table name, or empty (constraint rows, no name,
+  // unreadable text).
+  std::u16string parse_table_name(const char* utf8_text, std::size_t length);
+
+  const std::u16string& get_owner() const { return m_owner_name; }
+  const std::u16string& table_name() const { return m_table_name; }
+  // 1 TABLE_T, 2 STRMTABLE_T, 3 CONSTRAINT_T / REF_CONSTRAINT_T, 0 none.
+  int row_kind() const { return row_kind_value; }
+  const udb_relationships& foreign_keys() const { return m_foreign_keys; }
+  void set_constraint_indexes(kexo_constraint_index_map* map) { m_constraint_indexes = map; }
+  // The handler error that stopped the table pass (an unknown column type,
+  // a key column missing from the table), if any.
+  const std::optional<tk_exception>& failure() const { return m_failure; }
+  // Whether the table pass met a column it could not describe: the table's
+  // schema is then incomplete.
+  bool schema_incomplete() const { return m_schema_incomplete; }
+
+  // Document and error handler (called by the XML library only).
+  void startElement(const XMLCh* name, xercesc::AttributeList& attributes) override;
+  void endElement(const XMLCh* name) override;
+  void characters(const XMLCh* text, XMLSize_t length) override;
+  void warning(const xercesc::SAXParseException& e) override;
+  void error(const xercesc::SAXParseException& e) override;
+  void fatalError(const xercesc::SAXParseException& e) override;
+  // Refuses every external entity and DTD: an empty input takes its place.
+  xercesc::InputSource* resolveEntity(const XMLCh* public_id, const XMLCh* system_id) override;
+
+  // State and operations of the element handlers.
+  enum section_t { sec_none = 0, sec_columns = 1, sec_constraint = 2, sec_key_column = 3,
+                   sec_schema_obj = 4, sec_source = 5, sec_target = 6, sec_ind = 7 };
+  void push(std::unique_ptr<elem_handler> handler);
+  void pop();
+  void set_name(const std::u16string& text);
+  void store_column();
+  void add_table_columns();
+  void add_index();
+  void add_global_index();
+  void add_foreign_key();
+  void clear_columns();
+  // The text gathered since the last start tag.
+  const std::u16string& text() const { return m_text; }
+
+  int section = sec_none;
+  int row_kind_value = 0;
+  int constraint_type = 0;
+  std::u16string constraint_name;
+  std::u16string referenced_name;
+  kexo_column_record current;
+  std::vector<kexo_column_record> target_columns;
+  std::u16string& table_name_ref() { return m_table_name; }
+  std::u16string& owner_ref() { return m_owner_name; }
+
+ private:
+  bool run(const char* utf8_text, std::size_t length);
+  void report(const char* kind, const xercesc::SAXParseException& e);
+  void stop_with(const tk_exception& e);
+  int position_of(const kexo_column_record& column) const;
+  void add_field(const kexo_column_record& column);
+  std::vector<std::u16string> key_columns() const;
+
+  std::deque<std::unique_ptr<elem_handler>> m_handlers;
+  udb_recordset* m_target = nullptr;
+  bool m_store_native_type;
+  bool m_full_parse = false;
+  bool m_stop = false;
+  bool m_schema_incomplete = false;
+  std::u16string m_table_name;
+  std::u16string m_owner_name;
+  std::u16string m_text;
+  std::map<int, kexo_column_record> m_columns;
+  std::set<int> m_type58_columns;
+  udb_relationships m_foreign_keys;
+  kexo_constraint_index_map* m_constraint_indexes = nullptr;
+  std::optional<tk_exception> m_failure;
+};

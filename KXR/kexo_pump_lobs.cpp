@@ -1,0 +1,208 @@
+// kexo_pump_reader_th: the values behind a Data Pump row (LOBs, XMLTYPE
+// documents, SDO_GEOMETRY images). Every loop reads through the bounded
+// helpers, which throw at the data end or the end of the dump, so none can
+// turn on a failed read.
+#include <algorithm>
+
+#include "KXR/kexo_msg.h"
+#include "KXR/kexo_pump_reader_th.h"
+#include "KXR/kexo_row_errors.h"
+#include "TK/tk_log.h"
+
+namespace {
+
+const t_orcale_ftd& column_at(const udb_schema& schema, int index) {
+  return static_cast<const t_orcale_ftd&>(*schema[index]);
+}
+
+void set_field(udb_record* record, int index, const t_ftd& column, int size, ole_variant&& value) {
+  auto& slot = (*record)[index];
+  if (!slot) slot = std::make_unique<udb_field>();
+  slot->assign(column.name, size, std::move(value));
+}
+
+tk_exception date_error(std::int64_t pos) {
+  tk_trace(3, "Date reading error, pos: {}", pos);
+  return tk_exception(std::string(kexo_text(KXM_DATE_ERROR)), 0);
+}
+
+}  // namespace
+
+void kexo_pump_reader_th::read_chunk(kexo_stream& stream, std::size_t n) { read_bytes(stream, n, &m_value_buf, true); }
+
+void kexo_pump_reader_th::read_xml_stage(kexo_stream& stream, const udb_schema& schema, udb_record* record,
+                                         row_state& row) {
+  tk_trace(2, "Processing xml_clob_file");
+  int count = 0;
+  if (row.marker == 0x0C) {
+    count = static_cast<int>(row.field_count) - static_cast<int>(schema.size()) + static_cast<int>(row.lobs.size());
+  } else if (row.marker == 0x09) {
+    count = static_cast<int>(row.lobs.size());
+  } else {
+    throw date_error(stream.tell());
+  }
+  m_xml_stop = false;
+  for (int i = 0; i < count && i < static_cast<int>(row.lobs.size()) && !m_xml_stop; ++i) {
+    const t_orcale_ftd& column = column_at(schema, row.lobs[i]);
+    set_field(record, row.lobs[i], column, 0, get_xml_clob_value(stream, column.charset_id));
+  }
+}
+
+// The FF filler bytes of an 08 row: one per column the row leaves out of
+// its count. False when the next row starts among them.
+bool kexo_pump_reader_th::skip_fillers(kexo_stream& stream, const udb_schema& schema, row_state& row) {
+  const int n = static_cast<int>(schema.size());
+  const int lobs = static_cast<int>(row.lobs.size());
+  // Counted signed: a row whose count exceeds its columns has no fillers.
+  const int k = n == lobs ? 0 : std::max(0, n - lobs - static_cast<int>(row.field_count));
+  tk_trace(1, "k={}", k);
+  if (row.marker != 0x08 || k == 0) return true;
+  const std::int64_t p = stream.tell();
+  std::uint16_t k1 = read_u16be(stream);
+  if (k1 != k) {
+    tk_trace(3, "LOB reading possible error, pos: {}", p);
+    tk_trace(1, "k1={}, rollback 2 bytes", k1);
+    stream.seek(p);
+  }
+  for (int i = 0; i < k; ++i) {
+    tk_trace(1, "Cycle pass i={}", i);
+    const std::int64_t at = stream.tell();
+    std::uint8_t b = read_u8(stream);
+    if (b == row.marker) {
+      tk_trace(2, "Unexpected end of record - return");
+      stream.seek(at);
+      return false;
+    }
+    if (b != 0xFF) {
+      tk_trace(3, "LOB reading possible error, pos: {}", p);
+      stream.seek(p);
+      break;  // not a filler: the fillers are over
+    }
+  }
+  return true;
+}
+
+void kexo_pump_reader_th::read_lob_stage(kexo_stream& stream, const udb_schema& schema, udb_record* record,
+                                         row_state& row) {
+  tk_trace(2, "Processing clob_file");
+  tk_trace(1, "BLOBs count (blbs_count)={}", row.lobs.size());
+  if (row.lobs.empty()) {
+    tk_trace(2, "No BLOBs, nothing to do");
+    return;
+  }
+  if (static_cast<std::uint16_t>(row.byte_counter) == 4) {
+    tk_trace(2, "Moving to the beginning of the record");
+    stream.seek(row.last_pos);
+  }
+  if (!skip_fillers(stream, schema, row)) return;
+  m_last_lob = false;
+  for (std::size_t i = 0; i < row.lobs.size() && !m_last_lob; ++i) {
+    tk_trace(1, "Reading LOB #{} at position: {}", i, stream.tell());
+    read_one_lob(stream, column_at(schema, row.lobs[i]), row.lobs[i], record, row);
+  }
+}
+
+void kexo_pump_reader_th::read_one_lob(kexo_stream& stream, const t_orcale_ftd& column, int index,
+                                       udb_record* record, row_state& row) {
+  const std::int64_t q = stream.tell();
+  if (column.oratype == ORA_OBJECT) {
+    ole_variant image = get_sdo_geometry_value(stream);
+    int size = static_cast<int>(m_value_buf.size());
+    set_field(record, index, column, size, std::move(image));
+    return;
+  }
+  std::uint8_t h[3];
+  for (auto& b : h) b = read_u8(stream);
+  tk_trace(1, "Marker={:02X}, blob[0]={:02X}, blob[1]={:02X}, blob[2]={:02X}", row.marker, h[0], h[1], h[2]);
+  if (row.marker == 0x0C || h[0] == 0x04) {
+    tk_trace(2, "The last LOB found");
+    m_last_lob = true;
+  }
+  const bool plain = h[0] == 0x00 || h[0] == 0x04;
+  if (plain && h[1] == 0x01 && h[2] == 0x00) {
+    tk_trace(2, "Process non-NULL empty LOB");
+    ole_variant empty = column.vartype == VT_BSTR ? ole_variant(std::u16string()) : ole_variant(std::vector<std::uint8_t>());
+    set_field(record, index, column, 0, std::move(empty));
+    m_last_lob = h[0] == 0x04;
+    return;
+  }
+  if (h[0] == 0xFE) {
+    stream.seek(q + 1);
+  } else if (plain && h[1] == 0x01) {
+    if (h[2] == 0xFF) {
+      tk_trace(2, "Process NULL LOBs");
+      return;
+    }
+  } else if (h[1] != 0x01 && h[2] != 0xFF) {
+    tk_trace(2, "Cannot parse LOB");
+    stream.seek(q);
+    return;
+  }
+  set_field(record, index, column, 0, get_pump_blob_value(stream, column.vartype, column.charset_id, h));
+}
+
+ole_variant kexo_pump_reader_th::get_pump_blob_value(kexo_stream& stream, VARTYPE vt, std::uint16_t charset_id,
+                                                     const std::uint8_t* header) {
+  m_value_buf.clear();
+  std::uint16_t h = read_u16be(stream);
+  if (h == 0) return ole_variant();
+  read_chunk(stream, h);
+  if (header[0] == 0x01 || header[0] == 0x09) {
+    for (bool last = false; !last;) {
+      const std::int64_t at = stream.tell();
+      std::uint8_t tag = read_u8(stream);
+      if (tag != 0x02 && tag != 0x03 && tag != 0x06) throw date_error(at);
+      m_last_lob = tag == 0x06;
+      last = tag != 0x03;
+      std::uint8_t b0 = read_u8(stream);
+      std::uint8_t b1 = read_u8(stream);
+      std::size_t length = b0 == 0x01 && b1 == 0xFE ? read_u16be(stream) : b1;
+      read_chunk(stream, length);
+    }
+  }
+  if (vt != VT_BSTR) return bytes_value(m_value_buf);
+  charset().column_text(m_value_buf.data(), m_value_buf.size(), charset_id, false, &m_text_buf);
+  return ole_variant(m_text_buf);
+}
+
+ole_variant kexo_pump_reader_th::get_xml_clob_value(kexo_stream& stream, std::uint16_t charset_id) {
+  m_value_buf.clear();
+  std::uint8_t length = read_u8(stream);
+  if (length == 0xFF) return ole_variant();
+  if (length != 0xFE) {
+    read_chunk(stream, length);
+  } else {
+    read_chunk(stream, read_u16be(stream));
+    while (bytes_left(stream) >= 2) {
+      const std::int64_t at = stream.tell();
+      std::uint8_t tag = read_u8(stream);
+      std::uint8_t next = read_u8(stream);
+      if ((tag == 0x03 || tag == 0x06) && next == 0xFE) {
+        read_chunk(stream, read_u16be(stream));
+        continue;
+      }
+      if (tag == 0x08 || tag == 0x09 || tag == 0x0C) m_xml_stop = true;
+      stream.seek(at);
+      break;
+    }
+  }
+  if (charset_id == 0) {
+    m_value_buf.push_back(0);
+    return bytes_value(m_value_buf);
+  }
+  charset().column_text(m_value_buf.data(), m_value_buf.size(), charset_id, false, &m_text_buf);
+  return ole_variant(m_text_buf);
+}
+
+ole_variant kexo_pump_reader_th::get_sdo_geometry_value(kexo_stream& stream) {
+  const std::int64_t at = stream.tell();
+  std::uint8_t h[3];
+  for (auto& b : h) b = read_u8(stream);
+  tk_trace(1, "header[0]={:02X}, header[1]={:02X}, header[2]={:02X}", h[0], h[1], h[2]);
+  if (h[1] != 0x01 || h[2] != 0xFE) throw kexo_unexpected_data(at);
+  std::uint16_t length = read_u16be(stream);
+  tk_trace(1, "SDO_GEOMETRY BLOB SIZE={}", length);
+  m_value_buf.clear();
+  read_chunk(stream, length);
+  return bytes_value(m_value_buf);
+}

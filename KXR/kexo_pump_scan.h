@@ -1,0 +1,63 @@
+// kexo_pump_scan: the discovery pass over a Data Pump dump.
+//
+// It walks the file from its start to its end looking for the XML
+// descriptions ("<?xml version" as single-byte or UTF-16 text, with
+// "<ROWSET><ROW>" close behind), has the parser name the table each one
+// describes (constraint descriptions give keys and foreign keys instead),
+// and records in the table map where each table's description and data
+// segments lie. A data segment follows a STRMTABLE_T description after any
+// number of zero bytes and starts with a row marker.
+//
+// Built and run by kexo_reader::open_datapump on the reading thread; it
+// borrows the reader, the stream and the dump database (whose table map,
+// constraint-index map and relationships it fills).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "KXR/kexo_table_info.h"
+
+class kexo_file;
+class kexo_reader;
+class kexo_stream;
+
+// The bytes that start a Data Pump row (and so a data segment).
+bool kexo_is_pump_row_marker(int byte);
+
+class kexo_pump_scan {
+ public:
+  kexo_pump_scan(kexo_reader& reader, kexo_stream& stream, kexo_file& file);
+  kexo_pump_scan(const kexo_pump_scan&) = delete;
+  kexo_pump_scan& operator=(const kexo_pump_scan&) = delete;
+
+  // Scans the whole file. A failure is reported as the reader reports scan
+  // failures (a level-1 one ends the read by throwing); a file that ends
+  // inside a description ends the scan with a level-0 report, keeping the
+  // tables found so far.
+  void run();
+  // After the scan: the last data start closes the latest table's segment
+  // ends, and entries that never got a description are dropped.
+  void finish();
+
+ private:
+  enum class text_form { none, single_byte, utf16 };
+  // One "<" and what follows it; false when the scan is over.
+  bool step();
+  text_form form_of(const std::uint8_t* after, std::size_t n) const;
+  bool has_rowset(const std::uint8_t* after, std::size_t n, text_form form) const;
+  bool find_end(text_form form, std::int64_t& end);
+  void enter(const std::u16string& name, const std::u16string& owner, int kind, std::int64_t start,
+             std::int64_t end, text_form form);
+  void find_data_segment(table_info& info, std::int64_t start, std::int64_t end);
+  void report_cut(std::int64_t position);
+
+  kexo_reader& m_reader;
+  kexo_stream& m_stream;
+  kexo_file& m_file;
+  kexo_table_map& m_tables;
+  table_info* m_latest = nullptr;  // the table that received the latest data segment
+  std::vector<std::uint8_t> m_block;
+  bool m_cut_reported = false;
+};

@@ -1,0 +1,111 @@
+// The real Data Pump dump written by Oracle 12c (the SCOTT schema, metadata
+// compressed): its tables, keys and every row read back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "KXR/kexo_file.h"
+#include "KXR/kexo_reader.h"
+#include "KXR/kexo_table.h"
+#include "classic_fixture.h"
+#include "testsupport/test_env.h"
+
+using classic_fixture::walk;
+
+namespace {
+
+std::unique_ptr<kexo_file> open_real(kexo_reader& reader) {
+  std::string path = test_env::shared_path("realdumps/scott_datapump_12c.dmp");
+  return reader.open(std::u16string(path.begin(), path.end()));
+}
+
+std::vector<std::string> column(const std::vector<std::string>& rows, std::size_t index) {
+  std::vector<std::string> out;
+  for (const auto& row : rows) {
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < index; ++i) at = row.find('|', at) + 1;
+    out.push_back(row.substr(at, row.find('|', at) - at));
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(pump_realdump, lists_every_table_with_a_description) {
+  kexo_reader reader;
+  auto file = open_real(reader);
+  ASSERT_TRUE(file);
+  EXPECT_EQ(reader.get_progress(), 100);
+  // The SCOTT tables (BONUS without rows), the statistics table and the
+  // export job's master table.
+  std::vector<std::u16string> expected = {u"BONUS", u"DEPT", u"EMP", u"IMPDP_STATS", u"SALGRADE",
+                                          u"SYS_EXPORT_SCHEMA_01"};
+  EXPECT_EQ(file->get_tables(), expected);
+  EXPECT_EQ(file->tables()->at(u"EMP").owner_name, u"SCOTT.EMP");
+  EXPECT_EQ(file->tables()->at(u"EMP").data_positions.size(), 1u);
+  EXPECT_TRUE(file->tables()->at(u"BONUS").data_positions.empty());
+}
+
+TEST(pump_realdump, every_row_and_value) {
+  kexo_reader reader;
+  auto file = open_real(reader);
+  std::map<std::u16string, std::size_t> counts = {{u"BONUS", 0}, {u"DEPT", 4}, {u"EMP", 14}, {u"SALGRADE", 5},
+                                                   {u"IMPDP_STATS", 24}, {u"SYS_EXPORT_SCHEMA_01", 1229}};
+  for (const auto& [name, count] : counts) {
+    auto table = file->get_table(name, 1);
+    ASSERT_TRUE(table);
+    auto result = walk(*table);
+    EXPECT_EQ(result.rows.size(), count);
+    EXPECT_TRUE(result.errors.empty());
+  }
+  auto dept = file->get_table(u"DEPT", 1);
+  auto rows = walk(*dept).rows;
+  EXPECT_EQ(rows, (std::vector<std::string>{"10|ACCOUNTING|NEW YORK", "20|RESEARCH|DALLAS", "30|SALES|CHICAGO",
+                                            "40|OPERATIONS|BOSTON"}));
+  auto emp = file->get_table(u"EMP", 1);
+  rows = walk(*emp).rows;
+  ASSERT_EQ(rows.size(), 14u);
+  EXPECT_EQ(rows[0], "7369|SMITH|CLERK|7902|1980-12-17|800|~|20");
+  EXPECT_EQ(rows[8], "7839|KING|PRESIDENT|~|1981-11-17|5000|~|10");
+  std::set<std::string> chicago;
+  auto names = column(rows, 1);
+  auto depts = column(rows, 7);
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    if (depts[i] == "30") chicago.insert(names[i]);
+  EXPECT_EQ(chicago, (std::set<std::string>{"ALLEN", "BLAKE", "JAMES", "MARTIN", "TURNER", "WARD"}));
+  auto salgrade = file->get_table(u"SALGRADE", 1);
+  EXPECT_EQ(walk(*salgrade).rows.back(), "5|3001|9999");
+}
+
+TEST(pump_realdump, columns_keys_and_foreign_keys) {
+  kexo_reader reader;
+  auto file = open_real(reader);
+  file->store_native_type = true;
+  auto emp = file->get_table(u"EMP", 1);
+  ASSERT_TRUE(emp);
+  ASSERT_EQ(emp->schema.size(), 8u);
+  EXPECT_EQ(emp->schema[0]->name, u"EMPNO");
+  EXPECT_TRUE(emp->schema[0]->b_not_null);
+  EXPECT_EQ(emp->schema[0]->native_type, u"NUMBER(4, 0)");
+  EXPECT_EQ(emp->schema[1]->native_type, u"VARCHAR2(10)");
+  EXPECT_EQ(emp->schema[4]->native_type, u"DATE");
+  EXPECT_EQ(emp->schema[5]->native_type, u"NUMBER(7, 2)");
+  EXPECT_EQ(emp->schema[5]->vartype, VT_DECIMAL);
+  ASSERT_EQ(emp->indexes.size(), 1u);
+  EXPECT_EQ(emp->indexes[0].name, u"PK_EMP");
+  EXPECT_TRUE(emp->indexes[0].primary);
+  auto dept = file->get_table(u"DEPT", 1);
+  ASSERT_EQ(dept->indexes.size(), 1u);
+  EXPECT_EQ(dept->indexes[0].name, u"PK_DEPT");
+  bool found = false;
+  for (const auto& fk : file->relationships) {
+    if (fk.name != u"FK_DEPTNO") continue;
+    found = true;
+    EXPECT_EQ(fk.referencing_table, u"EMP");
+    EXPECT_EQ(fk.referenced_table, u"DEPT");
+    EXPECT_EQ(fk.referencing_columns, std::vector<std::u16string>{u"DEPTNO"});
+    EXPECT_EQ(fk.referenced_columns, std::vector<std::u16string>{u"DEPTNO"});
+  }
+  EXPECT_TRUE(found);
+}
