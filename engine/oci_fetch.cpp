@@ -185,6 +185,7 @@ void fill_locator(lob_handle& lob, const stmt_handle& s, int column) {
   lob.national = type.is_national();
   lob.address = s.rows->lob(column);
   lob.writing = false;
+  lob.polling = false;
   lob.pending.clear();
   stored_value v = s.rows->value(column);
   lob.snapshot = lob.address.writable ? std::string{} : (v.is_null() ? std::string{} : v.bytes);

@@ -133,6 +133,10 @@ struct lob_handle : handle {
   bool is_clob = false;
   bool national = false;
   std::string snapshot;  // the value when the locator has no writable address
+  // A read in polling mode (amount 0) that returned OCI_NEED_DATA goes on
+  // from here (0-based, characters or bytes) whatever offset comes next.
+  bool polling = false;
+  std::size_t poll_next = 0;
   // Piecewise write in progress (OCI_FIRST_PIECE .. OCI_LAST_PIECE).
   bool writing = false;
   ub4 write_offset = 0;

@@ -107,26 +107,30 @@ sword write_lob(lob_handle& lob, ub4* amtp, ub4 offset, void* bufp, ub4 buflen, 
   return OCI_SUCCESS;
 }
 
-// One piece of a read: at most `wanted` bytes or characters (0: to the end),
-// as much as fits the buffer. OCI_NEED_DATA when the request goes on past
-// this piece, OCI_NO_DATA when nothing is left at the offset.
-sword read_bytes(const std::string& content, ub4* amtp, ub4 offset, void* bufp, ub4 bufl) {
-  std::size_t at = std::min<std::size_t>(offset - 1, content.size());
+// One piece of a read from `at` (0-based): at most `wanted` bytes or
+// characters (0: to the end), as much as fits the buffer. Sets `*consumed`
+// to the bytes or characters taken. OCI_NEED_DATA when the request goes on
+// past this piece, OCI_NO_DATA when nothing is left there.
+sword read_bytes(const std::string& content, std::size_t at, ub4* amtp, void* bufp, ub4 bufl,
+                 std::size_t* consumed) {
+  at = std::min(at, content.size());
   std::size_t available = content.size() - at;
   ub4 wanted = amtp ? *amtp : 0;
   std::size_t asked = wanted ? std::min<std::size_t>(wanted, available) : available;
   std::size_t n = std::min<std::size_t>(asked, bufl);
   if (bufp && n) std::memcpy(bufp, content.data() + at, n);
   if (amtp) *amtp = static_cast<ub4>(n);
+  *consumed = n;
   if (available == 0) return OCI_NO_DATA;
   return n < asked ? OCI_NEED_DATA : OCI_SUCCESS;
 }
 
 // The same for a CLOB: whole characters only, counted in UTF-16 units; the
 // amount read back is characters for UTF-16 and bytes for UTF-8.
-sword read_chars(const std::string& content, ub4* amtp, ub4 offset, void* bufp, ub4 bufl, bool utf16) {
+sword read_chars(const std::string& content, std::size_t at, ub4* amtp, void* bufp, ub4 bufl, bool utf16,
+                 std::size_t* consumed) {
   std::u16string units = utf8_to_utf16(content);
-  std::size_t at = std::min<std::size_t>(offset - 1, units.size());
+  at = std::min(at, units.size());
   std::size_t available = units.size() - at;
   ub4 wanted = amtp ? *amtp : 0;
   std::size_t asked = wanted ? std::min<std::size_t>(wanted, available) : available;
@@ -143,15 +147,22 @@ sword read_chars(const std::string& content, ub4* amtp, ub4 offset, void* bufp, 
                           : utf16_to_utf8(piece);
   if (bufp && !out.empty()) std::memcpy(bufp, out.data(), out.size());
   if (amtp) *amtp = static_cast<ub4>(utf16 ? n : out.size());
+  *consumed = n;
   if (available == 0) return OCI_NO_DATA;
   return n < asked ? OCI_NEED_DATA : OCI_SUCCESS;
 }
 
 sword read_lob(lob_handle& lob, ub4* amtp, ub4 offset, void* bufp, ub4 bufl, ub2 csid) {
   if (offset == 0) throw ora_error::with_text(24801, "illegal parameter value in OCI lob function");
+  bool polling = amtp && *amtp == 0;
+  std::size_t at = polling && lob.polling ? lob.poll_next : offset - 1;
   std::string content = read_content(lob);
-  if (!lob.is_clob) return read_bytes(content, amtp, offset, bufp, bufl);
-  return read_chars(content, amtp, offset, bufp, bufl, wants_utf16(lob, csid));
+  std::size_t consumed = 0;
+  sword status = lob.is_clob ? read_chars(content, at, amtp, bufp, bufl, wants_utf16(lob, csid), &consumed)
+                             : read_bytes(content, at, amtp, bufp, bufl, &consumed);
+  lob.polling = polling && status == OCI_NEED_DATA;
+  lob.poll_next = at + consumed;
+  return status;
 }
 
 }  // namespace

@@ -233,3 +233,42 @@ TEST(lob_locators, a_locator_that_was_never_filled_is_refused) {
 
 }  // namespace
 }  // namespace engine_test
+
+namespace engine_test {
+namespace {
+
+// A polling read (amount 0) goes on where the last piece ended, whatever
+// offset the caller passes, so a caller that advances the offset by the bytes
+// of UTF-8 pieces still reads each character once.
+TEST(lob_locators, a_polling_read_continues_where_its_last_piece_ended) {
+  oci_client c;
+  ASSERT_EQ(c.connect(new_database_path("lobpoll")), OCI_SUCCESS);
+  c.exec("CREATE TABLE \"L\" (\"TXT\" CLOB, \"BIN\" BLOB)");
+  std::string text;
+  for (int i = 0; i < 5000; ++i) text += "\xC3\xA9t\xC3\xA9";  // 15000 characters, 25000 bytes
+  ASSERT_TRUE(c.insert("INSERT /*+ APPEND */ INTO \"L\" (\"TXT\", \"BIN\") VALUES('" + text +
+                       "', EMPTY_BLOB()) RETURNING ROWID INTO :1")) << c.error_text();
+  lob_table t(c);
+  ASSERT_EQ(t.select("SELECT \"TXT\", \"BIN\" FROM \"L\""), OCI_SUCCESS);
+  std::string read;
+  ub4 offset = 1;
+  for (int pieces = 0; pieces < 10; ++pieces) {
+    char buffer[4096];
+    ub4 amount = 0;
+    sword s = OCILobRead(c.svc(), c.err(), t.clob(), &amount, offset, buffer, sizeof buffer, nullptr, nullptr,
+                         OCI_AL32UTF8ID, SQLCS_IMPLICIT);
+    if (amount == 0) break;
+    read.append(buffer, amount);
+    offset += amount;  // bytes, as a careless caller counts
+    if (s == OCI_SUCCESS) {
+      amount = 0;
+      EXPECT_EQ(OCILobRead(c.svc(), c.err(), t.clob(), &amount, offset, buffer, sizeof buffer, nullptr, nullptr,
+                           OCI_AL32UTF8ID, SQLCS_IMPLICIT), OCI_NO_DATA);
+      break;
+    }
+  }
+  EXPECT_TRUE(read == text) << read.size() << " bytes read of " << text.size();
+}
+
+}  // namespace
+}  // namespace engine_test
