@@ -7,6 +7,11 @@
 #include "ORA/ora_excep.h"
 #include "ORA/tests/ora_fixture.h"
 #include "port/sys/settings_file.h"
+#include "TK/tk_log.h"
+#include "testsupport/test_env.h"
+
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -31,6 +36,24 @@ TEST(OraEngineStart, CreatesAUtf16EnvironmentAndItsHandles) {
   EXPECT_EQ(fake_oci::live_objects(), 0);
   EXPECT_EQ(fake_oci::stale_calls(), 0);
   port::reset_oci();
+}
+
+TEST(OraEngineStart, TheTraceLogNamesTheLibraryAndNeverThePassword) {
+  const std::string log = test_env::make_temp_dir("ora_log") + "/trace.log";
+  {
+    tk_logger logger(log.c_str(), true, 1, false);
+    fake_oci::install();
+    ora_engine engine;
+    engine.connect(u"XE", u"scott", u"s3cret-pw");
+  }
+  port::reset_oci();
+  std::ifstream in(log);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("OCI library loaded: recording OCI fake"), std::string::npos)
+      << text.str();
+  EXPECT_NE(text.str().find("Connecting to Oracle data source 'XE'"), std::string::npos);
+  EXPECT_EQ(text.str().find("s3cret-pw"), std::string::npos);
 }
 
 TEST(OraEngineStart, NoLibraryIsTheLevelOneStartUpError) {
