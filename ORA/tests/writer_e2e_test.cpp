@@ -16,17 +16,6 @@ namespace {
 
 using namespace writer_test;
 
-SYSTEMTIME when(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
-  SYSTEMTIME t{};
-  t.wYear = static_cast<std::uint16_t>(y);
-  t.wMonth = static_cast<std::uint16_t>(mo);
-  t.wDay = static_cast<std::uint16_t>(d);
-  t.wHour = static_cast<std::uint16_t>(h);
-  t.wMinute = static_cast<std::uint16_t>(mi);
-  t.wSecond = static_cast<std::uint16_t>(s);
-  return t;
-}
-
 std::u16string long_text(std::size_t units) {
   const std::u16string piece = u"abc \u00e9\u00df \u041c\u0438\u0440 \u4e16\u754c ";
   std::u16string text;

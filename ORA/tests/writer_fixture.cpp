@@ -84,6 +84,17 @@ std::unique_ptr<t_ftd> column(const std::u16string& name, VARTYPE type, int size
   return std::make_unique<t_ftd>(size, name, type, not_null, false, def, reserved, native);
 }
 
+SYSTEMTIME when(int y, int mo, int d, int h, int mi, int s) {
+  SYSTEMTIME t{};
+  t.wYear = static_cast<std::uint16_t>(y);
+  t.wMonth = static_cast<std::uint16_t>(mo);
+  t.wDay = static_cast<std::uint16_t>(d);
+  t.wHour = static_cast<std::uint16_t>(h);
+  t.wMinute = static_cast<std::uint16_t>(mi);
+  t.wSecond = static_cast<std::uint16_t>(s);
+  return t;
+}
+
 std::unique_ptr<udb_record> record(std::vector<std::pair<std::u16string, ole_variant>> fields) {
   auto r = std::make_unique<udb_record>();
   for (auto& [name, value] : fields) r->push_back(std::make_unique<udb_field>(name, 0, value));

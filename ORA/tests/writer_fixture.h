@@ -52,6 +52,8 @@ std::unique_ptr<t_ftd> column(const std::u16string& name, VARTYPE type, int size
                               bool not_null = false, int reserved = 0,
                               const ole_variant& def = ole_variant(),
                               const std::u16string& native = u"");
+// A date and time with whole seconds.
+SYSTEMTIME when(int y, int mo, int d, int h = 0, int mi = 0, int s = 0);
 // A record of (name, value) fields.
 std::unique_ptr<udb_record> record(std::vector<std::pair<std::u16string, ole_variant>> fields);
 

@@ -14,17 +14,6 @@ namespace {
 using namespace writer_test;
 using port::fake_oci;
 
-SYSTEMTIME when(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
-  SYSTEMTIME t{};
-  t.wYear = static_cast<std::uint16_t>(y);
-  t.wMonth = static_cast<std::uint16_t>(mo);
-  t.wDay = static_cast<std::uint16_t>(d);
-  t.wHour = static_cast<std::uint16_t>(h);
-  t.wMinute = static_cast<std::uint16_t>(mi);
-  t.wSecond = static_cast<std::uint16_t>(s);
-  return t;
-}
-
 // One column of a new table and one value for it.
 struct value_case {
   const char* label;
