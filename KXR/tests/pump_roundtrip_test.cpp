@@ -1,0 +1,100 @@
+// Generated Data Pump dumps read back as the generator's manifest describes
+// them: every preset in single-byte, UTF-16 and master-table XML, with their
+// tables, keys, foreign keys, row counts and every value.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "KXR/kexo_reader.h"
+#include "KXR/kexo_source.h"
+#include "classic_fixture.h"
+#include "port/sys/codepage.h"
+#include "pump_fixture.h"
+
+using namespace pump_fixture;
+
+namespace {
+
+std::u16string wide(const std::string& utf8) { return port::utf8_to_utf16(utf8); }
+
+std::vector<std::u16string> index_names(const udb_indexes& indexes, bool primary) {
+  std::vector<std::u16string> out;
+  for (const auto& i : indexes)
+    if (i.primary == primary && (primary || i.unique)) out.push_back(i.name);
+  return out;
+}
+
+std::string expected_text(const std::string& raw) { return raw == "\\N" ? raw : unescape(raw); }
+
+void check_dump(const std::string& args) {
+  SCOPED_TRACE(args);
+  manifest m;
+  const std::string bytes = generate(args, &m);
+  ASSERT_FALSE(bytes.empty()) << "dumpgen failed";
+  auto file = classic_fixture::open_bytes(bytes);
+  file->store_native_type = true;
+  std::vector<std::u16string> expected_tables;
+  for (const auto& t : m.of("table")) expected_tables.push_back(wide(t[1]));
+  std::sort(expected_tables.begin(), expected_tables.end());
+  EXPECT_EQ(file->get_tables(), expected_tables);
+
+  for (const auto& t : m.of("table")) {
+    const std::string& key = t[1];
+    SCOPED_TRACE(key);
+    auto table = file->get_table(wide(key), 1);
+    ASSERT_TRUE(table);
+    auto columns = m.of("column", key);
+    ASSERT_EQ(table->schema.size(), columns.size());
+    std::vector<bool> timestamp;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+      EXPECT_EQ(table->schema[c]->name, wide(columns[c][2]));
+      EXPECT_EQ(table->schema[c]->b_not_null, columns[c][4] == "notnull") << columns[c][2];
+      timestamp.push_back(columns[c][3].rfind("TIMESTAMP", 0) == 0);
+    }
+    std::vector<std::u16string> pk, uk;
+    for (const auto& r : m.of("pk", key)) pk.push_back(wide(r[2]));
+    for (const auto& r : m.of("unique", key)) uk.push_back(wide(r[2]));
+    EXPECT_EQ(index_names(table->indexes, true), pk);
+    EXPECT_EQ(index_names(table->indexes, false), uk);
+    for (const auto& r : m.of("fk", key)) {
+      auto found = std::find_if(file->relationships.begin(), file->relationships.end(),
+                                [&](const udb_relationship& fk) { return fk.name == wide(r[2]); });
+      EXPECT_NE(found, file->relationships.end()) << r[2];
+    }
+    auto expected_rows = m.of("row", key);
+    std::size_t count = 0;
+    std::vector<std::string> errors;
+    table->reset();
+    while (!table->is_eof() && count < 100000) {
+      try {
+        udb_record* record = table->get_item();
+        if (count < expected_rows.size()) {
+          for (std::size_t c = 0; c < record->size(); ++c)
+            EXPECT_EQ(manifest_text(*(*record)[c], timestamp[c]), expected_text(expected_rows[count][c + 2]))
+                << "row " << count << " column " << columns[c][2];
+        }
+        ++count;
+      } catch (const tk_exception& e) {
+        errors.push_back(e.message);
+      }
+      table->next();
+    }
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    EXPECT_EQ("rows=" + std::to_string(count), t[5]);
+  }
+}
+
+}  // namespace
+
+class pump_roundtrip : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(pump_roundtrip, reads_back_as_written) {
+  kexo_reader reader;
+  for (const char* xml : {"single", "utf16", "master"}) check_dump(GetParam() + " --xml=" + xml);
+}
+
+INSTANTIATE_TEST_SUITE_P(presets, pump_roundtrip,
+                         ::testing::Values("--preset=sample", "--preset=types", "--preset=lobs", "--preset=keys",
+                                           "--preset=keys --constraint-docs", "--preset=types --charset=WE8MSWIN1252",
+                                           "--preset=lobs --rows=3 --chunk=100 --block-size=4096"),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
