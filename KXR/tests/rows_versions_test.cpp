@@ -47,19 +47,12 @@ TEST(rows_factory, versions_choose_their_decoder) {
   EXPECT_EQ(kexo_reader_th::create(7, "")->m_skip_blob_flag, 1);
 }
 
-TEST(rows_factory, data_pump_decoder_refuses_until_its_rows_are_built) {
-  auto pump = kexo_reader_th::create(1, "");
-  ASSERT_NE(dynamic_cast<kexo_pump_reader_th*>(pump.get()), nullptr);
-  EXPECT_EQ(pump->m_skip_blob_flag, 1);
-  udb_schema schema(1);
-  udb_record record;
-  std::int64_t next = 0;
-  auto s = stream_of(bytes().raw({0x3C, 0x00}));
-  try {
-    pump->get_record(*s, schema, s->end(), &next, &record);
-    FAIL();
-  } catch (const tk_exception& e) {
-    EXPECT_EQ(e.level, 1);
+TEST(rows_factory, data_pump_format_bytes_give_the_data_pump_decoder) {
+  for (int format : {1, 2}) {
+    auto pump = kexo_reader_th::create(format, "");
+    ASSERT_NE(dynamic_cast<kexo_pump_reader_th*>(pump.get()), nullptr) << format;
+    EXPECT_EQ(pump->m_skip_blob_flag, 1);
+    EXPECT_TRUE(pump->is_clob_utf16());
   }
 }
 
