@@ -1,7 +1,12 @@
 // Hand-written classic dumps for the reader's tests.
 #include "classic_fixture.h"
 
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
 #include "KXR/kexo_stream.h"
+#include "testsupport/test_env.h"
 #include "TK/tk_excep.h"
 
 namespace classic_fixture {
@@ -101,6 +106,17 @@ std::string number(int value) {
   b.push_back('\xC1');
   b.push_back(static_cast<char>(value + 1));
   return b;
+}
+
+std::string generate_dump(const std::string& args, std::string* manifest_path) {
+  const std::string out = test_env::make_temp_dir("dumpgen") + "/d.dmp";
+  const std::string command = test_env::binary_path("bin/dumpgen") + " " + args + " --out=" + out + " > /dev/null";
+  if (std::system(command.c_str()) != 0) return {};
+  if (manifest_path) *manifest_path = out + ".manifest";
+  std::ifstream in(out, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
 }
 
 std::unique_ptr<kexo_file> open_bytes(const std::string& bytes) {

@@ -63,6 +63,10 @@ class dump {
 // Oracle NUMBER bytes of small whole numbers (1..99).
 std::string number(int value);
 
+// Runs the test dump generator (bin/dumpgen) with `args`; the dump's bytes
+// (empty when it failed) and, in *manifest_path, where its manifest lies.
+std::string generate_dump(const std::string& args, std::string* manifest_path = nullptr);
+
 // Opens bytes with the reader; the reader must exist.
 std::unique_ptr<kexo_file> open_bytes(const std::string& bytes);
 

@@ -44,7 +44,6 @@ std::string unescape(const std::string& text) {
 std::u16string wide(const std::string& utf8) { return port::utf8_to_utf16(utf8); }
 
 struct manifest {
-  std::vector<std::string> lines;  // every line, split into fields
   std::vector<std::vector<std::string>> records;
   std::vector<std::vector<std::string>> of(const std::string& kind, const std::string& table = "") const {
     std::vector<std::vector<std::string>> out;
@@ -56,16 +55,12 @@ struct manifest {
 
 // Writes the dump and reads its manifest.
 std::string generate(const std::string& args, manifest& m) {
-  const std::string out = test_env::make_temp_dir("roundtrip") + "/d.dmp";
-  const std::string command = test_env::binary_path("bin/dumpgen") + " " + args + " --out=" + out + " > /dev/null";
-  if (std::system(command.c_str()) != 0) return {};
-  std::ifstream lines(out + ".manifest");
+  std::string manifest_path;
+  std::string bytes = generate_dump(args, &manifest_path);
+  std::ifstream lines(manifest_path);
   for (std::string line; std::getline(lines, line);)
     if (!line.empty() && line[0] != '#') m.records.push_back(split_tabs(line));
-  std::ifstream in(out, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
+  return bytes;
 }
 
 // A value as the manifest writes it.

@@ -63,17 +63,6 @@ class watchdog {
   std::thread m_thread;
 };
 
-std::string generate(const std::string& args) {
-  const std::string dumpgen = test_env::binary_path("bin/dumpgen");
-  const std::string out = test_env::make_temp_dir("sweep") + "/d.dmp";
-  const std::string command = dumpgen + " " + args + " --out=" + out + " > /dev/null";
-  if (std::system(command.c_str()) != 0) return {};
-  std::ifstream in(out, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 // A value with its type, so that a changed type counts as a wrong value.
 std::string typed_text(const udb_field& f) { return std::to_string(f.vt()) + ":" + field_text(f); }
 
@@ -189,7 +178,7 @@ void check_prefix(kexo_reader& reader, const std::string& bytes, std::size_t cut
 
 void sweep(const std::string& args) {
   SCOPED_TRACE(args);
-  const std::string bytes = generate(args);
+  const std::string bytes = generate_dump(args);
   ASSERT_FALSE(bytes.empty()) << "dumpgen did not write " << args;
   kexo_reader reader;
   reader.m_collect_sql = true;
