@@ -1,0 +1,46 @@
+#include "app/agent/agent_report.h"
+
+#include "TK/tk_log.h"
+#include "app/qto_conv.h"
+#include "app/qto_stream.h"
+#include "port/sys/process.h"
+
+void print_and_exit(const std::string& text) {
+  tk_trace_text(3, text);
+  const quarto_convertor* convertor = quarto_convertor::instance_or_null();
+  if (!convertor || !convertor->silent) qto_err(text + "\n");
+  port::exit_now(-1);
+}
+
+std::string agent_usage_text() {
+  return "qrtoagent v1.3\n"
+         "Usage: qrtoagent OPTIONS\n"
+         "\n"
+         "   --convert_sql  Import all SQL statements found in the dump file\n"
+         "   --dest=...     Oracle database name\n"
+         "   --help         display this help message and exit\n"
+         "   --host=...     Oracle server IP address or network name\n"
+         "   --logfile=...  path to the file where execution trace will be written\n"
+         "   --mode=...     how to process tables that already exist in Oracle database\n"
+         "                  (0 - overwrite, 1 - merge, 2 - skip)\n"
+         "   --port=...     Oracle port\n"
+         "   --profile=...  path to the file to load conversion settings from\n"
+         "   --pswd=...     Oracle user password\n"
+         "   --silent       disable program output\n"
+         "   --skip_idx     skip converting indexes\n"
+         "   --src=...      Oracle dump file name\n"
+         "   --tab_def      convert table definitions only\n"
+         "   --tab_file=... file containing the list of tables to convert\n"
+         "                  (one table name per line)\n"
+         "   --user=...     Oracle user name\n"
+         "\n"
+         "NOTES:\n"
+         "   1) If you have specified a profile, there is no need to specify any other\n"
+         "      parameters\n"
+         "   2) If you omit 'tab_file' parameter, all database tables will be converted.\n"
+         "   3) If you omit 'mode' parameter, default mode 'overwrite' will be used.\n"
+         "   4) It is necessary to specify 'port' parameter only if it differs from\n"
+         "      the default Oracle port 1521\n"
+         "   5) Command line parameters that contain spaces should be enclosed in\n"
+         "      quotes (for example --dest=\"c:\\my database.mdb\")";
+}

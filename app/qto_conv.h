@@ -1,0 +1,104 @@
+// quarto_convertor: the conversion engine of both programs.
+//
+// One object, built by the entry function right after the logger and the
+// error handler and living until it returns. It holds the settings of a
+// conversion (udb_converter), the Oracle side (oracle_converter_impl: the
+// engine, the connection settings, the target database) and the dump side
+// (the opener with the one reader and the opened dump). Its operator() is
+// the conversion run: table by table, record by record, then the SQL
+// statements the dump carries.
+//
+// Threads. The wizard's GUI thread changes the settings between runs; the
+// connect, open and run each happen on one worker at a time. While a run
+// works, any thread may read the counters, `finished`, current_table (via
+// get_current_table) and progress_percent(), and may ask the run to stop
+// (request_stop, as tk_thread::terminate does): the run stops between two
+// records or two tables, after the insert under way has committed, so the
+// target holds whole rows only. The console program uses its main thread for
+// everything.
+//
+// The wizard's convertor loads the remembered settings (the per-user
+// settings file, section Software\Morrowgate\Tessaly) when it is built and
+// saves them when it is destroyed; the console's touches no settings file.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "TK/tk_reg.h"
+#include "TK/tk_singl.h"
+#include "UDB/udb_converter.h"
+#include "app/qto_opener.h"
+#include "app/qto_oracle.h"
+
+class udb_profile;
+
+enum class qto_program { wizard, console };
+
+class quarto_convertor : public udb_converter,
+                         public oracle_converter_impl,
+                         public tk_singleton<quarto_convertor>,
+                         public tk_serializer {
+ public:
+  // Raises a level-1 tk_exception when no OCI library loads, tk_singl 35
+  // when a convertor exists.
+  explicit quarto_convertor(qto_program program);
+  ~quarto_convertor() override;
+
+  // The conversion run. REQUIRES: a connected target (otherwise the run
+  // reports that it cannot start and ends); in the wizard an opened dump.
+  void operator()() override;
+
+  // The names of the opened dump's tables. REQUIRES: an opened dump
+  // (internal error qto_conv 168 otherwise).
+  std::vector<std::u16string> get_all_tables();
+
+  // Exchanges the remembered settings with the settings file: store true
+  // saves them, false loads them (defaults first). False when the file
+  // cannot be had or a value not exchanged.
+  bool serialize(bool store);
+
+  // Applies a loaded profile (generic settings, tables, Oracle settings,
+  // "convert sql"). A password the profile holds that cannot be opened on
+  // this account raises a level-1 tk_exception before anything changes.
+  bool load_profile(udb_profile& profile);
+  bool store_profile(udb_profile& profile);
+  // False when the file is not a profile; udb_profile::error_text-like
+  // detail in profile_error(). A missing file raises the level-1 error
+  // "Profile does not exist. ...".
+  bool load_profile_file(const std::u16string& path);
+  bool store_profile_file(const std::u16string& path);
+  const std::string& profile_error() const { return profile_error_; }
+
+  // The convert-SQL setting together with the reader's statement collection.
+  void set_convert_sql(bool on);
+
+  // Overall progress of the run in percent (0..100): tables done, the share
+  // of the current table's records, and `local_progress` (the reader's
+  // percent of the current table), all over the table count. 64-bit.
+  int progress_percent(int local_progress) const;
+
+  bool is_console() const { return program_ == qto_program::console; }
+  // The last run reached its table pass (it had a target and a dump).
+  bool run_started() const { return run_started_.load(); }
+
+  bool convert_sql = false;
+  bool use_schema = false;
+  kexo_opener_t opener;
+
+ private:
+  // The parts of the run (qto_run.cpp, qto_sql.cpp).
+  void run_tables();
+  void convert_table(class ora_tn_validator& validator);
+  bool prepare_target(const std::u16string& target_name);
+  void convert_rows(udb_recordset& source, udb_recordset& target);
+  void run_sql_statements();
+  void report_unexpected(const std::exception& e);
+  void check_stop() const;
+
+  qto_program program_;
+  std::atomic<bool> run_started_{false};
+  std::string profile_error_;
+};

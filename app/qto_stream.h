@@ -1,0 +1,18 @@
+// The console program's two standard streams as the conversion driver and
+// the console agent write them.
+//
+// Standard error is tied to standard output: output is flushed before
+// anything goes to the error stream, and the error stream is flushed after
+// every write, so that on one terminal the lines appear in the order they
+// were produced. Wide texts (paths, table names) are narrowed to the
+// locale's character set. Used by the console program's one thread only.
+#pragma once
+
+#include <string>
+
+// Text to standard output, as it is (no line end added).
+void qto_out(const std::string& text);
+void qto_out(const std::u16string& text);
+// Text to standard error, as it is (no line end added).
+void qto_err(const std::string& text);
+void qto_err(const std::u16string& text);
