@@ -28,7 +28,7 @@ decimal number_value(const stored_value& v) {
 }
 
 void set_indicator(define_handle& d, sb2 value) {
-  if (d.indicator) *d.indicator = value;
+  if (d.indicator) *static_cast<sb2*>(d.indicator) = value;
 }
 
 void set_length(define_handle& d, std::size_t n) {

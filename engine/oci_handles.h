@@ -76,29 +76,26 @@ struct svcctx_handle : handle {
   session_handle* user_session = nullptr;
 };
 
-struct define_handle : handle {
+// The caller's buffer of a define or a bind, as OCI takes it.
+struct buffer_handle : handle {
   using handle::handle;
   stmt_handle* stmt = nullptr;
   ub4 position = 0;
   void* value = nullptr;
   sb4 value_size = 0;
   ub2 data_type = 0;
-  sb2* indicator = nullptr;
+  void* indicator = nullptr;  // sb2
   ub2* length = nullptr;
   ub2* return_code = nullptr;
 };
 
-struct bind_handle : handle {
-  using handle::handle;
-  stmt_handle* stmt = nullptr;
+struct define_handle : buffer_handle {
+  using buffer_handle::buffer_handle;
+};
+
+struct bind_handle : buffer_handle {
+  using buffer_handle::buffer_handle;
   std::string name;  // upper-case, without the colon; empty for a position
-  ub4 position = 0;
-  void* value = nullptr;
-  sb4 value_size = 0;
-  ub2 data_type = 0;
-  void* indicator = nullptr;
-  ub2* length = nullptr;
-  ub2* return_code = nullptr;
   void* in_context = nullptr;
   OCICallbackInBind in_callback = nullptr;
   void* out_context = nullptr;

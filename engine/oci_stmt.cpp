@@ -90,6 +90,11 @@ std::string placeholder_name(const env_handle* env, const OraText* text, sb4 len
   return ascii_upper(name);
 }
 
+void take_buffer(buffer_handle& h, void* value, sb4 size, ub2 type, void* indicator, ub2* length, ub2* code) {
+  h.value = value, h.value_size = size, h.data_type = type;
+  h.indicator = indicator, h.length = length, h.return_code = code;
+}
+
 bind_handle* add_bind(stmt_handle& s, OCIBind** bindpp) {
   auto* b = new bind_handle(OCI_HTYPE_BIND, s.env);
   b->stmt = &s;
@@ -144,12 +149,7 @@ sword OCIDefineByPos(OCIStmt* stmtp, OCIDefine** defnpp, OCIError* errhp, ub4 po
     auto* d = new define_handle(OCI_HTYPE_DEFINE, s->env);
     d->stmt = s;
     d->position = position;
-    d->value = valuep;
-    d->value_size = value_sz;
-    d->data_type = dty;
-    d->indicator = static_cast<sb2*>(indp);
-    d->length = rlenp;
-    d->return_code = rcodep;
+    take_buffer(*d, valuep, value_sz, dty, indp, rlenp, rcodep);
     for (define_handle* old : std::vector<define_handle*>(s->defines))
       if (old->position == position) destroy(old);
     s->defines.push_back(d);
@@ -165,8 +165,7 @@ sword OCIBindByPos(OCIStmt* stmtp, OCIBind** bindpp, OCIError* errhp, ub4 positi
   return guarded(errhp, [&] {
     bind_handle* b = add_bind(*s, bindpp);
     b->position = position;
-    b->value = valuep, b->value_size = value_sz, b->data_type = dty;
-    b->indicator = indp, b->length = alenp, b->return_code = rcodep;
+    take_buffer(*b, valuep, value_sz, dty, indp, alenp, rcodep);
     return OCI_SUCCESS;
   });
 }
@@ -181,8 +180,7 @@ sword OCIBindByName(OCIStmt* stmtp, OCIBind** bindpp, OCIError* errhp, const Ora
     if (name.empty()) throw ora_error(1036);
     bind_handle* b = add_bind(*s, bindpp);
     b->name = name;
-    b->value = valuep, b->value_size = value_sz, b->data_type = dty;
-    b->indicator = indp, b->length = alenp, b->return_code = rcodep;
+    take_buffer(*b, valuep, value_sz, dty, indp, alenp, rcodep);
     return OCI_SUCCESS;
   });
 }
