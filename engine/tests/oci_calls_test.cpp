@@ -204,3 +204,45 @@ TEST_F(oci_calls, an_executed_query_that_was_never_fetched_does_not_hold_its_tab
 
 }  // namespace
 }  // namespace engine_test
+
+namespace engine_test {
+namespace {
+
+// Every prefix of the statements the writer sends is either run or refused
+// with an Oracle error: the front end never reads past a statement's end.
+TEST(bad_sql, every_prefix_of_a_statement_is_run_or_refused_cleanly) {
+  oci_client c;
+  ASSERT_EQ(c.connect(new_database_path("prefixes")), OCI_SUCCESS);
+  const std::string statements[] = {
+      "CREATE TABLE \"T\" (\"A\" NUMBER(5, -2) DEFAULT 0 NOT NULL, \"B\" NVARCHAR2(10)  DEFAULT 'it''s', "
+      "\"C\" TIMESTAMP(3), \"D\" CLOB)",
+      "ALTER TABLE \"T\" ADD CONSTRAINT \"PK_T\" PRIMARY KEY (\"A\")",
+      "CREATE INDEX \"IX\" ON \"T\" (\"B\", \"C\")",
+      "INSERT /*+ APPEND */ INTO \"T\" (\"A\", \"B\", \"C\", \"D\") VALUES(-1.5e+02, N'x''y', "
+      "to_timestamp('2020-01-02 03:04:05.250', 'YYYY-MM-DD HH24:MI:SS.FF3'), EMPTY_CLOB()) RETURNING ROWID INTO :1",
+      "SELECT \"D\" FROM \"T\" WHERE ROWID='AAAAABAAAAAAAAAAAB' FOR UPDATE",
+      "SELECT a.constraint_name, a.column_name FROM user_cons_columns a, user_constraints b WHERE "
+      "a.table_name='T' AND a.constraint_name=b.constraint_name ORDER BY a.constraint_name, a.position",
+      "ALTER TABLE \"T\" MODIFY \"B\" NVARCHAR2(20) DEFAULT 'z' NULL",
+      "CREATE OR REPLACE VIEW V (X) AS select A from T where B = 'q'",
+      "COMMENT ON COLUMN \"T\".\"B\" IS 'note'",
+      "CREATE OR REPLACE TRIGGER T__TRIGGER BEFORE INSERT ON T FOR EACH ROW WHEN (new.A IS NULL) "
+      "BEGIN select S.nextval into :new.A from dual; END;",
+      "DROP TABLE \"T\" CASCADE CONSTRAINTS",
+  };
+  int refused = 0;
+  for (const std::string& sql : statements) {
+    for (std::size_t n = 0; n <= sql.size(); ++n) {
+      sword s = c.exec(sql.substr(0, n), OCI_COMMIT_ON_SUCCESS);
+      ASSERT_TRUE(s == OCI_SUCCESS || s == OCI_ERROR || s == OCI_NO_DATA) << sql.substr(0, n);
+      if (s == OCI_ERROR) {
+        ++refused;
+        ASSERT_EQ(c.error_text().rfind("ORA-", 0), 0u) << sql.substr(0, n) << ": " << c.error_text();
+      }
+    }
+  }
+  EXPECT_GT(refused, 0);
+}
+
+}  // namespace
+}  // namespace engine_test
