@@ -75,8 +75,11 @@ session::session(const std::string& connect_identifier, const std::string& user)
 session::~session() {
   cache_.clear();
   catalog_.reset();
-  if (db_ && !sqlite3_get_autocommit(db_.get()))
-    sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+  if (!db_) return;
+  if (!sqlite3_get_autocommit(db_.get())) sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+  // Left in rollback-journal mode, the file is one self-contained database
+  // that any SQLite tool opens, also from a read-only place.
+  sqlite3_exec(db_.get(), "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
 }
 
 void session::open_file(const std::string& path) {

@@ -182,6 +182,26 @@ TEST(transactions, data_definition_and_session_end_commit_and_a_lost_session_rol
   EXPECT_EQ(count_of(c, "T"), "2");
 }
 
+TEST(transactions, a_closed_database_is_one_file_that_sqlite_opens_read_only) {
+  std::string path = new_database_path("closed");
+  {
+    oci_client c;
+    ASSERT_EQ(c.connect(path), OCI_SUCCESS);
+    c.exec("CREATE TABLE \"T\" (\"C\" NUMBER)");
+    c.insert("INSERT /*+ APPEND */ INTO \"T\" (\"C\") VALUES(1) RETURNING ROWID INTO :1");
+  }
+  struct stat st {};
+  EXPECT_NE(stat((path + "-wal").c_str(), &st), 0) << "no WAL file is left behind";
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* stmt = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &stmt, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "delete");
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+}
+
 TEST(transactions, a_committed_row_survives_a_crash_of_the_program) {
   std::string path = new_database_path("crash");
   {
