@@ -26,8 +26,9 @@ kexo_block_status kexo_read_block(std::int64_t start, std::int64_t end, kexo_str
   }
   stream.clear();
   if (!stream.seek(start)) return kexo_block_status::truncated;
-  std::int64_t consumed = 0;
   std::int64_t length = total;
+  // Chunks follow one another while a chunk header still fits before the
+  // end, however short the last chunk is.
   do {
     std::uint8_t head[2];
     if (!stream.read_exact(head, 2)) return kexo_block_status::truncated;
@@ -55,8 +56,7 @@ kexo_block_status kexo_read_block(std::int64_t start, std::int64_t end, kexo_str
       return kexo_block_status::truncated;
     }
     if (take < length) break;
-    consumed += length + 4;
-  } while (consumed <= total - 4);
+  } while (stream.tell() + 4 <= end);
   out.push_back(0);
   out.push_back(0);
   return kexo_block_status::ok;

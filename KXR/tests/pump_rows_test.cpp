@@ -1,0 +1,218 @@
+// Data Pump rows decoded by kexo_pump_reader_th from hand-written bytes:
+// the markers, continuation headers, early ends, F = 255, the LOB stage,
+// XMLTYPE and SDO_GEOMETRY values, and the bounds of every read.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "KXR/kexo_msg.h"
+#include "KXR/kexo_oratype.h"
+#include "KXR/kexo_pump_reader_th.h"
+#include "KXR/kexo_source.h"
+#include "KXR/kexo_stream.h"
+#include "classic_fixture.h"
+#include "pump_fixture.h"
+
+using classic_fixture::field_text;
+using namespace std::string_literals;
+
+namespace {
+
+struct col {
+  const char* name;
+  int oratype;
+  VARTYPE vt;
+  int size = 0;
+  std::uint16_t charset = 0;
+};
+
+struct decoded {
+  std::vector<std::string> values;
+  std::int64_t next = -1;
+  std::string error;
+};
+
+class pump_rows : public ::testing::Test {
+ protected:
+  void columns(std::initializer_list<col> list) {
+    schema.clear();
+    for (const auto& c : list) {
+      auto f = std::make_unique<t_orcale_ftd>(c.size, c.oratype, std::u16string(c.name, c.name + std::strlen(c.name)),
+                                              c.vt, false, false, ole_variant(), 0);
+      f->charset_id = c.charset;
+      schema.push_back(std::move(f));
+    }
+  }
+  // Decodes the row at the start of `bytes`; `data_end` -1 is the end of the bytes.
+  decoded read(const std::string& bytes, std::int64_t data_end = -1) {
+    kexo_stream stream(std::make_unique<kexo_memory_source>(bytes));
+    decoded out;
+    udb_record record;
+    try {
+      decoder.get_record(stream, schema, data_end < 0 ? static_cast<std::int64_t>(bytes.size()) : data_end,
+                         &out.next, &record);
+      for (const auto& f : record) out.values.push_back(f ? field_text(*f) : "-");
+    } catch (const tk_exception& e) {
+      out.error = e.message;
+    }
+    return out;
+  }
+  udb_schema schema{1};
+  kexo_pump_reader_th decoder;
+};
+
+using v = std::vector<std::string>;
+const std::string n1 = "\x02\xC1\x02"s;  // NUMBER 1, with its length byte
+const std::string n2 = "\x02\xC1\x03"s;
+
+}  // namespace
+
+TEST_F(pump_rows, plain_rows_and_their_early_ends) {
+  columns({{"A", ORA_NUMBER, VT_I4}, {"B", ORA_VARCHAR2, VT_BSTR, 400}, {"C", ORA_NUMBER, VT_I4}});
+  struct row_case {
+    const char* what;
+    std::string bytes;
+    v values;
+    std::int64_t next;
+  } cases[] = {
+      {"every column", "\x3C\x00\x0B\x03"s + n1 + "\x02hi"s + n2, {"1", "hi", "2"}, 13},
+      {"FF is NULL", "\x3C\x00\x09\x03"s + n1 + "\xFF"s + n2, {"1", "~", "2"}, 11},
+      {"a field count below the schema leaves the rest empty", "\x3C\x00\x07\x01"s + n1 + n2, {"1", "~", "~"}, 7},
+      {"F = 255 reads on", "\x3C\x00\x0B\xFF"s + n1 + "\x02hi"s + n2, {"1", "hi", "2"}, 13},
+      {"length 0 ends a row without LOBs", "\x3C\x00\x05\x03"s + n1 + "\x00\x3C"s,
+       {"1", "~", "~"}, 7},
+      {"FE and a 2-byte length", "\x3C\x01\x36\x03"s + n1 + "\xFE\x01\x2C"s + std::string(300, 'x') + n2,
+       {"1", std::string(300, 'x'), "2"}, 313},
+      {"marker 18 with a continuation header", "\x18\x00\x0B\x01"s + n1 +
+       "\x14\x00\x00\x02"s + "\x02hi"s + n2, {"1", "hi", "2"}, 17},
+      {"marker 18 meeting the next row", "\x18\x00\x0B\x01"s + n1 + "\x18\x00\x05\x01"s,
+       {"1", "~", "~"}, 7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    decoded d = read(c.bytes);
+    EXPECT_EQ(d.error, "");
+    EXPECT_EQ(d.values, c.values);
+    EXPECT_EQ(d.next, c.next);
+  }
+}
+
+TEST_F(pump_rows, marker_08_continuation) {
+  columns({{"A", ORA_NUMBER, VT_I4}, {"B", ORA_NUMBER, VT_I4}, {"L", ORA_BLOB, VT_BLOB}});
+  // The count runs out after A: 00 00 ends the row; 00 01 carries one more.
+  decoded ended = read("\x08\x01"s + n1 + "\x00\x00"s);
+  EXPECT_EQ(ended.values, (v{"1", "~", "~"}));
+  EXPECT_EQ(ended.next, 5);
+  decoded more = read("\x08\x01"s + n1 + "\x00\x01"s + n2 + "\x04\x01\xFF"s);
+  EXPECT_EQ(more.error, "");
+  EXPECT_EQ(more.values, (v{"1", "2", "~"}));
+  EXPECT_EQ(more.next, 13);
+}
+
+TEST_F(pump_rows, lob_headers) {
+  columns({{"ID", ORA_NUMBER, VT_I4}, {"L", ORA_BLOB, VT_BLOB}, {"C", ORA_CLOB, VT_BSTR, 0, 873}});
+  struct lob_case {
+    const char* what;
+    std::string lobs;
+    v values;
+  } cases[] = {
+      {"empty, not NULL", "\x00\x01\x00\x04\x01\x00"s, {"1", "", ""}},
+      {"NULL", "\x00\x01\xFF\x04\x01\xFF"s, {"1", "~", "~"}},
+      {"FE and a 16-byte value", "\xFE\x00\x10"s + std::string(16, '\x41') +
+       "\x04\x01\xFE\x00\x04\x00h\x00i"s, {}},
+      {"a chunked LOB: 03 and 06 tags", "\x00\x01\xFF\x01\x01\xFE\x00\x02\x00h\x03\x01\xFE\x00\x02\x00i"s +
+       "\x06\x00\x02\x00!"s, {"1", "~", "hi!"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string bytes = "\x08\x01"s + n1 + c.lobs;
+    decoded d = read(bytes);
+    EXPECT_EQ(d.error, "");
+    if (std::string(c.what).rfind("FE", 0) == 0) {
+      ASSERT_EQ(d.values.size(), 3u);
+      EXPECT_EQ(d.values[2], "hi");
+      EXPECT_EQ(d.next, static_cast<std::int64_t>(bytes.size()));
+      continue;
+    }
+    EXPECT_EQ(d.values, c.values);
+    EXPECT_EQ(d.next, static_cast<std::int64_t>(bytes.size()));
+  }
+}
+
+TEST_F(pump_rows, a_field_count_above_the_columns_skips_no_fillers) {
+  // F counts more than the in-line columns: the filler count must not wrap.
+  columns({{"ID", ORA_NUMBER, VT_I4}, {"C", ORA_CLOB, VT_BSTR, 0, 873}});
+  const std::string bytes = "\x08\x05"s + n1 + "\x04\x01\xFE\x00\x02\x00z"s + std::string(70000, '\xFF');
+  decoded d = read(bytes);
+  EXPECT_EQ(d.error, "");
+  EXPECT_EQ(d.values, (v{"1", "z"}));
+  EXPECT_EQ(d.next, 12);
+}
+
+TEST_F(pump_rows, xmltype_and_sdo_geometry) {
+  columns({{"ID", ORA_NUMBER, VT_I4}, {"X", ORA_XMLTYPE, VT_BSTR, 0, 873}});
+  decoded xml = read("\x09\x01"s + n1 + "\x04\x00<\x00" "a"s + "\x09"s);
+  EXPECT_EQ(xml.error, "");
+  EXPECT_EQ(xml.values, (v{"1", "<a"}));
+  decoded chunked = read("\x09\x01"s + n1 + "\xFE\x00\x02\x00<\x03\xFE\x00\x02\x00" "b\x06\xFE\x00\x02\x00>"s);
+  EXPECT_EQ(chunked.values, (v{"1", "<b>"}));
+  // A plain row in a table with XMLTYPE, read to its last column.
+  decoded plain = read("\x3C\x00\x07\x02"s + n1 + "\xFF"s);
+  EXPECT_EQ(plain.error.rfind(kexo_text(KXM_DATE_ERROR), 0), 0u) << plain.error;
+
+  columns({{"ID", ORA_NUMBER, VT_I4}, {"G", ORA_OBJECT, VT_BLOB}});
+  decoded null_geometry = read("\x0C\x02"s + n1 + "\xFF"s + "\x3C"s);
+  EXPECT_EQ(null_geometry.values, (v{"1", "~"}));
+  EXPECT_EQ(null_geometry.next, 6);
+  decoded geometry = read("\x0C\x02"s + n1 + "\x01\x01\x00\x01\xFE\x00\x02\xAB\xCD"s);
+  EXPECT_EQ(geometry.error, "");
+  ASSERT_EQ(geometry.values.size(), 2u);
+  EXPECT_EQ(geometry.next, 14);
+  decoded bad = read("\x0C\x02"s + n1 + "\x01\x01\x00\x07\x07"s);
+  EXPECT_NE(bad.error.find("Unexpected data at position"), std::string::npos) << bad.error;
+}
+
+TEST_F(pump_rows, reads_stop_at_the_data_end_and_the_dump_end) {
+  columns({{"A", ORA_NUMBER, VT_I4}, {"B", ORA_VARCHAR2, VT_BSTR, 400}});
+  // The second value's length reaches past the data end (the next
+  // description): the row fails instead of reading into it.
+  const std::string row = "\x3C\x00\x0B\x02"s + n1 + "\x20"s + "<?xml version=\"1.0\"?><ROWSET><RO";
+  decoded d = read(row, 8);
+  EXPECT_EQ(d.error.rfind(kexo_text(KXM_EOF_REACHED), 0), 0u) << d.error;
+
+  columns({{"ID", ORA_NUMBER, VT_I4}, {"L", ORA_BLOB, VT_BLOB}, {"X", ORA_XMLTYPE, VT_BSTR, 0, 873}});
+  struct cut_case {
+    const char* what;
+    std::string bytes;
+  } cuts[] = {
+      {"a chunked LOB cut after its first chunk", "\x08\x01"s + n1 + "\x01\x01\xFE\x00\x01Z"s},
+      {"a chunked LOB cut inside a tag", "\x08\x01"s + n1 + "\x01\x01\xFE\x00\x01Z\x03\x01"s},
+      {"an XMLTYPE cut inside its length", "\x09\x01"s + n1 + "\x00\x01\xFF\xFE\x00"s},
+  };
+  columns({{"ID", ORA_NUMBER, VT_I4}, {"L", ORA_BLOB, VT_BLOB}});
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(cuts[i].what);
+    EXPECT_EQ(read(cuts[i].bytes).error.rfind(kexo_text(KXM_EOF_REACHED), 0), 0u);
+  }
+  columns({{"ID", ORA_NUMBER, VT_I4}, {"X", ORA_XMLTYPE, VT_BSTR, 0, 873}});
+  EXPECT_EQ(read("\x09\x01"s + n1 + "\xFE\x00"s).error.rfind(kexo_text(KXM_EOF_REACHED), 0), 0u);
+}
+
+TEST_F(pump_rows, the_end_of_a_segment) {
+  columns({{"A", ORA_NUMBER, VT_I4}});
+  for (int b : {0x08, 0x09, 0x0C, 0x18, 0x1C, 0x3C, 0x00, 0x41}) {
+    kexo_stream stream(std::make_unique<kexo_memory_source>(std::string(1, static_cast<char>(b)) + "xx"));
+    udb_record record;
+    std::int64_t next = 0;
+    // Set the data end through a row that cannot be read, then test the byte.
+    try {
+      decoder.get_record(stream, schema, 3, &next, &record);
+    } catch (const tk_exception&) {
+    }
+    stream.clear();
+    stream.seek(0);
+    const bool marker = b == 0x08 || b == 0x09 || b == 0x0C || b == 0x18 || b == 0x1C || b == 0x3C;
+    EXPECT_EQ(decoder.check_for_eof(stream), !marker) << b;
+    EXPECT_EQ(stream.tell(), 0);
+  }
+}
