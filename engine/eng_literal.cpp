@@ -116,6 +116,9 @@ literal read_literal(token_reader& in, const std::string& user) {
       if (t.text == "(") {
         literal inner = read_literal(in, user);
         in.expect_symbol(")");
+        if (!negative) return inner;
+        if (inner.k != literal::kind::number) throw ora_error(1722);
+        if (!inner.number.is_zero()) inner.number.negative = !inner.number.negative;
         return inner;
       }
       [[fallthrough]];
