@@ -1,0 +1,125 @@
+// The console's contract: what each command line writes to which stream,
+// and the exit status; nothing reaches the target after a refusal.
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "app/agent/agent_report.h"
+#include "app/agent/tests/e2e_fixture.h"
+
+namespace {
+
+const std::string usage = agent_usage_text() + "\n";
+
+bool exists(const std::string& path) { return std::filesystem::exists(path); }
+
+}  // namespace
+
+TEST_F(agent_e2e, refused_command_lines_write_their_message_and_end_with_255) {
+  const std::string source = dump({"--preset=sample"});
+  const std::string db = dir + "/never.db";
+  const std::string src = "--src=" + source, dest = "--dest=" + db;
+  std::vector<std::string> twenty_one(21, "junk");
+  struct {
+    std::vector<std::string> args;
+    std::string out, err;
+  } cases[] = {
+      {{}, "", usage},
+      {{"--help", src, dest}, "", usage},
+      {{src, dest, "--hostname=x"}, "", usage},
+      {{"--bogus", src, dest, "--silent"}, "", ""},  // the usage comes after the whole line
+      {{src, dest, "--mode=9", "--silent"}, "", "Invalid merge/overwrite mode\n"},
+      {{"--silent", src, dest, "--mode=9"}, "", ""},
+      {{src, dest, "--mode=01"}, "", "Invalid merge/overwrite mode\n"},
+      {{src, dest, "--mode=+1"}, "", "Invalid merge/overwrite mode\n"},
+      {{src, dest, "--mode=4"}, "", "Invalid merge/overwrite mode\n"},
+      {{src, dest, "--mode=-1"}, "", "Invalid merge/overwrite mode\n"},
+      {{src, dest, "--mode="}, "", "Invalid merge/overwrite mode\n"},
+      {{"--mode=9", "--bogus"}, "", "Invalid merge/overwrite mode\n"},  // met while reading
+      {{src}, "", "You should enter destination Oracle database\n"},
+      {{dest}, "", "You should enter Oracle dump file name\n"},
+      {{dest, "--src=" + dir + "/none.dmp"}, "",
+       "Source file does not exist.\nPlease verify the correct file name was given.\n"},
+      {{dest, "--src=" + dir}, "",
+       "Source file is a folder, not a dump file.\nPlease verify the correct file name was given.\n"},
+      {{src, dest, "--tab_file=" + dir + "/none.txt"},
+       "Error:\nTable names file does not exist. Please verify the correct path/name was given.\n", ""},
+      {{src, dest, "--profile=" + dir + "/none.qrto"},
+       "Error:\nProfile does not exist. Please verify the correct path/name was given.\n", ""},
+      {{src, dest, "--logfile=" + dir + "/no/such/folder/x.log"},
+       "Error:\nLogfile path does not exist. Please verify the correct path was given.\n", ""},
+  };
+  for (const auto& c : cases) {
+    const auto r = e2e::run("qrtoagent", c.args);
+    const std::string line = joined(c.args);
+    EXPECT_EQ(r.status, 255) << line;
+    EXPECT_EQ(r.out, c.out) << line;
+    EXPECT_EQ(r.err, c.err) << line;
+    EXPECT_FALSE(exists(db)) << line;
+  }
+  const auto r = e2e::run("qrtoagent", twenty_one);
+  EXPECT_EQ(r.status, 255);
+  EXPECT_TRUE(r.out.starts_with("Internal error: ")) << r.out;
+  EXPECT_NE(r.out.find("code=746b5f636d646c695c3532"), std::string::npos) << r.out;  // tk_cmdli\52
+  EXPECT_EQ(r.err, "");
+}
+
+TEST_F(agent_e2e, a_failed_connection_is_reported_and_ends_with_255) {
+  const std::string db = dir + "/remote.db";
+  const auto r = convert(dump({"--preset=sample"}), db, {"--host=db.example.com"});
+  EXPECT_EQ(r.status, 255);
+  EXPECT_TRUE(r.out.starts_with("Error:\n")) << r.out;
+  EXPECT_NE(r.out.find("12541"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Reading file"), std::string::npos);
+  EXPECT_FALSE(exists(db));
+}
+
+TEST_F(agent_e2e, a_run_writes_its_progress_lines_on_standard_output) {
+  const std::string source = dump({"--preset=sample"});
+  const auto r = convert(source, dir + "/t.db");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "Reading file " + source +
+                       "\nConverting Oracle dump file (4 tables)\n"
+                       "Converting table BONUS (0 records)\nConverting table DEPT (4 records)\n"
+                       "Converting table EMP (14 records)\nConverting table SALGRADE (5 records)\n");
+  EXPECT_EQ(r.err, "");
+}
+
+TEST_F(agent_e2e, silent_runs_write_nothing_but_the_dump_notices) {
+  const auto quiet = convert(dump({"--preset=sample"}), dir + "/q.db", {"--silent", "--tab_file=" + dir + "/none"});
+  EXPECT_EQ(quiet.status, 255);
+  EXPECT_EQ(quiet.out + quiet.err, "");
+  const auto list = dir + "/list.txt";
+  e2e::write_file(list, "DEPT\nNOPE\n");
+  const auto r = convert(dump({"--preset=sample"}), dir + "/s.db", {"--silent", "--tab_file=" + list});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out + r.err, "");
+  EXPECT_EQ(e2e::row_count(dir + "/s.db", "DEPT"), 4);
+  const auto compound = convert(dump({"--preset=compound"}), dir + "/c.db", {"--silent"});
+  EXPECT_EQ(compound.status, 0);
+  EXPECT_EQ(compound.out, "");
+  EXPECT_EQ(compound.err,
+            "This is a compound dump file (several dumps merged together). The program can extract "
+            "only first dump.\n");
+  const auto first = convert(dump({"--preset=multipart"}), dir + "/m.db", {"--silent"});
+  EXPECT_EQ(first.status, 0);
+  EXPECT_EQ(first.err,
+            "This is the first part of multifile dump. The program extracts data stored in this file "
+            "only, other parts of the dump will not be processed. See 'Troubleshooting' article of "
+            "the product documentation for solution.\n");
+  EXPECT_EQ(e2e::row_count(dir + "/m.db", "EMP"), 14);
+}
+
+TEST_F(agent_e2e, no_password_reaches_the_log_or_the_streams_and_the_log_is_private) {
+  const std::string log = dir + "/trace.log";
+  const auto r = convert(dump({"--preset=sample"}), dir + "/p.db",
+                         {"--pswd=Zebra-Secret-42", "--logfile=" + log});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ((r.out + r.err).find("Zebra-Secret-42"), std::string::npos);
+  const std::string trace = e2e::read_file(log);
+  EXPECT_NE(trace.find("Converting table"), std::string::npos);
+  EXPECT_EQ(trace.find("Zebra-Secret-42"), std::string::npos);
+  struct stat info {};
+  ASSERT_EQ(::stat(log.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600);
+}
