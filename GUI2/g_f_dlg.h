@@ -1,0 +1,52 @@
+// File dialogs of the wizard's pages: open (the file must exist) and save
+// (a default extension is added to a name that lacks it). The dialog starts
+// in the folder of the given path, with its name (no extension) in the name
+// field; an empty path starts in the program's own folder. GUI thread only.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+class file_dialog {
+ public:
+  // `filters`: Qt name filters, e.g. "Log Files (.log) (*.log)".
+  file_dialog(QWidget* owner, QStringList filters, QString title, const QString& path);
+  virtual ~file_dialog() = default;
+  // True when the user confirmed; path() is then the chosen file.
+  virtual bool run() = 0;
+  const QString& path() const { return path_; }
+
+ protected:
+  bool show(bool save);
+  QWidget* owner_;
+  QStringList filters_;
+  QString title_;
+  QString folder_;
+  QString name_;
+  QString path_;
+};
+
+class open_file_dialog : public file_dialog {
+ public:
+  using file_dialog::file_dialog;
+  bool run() override { return show(false); }
+};
+
+class save_file_dialog : public file_dialog {
+ public:
+  // `extension` with or without its dot.
+  save_file_dialog(QWidget* owner, QStringList filters, QString title, const QString& path, const QString& extension);
+  bool run() override;
+
+ private:
+  QString extension_;
+};
+
+// `name` with `extension` (".qrto") appended unless it holds it anywhere.
+QString g_with_extension(const QString& name, const QString& extension);
+// "Profile Files (.qrto)" and "All Files (*.*)" as Qt name filters.
+QStringList g_profile_filters(const QString& extension);
+// "All Files (*.*)" as a Qt name filter.
+QString g_all_files_filter();

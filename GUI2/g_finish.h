@@ -1,0 +1,120 @@
+// The wizard's first and last pages, both with the watermark and no header.
+//
+// welcome_page_t<C>: the title, the introduction, a link to the product's
+// web page and "&Load Settings...", which loads a profile into the
+// convertor C (C::load_profile_file) so that the following pages show it.
+// gui_finish_page: the outcome (success text, or the failure text and the
+// shell's error list) and disables Cancel and Help. gui_finish_page_t<C>
+// adds "&Save Settings...", which writes the settings as a profile
+// (C::store_profile_file). GUI thread only; C must outlive the pages.
+#pragma once
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "GUI2/g_f_dlg.h"
+#include "GUI2/g_wiz_pg.h"
+#include "TK/tk_excep.h"
+#include "TK/tk_log.h"
+
+// Page ids of the two pages.
+constexpr int g_welcome_page_id = 103;
+constexpr int g_finish_page_id = 116;
+
+// The product's web page, linked from the welcome page.
+QString g_product_link();
+// The finish page's error list as one text: line feeds inside an entry
+// become blanks, each entry is followed by an empty line.
+QString g_error_list_text(const std::vector<std::string>& errors);
+// The profile extension must have 3 or 4 characters (else `line`, internal).
+void g_check_profile_extension(const QString& extension, int line);
+
+template <class C>
+class welcome_page_t : public wizard_page {
+ public:
+  welcome_page_t(C& convertor, QWidget* parent = nullptr)
+      : wizard_page(g_welcome_page_id, wiz_next, true, parent), convertor_(convertor) {
+    setObjectName(QStringLiteral("welcome"));
+    auto* column = new QVBoxLayout(this);
+    title_ = new QLabel(tr("Tessaly\nConversion Wizard\n"), this);
+    title_->setObjectName(QStringLiteral("title"));
+    column->addWidget(title_);
+    column->addWidget(new QLabel(tr("This wizard helps you to migrate Oracle dump file\n"
+                                    "to Oracle server. Click 'Next' to continue."),
+                                 this));
+    column->addStretch();
+    auto* load = new QPushButton(tr("&Load Settings..."), this);
+    load->setObjectName(QStringLiteral("load"));
+    load->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    column->addWidget(load);
+    link_ = new QLabel(g_product_link(), this);
+    link_->setObjectName(QStringLiteral("link"));
+    link_->setOpenExternalLinks(true);
+    column->addWidget(link_);
+    QObject::connect(load, &QPushButton::clicked, this, [this] { on_load(); });
+  }
+
+  QString profile_extension = QStringLiteral("*");
+
+  bool page_init() override {
+    set_big_font(title_);
+    return true;
+  }
+  // Called after the load dialog has closed.
+  virtual void refresh() {}
+
+  void on_load() {
+    tk_trace(1, "welcome_page_t::on_load({})", profile_extension.toStdString());
+    g_check_profile_extension(profile_extension, 266);
+    open_file_dialog dlg(this, g_profile_filters(profile_extension), tr("Select Profile File"), QString());
+    if (dlg.run()) convertor_.load_profile_file(dlg.path().toStdU16String());
+    refresh();
+  }
+
+ protected:
+  C& convertor_;
+  QLabel* title_;
+  QLabel* link_;
+};
+
+class gui_finish_page : public wizard_page {
+ public:
+  gui_finish_page(QString success_text, QString failure_text, QWidget* parent = nullptr);
+  bool page_init() override;
+
+ protected:
+  QVBoxLayout* column_;
+  QLabel* title_;
+  QLabel* outcome_;
+  QPlainTextEdit* log_;
+  QString success_text_;
+  QString failure_text_;
+};
+
+template <class C>
+class gui_finish_page_t : public gui_finish_page {
+ public:
+  gui_finish_page_t(C& convertor, QString success_text, QString failure_text, QWidget* parent = nullptr)
+      : gui_finish_page(std::move(success_text), std::move(failure_text), parent), convertor_(convertor) {
+    auto* store = new QPushButton(tr("&Save Settings..."), this);
+    store->setObjectName(QStringLiteral("store"));
+    store->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    column_->addWidget(store);
+    QObject::connect(store, &QPushButton::clicked, this, [this] { on_store(); });
+  }
+
+  QString profile_extension = QStringLiteral("*");
+
+  void on_store() {
+    tk_trace(1, "gui_finish_page_t::on_store({})", profile_extension.toStdString());
+    g_check_profile_extension(profile_extension, 141);
+    save_file_dialog dlg(this, g_profile_filters(profile_extension), tr("Select Profile File"), QString(),
+                         profile_extension);
+    if (dlg.run()) convertor_.store_profile_file(dlg.path().toStdU16String());
+  }
+
+ private:
+  C& convertor_;
+};

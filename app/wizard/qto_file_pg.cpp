@@ -1,0 +1,145 @@
+#include "app/wizard/qto_file_pg.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "GUI2/g_f_dlg.h"
+#include "GUI2/g_wiz_sh.h"
+#include "TK/tk_log.h"
+#include "TK/tk_utils.h"
+
+namespace {
+QCheckBox* check_box(QWidget* page, const QString& text, const char* name) {
+  auto* box = new QCheckBox(text, page);
+  box->setObjectName(QLatin1String(name));
+  return box;
+}
+}  // namespace
+
+sel_file_page::sel_file_page(wiz_convertor& convertor, QWidget* parent)
+    : wizard_page(sel_file_page_id, wiz_back | wiz_next, true, parent), convertor_(convertor) {
+  tk_trace(1, "sel_file_page::ctor");
+  setObjectName(QStringLiteral("dump_file"));
+  setTitle(tr("Step 2 of 4"));
+  setSubTitle(tr("Conversion Settings"));
+  auto* column = new QVBoxLayout(this);
+  column->addWidget(new QLabel(tr("On this page you can specify Oracle dump file and conversion settings."), this));
+  auto* grid = new QGridLayout;
+  column->addLayout(grid);
+  auto add_file_row = [&](int row, const QString& label, const char* name, const char* button) {
+    auto* edit = new QLineEdit(this);
+    edit->setObjectName(QLatin1String(name));
+    edit->setMaxLength(259);
+    auto* text = new QLabel(label, this);
+    text->setBuddy(edit);
+    auto* browse = new QPushButton(tr("Browse..."), this);
+    browse->setObjectName(QLatin1String(button));
+    grid->addWidget(text, row * 2, 0, 1, 2);
+    grid->addWidget(edit, row * 2 + 1, 0);
+    grid->addWidget(browse, row * 2 + 1, 1);
+    return std::pair{edit, browse};
+  };
+  auto [source, browse_source] = add_file_row(0, tr("&Oracle dump file:"), "source", "browse_source");
+  auto [log_file, browse_log] = add_file_row(1, tr("&Logfile (leave blank to disable logging):"), "log_file",
+                                             "browse_log");
+  source_ = source;
+  log_file_ = log_file;
+  convert_sql_ = check_box(this, tr("&Convert SQL statements"), "convert_sql");
+  only_definitions_ = check_box(this, tr("Convert &table definitions only"), "only_definitions");
+  skip_indexes_ = check_box(this, tr("S&kip converting indexes"), "skip_indexes");
+  column->addWidget(convert_sql_);
+  column->addWidget(only_definitions_);
+  column->addWidget(skip_indexes_);
+  auto* group = new QGroupBox(tr(" How to process existing tables: "), this);
+  auto* radios = new QHBoxLayout(group);
+  const char* names[3] = {"overwrite", "merge", "skip"};
+  const QString texts[3] = {tr("&Overwrite"), tr("M&erge"), tr("&Skip")};
+  for (int i = 0; i < 3; ++i) {
+    modes_[i] = new QRadioButton(texts[i], group);
+    modes_[i]->setObjectName(QLatin1String(names[i]));
+    radios->addWidget(modes_[i]);
+  }
+  column->addWidget(group);
+  column->addStretch();
+  connect(browse_source, &QPushButton::clicked, this, [this] {
+    browse(source_, {tr("Oracle Dump Files (.dmp)") + QStringLiteral(" (*.dmp)"), g_all_files_filter()},
+           tr("Select Oracle Dump File"));
+  });
+  connect(browse_log, &QPushButton::clicked, this, [this] {
+    browse(log_file_, {tr("Log Files (.log)") + QStringLiteral(" (*.log)"), g_all_files_filter()},
+           tr("Select Log File"));
+  });
+}
+
+void sel_file_page::browse(QLineEdit* field, const QStringList& filters, const QString& title) {
+  open_file_dialog dlg(this, filters, title, field->text());
+  if (dlg.run()) field->setText(dlg.path());
+}
+
+bool sel_file_page::page_init() {
+  tk_trace(1, "sel_file_page::page_init");
+  const udb_converter& s = convertor_.settings();
+  skip_indexes_->setChecked(s.skip_indexes);
+  only_definitions_->setChecked(s.only_definitions);
+  convert_sql_->setChecked(convertor_.convert_sql());
+  source_->setText(QString::fromStdU16String(s.source));
+  if (!s.log_file.empty()) log_file_->setText(QString::fromStdString(s.log_file));
+  // A mode outside 0..2 (a hand-edited profile) checks no button.
+  for (QRadioButton* radio : modes_) radio->setAutoExclusive(false);
+  for (int i = 0; i < 3; ++i) modes_[i]->setChecked(s.mode == i);
+  for (QRadioButton* radio : modes_) radio->setAutoExclusive(true);
+  return true;
+}
+
+void sel_file_page::store_file_info() {
+  tk_trace(1, "sel_file_page::store_file_info");
+  udb_converter& s = convertor_.settings();
+  s.only_definitions = only_definitions_->isChecked();
+  s.skip_indexes = skip_indexes_->isChecked();
+  convertor_.set_convert_sql(convert_sql_->isChecked());
+  s.source = source_->text().toStdU16String();
+  s.set_logfile(log_file_->text().toStdString());
+  for (int i = 0; i < 3; ++i)
+    if (modes_[i]->isChecked()) {
+      tk_trace(1, "udb_converter::set_mode({})", i);
+      s.set_mode(i);
+    }
+}
+
+int sel_file_page::on_next() {
+  tk_trace(1, "sel_file_page::::on_next()");
+  try {
+    store_file_info();
+    const std::u16string& source = convertor_.settings().source;
+    if (source.empty()) {
+      shell().message(tr("You should enter Oracle dump file name"));
+      return -1;
+    }
+    if (!tk_is_file_exist(source, 0)) {
+      shell().error(tr("Source file does not exist.\nPlease verify the correct path was given."));
+      return -1;
+    }
+    return 0;
+  } catch (const tk_exception& e) {
+    shell().error(QString::fromStdString(e.what()));
+    return -1;
+  }
+}
+
+int sel_file_page::on_back() {
+  // Back stores without checking; a log file refused here is refused again on Next.
+  try {
+    store_file_info();
+  } catch (const tk_exception& e) {
+    tk_trace(2, "sel_file_page::on_back: {}", e.what());
+  }
+  return 0;
+}
+
+void sel_file_page::on_help() { shell().display_help_topic(1013); }

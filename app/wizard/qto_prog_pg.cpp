@@ -1,0 +1,114 @@
+#include "app/wizard/qto_prog_pg.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "GUI2/g_wiz_sh.h"
+#include "TK/tk_log.h"
+#include "app/wizard/qto_file_pg.h"
+
+namespace {
+constexpr int log_box_limit = 1000000;
+}
+
+QString wiz_status_line(const std::u16string& table) {
+  if (table.empty()) return QString();
+  return QObject::tr("Processing table '%1'").arg(QString::fromStdU16String(table)).left(255);
+}
+
+wiz_work_page::wiz_work_page(int id, wiz_convertor& convertor, tk_thread_functor& work, QWidget* parent)
+    : wizard_page(id, wiz_back | wiz_next, true, parent), convertor_(convertor), worker_(work) {
+  log_ = new QPlainTextEdit(this);
+  log_->setObjectName(QStringLiteral("log"));
+  log_->setReadOnly(true);
+  log_->setMaximumBlockCount(0);
+  bar_ = new QProgressBar(this);
+  bar_->setObjectName(QStringLiteral("progress"));
+  bar_->setRange(0, 100);
+  shell().add_worker(&worker_);
+}
+
+bool wiz_work_page::page_init() {
+  set_buttons(wiz_no_buttons);  // Back and Next wait for the worker; Cancel stays
+  bar_->setValue(0);
+  log_->clear();
+  worker_.start();
+  return true;
+}
+
+void wiz_work_page::on_help() { shell().display_help_topic(0); }
+
+void wiz_work_page::leave_to(int page) {
+  shell().stop_timer();
+  worker_.close();
+  set_buttons(wiz_back | wiz_next);
+  if (page == 0)
+    wizard()->next();
+  else
+    shell().go_back_to(page);
+}
+
+kexo_progress_page::kexo_progress_page(wiz_convertor& convertor, int next_page, QWidget* parent)
+    : wiz_work_page(kexo_progress_page_id, convertor, convertor.opener(), parent), next_page_(next_page) {
+  tk_trace(1, "kexo_progress_page::ctor({})", next_page);
+  setObjectName(QStringLiteral("reading"));
+  setTitle(tr("Reading dump file"));
+  setSubTitle(tr("Reading dump file is in progress"));
+  auto* column = new QVBoxLayout(this);
+  column->addWidget(new QLabel(tr("Please wait until wizard reads Oracle dump file."), this));
+  column->addWidget(log_, 1);
+  column->addWidget(new QLabel(tr("Reading Oracle dump file..."), this));
+  column->addWidget(bar_);
+}
+
+void kexo_progress_page::on_timer() {
+  const int p = convertor_.read_progress();
+  bar_->setValue(std::clamp(p, 0, 100));
+  // The worker may still be reporting the failure; move once it has ended.
+  if ((p == -1 || p >= 100) && !worker_.is_running()) leave_to(p == -1 ? sel_file_page_id : 0);
+}
+
+progress_page::progress_page(wiz_convertor& convertor, QWidget* parent)
+    : wiz_work_page(progress_page_id, convertor, convertor.run(), parent) {
+  tk_trace(1, "progress_page::ctor");
+  setObjectName(QStringLiteral("progress"));
+  setTitle(tr("Step 4 of 4"));
+  setSubTitle(tr("Data conversion is in progress"));
+  auto* column = new QVBoxLayout(this);
+  column->addWidget(new QLabel(tr("Database conversion is in progress. Please wait until wizard completes\n"
+                                  "migrating your Oracle data to Oracle server."),
+                               this));
+  column->addWidget(log_, 1);
+  status_ = new QLabel(this);
+  status_->setObjectName(QStringLiteral("status"));
+  column->addWidget(status_);
+  column->addWidget(bar_);
+}
+
+bool progress_page::page_init() {
+  tk_trace(2, "progress_page::page_init");
+  status_->clear();
+  convertor_.settings().finished.store(false);
+  if (!convertor_.connected()) {
+    // Without a target (profile mode after a failed connect) nothing runs.
+    shell().add_error(tr("Cannot connect to Oracle").toStdString());
+    QTimer::singleShot(0, wizard(), [w = wizard()] { w->next(); });
+    return true;
+  }
+  return wiz_work_page::page_init();
+}
+
+void progress_page::on_timer() {
+  tk_trace(1, "progress_page::on_timer");
+  const udb_converter& s = convertor_.settings();
+  const int p = convertor_.run_progress();
+  tk_trace(1, "Got progress: {}", p);
+  bar_->setValue(p);
+  status_->setText(wiz_status_line(s.get_current_table()));
+  if (s.finished.load() && !worker_.is_running()) leave_to(0);
+}

@@ -1,0 +1,42 @@
+// The wizard program: its entry (qto_main) and qto_wizard, the sheet with
+// its pages in the order of the chosen mode.
+//
+// Interactive mode shows welcome, connection, dump file, reading, tables,
+// progress and finish; profile mode (a profile named on the command line)
+// shows only reading, progress and finish, after connecting at once on the
+// GUI thread. qto_wizard owns the shell and the pages; the convertor must
+// outlive it. GUI thread only.
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+#include "app/wizard/wiz_conv.h"
+
+class wizard_shell;
+class oracle_settings_page;
+
+// "Tessaly 1.3": the sheet's title, the stem of every caption.
+QString make_wizard_title();
+
+class qto_wizard {
+ public:
+  qto_wizard(wiz_convertor& convertor, bool profile_mode);
+  ~qto_wizard();
+  qto_wizard(const qto_wizard&) = delete;
+  qto_wizard& operator=(const qto_wizard&) = delete;
+
+  wizard_shell& shell() { return *shell_; }
+  // Profile mode: connects on this thread, without the animation; a failure
+  // has been reported when it returns.
+  void connect_now();
+
+ private:
+  std::unique_ptr<wizard_shell> shell_;
+  oracle_settings_page* connection_;
+};
+
+// The program's entry: the first argument, when there is one, is the path
+// of a settings profile, taken as it stands. The exit status.
+int qto_main(int argc, char** argv);

@@ -1,0 +1,11 @@
+#include "app/wizard/wiz_quarto.h"
+
+wiz_oracle_settings wiz_quarto::oracle_settings() const {
+  return {convertor_.host, convertor_.user, convertor_.password, convertor_.port};
+}
+
+void wiz_quarto::store_oracle_settings(const wiz_oracle_settings& s) {
+  convertor_.store_oracle_settings(s.host, s.user, s.password, s.port);
+}
+
+int wiz_quarto::run_progress() { return convertor_.progress_percent(convertor_.opener.reader.get_local_progress()); }
