@@ -1,0 +1,166 @@
+// The XML descriptions of Data Pump tables: names and texts, untrusted XML
+// (DTDs, external entities, entity expansion, encoding declarations),
+// column types the reader cannot describe, precision and scale, and the
+// column and key rules of the description.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "KXR/kexo_file.h"
+#include "KXR/kexo_oratype.h"
+#include "KXR/kexo_parser.h"
+#include "KXR/kexo_reader.h"
+#include "KXR/kexo_reader_th.h"
+#include "KXR/kexo_xml_platform.h"
+#include "classic_fixture.h"
+#include "pump_fixture.h"
+#include "testsupport/test_env.h"
+
+using namespace pump_fixture;
+
+namespace {
+
+std::u16string name_of(const std::string& xml) {
+  kexo_xml_platform_init();
+  kexo_parser parser(false);
+  return parser.parse_table_name(xml.c_str(), xml.size() + 1);
+}
+
+// A table set up from one TABLE_T description (no rows).
+std::unique_ptr<udb_recordset> table_of(kexo_reader&, const std::string& xml, const std::u16string& name) {
+  static std::unique_ptr<kexo_file> file;  // kept until the next call, so that the table may use it
+  file = classic_fixture::open_bytes(dump().document(xml).bytes());
+  file->store_native_type = true;
+  return file->get_table(name, 1);
+}
+
+std::string doc(const std::string& table_t_body) {
+  return "<?xml version=\"1.0\"?><ROWSET><ROW><TABLE_T>" + table_t_body + "</TABLE_T></ROW></ROWSET>";
+}
+
+}  // namespace
+
+TEST(pump_xml, names_come_out_whole) {
+  EXPECT_EQ(name_of(doc("<SCHEMA_OBJ><OWNER_NAME>S</OWNER_NAME><NAME>A&amp;B&lt;C</NAME></SCHEMA_OBJ>")), u"A&B<C");
+  EXPECT_EQ(name_of(doc("<SCHEMA_OBJ><NAME>ONE<![CDATA[TWO]]>THREE</NAME></SCHEMA_OBJ>")), u"ONETWOTHREE");
+  // Element names in lower case are understood.
+  EXPECT_EQ(name_of("<?xml version=\"1.0\"?><rowset><row><table_t><schema_obj><name>low</name></schema_obj>"
+                    "</table_t></row></rowset>"),
+            u"low");
+  // Unreadable text gives no name.
+  EXPECT_EQ(name_of("<?xml version=\"1.0\"?><ROWSET><ROW><TABLE_T><SCHEMA_OBJ><NAME"), u"");
+}
+
+TEST(pump_xml, untrusted_xml) {
+  const std::string secret_path = test_env::make_temp_dir("xml") + "/secret.txt";
+  std::ofstream(secret_path) << "SECRET";
+  // An external entity and an external DTD are never loaded.
+  std::string external = "<?xml version=\"1.0\"?><!DOCTYPE ROWSET SYSTEM \"file://" + secret_path +
+                         "\" [<!ENTITY x SYSTEM \"file://" + secret_path +
+                         "\">]><ROWSET><ROW><TABLE_T><SCHEMA_OBJ><NAME>T&x;</NAME></SCHEMA_OBJ></TABLE_T></ROW>"
+                         "</ROWSET>";
+  EXPECT_EQ(name_of(external).find(u"SECRET"), std::u16string::npos);
+  // Nested entities that would expand a billion times stop early.
+  std::string laughs = "<?xml version=\"1.0\"?><!DOCTYPE ROWSET [<!ENTITY a \"aaaaaaaaaa\">";
+  std::string prev = "a";
+  for (char e = 'b'; e <= 'j'; ++e) {
+    laughs += std::string("<!ENTITY ") + e + " \"";
+    for (int i = 0; i < 10; ++i) laughs += "&" + prev + ";";
+    laughs += "\">";
+    prev = std::string(1, e);
+  }
+  laughs += "]><ROWSET><ROW><TABLE_T><SCHEMA_OBJ><NAME>&j;</NAME></SCHEMA_OBJ></TABLE_T></ROW></ROWSET>";
+  EXPECT_LT(name_of(laughs).size(), 100000u);
+  // The text is UTF-8 whatever its declaration says.
+  EXPECT_EQ(name_of("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><ROWSET><ROW><TABLE_T><SCHEMA_OBJ>"
+                    "<NAME>CAF\xC3\x89</NAME></SCHEMA_OBJ></TABLE_T></ROW></ROWSET>"),
+            u"CAF\u00C9");
+}
+
+TEST(pump_xml, a_type_the_reader_cannot_describe_leaves_the_table_unread) {
+  kexo_reader reader;
+  struct type_case {
+    const char* what;
+    int type_num;
+  } cases[] = {{"BINARY_DOUBLE", 101}, {"INTERVAL DAY TO SECOND", 183}, {"a nested table", 122}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dump d;
+    d.document(table_xml("S", "BAD", {{"ID", 2, 22}, {"X", c.type_num, 8}, {"Y", 2, 22}}))
+        .document(table_xml("S", "GOOD", {{"ID", 2, 22}}));
+    auto file = classic_fixture::open_bytes(d.bytes());
+    file->store_native_type = true;
+    try {
+      file->get_table(u"BAD", 1);
+      ADD_FAILURE() << "read";
+    } catch (const tk_exception& e) {
+      EXPECT_EQ(e.level, 0);
+      EXPECT_NE(e.message.find("'BAD'"), std::string::npos) << e.message;
+      EXPECT_NE(e.message.find("type " + std::to_string(c.type_num)), std::string::npos) << e.message;
+    }
+    auto good = file->get_table(u"GOOD", 1);
+    ASSERT_TRUE(good);
+    EXPECT_EQ(good->schema.size(), 1u);
+  }
+}
+
+TEST(pump_xml, precision_and_scale_as_oracle_allows) {
+  kexo_reader reader;
+  auto t = table_of(reader, table_xml("S", "T", {{"NEG", 2, 22, 10, -2}, {"ABOVE", 2, 22, 2, 5}, {"PLAIN", 2, 22, 9, 2}}),
+                    u"T");
+  ASSERT_TRUE(t);
+  ASSERT_EQ(t->schema.size(), 3u);
+  EXPECT_EQ(t->schema[0]->native_type, u"NUMBER(10, -2)");
+  EXPECT_EQ(t->schema[1]->native_type, u"NUMBER(2, 5)");
+  EXPECT_EQ(t->schema[1]->vartype, VT_DECIMAL);
+  EXPECT_EQ(t->schema[2]->native_type, u"NUMBER(9, 2)");
+  EXPECT_EQ(t->schema[2]->reserved, 9 * 256 + 2);
+}
+
+TEST(pump_xml, column_rules) {
+  kexo_reader reader;
+  const std::string body =
+      "<SCHEMA_OBJ><OWNER_NAME>S</OWNER_NAME><NAME>T</NAME></SCHEMA_OBJ><COL_LIST>"
+      // Ordered by position, not by document order; NOT_NULL only for exactly "1".
+      "<COL_LIST_ITEM><COL_NUM>2</COL_NUM><NAME>SECOND</NAME><TYPE_NUM>1</TYPE_NUM><LENGTH>5</LENGTH>"
+      "<NOT_NULL> 1</NOT_NULL></COL_LIST_ITEM>"
+      "<COL_LIST_ITEM><COL_NUM>1</COL_NUM><NAME>FIRST</NAME><TYPE_NUM>2</TYPE_NUM><LENGTH>22</LENGTH>"
+      "<NOT_NULL>1</NOT_NULL></COL_LIST_ITEM>"
+      // An XMLTYPE column and its hidden column of the same number: both XMLTYPE.
+      "<COL_LIST_ITEM><COL_NUM>3</COL_NUM><SEGCOL_NUM>3</SEGCOL_NUM><NAME>DOC</NAME><TYPE_NUM>58</TYPE_NUM>"
+      "<CHARSETID>873</CHARSETID></COL_LIST_ITEM>"
+      "<COL_LIST_ITEM><COL_NUM>3</COL_NUM><SEGCOL_NUM>4</SEGCOL_NUM><NAME>SYS_NC0004$</NAME><TYPE_NUM>112</TYPE_NUM>"
+      "<CHARSETID>873</CHARSETID></COL_LIST_ITEM>"
+      "</COL_LIST>"
+      "<CON1_LIST><CON1_LIST_ITEM><NAME>PK_T</NAME><CONTYPE>2</CONTYPE><COL_LIST><COL_LIST_ITEM><COL><NAME> FIRST </NAME>"
+      "<COL_NUM>1</COL_NUM></COL></COL_LIST_ITEM></COL_LIST></CON1_LIST_ITEM>"
+      "<CON1_LIST_ITEM><NAME>UK_T</NAME><CONTYPE>3</CONTYPE><COL_LIST><COL_LIST_ITEM><COL><NAME>SECOND</NAME>"
+      "<COL_NUM>2</COL_NUM></COL></COL_LIST_ITEM></COL_LIST></CON1_LIST_ITEM>"
+      "<CON1_LIST_ITEM><NAME>IX_T</NAME><CONTYPE>7</CONTYPE><COL_LIST><COL_LIST_ITEM><COL><NAME>SECOND</NAME>"
+      "<COL_NUM>2</COL_NUM></COL></COL_LIST_ITEM></COL_LIST></CON1_LIST_ITEM></CON1_LIST>";
+  auto t = table_of(reader, doc(body), u"T");
+  ASSERT_TRUE(t);
+  ASSERT_EQ(t->schema.size(), 4u);
+  EXPECT_EQ(t->schema[0]->name, u"FIRST");
+  EXPECT_TRUE(t->schema[0]->b_not_null);
+  EXPECT_EQ(t->schema[1]->name, u"SECOND");
+  EXPECT_FALSE(t->schema[1]->b_not_null);
+  EXPECT_EQ(static_cast<const t_orcale_ftd&>(*t->schema[2]).oratype, ORA_XMLTYPE);
+  EXPECT_EQ(static_cast<const t_orcale_ftd&>(*t->schema[3]).oratype, ORA_XMLTYPE);
+  ASSERT_EQ(t->indexes.size(), 3u);
+  EXPECT_TRUE(t->indexes[0].primary);
+  EXPECT_EQ(t->indexes[0].columns, std::vector<std::u16string>{u"FIRST"});
+  EXPECT_TRUE(t->indexes[1].unique);
+  EXPECT_FALSE(t->indexes[2].unique || t->indexes[2].primary);
+}
+
+TEST(pump_xml, a_key_column_missing_from_the_table_keeps_its_columns) {
+  kexo_reader reader;
+  const std::string keys =
+      "<CON1_LIST><CON1_LIST_ITEM><NAME>PK_T</NAME><CONTYPE>2</CONTYPE><COL_LIST><COL_LIST_ITEM><COL>"
+      "<NAME>NOPE</NAME><COL_NUM>9</COL_NUM></COL></COL_LIST_ITEM></COL_LIST></CON1_LIST_ITEM></CON1_LIST>";
+  auto t = table_of(reader, table_xml("S", "T", {{"ID", 2, 22}}, keys), u"T");
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->schema.size(), 1u);
+  EXPECT_TRUE(t->indexes.empty());
+}
