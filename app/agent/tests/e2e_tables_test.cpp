@@ -1,0 +1,144 @@
+// End to end: existing target tables, table lists, truncated dumps and
+// profiles.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "ORA/ora_engi.h"
+#include "UDB/udb_db.h"
+#include "UDB/udb_prof.h"
+#include "TK/tk_utils.h"
+#include "app/agent/tests/e2e_fixture.h"
+#include "app/qto_password.h"
+#include "port/sys/seal.h"
+
+namespace {
+
+// Creates a table in the embedded database file before a run.
+void create_target_table(const std::string& db, const std::u16string& sql) {
+  ora_engine engine;
+  auto target = engine.open_db(u"", u"scott", u"", u"", tk_utf8_to_ucs2(db));
+  target->query(sql);
+}
+
+// A folder holding a compiled en_US.ISO-8859-1 locale (for LOCPATH), or
+// empty when localedef cannot make one.
+std::string latin1_locales() {
+  static const std::string folder = [] {
+    const std::string dir = test_env::make_temp_dir("locales");
+    const std::string command = "localedef -i en_US -f ISO-8859-1 " + dir + "/en_US.ISO-8859-1 >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0 ? dir : std::string();
+  }();
+  return folder;
+}
+
+}  // namespace
+
+TEST_F(agent_e2e, merge_matches_columns_by_name_whatever_their_order) {
+  for (const std::string format : {"--format=classic", "--format=datapump"}) {
+    const std::string db = dir + "/merge" + format.substr(9) + ".db";
+    create_target_table(db, u"CREATE TABLE \"SALGRADE\" (\"HISAL\" NUMBER, \"LOSAL\" NUMBER, \"GRADE\" NUMBER)");
+    const auto r = convert(dump({"--preset=sample", format}), db, {"--mode=1"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("Converting table SALGRADE (5 records)\n"), std::string::npos) << r.out;
+    EXPECT_EQ(e2e::query(db, "select GRADE, LOSAL, HISAL from SALGRADE order by rowid limit 1"),
+              (std::vector<std::vector<std::string>>{{"1", "700", "1200"}}));
+  }
+}
+
+TEST_F(agent_e2e, a_record_that_fails_is_reported_on_its_tables_line_and_the_run_goes_on) {
+  const std::string db = dir + "/narrow.db";
+  // A target column the dump's records lack fails every record.
+  create_target_table(db, u"CREATE TABLE \"SALGRADE\" (\"GRADE\" NUMBER, \"EXTRA\" NUMBER)");
+  const auto r = convert(dump({"--preset=sample"}), db, {"--mode=1"});
+  EXPECT_EQ(r.status, 0);
+  const std::string failure = "SALGRADE, record #1: ";
+  EXPECT_NE(r.out.find("Converting table SALGRADEError:\n" + failure), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("record #5: "), std::string::npos);
+  EXPECT_NE(r.out.find("\n (5 records)\n"), std::string::npos) << r.out;
+  EXPECT_EQ(e2e::row_count(db, "EMP"), 14);
+  EXPECT_EQ(e2e::row_count(db, "SALGRADE"), 0);
+}
+
+TEST_F(agent_e2e, a_listed_table_the_dump_lacks_is_reported_and_skipped) {
+  const std::string list = dir + "/tables.txt";
+  e2e::write_file(list, "DEPT\r\n\r\nNOPE\nEMP\n");
+  const std::string db = dir + "/list.db";
+  const auto r = convert(dump({"--preset=sample"}), db, {"--tab_file=" + list});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "Table NOPE not exists\n");
+  EXPECT_NE(r.out.find("Converting Oracle dump file (3 tables)\n"), std::string::npos) << r.out;
+  EXPECT_EQ(e2e::tables_of(db), (std::vector<std::string>{"DEPT", "EMP"}));
+}
+
+TEST_F(agent_e2e, table_lists_in_utf8_with_a_byte_order_mark_and_in_the_locales_code_page) {
+  const std::string source = dump({"--preset=keys"});
+  struct {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> env;
+  } cases[] = {
+      {"bom", "\xEF\xBB\xBF" "CAF\xC3\x89\nDEPT\n", {"LC_ALL=C.UTF-8"}},
+      {"bom_c_locale", "\xEF\xBB\xBF" "CAF\xC3\x89\nDEPT\n", {"LC_ALL=C"}},
+      {"utf8_locale", "CAF\xC3\x89\nDEPT\n", {"LC_ALL=C.UTF-8"}},
+      {"latin1_locale", "CAF\xC9\nDEPT\n", {"LC_ALL=en_US.ISO-8859-1", "LOCPATH=" + latin1_locales()}},
+  };
+  for (const auto& c : cases) {
+    if (c.env.size() > 1 && c.env[1] == "LOCPATH=") {
+      ADD_FAILURE() << "no ISO-8859-1 locale could be compiled (localedef)";
+      continue;
+    }
+    const std::string list = dir + "/" + c.name + ".txt", db = dir + "/" + c.name + ".db";
+    e2e::write_file(list, c.bytes);
+    const auto r = convert(source, db, {"--tab_file=" + list}, c.env);
+    EXPECT_EQ(r.status, 0) << c.name;
+    EXPECT_EQ(r.err, "") << c.name;
+    EXPECT_EQ(e2e::tables_of(db), (std::vector<std::string>{"CAF\xC3\x89", "DEPT"})) << c.name << r.out;
+  }
+}
+
+TEST_F(agent_e2e, a_truncated_dump_converts_the_tables_before_the_cut_and_reports_it) {
+  const std::string whole = dump({"--preset=sample"});
+  const std::string bytes = e2e::read_file(whole);
+  // The cut falls among EMP's rows.
+  const auto emp = bytes.find("INSERT INTO \"EMP\"");
+  ASSERT_NE(emp, std::string::npos);
+  const std::string cut = dir + "/cut.dmp";
+  e2e::write_file(cut, bytes.substr(0, emp + 400));
+  const std::string db = dir + "/cut.db";
+  const auto r = convert(cut, db);
+  EXPECT_NE(r.out.find("Error:\n"), std::string::npos) << r.out << r.err;
+  EXPECT_EQ(e2e::row_count(db, "DEPT"), 4) << r.out;
+  EXPECT_EQ(r.status, r.out.find("Converting Oracle dump file") == std::string::npos ? 255 : 0) << r.out;
+}
+
+TEST_F(agent_e2e, a_profile_alone_configures_the_run_and_outranks_the_connection_options) {
+  const std::string source = dump({"--preset=sample"});
+  const std::string db = dir + "/profile.db", profile = dir + "/p.qrto";
+  const std::string sealed = tk_ucs2_to_utf8(qto_seal_password(u"tiger"));
+  e2e::write_file(profile, "[Generic settings]\r\nsrc=" + source + "\r\ndest=" + db +
+                               "\r\nmode=0\r\nconvert sql=0\r\n\r\n[Oracle settings]\r\nuser=scott\r\n"
+                               "password=" + sealed + "\r\n\r\n[Selected Tables]\r\nDEPT\r\n");
+  // Without the profile, the host would reach for a remote server.
+  const auto r = e2e::run("qrtoagent", {"--profile=" + profile, "--host=db.example.com"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(e2e::tables_of(db), (std::vector<std::string>{"DEPT"}));
+}
+
+TEST_F(agent_e2e, a_profile_whose_password_was_sealed_on_another_account_is_refused) {
+  const std::string source = dump({"--preset=sample"});
+  const std::string db = dir + "/foreign.db", profile = dir + "/foreign.qrto";
+  // Sealed under another key: this account's key cannot open it.
+  const std::string key = port::secret_key_path();
+  port::seal("make sure a key exists");
+  ASSERT_EQ(std::rename(key.c_str(), (key + ".own").c_str()), 0);
+  const std::string foreign = port::seal("tiger");
+  ASSERT_EQ(std::rename((key + ".own").c_str(), key.c_str()), 0);
+  e2e::write_file(profile, "[Generic settings]\r\nsrc=" + source + "\r\ndest=" + db +
+                               "\r\n\r\n[Oracle settings]\r\nuser=scott\r\npassword=" + foreign + "\r\n");
+  const auto r = e2e::run("qrtoagent", {"--profile=" + profile});
+  EXPECT_EQ(r.status, 255);
+  EXPECT_EQ(r.out, std::string("Error:\n") + qto_foreign_password_message + "\n");
+  EXPECT_EQ(r.out.find(foreign), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(db));
+}
