@@ -1,0 +1,52 @@
+#!/bin/sh
+# The demonstration: writes a sample classic dump and a sample Data Pump dump
+# with the test generator, converts each into the embedded database with
+# qrtoagent, and prints the tables and row counts read back with sqlite3.
+#
+#   scripts/demo.sh [BUILD_DIR]     (default: build)
+set -eu
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-"$root/build"}
+dumpgen="$build/bin/dumpgen"
+agent="$build/bin/qrtoagent"
+work=$(mktemp -d "${TMPDIR:-/tmp}/tessaly-demo.XXXXXX")
+
+for tool in "$dumpgen" "$agent"; do
+  [ -x "$tool" ] || { echo "demo: $tool is not built" >&2; exit 1; }
+done
+command -v sqlite3 >/dev/null || { echo "demo: the sqlite3 shell is not installed" >&2; exit 1; }
+
+# The demo's own settings: the embedded engine, whatever the user's say.
+export XDG_CONFIG_HOME="$work/config"
+mkdir -p "$XDG_CONFIG_HOME/tessaly"
+printf '[Software\\Morrowgate\\Tessaly]\noci_library=embedded\n' >"$XDG_CONFIG_HOME/tessaly/settings.ini"
+chmod 600 "$XDG_CONFIG_HOME/tessaly/settings.ini"
+
+# A few tables: keys, indexes, defaults and national names (keys), every
+# column type with 38-digit numbers, dates, NULLs, national text, a CLOB and
+# a BLOB (types), and larger LOBs (lobs).
+demo_dump() {  # format file
+  "$dumpgen" --format="$1" --preset=keys --out="$work/$2-keys.dmp" >/dev/null
+  "$dumpgen" --format="$1" --preset=types --tables=ALL_TYPES --rows=5 --out="$work/$2-types.dmp" >/dev/null
+  "$dumpgen" --format="$1" --preset=lobs --rows=5 --out="$work/$2-lobs.dmp" >/dev/null
+}
+
+convert() {  # label format
+  db="$work/$1.db"
+  echo "== $1 dump ($2) -> $db"
+  demo_dump "$2" "$1"
+  for part in keys types lobs; do
+    "$agent" --src="$work/$1-$part.dmp" --dest="$db" --user=demo --mode=1 || true
+  done
+  echo "-- tables and rows read back with sqlite3:"
+  for table in $(sqlite3 "$db" "select name from sqlite_master where type='table' and name not like '\_tessaly\_%' escape '\' order by name"); do
+    quoted=$(printf '%s' "$table" | sed 's/"/""/g')
+    printf '   %-20s %s rows\n' "$table" "$(sqlite3 "$db" "select count(*) from \"$quoted\"")"
+  done
+  echo
+}
+
+convert classic classic
+convert datapump datapump
+echo "The dumps and databases are in $work"
