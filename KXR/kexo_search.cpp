@@ -21,6 +21,21 @@ std::int64_t find_in(const std::uint8_t* data, std::size_t n, std::string_view p
   return hit == data + n ? -1 : hit - data;
 }
 
+// The one-byte search (a line end, most often) looks into the stream's
+// buffer in place: the scan runs it once per line.
+bool seek_to_byte(kexo_stream& stream, std::uint8_t byte, std::int64_t end, std::int64_t& pos) {
+  std::int64_t after = 0;
+  if (stream.find_byte(byte, end, after)) {
+    pos = after;
+    return true;
+  }
+  if (stream.bad()) {
+    stream.clear();
+    throw tk_exception("Something went wrong when searching a string in the file", 1);
+  }
+  return false;
+}
+
 }  // namespace
 
 bool seek_to_symbols(kexo_stream& stream, std::string_view pattern, std::int64_t& pos, std::int64_t limit) {
@@ -29,6 +44,7 @@ bool seek_to_symbols(kexo_stream& stream, std::string_view pattern, std::int64_t
   const std::int64_t end = (limit < 0 || limit > stream.end()) ? stream.end() : limit;
   if (pattern.empty() || stream.fail() || start >= end) return false;
   if (pattern.size() * 2 > window_size) throw tk_exception("Buffer size is too small", 1);
+  if (pattern.size() == 1) return seek_to_byte(stream, static_cast<std::uint8_t>(pattern[0]), end, pos);
 
   thread_local std::vector<std::uint8_t> window(window_size);
   const std::size_t keep = pattern.size() - 1;

@@ -133,6 +133,27 @@ bool kexo_stream::read_i64be(std::int64_t& v) {
   return true;
 }
 
+bool kexo_stream::find_byte(std::uint8_t byte, std::int64_t limit, std::int64_t& after) {
+  if (fail()) return false;
+  const std::int64_t start = m_pos;
+  const std::int64_t end = std::min(limit, m_end);
+  while (m_pos < end) {
+    if (!buffered() && !fill()) break;
+    const std::size_t offset = static_cast<std::size_t>(m_pos - m_buf_pos);
+    const std::size_t count = static_cast<std::size_t>(std::min<std::int64_t>(m_buf_len - offset, end - m_pos));
+    const auto* at = static_cast<const std::uint8_t*>(std::memchr(m_buf.data() + offset, byte, count));
+    if (at) {
+      after = m_buf_pos + (at - m_buf.data()) + 1;
+      m_pos = after;
+      return true;
+    }
+    m_pos += static_cast<std::int64_t>(count);
+  }
+  m_pos = start;
+  m_eof = m_fail = false;
+  return false;
+}
+
 bool kexo_stream::is_delimiter(int byte) {
   return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\v' || byte == '\f' || byte == '\r' || byte == 0;
 }

@@ -78,6 +78,13 @@ class kexo_stream {
   bool read_u64le(std::uint64_t& v);
   bool read_i64be(std::int64_t& v);
 
+  // Finds the next `byte` at or after the position and before `limit`
+  // (cut to end()), searching the buffered chunks in place. On a hit the
+  // stream stands right after it, `after` holds that position and the
+  // result is true; otherwise the position and the eof/fail state are as
+  // before, and `bad` tells a read error.
+  bool find_byte(std::uint8_t byte, std::int64_t limit, std::int64_t& after);
+
   // Skips delimiters, then reads up to the next delimiter (left unread).
   // Bytes beyond `limit` are consumed but not kept. At the end without a
   // word: an empty result with `eof` and `fail` set.
