@@ -60,8 +60,8 @@ bool read_returning(token_reader& in) {
   return true;
 }
 
-std::string column_path(const session& s, const table_info& t, const column_info& c) {
-  return "\"" + s.owner() + "\".\"" + t.name + "\".\"" + c.name + "\"";
+column_ref column_path(const session& s, const table_info& t, const column_info& c) {
+  return {s.owner(), t.name, c.name};
 }
 
 literal default_of(const session& s, const column_info& c) {
@@ -127,7 +127,7 @@ insert_result run_insert(session& s, token_reader& in) {
       row[i].integer = s.dictionary().next_sequence_value(t.autofill[i]);
     }
     if (row[i].is_null() && !c.nullable)
-      throw ora_error::with_text(1400, "cannot insert NULL into (" + column_path(s, t, c) + ")");
+      throw ora_error::with_text(1400, "cannot insert NULL into (" + column_path(s, t, c).path() + ")");
   }
   sqlite_stmt& stmt = s.cached(insert_sql(t));
   for (std::size_t i = 0; i < row.size(); ++i) bind_value(stmt.get(), static_cast<int>(i + 1), row[i]);

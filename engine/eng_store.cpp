@@ -95,14 +95,14 @@ std::string text_of(const literal& value, const ora_type& type) {
   }
 }
 
-void check_length(std::size_t actual, int maximum, const std::string& where) {
+void check_length(std::size_t actual, int maximum, const column_ref& where) {
   if (actual <= static_cast<std::size_t>(maximum)) return;
-  throw ora_error::with_text(12899, "value too large for column " + where + " (actual: " +
+  throw ora_error::with_text(12899, "value too large for column " + where.path() + " (actual: " +
                                         std::to_string(actual) + ", maximum: " +
                                         std::to_string(maximum) + ")");
 }
 
-stored_value store_character(const literal& value, const ora_type& type, const std::string& where) {
+stored_value store_character(const literal& value, const ora_type& type, const column_ref& where) {
   std::string text = text_of(value, type);
   bool in_chars = type.char_semantics || type.is_national();
   std::size_t length = in_chars ? utf16_length(text) : text.size();
@@ -140,7 +140,7 @@ stored_value store_datetime(const literal& value, const ora_type& type) {
   return text_value(format_timestamp(d, type.fraction));
 }
 
-stored_value store_bytes(const literal& value, const ora_type& type, const std::string& where) {
+stored_value store_bytes(const literal& value, const ora_type& type, const column_ref& where) {
   std::string bytes;
   if (value.k == lk::raw) bytes = value.text;
   else if (value.k == lk::text) bytes = hex_text_to_bytes(value.text);
@@ -160,7 +160,7 @@ std::string bytes_to_hex_text(std::string_view bytes) {
   return out;
 }
 
-stored_value store_value(const literal& value, const ora_type& type, const std::string& where) {
+stored_value store_value(const literal& value, const ora_type& type, const column_ref& where) {
   if (value.k == lk::null) return {};
   switch (type.kind) {
     case ora_kind::number: return store_number(value, type);

@@ -33,8 +33,7 @@ assignment read_assignment(session& s, token_reader& in, const table_info& t) {
   if (position < 0) throw ora_error::with_text(904, "\"" + name + "\": invalid identifier");
   in.expect_symbol("=", 927);
   const column_info& c = t.columns[static_cast<std::size_t>(position)];
-  std::string where = "\"" + s.owner() + "\".\"" + t.name + "\".\"" + c.name + "\"";
-  return {position, store_value(read_literal(in, s.owner()), c.type, where)};
+  return {position, store_value(read_literal(in, s.owner()), c.type, column_ref{s.owner(), t.name, c.name})};
 }
 
 std::vector<assignment> read_where(session& s, token_reader& in, const table_info& t) {
@@ -79,8 +78,7 @@ unsigned run_update(session& s, token_reader& in) {
   for (std::size_t i = 0; i < sets.size(); ++i) {
     const column_info& c = t->columns[static_cast<std::size_t>(sets[i].column)];
     if (sets[i].value.is_null() && !c.nullable)
-      throw ora_error::with_text(1407, "cannot update (\"" + s.owner() + "\".\"" + t->name + "\".\"" + c.name +
-                                           "\") to NULL");
+      throw ora_error::with_text(1407, "cannot update (" + column_ref{s.owner(), t->name, c.name}.path() + ") to NULL");
     sql += (i ? ", " : "") + sql_quote(c.name) + " = ?" + std::to_string(i + 1);
   }
   sql += where_sql(*t, tests, static_cast<int>(sets.size()) + 1);

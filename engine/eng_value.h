@@ -48,9 +48,17 @@ std::string bytes_to_hex_text(std::string_view bytes);
 // Reads one value expression. `user` is what USER means.
 literal read_literal(token_reader& in, const std::string& user);
 
-// The column's stored form of `value`. `where` names the column for error
-// texts: "OWNER"."TABLE"."COLUMN". Throws ora_error 932, 1438, 1426, 1465,
-// 1722, 12899 and the date errors.
-stored_value store_value(const literal& value, const ora_type& type, const std::string& where);
+// A column as error texts name it: "OWNER"."TABLE"."COLUMN" (built only
+// when an error needs it).
+struct column_ref {
+  const std::string& owner;
+  const std::string& table;
+  const std::string& column;
+  std::string path() const { return "\"" + owner + "\".\"" + table + "\".\"" + column + "\""; }
+};
+
+// The column's stored form of `value`. Throws ora_error 932, 1438, 1426,
+// 1465, 1722, 12899 and the date errors.
+stored_value store_value(const literal& value, const ora_type& type, const column_ref& where);
 
 }  // namespace engine
