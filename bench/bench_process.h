@@ -1,0 +1,36 @@
+// bench_process: runs the programs a workload drives (dumpgen, qrtoagent,
+// the sqlite3 shell, this program as a measuring child) and times them.
+//
+// A child gets the parent's environment plus `env` entries ("NAME=value",
+// replacing the same name), its stdin from `stdin_path` (or /dev/null), and
+// its stdout captured into `out` when asked (else /dev/null); stderr stays
+// the terminal's so that failures show. One thread.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct bench_child {
+  std::vector<std::string> args;  // args[0] is the program path (or a name looked up on PATH)
+  std::vector<std::string> env;
+  std::string stdin_path;
+  bool capture_stdout = false;
+};
+
+struct bench_child_result {
+  int status = -1;  // exit status; -1 when it could not start or was killed
+  double seconds = 0;
+  std::string out;
+};
+
+bench_child_result run_child(const bench_child& child);
+
+// Runs the child and throws std::runtime_error naming it when it does not
+// end with status 0.
+bench_child_result run_checked(const bench_child& child);
+
+// The folder this program lives in (build/bin/), where its peers are.
+std::string program_folder();
+
+// Seconds on the monotonic clock.
+double now_seconds();

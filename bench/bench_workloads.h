@@ -1,0 +1,33 @@
+// bench_workloads: the named workloads of a run, each timing its subject
+// against a reference measured in the same run and adding the figures to
+// the report.
+//
+//   decode   a generated dump of `size_mb` MB decoded value by value, against
+//            read() of the same file (both from a warm page cache)
+//   memory   the reader's peak resident memory over dumps of
+//            `small_size_mb` and `size_mb` MB, each in a fresh process
+//   convert  `convert_rows` rows converted by qrtoagent into the embedded
+//            engine, against the sqlite3 shell's .import of the same rows;
+//            `lob_rows` rows with LOBs converted beside it
+//
+// Dumps live in the scratch folder and are removed as soon as no later
+// workload needs them. One thread; REQUIRES: a kexo_reader exists.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class bench_report;
+class bench_scratch;
+
+struct bench_options {
+  std::string benchmarks = "decode,memory,convert";
+  std::int64_t size_mb = 1024;
+  std::int64_t small_size_mb = 100;
+  std::int64_t convert_rows = 200000;
+  std::int64_t lob_rows = 20000;
+  std::string dir;  // parent of the scratch folder; /tmp when empty
+};
+
+// Runs the workloads named in options.benchmarks, in their order.
+void run_workloads(const bench_options& options, bench_scratch& scratch, bench_report& report);
