@@ -36,18 +36,18 @@ void write_embedded_settings(const std::string& config_dir) {
   std::ofstream(config_dir + "/tessaly/settings.ini") << "[Software\\Morrowgate\\Tessaly]\noci_library=embedded\n";
 }
 
-double convert_dump(const std::string& dump_path, const std::string& db_path, const std::string& config_dir,
+bench_timing convert_dump(const std::string& dump_path, const std::string& db_path, const std::string& config_dir,
                     const std::string& table, std::int64_t rows) {
   bench_child child;
   child.args = {program_folder() + "/qrtoagent", "--src=" + dump_path, "--dest=" + db_path,
                 "--user=bench", "--pswd=bench", "--silent"};
   child.env = {"XDG_CONFIG_HOME=" + config_dir};
-  double seconds = run_checked(child).seconds;
+  bench_timing time = run_checked(child).time;
   check_rows(db_path, table, rows);
-  return seconds;
+  return time;
 }
 
-double sqlite_import(const bench_csv_table& table, const std::string& csv_path, const std::string& db_path,
+bench_timing sqlite_import(const bench_csv_table& table, const std::string& csv_path, const std::string& db_path,
                      const std::string& script_path) {
   std::ofstream(script_path) << ".bail on\n"
                              << table.create_sql << ";\n"
@@ -57,7 +57,7 @@ double sqlite_import(const bench_csv_table& table, const std::string& csv_path, 
   bench_child child;
   child.args = {"sqlite3", db_path};
   child.stdin_path = script_path;
-  double seconds = run_checked(child).seconds;
+  bench_timing time = run_checked(child).time;
   check_rows(db_path, table.name, table.rows);
-  return seconds;
+  return time;
 }

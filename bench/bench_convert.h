@@ -12,16 +12,17 @@
 #include <string>
 
 #include "bench/bench_csv.h"
+#include "bench/bench_process.h"
 
-// Seconds for the conversion. `config_dir` becomes the child's
+// The time of the conversion. `config_dir` becomes the child's
 // XDG_CONFIG_HOME. Throws std::runtime_error when qrtoagent fails or the
 // table does not hold `rows` rows afterwards.
-double convert_dump(const std::string& dump_path, const std::string& db_path, const std::string& config_dir,
+bench_timing convert_dump(const std::string& dump_path, const std::string& db_path, const std::string& config_dir,
                     const std::string& table, std::int64_t rows);
 
-// Seconds for the import; the script goes to `script_path`. Throws like
+// The time of the import; the script goes to `script_path`. Throws like
 // convert_dump.
-double sqlite_import(const bench_csv_table& table, const std::string& csv_path, const std::string& db_path,
+bench_timing sqlite_import(const bench_csv_table& table, const std::string& csv_path, const std::string& db_path,
                      const std::string& script_path);
 
 // Writes the settings file that points the programs at the embedded engine.

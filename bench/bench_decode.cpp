@@ -65,25 +65,25 @@ void walk_table(udb_recordset& table, bench_decode_result& r) {
 
 bench_decode_result decode_dump(const std::string& path) {
   bench_decode_result r;
-  const double start = now_seconds();
+  const bench_stopwatch watch;
   auto file = kexo_reader::instance().open(port::utf8_to_utf16(path));
   for (const auto& name : file->get_tables()) {
     auto table = file->get_table(name, 1);
     if (table) walk_table(*table, r);
   }
-  r.seconds = now_seconds() - start;
+  r.time = watch.elapsed();
   return r;
 }
 
-double raw_read(const std::string& path, std::uint64_t& checksum) {
-  const double start = now_seconds();
+bench_timing raw_read(const std::string& path, std::uint64_t& checksum) {
+  const bench_stopwatch watch;
   int fd = ::open(path.c_str(), O_RDONLY);
-  if (fd < 0) return 0;
+  if (fd < 0) return {};
   std::vector<unsigned char> buffer(1 << 20);
   for (ssize_t n; (n = ::read(fd, buffer.data(), buffer.size())) > 0;)
     for (ssize_t i = 0; i < n; i += 4096) checksum = mix(checksum, buffer[static_cast<std::size_t>(i)]);
   ::close(fd);
-  return now_seconds() - start;
+  return watch.elapsed();
 }
 
 int decode_and_print_peak_rss(const std::string& path) {

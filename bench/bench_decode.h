@@ -12,17 +12,19 @@
 #include <cstdint>
 #include <string>
 
+#include "bench/bench_process.h"
+
 struct bench_decode_result {
   std::int64_t rows = 0;
   std::int64_t failed_rows = 0;  // rows the reader reported as unreadable
   std::uint64_t checksum = 0;
-  double seconds = 0;
+  bench_timing time;
 };
 
 bench_decode_result decode_dump(const std::string& path);
 
-// Seconds to read the whole file; `checksum` folds one byte per 4 KB page.
-double raw_read(const std::string& path, std::uint64_t& checksum);
+// The time to read the whole file; `checksum` folds one byte per 4 KB page.
+bench_timing raw_read(const std::string& path, std::uint64_t& checksum);
 
 // The child's side of `peak_rss_kb`: decodes the dump, then prints the
 // process's VmHWM in kB on stdout. Returns the exit status.

@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <stdexcept>
 
@@ -45,10 +47,21 @@ std::string read_all(int fd) {
   return out;
 }
 
-int wait_status(pid_t pid) {
+double seconds_of(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; }
+
+// The exit status; the child's CPU time goes to `cpu_seconds`.
+int wait_status(pid_t pid, double& cpu_seconds) {
   int status = 0;
-  if (::waitpid(pid, &status, 0) < 0) return -1;
+  rusage usage{};
+  if (::wait4(pid, &status, 0, &usage) < 0) return -1;
+  cpu_seconds = seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+double process_cpu_seconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 }  // namespace
@@ -56,6 +69,12 @@ int wait_status(pid_t pid) {
 double now_seconds() {
   using namespace std::chrono;
   return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+bench_stopwatch::bench_stopwatch() : start_{now_seconds(), process_cpu_seconds()} {}
+
+bench_timing bench_stopwatch::elapsed() const {
+  return {now_seconds() - start_.seconds, process_cpu_seconds() - start_.cpu_seconds};
 }
 
 bench_child_result run_child(const bench_child& child) {
@@ -80,9 +99,9 @@ bench_child_result run_child(const bench_child& child) {
   if (child.capture_stdout) ::close(pipe_fds[1]);
   if (rc == 0) {
     if (child.capture_stdout) result.out = read_all(pipe_fds[0]);
-    result.status = wait_status(pid);
+    result.status = wait_status(pid, result.time.cpu_seconds);
   }
-  result.seconds = now_seconds() - start;
+  result.time.seconds = now_seconds() - start;
   if (child.capture_stdout) ::close(pipe_fds[0]);
   return result;
 }

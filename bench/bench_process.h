@@ -17,9 +17,16 @@ struct bench_child {
   bool capture_stdout = false;
 };
 
+// Wall-clock and CPU time of one piece of work. On a busy machine the two
+// part: the CPU time then says what the work would take on a quiet one.
+struct bench_timing {
+  double seconds = 0;
+  double cpu_seconds = 0;  // user and system
+};
+
 struct bench_child_result {
   int status = -1;  // exit status; -1 when it could not start or was killed
-  double seconds = 0;
+  bench_timing time;
   std::string out;
 };
 
@@ -34,3 +41,13 @@ std::string program_folder();
 
 // Seconds on the monotonic clock.
 double now_seconds();
+
+// Times the work of this process from its construction on.
+class bench_stopwatch {
+ public:
+  bench_stopwatch();
+  bench_timing elapsed() const;
+
+ private:
+  bench_timing start_;
+};

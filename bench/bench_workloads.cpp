@@ -40,20 +40,29 @@ class big_dump_holder {
   std::optional<bench_dump> dump_;
 };
 
+// "<n> per CPU second": the rate the work reaches with a core of its own.
+std::string cpu_rate(double amount, const bench_timing& t, const std::string& unit) {
+  return bench_number(amount / t.cpu_seconds, 0) + " " + unit + " per CPU second";
+}
+
 void decode_workload(big_dump_holder& big, bench_report& report) {
   const bench_dump& dump = big.get();
   const double megabytes = static_cast<double>(dump.bytes) / mb;
   std::uint64_t raw_sum = 0;
   raw_read(dump.path, raw_sum);  // warms the page cache
-  const double raw_seconds = raw_read(dump.path, raw_sum);
+  const bench_timing raw = raw_read(dump.path, raw_sum);
   const bench_decode_result r = decode_dump(dump.path);
   if (r.rows != dump.rows || r.failed_rows != 0)
     throw std::runtime_error("decoded " + rows_text(r.rows) + " (" + rows_text(r.failed_rows) + " failed) of " +
                              rows_text(dump.rows));
-  const double decode_rate = megabytes / r.seconds, raw_rate = megabytes / raw_seconds;
-  report.result("raw_read_mb_per_s", raw_rate, 1, "MB/s", bench_number(megabytes, 0) + " MB, read() from the page cache");
-  report.result("decode_mb_per_s", decode_rate, 1, "MB/s", rows_text(r.rows) + " with every value decoded");
-  report.result("decode_vs_raw_read", decode_rate / raw_rate, 3, "of raw read", "target at least 0.05");
+  const double decode_rate = megabytes / r.time.seconds, raw_rate = megabytes / raw.seconds;
+  report.result("raw_read_mb_per_s", raw_rate, 1, "MB/s",
+                bench_number(megabytes, 0) + " MB by read() from the page cache; " + cpu_rate(megabytes, raw, "MB/s"));
+  report.result("decode_mb_per_s", decode_rate, 1, "MB/s",
+                rows_text(r.rows) + ", every value decoded; " + cpu_rate(megabytes, r.time, "MB/s"));
+  report.result("decode_vs_raw_read", decode_rate / raw_rate, 3, "of raw read",
+                "target at least 0.05; by CPU time " +
+                    bench_number(raw.cpu_seconds / r.time.cpu_seconds, 3));
 }
 
 void memory_workload(const bench_options& options, bench_scratch& scratch, big_dump_holder& big,
@@ -72,23 +81,24 @@ void convert_workload(const bench_options& options, bench_scratch& scratch, benc
   write_embedded_settings(scratch.file("config"));
   bench_dump dump = generate_dump(scratch.file("convert.dmp"), "big", options.convert_rows, true);
   bench_csv_table table = write_csv_from_manifest(dump.path + ".manifest", scratch.file("convert.csv"));
-  const double convert_seconds =
+  const bench_timing convert =
       convert_dump(dump.path, scratch.file("convert.db"), scratch.file("config"), table.name, dump.rows);
-  const double import_seconds =
+  const bench_timing import =
       sqlite_import(table, scratch.file("convert.csv"), scratch.file("import.db"), scratch.file("import.sql"));
   remove_dump(dump);
-  const double convert_rate = static_cast<double>(dump.rows) / convert_seconds;
-  const double import_rate = static_cast<double>(dump.rows) / import_seconds;
+  const double rows = static_cast<double>(dump.rows);
+  const double convert_rate = rows / convert.seconds, import_rate = rows / import.seconds;
   report.result("convert_rows_per_s", convert_rate, 0, "rows/s",
-                rows_text(dump.rows) + " by qrtoagent, one commit per row");
-  report.result("sqlite_import_rows_per_s", import_rate, 0, "rows/s", "sqlite3 .import of the same rows as CSV, one transaction");
+                rows_text(dump.rows) + " by qrtoagent, one commit per row; " + cpu_rate(rows, convert, "rows/s"));
+  report.result("sqlite_import_rows_per_s", import_rate, 0, "rows/s",
+                "sqlite3 .import of the same rows as CSV in one transaction; " + cpu_rate(rows, import, "rows/s"));
   report.result("convert_vs_sqlite_import", convert_rate / import_rate, 3, "of .import", "target at least 0.04");
 
   bench_dump lobs = generate_dump(scratch.file("lobs.dmp"), "lobs", options.lob_rows);
-  const double lob_seconds = convert_dump(lobs.path, scratch.file("lobs.db"), scratch.file("config"), "T_LOBS", lobs.rows);
+  const bench_timing lob = convert_dump(lobs.path, scratch.file("lobs.db"), scratch.file("config"), "T_LOBS", lobs.rows);
   remove_dump(lobs);
-  report.result("convert_lob_rows_per_s", static_cast<double>(lobs.rows) / lob_seconds, 0, "rows/s",
-                rows_text(lobs.rows) + " with a CLOB, an NCLOB and a BLOB of up to 1200 bytes");
+  report.result("convert_lob_rows_per_s", static_cast<double>(lobs.rows) / lob.seconds, 0, "rows/s",
+                rows_text(lobs.rows) + " with a CLOB, an NCLOB and a BLOB of up to 1200 bytes each");
 }
 
 bool wanted(const bench_options& options, const std::string& name) {
