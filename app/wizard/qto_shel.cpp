@@ -33,6 +33,10 @@ class welcome_page : public welcome_page_t<wiz_convertor> {
 };
 }  // namespace
 
+std::u16string qto_profile_argument(const char* argument) {
+  return QString::fromLocal8Bit(argument).toStdU16String();
+}
+
 QString make_wizard_title() { return QStringLiteral("Tessaly %1.%2").arg(1).arg(3); }
 
 qto_wizard::qto_wizard(wiz_convertor& convertor, bool profile_mode)
@@ -81,7 +85,7 @@ void report_startup_failure(const std::exception& e) {
 int run_wizard(const char* profile) {
   wiz_quarto convertor;
   // The shell has removed any quotes: the argument is the path as it stands.
-  const bool profile_mode = profile && *profile && convertor.load_profile_file(QString::fromLocal8Bit(profile).toStdU16String());
+  const bool profile_mode = profile && *profile && convertor.load_profile_file(qto_profile_argument(profile));
   qto_wizard wizard(convertor, profile_mode);
   if (profile_mode) wizard.connect_now();
   return wizard.shell().exec();

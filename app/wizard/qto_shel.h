@@ -37,6 +37,10 @@ class qto_wizard {
   oracle_settings_page* connection_;
 };
 
+// The profile path the program's first argument names: the argument as it
+// stands (the shell has removed any quotes), from the locale's encoding.
+std::u16string qto_profile_argument(const char* argument);
+
 // The program's entry: the first argument, when there is one, is the path
 // of a settings profile, taken as it stands. The exit status.
 int qto_main(int argc, char** argv);

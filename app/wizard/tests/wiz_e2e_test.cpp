@@ -1,0 +1,165 @@
+// The wizard over the real convertor: a generated dump converted into the
+// embedded engine through every page, checked with SQLite's own API; the
+// same from a profile named on the command line (a path with blanks); a dump
+// that cannot be read.
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+
+#include <fstream>
+#include <map>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "GUI2/g_wiz_sh.h"
+#include "TK/tk_errh.h"
+#include "app/wizard/qto_shel.h"
+#include "app/wizard/tests/wiz_test_util.h"
+#include "app/wizard/wiz_quarto.h"
+#include "testsupport/test_env.h"
+
+using namespace wiz_test;
+
+namespace {
+
+// Row counts of the user tables of an embedded-engine database file.
+std::map<std::string, long> row_counts(const std::string& db) {
+  std::map<std::string, long> counts;
+  sqlite3* h = nullptr;
+  if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close(h);
+    return counts;
+  }
+  std::vector<std::string> tables;
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(h, "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE '\\_tessaly\\_%' ESCAPE '\\'",
+                     -1, &st, nullptr);
+  while (sqlite3_step(st) == SQLITE_ROW) tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+  sqlite3_finalize(st);
+  for (const std::string& t : tables) {
+    const std::string sql = "SELECT count(*) FROM \"" + t + "\"";
+    sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr);
+    if (sqlite3_step(st) == SQLITE_ROW) counts[t] = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(h);
+  return counts;
+}
+
+class WizardEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ensure_app();
+    error_handler::instance().set_silent(false);
+    dir_ = test_env::make_temp_dir("e2e");
+  }
+  std::string dir_;
+};
+
+void type(QWidget* page, const char* field, const std::string& text) {
+  page->findChild<QLineEdit*>(QLatin1String(field))->setText(QString::fromStdString(text));
+}
+
+TEST_F(WizardEndToEnd, ConvertsAGeneratedDumpThroughEveryPage) {
+  const std::string dump = make_dump("--preset=keys");
+  const std::string db = dir_ + "/target.db";
+  modal_watcher answers;
+  {  // the engine holds the file until the convertor closes the session
+  wiz_quarto conv;
+  qto_wizard wizard(conv, false);
+  wizard_shell& sh = wizard.shell();
+  sh.show();
+  ASSERT_TRUE(wait_for([&] { return sh.currentId() == 103; }));
+  sh.next();
+  ASSERT_TRUE(wait_for([&] { return sh.currentId() == 132; }));
+  type(sh.currentPage(), "host", "");
+  type(sh.currentPage(), "port", "");
+  type(sh.currentPage(), "database", db);
+  type(sh.currentPage(), "user", "scott");
+  type(sh.currentPage(), "password", "tiger");
+  sh.next();
+  ASSERT_TRUE(wait_for([&] { return sh.currentId() == 105; })) << answers.seen.join("\n").toStdString();
+  type(sh.currentPage(), "source", dump);
+  type(sh.currentPage(), "log_file", "");
+  sh.currentPage()->findChild<QRadioButton*>("overwrite")->setChecked(true);
+  sh.next();
+  ASSERT_TRUE(wait_for([&] { return sh.currentId() == 127; })) << answers.seen.join("\n").toStdString();
+  auto* available = sh.currentPage()->findChild<QListWidget*>("available");
+  const int tables = available->count();
+  ASSERT_GE(tables, 3);
+  button(sh.currentPage(), "add_all")->click();
+  EXPECT_EQ(available->count(), 0);
+  sh.next();
+  ASSERT_TRUE(wait_for([&] { return sh.currentId() == 116; })) << answers.seen.join("\n").toStdString();
+  EXPECT_EQ(conv.settings().mode, 0);
+  EXPECT_EQ(int(conv.settings().table_list.size()), tables);
+  const std::string outcome = sh.currentPage()->findChild<QLabel*>("outcome")->text().toStdString();
+  EXPECT_TRUE(outcome.starts_with("Wizard has converted")) << outcome << "\n" << answers.seen.join("\n").toStdString();
+  EXPECT_TRUE(sh.errors().empty());
+  sh.accept();
+  }
+  const auto counts = row_counts(db);
+  EXPECT_EQ(counts.at("DEPT"), 4);
+  EXPECT_EQ(counts.at("EMP"), 14);
+}
+
+TEST_F(WizardEndToEnd, AProfileOnTheCommandLineConvertsWithoutTheInteractivePages) {
+  const std::string dump = make_dump("--preset=sample", "exp scott.dmp");
+  const std::string db = dir_ + "/profile target.db";
+  const std::string profile = dir_ + "/my job.qrto";
+  {
+    std::ofstream out(profile);
+    out << "[Generic settings]\nsrc=" << dump << "\ndest=" << db << "\nmode=0\n\n"
+        << "[Oracle settings]\nuser=scott\npassword=tiger\n\n[Selected Tables]\nEMP\nDEPT\n";
+  }
+  modal_watcher answers;
+  {
+  wiz_quarto conv;
+  // The program's argument is the path as the shell hands it over, blanks included.
+  ASSERT_TRUE(conv.load_profile_file(qto_profile_argument(profile.c_str())));
+  qto_wizard wizard(conv, true);
+  wizard.connect_now();
+  ASSERT_TRUE(conv.connected()) << answers.seen.join("\n").toStdString();
+  wizard_shell& sh = wizard.shell();
+  sh.show();
+  ASSERT_TRUE(wait_for([&] { return sh.currentId() == 116; })) << answers.seen.join("\n").toStdString();
+  EXPECT_TRUE(answers.seen.isEmpty()) << answers.seen.join("\n").toStdString();
+  EXPECT_EQ(sh.visitedIds(), (QList<int>{108, 106, 116}));
+  }
+  const auto counts = row_counts(db);
+  EXPECT_EQ(counts.size(), 2u);
+  EXPECT_EQ(counts.at("EMP"), 14);
+  EXPECT_EQ(counts.at("DEPT"), 4);
+}
+
+TEST_F(WizardEndToEnd, ADumpThatCannotBeReadReturnsToTheDumpFilePage) {
+  const std::string bad = dir_ + "/bad.dmp";
+  std::ofstream(bad) << "this is not an export dump at all\n";
+  modal_watcher answers;
+  wiz_quarto conv;
+  qto_wizard wizard(conv, false);
+  wizard_shell& sh = wizard.shell();
+  sh.show();
+  sh.next();
+  ASSERT_TRUE(wait_for([&] { return sh.currentId() == 132; }));
+  type(sh.currentPage(), "host", "");
+  type(sh.currentPage(), "port", "");
+  type(sh.currentPage(), "database", dir_ + "/t.db");
+  type(sh.currentPage(), "user", "scott");
+  sh.next();
+  ASSERT_TRUE(wait_for([&] { return sh.currentId() == 105; }));
+  type(sh.currentPage(), "source", bad);
+  sh.next();
+  ASSERT_TRUE(wait_for([&] { return sh.currentId() == 105 && sh.visitedIds().size() == 3 && !answers.seen.isEmpty(); }))
+      << sh.currentId();
+  EXPECT_TRUE(answers.seen.last().startsWith("Tessaly 1.3 Error|")) << answers.seen.last().toStdString();
+  // The page stays usable: a good dump goes on.
+  type(sh.currentPage(), "source", make_dump("--preset=sample"));
+  sh.next();
+  ASSERT_TRUE(wait_for([&] { return sh.currentId() == 127; }));
+  wizard.shell().shutdown();
+}
+
+}  // namespace

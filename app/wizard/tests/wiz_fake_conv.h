@@ -1,0 +1,66 @@
+// A stand-in convertor for the wizard's flow tests: the connect succeeds
+// unless the database is named "bad", the read ends at a chosen percent,
+// and the run can report a recoverable error or work until it is stopped.
+#pragma once
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "TK/tk_threa.h"
+#include "app/wizard/wiz_conv.h"
+
+class fake_convertor : public wiz_convertor {
+ public:
+  fake_convertor();
+
+  // What the workers do.
+  int read_result = 100;              // the reader's percent after a read
+  bool run_reports_error = false;     // a level-0 error before the tables
+  bool run_until_stopped = false;     // works until asked to stop
+  std::vector<std::u16string> tables = {u"DEPT", u"EMP"};
+
+  // What they did.
+  std::atomic<int> reads{0};
+  std::atomic<int> runs{0};
+  std::atomic<bool> run_aborted{false};
+  std::atomic<bool> run_stopped{false};
+  std::atomic<bool> run_active{false};
+
+  udb_converter& settings() override { return settings_; }
+  wiz_oracle_settings oracle_settings() const override { return oracle_; }
+  void store_oracle_settings(const wiz_oracle_settings& s) override { oracle_ = s; }
+  bool convert_sql() const override { return convert_sql_; }
+  void set_convert_sql(bool on) override { convert_sql_ = on; }
+  void connect(const std::u16string& service) override;
+  bool connected() const override { return connected_; }
+  tk_thread_functor& opener() override { return opener_; }
+  tk_thread_functor& run() override { return run_; }
+  int read_progress() override { return progress_.load(); }
+  int run_progress() override { return 0; }
+  bool compound_dump() const override { return false; }
+  bool first_multifile_part() const override { return false; }
+  std::vector<std::u16string> all_tables() override { return tables; }
+  bool load_profile_file(const std::u16string&) override { return false; }
+  bool store_profile_file(const std::u16string&) override { return false; }
+
+ private:
+  struct opener_work : tk_thread_functor {
+    explicit opener_work(fake_convertor& f) : owner(f) {}
+    void operator()() override;
+    fake_convertor& owner;
+  };
+  struct run_work : tk_thread_functor {
+    explicit run_work(fake_convertor& f) : owner(f) {}
+    void operator()() override;
+    fake_convertor& owner;
+  };
+
+  udb_converter settings_;
+  wiz_oracle_settings oracle_;
+  bool convert_sql_ = false;
+  std::atomic<bool> connected_{false};
+  std::atomic<int> progress_{0};
+  opener_work opener_{*this};
+  run_work run_{*this};
+};

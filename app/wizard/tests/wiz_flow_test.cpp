@@ -1,0 +1,272 @@
+// The wizard's page flow over a stand-in convertor: the Back/Next rules,
+// a failed read, the Continue/Abort dialog, closing while a worker runs.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QPlainTextEdit>
+#include <QThread>
+
+#include <fstream>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "GUI2/g_err_dlg.h"
+#include "GUI2/g_wiz_sh.h"
+#include "TK/tk_errh.h"
+#include "app/wizard/qto_shel.h"
+#include "app/wizard/tests/wiz_fake_conv.h"
+#include "app/wizard/tests/wiz_test_util.h"
+#include "testsupport/test_env.h"
+
+using namespace wiz_test;
+
+namespace {
+
+class WizardFlow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ensure_app();
+    error_handler::instance().set_silent(false);
+    dump_ = test_env::make_temp_dir("flow") + "/any.dmp";
+    std::ofstream(dump_) << "not read by the stand-in";
+  }
+
+  void start(bool profile_mode = false, bool connect = false) {
+    wizard_ = std::make_unique<qto_wizard>(conv_, profile_mode);
+    if (connect) wizard_->connect_now();
+    shell().show();
+    ASSERT_TRUE(wait_for([&] { return shell().currentPage() != nullptr; }));
+  }
+  wizard_shell& shell() { return wizard_->shell(); }
+  QWidget* page() { return shell().currentPage(); }
+  void type(const char* field, const QString& text) {
+    page()->findChild<QLineEdit*>(QLatin1String(field))->setText(text);
+  }
+  bool enabled(QWizard::WizardButton b) { return shell().button(b)->isEnabled() && shell().button(b)->isVisible(); }
+  bool at(int id, int timeout_ms = 30000) {
+    return wait_for([&] { return shell().currentId() == id; }, timeout_ms);
+  }
+
+  fake_convertor conv_;
+  std::string dump_;
+  std::unique_ptr<qto_wizard> wizard_;
+};
+
+// One step of a walk: what is done, the page that follows, and the buttons
+// enabled there.
+struct step {
+  const char* what;
+  std::function<void(WizardFlow&)> act;
+  int page;
+  bool back, next, finish;
+};
+
+class WizardWalk : public WizardFlow {
+ public:
+  void click(QWizard::WizardButton b) { shell().button(b)->click(); }
+  void fill_connection(const QString& db) { type("database", db); }
+  void fill_source(const QString& src) { type("source", src); }
+  using WizardFlow::page;
+};
+
+TEST_F(WizardWalk, BackAndNextFollowTheRulesOfEveryPage) {
+  modal_watcher answers([](QWidget* w) {
+    // "There are no tables selected. Continue anyway?": No the first time.
+    static int asked = 0;
+    auto* box = qobject_cast<QMessageBox*>(w);
+    if (!box || box->icon() != QMessageBox::Question) return false;
+    EXPECT_EQ(static_cast<QAbstractButton*>(box->defaultButton()), box->button(QMessageBox::No));
+    box->button(++asked == 1 ? QMessageBox::No : QMessageBox::Yes)->click();
+    return true;
+  });
+  auto next = [](WizardFlow& t) { static_cast<WizardWalk&>(t).click(QWizard::NextButton); };
+  auto back = [](WizardFlow& t) { static_cast<WizardWalk&>(t).click(QWizard::BackButton); };
+  const std::string dump = dump_;
+  const step walk[] = {
+      {"start", [](WizardFlow&) {}, 103, false, true, false},
+      {"next", next, 132, true, true, false},
+      {"next without a database", next, 132, true, true, false},
+      {"back", back, 103, false, true, false},
+      {"next again", next, 132, true, true, false},
+      {"a refused connect stays", [&](WizardFlow& t) { static_cast<WizardWalk&>(t).fill_connection("bad"); next(t); },
+       132, true, true, false},
+      {"connect", [&](WizardFlow& t) { static_cast<WizardWalk&>(t).fill_connection("good"); next(t); }, 105, true,
+       true, false},
+      {"next without a dump", next, 105, true, true, false},
+      {"a dump that does not exist", [&](WizardFlow& t) { static_cast<WizardWalk&>(t).fill_source("/no/such.dmp"); next(t); },
+       105, true, true, false},
+      {"read", [&](WizardFlow& t) { static_cast<WizardWalk&>(t).fill_source(QString::fromStdString(dump)); next(t); },
+       127, true, true, false},
+      {"back passes the reading page", back, 105, true, true, false},
+      {"next reads again", next, 127, true, true, false},
+      {"nothing selected, No", next, 127, true, true, false},
+      {"nothing selected, Yes: convert", next, 116, false, false, true},
+  };
+  start();
+  for (const step& s : walk) {
+    SCOPED_TRACE(s.what);
+    s.act(*this);
+    ASSERT_TRUE(at(s.page)) << "on page " << shell().currentId();
+    EXPECT_TRUE(wait_for([&] { return enabled(QWizard::BackButton) == s.back && enabled(QWizard::NextButton) == s.next; }, 5000))
+        << "back " << enabled(QWizard::BackButton) << " next " << enabled(QWizard::NextButton);
+    EXPECT_EQ(shell().button(QWizard::FinishButton)->isEnabled() && shell().button(QWizard::FinishButton)->isVisible(), s.finish);
+  }
+  EXPECT_FALSE(shell().button(QWizard::CancelButton)->isEnabled());
+  EXPECT_FALSE(shell().button(QWizard::HelpButton)->isEnabled());
+  EXPECT_EQ(conv_.reads.load(), 2);
+  EXPECT_EQ(conv_.runs.load(), 1);
+  EXPECT_TRUE(conv_.settings().table_list.empty());
+  // The boxes: the empty database, the refused connect with its fixed text, the
+  // empty dump, the missing dump, the question twice.
+  ASSERT_GE(answers.seen.size(), 6);
+  EXPECT_EQ(answers.seen[0], "Tessaly 1.3 Message|You should enter Oracle database name");
+  EXPECT_TRUE(answers.seen[1].startsWith("Tessaly 1.3 Error|")) << answers.seen[1].toStdString();
+  EXPECT_EQ(answers.seen[2], "Tessaly 1.3 Message|You should enter Oracle dump file name");
+  EXPECT_EQ(answers.seen[3], "Tessaly 1.3 Error|Source file does not exist.\nPlease verify the correct path was given.");
+  EXPECT_EQ(conv_.settings().destination, u"good");
+}
+
+TEST_F(WizardFlow, AFailedReadReturnsToTheDumpFilePage) {
+  modal_watcher answers;
+  conv_.read_result = -1;
+  start();
+  shell().next();
+  ASSERT_TRUE(at(132));
+  type("database", "good");
+  shell().next();
+  ASSERT_TRUE(at(105));
+  type("source", QString::fromStdString(dump_));
+  shell().next();
+  ASSERT_TRUE(at(105));
+  EXPECT_EQ(conv_.reads.load(), 1);
+  EXPECT_FALSE(shell().timer_running());
+  EXPECT_TRUE(enabled(QWizard::NextButton));
+}
+
+TEST_F(WizardFlow, ProfileModeShowsOnlyReadingProgressAndFinish) {
+  modal_watcher answers;
+  conv_.settings().destination = u"good";
+  start(true, true);
+  ASSERT_TRUE(at(116));
+  EXPECT_EQ(shell().visitedIds(), (QList<int>{108, 106, 116}));
+  EXPECT_EQ(conv_.runs.load(), 1);
+}
+
+TEST_F(WizardFlow, ProfileModeWithoutAConnectionRunsNothingAndListsIt) {
+  modal_watcher answers;
+  conv_.settings().destination = u"bad";
+  start(true, true);
+  ASSERT_TRUE(at(116));
+  EXPECT_EQ(conv_.runs.load(), 0);
+  EXPECT_EQ(shell().errors(), std::vector<std::string>{"Cannot connect to Oracle"});
+  // The refused connect was reported before the sheet was shown.
+  ASSERT_GE(answers.seen.size(), 1);
+  EXPECT_TRUE(answers.seen[0].startsWith("Error|")) << answers.seen[0].toStdString();
+}
+
+// Goes to the progress page with the stand-in's run started.
+void to_progress(WizardFlow& t, wizard_shell& sh, std::function<void(const char*, const QString&)> type) {
+  sh.next();
+  ASSERT_TRUE(wait_for([&] { return sh.currentId() == 132; }));
+  type("database", "good");
+  sh.next();
+  ASSERT_TRUE(wait_for([&] { return sh.currentId() == 105; }));
+  (void)t;
+}
+
+TEST_F(WizardFlow, ALevelZeroErrorAsksAndAbortEndsTheRun) {
+  int dialogs = 0;
+  bool on_gui_thread = false;
+  modal_watcher answers([&](QWidget* w) {
+    auto* dlg = qobject_cast<dlg_error_continue*>(w);
+    if (!dlg) return false;
+    ++dialogs;
+    on_gui_thread = QThread::currentThread() == QApplication::instance()->thread();
+    button(dlg, "abort")->click();
+    return true;
+  });
+  conv_.run_reports_error = true;
+  start();
+  to_progress(*this, shell(), [&](const char* f, const QString& v) { type(f, v); });
+  type("source", QString::fromStdString(dump_));
+  shell().next();
+  ASSERT_TRUE(at(127));
+  button(page(), "add_all")->click();
+  shell().next();
+  ASSERT_TRUE(at(116));
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_TRUE(on_gui_thread);
+  EXPECT_TRUE(conv_.run_aborted.load());
+  const auto errors = shell().errors();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], "The structure of data source does not conform to the destination table.");
+  EXPECT_TRUE(page()->findChild<QPlainTextEdit*>("errors")->isVisible());
+  EXPECT_EQ(page()->findChild<QPlainTextEdit*>("errors")->toPlainText().toStdString(), errors[0] + "\n\n");
+}
+
+TEST_F(WizardFlow, ClosingWhileTheRunWorksStopsItAndWaits) {
+  modal_watcher answers;  // the exit question: its default is No, so answer Yes below
+  answers.answer = [](QWidget* w) {
+    auto* box = qobject_cast<QMessageBox*>(w);
+    if (!box || box->icon() != QMessageBox::Question) return false;
+    box->button(QMessageBox::Yes)->click();
+    return true;
+  };
+  conv_.run_until_stopped = true;
+  start();
+  to_progress(*this, shell(), [&](const char* f, const QString& v) { type(f, v); });
+  type("source", QString::fromStdString(dump_));
+  shell().next();
+  ASSERT_TRUE(at(127));
+  button(page(), "add_all")->click();
+  shell().next();
+  ASSERT_TRUE(at(106));
+  ASSERT_TRUE(wait_for([&] { return conv_.run_active.load(); }));
+  EXPECT_FALSE(enabled(QWizard::BackButton));
+  EXPECT_FALSE(enabled(QWizard::NextButton));
+  EXPECT_TRUE(enabled(QWizard::CancelButton));
+  shell().reject();
+  EXPECT_FALSE(conv_.run_active.load());  // joined before the wizard closed
+  EXPECT_TRUE(conv_.run_stopped.load());
+  EXPECT_FALSE(shell().isVisible());
+}
+
+TEST_F(WizardFlow, ADialogAWorkerWaitsForIsAnsweredAbortWhenTheWizardCloses) {
+  bool closed_with_dialog_open = false;
+  modal_watcher answers([&](QWidget* w) {
+    if (qobject_cast<dlg_error_continue*>(w)) {
+      closed_with_dialog_open = true;
+      shell().shutdown();  // the wizard goes away with the dialog still up
+      return true;
+    }
+    return false;
+  });
+  conv_.run_reports_error = true;
+  start();
+  to_progress(*this, shell(), [&](const char* f, const QString& v) { type(f, v); });
+  type("source", QString::fromStdString(dump_));
+  shell().next();
+  ASSERT_TRUE(at(127));
+  button(page(), "add_all")->click();
+  shell().next();
+  ASSERT_TRUE(wait_for([&] { return closed_with_dialog_open; }));
+  ASSERT_TRUE(wait_for([&] { return !conv_.run_active.load() && conv_.runs.load() == 1; }));
+  EXPECT_TRUE(conv_.run_aborted.load());
+  // Later reports from a worker are answered at once, without a dialog.
+  EXPECT_FALSE(shell().ask_continue("late").go_on || QApplication::activeModalWidget());
+}
+
+TEST_F(WizardFlow, CancelAsksWithNoPreselectedAndNoKeepsTheWizard) {
+  modal_watcher answers;  // the default button: No
+  start();
+  shell().reject();
+  EXPECT_TRUE(shell().isVisible());
+  ASSERT_EQ(answers.seen.size(), 1);
+  EXPECT_EQ(answers.seen[0], "Tessaly 1.3 Question|Are you sure you want to exit the wizard?");
+}
+
+}  // namespace
