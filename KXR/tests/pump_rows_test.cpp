@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include <fstream>
+
 #include "KXR/kexo_msg.h"
 #include "KXR/kexo_oratype.h"
 #include "KXR/kexo_pump_reader_th.h"
@@ -12,6 +14,8 @@
 #include "KXR/kexo_stream.h"
 #include "classic_fixture.h"
 #include "pump_fixture.h"
+#include "TK/tk_log.h"
+#include "testsupport/test_env.h"
 
 using classic_fixture::field_text;
 using namespace std::string_literals;
@@ -140,13 +144,24 @@ TEST_F(pump_rows, lob_headers) {
 }
 
 TEST_F(pump_rows, a_field_count_above_the_columns_skips_no_fillers) {
-  // F counts more than the in-line columns: the filler count must not wrap.
-  columns({{"ID", ORA_NUMBER, VT_I4}, {"C", ORA_CLOB, VT_BSTR, 0, 873}});
-  const std::string bytes = "\x08\x05"s + n1 + "\x04\x01\xFE\x00\x02\x00z"s + std::string(70000, '\xFF');
-  decoded d = read(bytes);
-  EXPECT_EQ(d.error, "");
-  EXPECT_EQ(d.values, (v{"1", "z"}));
-  EXPECT_EQ(d.next, 12);
+  // F counts more than the in-line columns: the filler count must not wrap
+  // to some 65 000 passes over the bytes behind the row (each pass that
+  // meets no filler is traced at level 3).
+  const std::string log = test_env::make_temp_dir("fillers") + "/trace.log";
+  {
+    tk_logger logger(log.c_str(), true, 3, false);
+    columns({{"ID", ORA_NUMBER, VT_I4}, {"C", ORA_CLOB, VT_BSTR, 0, 873}});
+    const std::string bytes = "\x08\x05"s + n1 + "\x04\x01\xFE\x00\x02\x00z"s + "\x3C"s;
+    decoded d = read(bytes);
+    EXPECT_EQ(d.error, "");
+    EXPECT_EQ(d.values, (v{"1", "z"}));
+    EXPECT_EQ(d.next, 12);
+  }
+  std::ifstream in(log);
+  int passes = 0;
+  for (std::string line; std::getline(in, line);)
+    if (line.find("LOB reading possible error") != std::string::npos) ++passes;
+  EXPECT_LE(passes, 1);
 }
 
 TEST_F(pump_rows, xmltype_and_sdo_geometry) {
