@@ -27,6 +27,7 @@ gui_finish_page::gui_finish_page(QString success_text, QString failure_text, QWi
       failure_text_(std::move(failure_text)) {
   tk_trace(2, "gui_finish_page::ctor");
   setObjectName(QStringLiteral("finish"));
+  setPixmap(QWizard::WatermarkPixmap, g_watermark_picture());
   column_ = new QVBoxLayout(this);
   title_ = new QLabel(tr("Conversion is Completed"), this);
   title_->setObjectName(QStringLiteral("title"));

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "GUI2/g_f_dlg.h"
+#include "GUI2/g_pics.h"
 #include "GUI2/g_wiz_pg.h"
 #include "TK/tk_excep.h"
 #include "TK/tk_log.h"
@@ -37,6 +38,7 @@ class welcome_page_t : public wizard_page {
   welcome_page_t(C& convertor, QWidget* parent = nullptr)
       : wizard_page(g_welcome_page_id, wiz_next, true, parent), convertor_(convertor) {
     setObjectName(QStringLiteral("welcome"));
+    setPixmap(QWizard::WatermarkPixmap, g_watermark_picture());
     auto* column = new QVBoxLayout(this);
     title_ = new QLabel(tr("Tessaly\nConversion Wizard\n"), this);
     title_->setObjectName(QStringLiteral("title"));

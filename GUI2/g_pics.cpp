@@ -37,22 +37,22 @@ void arrow(QPainter& p, QPointF from, QPointF to, qreal width) {
 }  // namespace
 
 QPixmap g_watermark_picture() {
-  QPixmap pm(164, 314);
+  QPixmap pm(164, 400);
   QPainter p(&pm);
   p.setRenderHint(QPainter::Antialiasing);
-  QLinearGradient g(0, 0, 0, 314);
+  QLinearGradient g(0, 0, 0, 400);
   g.setColorAt(0, deep);
   g.setColorAt(1, mid);
   p.fillRect(pm.rect(), g);
-  drum(p, QRectF(22, 60, 56, 70), QColor(120, 160, 210));
-  arrow(p, QPointF(60, 150), QPointF(100, 196), 5);
-  drum(p, QRectF(86, 206, 56, 70), QColor(230, 120, 60));
+  drum(p, QRectF(22, 90, 56, 70), QColor(120, 160, 210));
+  arrow(p, QPointF(60, 180), QPointF(100, 226), 5);
+  drum(p, QRectF(86, 236, 56, 70), QColor(230, 120, 60));
   p.setPen(light);
   QFont f = p.font();
   f.setPixelSize(20);
   f.setBold(true);
   p.setFont(f);
-  p.drawText(QRectF(0, 14, 164, 30), Qt::AlignCenter, QStringLiteral("Tessaly"));
+  p.drawText(QRectF(0, 30, 164, 30), Qt::AlignCenter, QStringLiteral("Tessaly"));
   return pm;
 }
 

@@ -29,7 +29,6 @@ wizard_shell::wizard_shell(const QString& title) : title_(title) {
   tk_trace(1, "wizard_shell::ctor({})", title.toStdString());
   setWizardStyle(QWizard::ModernStyle);
   setOptions(QWizard::HaveHelpButton);
-  setPixmap(QWizard::WatermarkPixmap, g_watermark_picture());
   setPixmap(QWizard::LogoPixmap, g_header_picture());
   setWindowIcon(QIcon(g_icon_picture()));
   timer_.setTimerType(Qt::CoarseTimer);

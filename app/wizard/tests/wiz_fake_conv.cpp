@@ -34,7 +34,10 @@ void fake_convertor::run_work::operator()() {
         error_handler::instance().handle(e, false);
       }
     }
-    while (owner.run_until_stopped && !stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    owner.settings_.set_current_table(u"EMP");
+    while ((owner.run_until_stopped || (owner.run_until_released && !owner.release)) && !stop_requested())
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    owner.settings_.set_current_table(u"");
     owner.run_stopped = stop_requested();
   } catch (const tk_final_exception&) {
     owner.run_aborted = true;

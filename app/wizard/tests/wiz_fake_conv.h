@@ -18,6 +18,9 @@ class fake_convertor : public wiz_convertor {
   int read_result = 100;              // the reader's percent after a read
   bool run_reports_error = false;     // a level-0 error before the tables
   bool run_until_stopped = false;     // works until asked to stop
+  bool run_until_released = false;    // works until `release` is set
+  std::atomic<bool> release{false};
+  int progress_value = 0;             // the run's percent
   std::vector<std::u16string> tables = {u"DEPT", u"EMP"};
 
   // What they did.
@@ -37,7 +40,7 @@ class fake_convertor : public wiz_convertor {
   tk_thread_functor& opener() override { return opener_; }
   tk_thread_functor& run() override { return run_; }
   int read_progress() override { return progress_.load(); }
-  int run_progress() override { return 0; }
+  int run_progress() override { return progress_value; }
   bool compound_dump() const override { return false; }
   bool first_multifile_part() const override { return false; }
   std::vector<std::u16string> all_tables() override { return tables; }
