@@ -1,5 +1,6 @@
 #include "bench/bench_workloads.h"
 
+#include <charconv>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -18,6 +19,12 @@ constexpr double mb = 1048576.0;
 std::string size_label(std::int64_t megabytes) {
   if (megabytes % 1024 == 0) return bench_number(static_cast<double>(megabytes / 1024), 0) + "gb";
   return bench_number(static_cast<double>(megabytes), 0) + "mb";
+}
+
+std::string hex_text(std::uint64_t value) {
+  char text[17];
+  auto end = std::to_chars(text, text + sizeof text, value, 16).ptr;
+  return std::string(text, end);
 }
 
 std::string rows_text(std::int64_t rows) { return bench_number(static_cast<double>(rows), 0) + " rows"; }
@@ -63,6 +70,8 @@ void decode_workload(big_dump_holder& big, bench_report& report) {
   report.result("decode_vs_raw_read", decode_rate / raw_rate, 3, "of raw read",
                 "target at least 0.05; by CPU time " +
                     bench_number(raw.cpu_seconds / r.time.cpu_seconds, 3));
+  // Printed so that neither loop can be optimised away, and to compare builds.
+  report.note("checksums: values " + hex_text(r.checksum) + ", raw bytes " + hex_text(raw_sum));
 }
 
 void memory_workload(const bench_options& options, bench_scratch& scratch, big_dump_holder& big,
