@@ -17,6 +17,10 @@ QString g_error_list_text(const std::vector<std::string>& errors) {
   return text;
 }
 
+void g_show_error(const std::string& text) {
+  if (wizard_shell* shell = wizard_shell::get()) shell->error(QString::fromStdString(text));
+}
+
 void g_check_profile_extension(const QString& extension, int line) {
   if (extension.size() < 3 || extension.size() > 4) throw tk_mail_assertion("g_finish", line);
 }

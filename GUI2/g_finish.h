@@ -29,6 +29,8 @@ QString g_product_link();
 // The finish page's error list as one text: line feeds inside an entry
 // become blanks, each entry is followed by an empty line.
 QString g_error_list_text(const std::vector<std::string>& errors);
+// An error box of the shell.
+void g_show_error(const std::string& text);
 // The profile extension must have 3 or 4 characters (else `line`, internal).
 void g_check_profile_extension(const QString& extension, int line);
 
@@ -67,11 +69,21 @@ class welcome_page_t : public wizard_page {
   // Called after the load dialog has closed.
   virtual void refresh() {}
 
+  // Loads a profile; one that cannot be parsed changes nothing. A missing
+  // file, or a password sealed on another account, is shown.
+  void load(const QString& path) {
+    try {
+      convertor_.load_profile_file(path.toStdU16String());
+    } catch (const tk_exception& e) {
+      g_show_error(e.what());
+    }
+  }
+
   void on_load() {
     tk_trace(1, "welcome_page_t::on_load({})", profile_extension.toStdString());
     g_check_profile_extension(profile_extension, 266);
     open_file_dialog dlg(this, g_profile_filters(profile_extension), tr("Select Profile File"), QString());
-    if (dlg.run()) convertor_.load_profile_file(dlg.path().toStdU16String());
+    if (dlg.run()) load(dlg.path());
     refresh();
   }
 
@@ -114,7 +126,13 @@ class gui_finish_page_t : public gui_finish_page {
     g_check_profile_extension(profile_extension, 141);
     save_file_dialog dlg(this, g_profile_filters(profile_extension), tr("Select Profile File"), QString(),
                          profile_extension);
-    if (dlg.run()) convertor_.store_profile_file(dlg.path().toStdU16String());
+    if (dlg.run()) store(dlg.path());
+  }
+
+  // Writes the profile; a path that cannot be written is shown, so that
+  // nobody counts on a profile that is not there.
+  void store(const QString& path) {
+    if (!convertor_.store_profile_file(path.toStdU16String())) g_show_error(convertor_.profile_error());
   }
 
  private:

@@ -63,4 +63,6 @@ class wiz_convertor {
   // parsed or applied.
   virtual bool load_profile_file(const std::u16string& path) = 0;
   virtual bool store_profile_file(const std::u16string& path) = 0;
+  // Why the last profile load or store answered false (UTF-8).
+  virtual std::string profile_error() const = 0;
 };

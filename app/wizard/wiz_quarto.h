@@ -30,6 +30,7 @@ class wiz_quarto : public wiz_convertor {
   std::vector<std::u16string> all_tables() override { return convertor_.get_all_tables(); }
   bool load_profile_file(const std::u16string& path) override { return convertor_.load_profile_file(path); }
   bool store_profile_file(const std::u16string& path) override { return convertor_.store_profile_file(path); }
+  std::string profile_error() const override { return convertor_.profile_error(); }
 
  private:
   quarto_convertor convertor_;

@@ -46,6 +46,7 @@ class fake_convertor : public wiz_convertor {
   std::vector<std::u16string> all_tables() override { return tables; }
   bool load_profile_file(const std::u16string&) override { return false; }
   bool store_profile_file(const std::u16string&) override { return false; }
+  std::string profile_error() const override { return "Cannot write the profile."; }
 
  private:
   struct opener_work : tk_thread_functor {

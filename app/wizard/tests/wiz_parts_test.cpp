@@ -1,0 +1,211 @@
+// The wizard's pieces one by one: captions, the error list, help, the error
+// dialogs, the save dialog's extension, the table page's moves, the options
+// page's refusals, profiles that cannot be written.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTextBrowser>
+
+#include <gtest/gtest.h>
+
+#include "GUI2/g_err_dlg.h"
+#include "GUI2/g_f_dlg.h"
+#include "GUI2/g_finish.h"
+#include "GUI2/g_help.h"
+#include "GUI2/g_wiz_sh.h"
+#include "TK/tk_errh.h"
+#include "app/wizard/qto_prog_pg.h"
+#include "app/wizard/qto_shel.h"
+#include "app/wizard/qto_tabs_pg.h"
+#include "app/wizard/tests/wiz_fake_conv.h"
+#include "app/wizard/tests/wiz_test_util.h"
+
+using namespace wiz_test;
+
+namespace {
+
+TEST(WizardPieces, SaveDialogAddsTheExtensionOnlyWhereTheNameLacksIt) {
+  const struct {
+    const char* typed;
+    const char* saved;
+  } cases[] = {{"/p/backup", "/p/backup.qrto"}, {"/p/backup.qrto", "/p/backup.qrto"}, {"/p/a.qrto.old", "/p/a.qrto.old"}};
+  for (const auto& c : cases) EXPECT_EQ(g_with_extension(c.typed, ".qrto").toStdString(), c.saved) << c.typed;
+}
+
+TEST(WizardPieces, FinishPageListsEachErrorWithBlanksForLineFeeds) {
+  EXPECT_EQ(g_error_list_text({"EMP: ORA-00001:\nunique constraint", "second"}).toStdString(),
+            "EMP: ORA-00001: unique constraint\n\nsecond\n\n");
+  EXPECT_TRUE(g_error_list_text({}).isEmpty());
+}
+
+TEST(WizardPieces, StatusLineNamesTheCurrentTable) {
+  EXPECT_EQ(wiz_status_line(u"EMP").toStdString(), "Processing table 'EMP'");
+  EXPECT_TRUE(wiz_status_line(u"").isEmpty());
+  EXPECT_EQ(wiz_status_line(std::u16string(400, u'T')).size(), 255);
+}
+
+class WizardShell : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ensure_app();
+    error_handler::instance().set_silent(false);
+    wizard_ = std::make_unique<qto_wizard>(conv_, false);
+  }
+  void show() {
+    shell().show();
+    ASSERT_TRUE(wait_for([&] { return wizard_shell::is_initialized(); }));
+  }
+  wizard_shell& shell() { return wizard_->shell(); }
+  fake_convertor conv_;
+  std::unique_ptr<qto_wizard> wizard_;
+};
+
+TEST_F(WizardShell, CaptionsAndTheErrorListFollowTheFirstPage) {
+  modal_watcher answers;
+  shell().error(QStringLiteral("before"));
+  shell().add_error("before the sheet");
+  show();
+  shell().error(QStringLiteral("after"));
+  for (int i = 1; i <= 25; ++i) shell().add_error("error " + std::to_string(i));
+  ASSERT_EQ(answers.seen.size(), 2);
+  EXPECT_EQ(answers.seen[0], "Error|before");
+  EXPECT_EQ(answers.seen[1], "Tessaly 1.3 Error|after");
+  const auto errors = shell().errors();
+  ASSERT_EQ(errors.size(), 20u);
+  EXPECT_EQ(errors.front(), "error 1");
+  EXPECT_EQ(errors.back(), "error 20");
+}
+
+TEST_F(WizardShell, HelpOpensThePageOfTheTopicAndAMissingPageIsReported) {
+  modal_watcher answers;
+  show();
+  QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+  QApplication::sendEvent(&shell(), &f1);  // the welcome page: topic 1014
+  QTextBrowser* help = nullptr;
+  ASSERT_TRUE(wait_for([&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == "help" && w->isVisible()) help = qobject_cast<QTextBrowser*>(w);
+    return help != nullptr;
+  }));
+  EXPECT_TRUE(help->source().toLocalFile().endsWith("/share/tessaly/help/1014.html"));
+  help->close();
+  EXPECT_TRUE(g_help_file(9999).isEmpty());
+  shell().display_help_topic(9999);
+  ASSERT_EQ(answers.seen.size(), 1);
+  EXPECT_EQ(answers.seen[0], "Tessaly 1.3 Error|Help file does not exist. Reinstall the program.");
+}
+
+TEST_F(WizardShell, DoNotShowAgainWithContinueSilencesLaterReports) {
+  int dialogs = 0;
+  modal_watcher answers([&](QWidget* w) {
+    auto* dlg = qobject_cast<dlg_error_continue*>(w);
+    if (!dlg) return false;
+    ++dialogs;
+    dlg->findChild<QCheckBox*>("do_not_show")->click();
+    button(dlg, "continue")->click();
+    return true;
+  });
+  show();
+  error_handler::instance().handle(tk_exception(std::string("first"), 0), false);
+  error_handler::instance().handle(tk_exception(std::string("second"), 0), false);
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_EQ(shell().errors().size(), 2u);  // both are listed all the same
+}
+
+TEST_F(WizardShell, AbortEndsTheOperationEvenWithTheBoxChecked) {
+  modal_watcher answers([&](QWidget* w) {
+    auto* dlg = qobject_cast<dlg_error_continue*>(w);
+    if (!dlg) return false;
+    dlg->findChild<QCheckBox*>("do_not_show")->click();
+    button(dlg, "abort")->click();
+    return true;
+  });
+  show();
+  EXPECT_THROW(error_handler::instance().handle(tk_exception(std::string("row failed"), 0), false), tk_final_exception);
+}
+
+TEST_F(WizardShell, ErrorDialogsDefaultButtonsAndEscape) {
+  show();
+  dlg_error_continue cont(QStringLiteral("row failed"), &shell());
+  EXPECT_TRUE(qobject_cast<QPushButton*>(button(&cont, "continue"))->isDefault());
+  cont.show();
+  QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(&cont, &esc);
+  EXPECT_EQ(cont.result(), dlg_error_continue::continue_id);
+  EXPECT_EQ(cont.windowTitle().toStdString(), "Tessaly 1.3 Error");
+
+  dlg_error_ex internal(QStringLiteral("Internal error: \ncode=6b65786f5c3132"), &shell());
+  EXPECT_TRUE(qobject_cast<QPushButton*>(button(&internal, "send_bug"))->isDefault());
+  internal.show();
+  QApplication::sendEvent(&internal, &esc);
+  EXPECT_TRUE(internal.isVisible());  // only its buttons close it
+  button(&internal, "copy")->click();
+  EXPECT_EQ(internal.result(), dlg_error_ex::copy_id);
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "Internal error: \ncode=6b65786f5c3132");
+}
+
+TEST_F(WizardShell, TablePageMovesItemsAndFocus) {
+  show();
+  conv_.tables = {u"SALGRADE", u"EMP", u"DEPT"};
+  conv_.settings().selected_tables = {{u"EMP", u""}, {u"NOT_IN_DUMP", u""}};
+  auto* page = static_cast<qto_sel_tables_page*>(shell().page(sel_tables_page_id));
+  page->initializePage();
+  QListWidget* available = page->available();
+  QListWidget* selected = page->selected();
+  auto items = [](QListWidget* l) {
+    QStringList out;
+    for (int i = 0; i < l->count(); ++i) out << l->item(i)->text();
+    return out.join(',').toStdString();
+  };
+  EXPECT_EQ(items(available), "DEPT,SALGRADE");  // sorted; EMP preselected
+  EXPECT_EQ(items(selected), "EMP");
+  emit available->itemDoubleClicked(available->item(0));
+  EXPECT_EQ(items(selected), "DEPT,EMP");
+  page->on_add_all();
+  EXPECT_EQ(available->count(), 0);
+  page->on_del_all();
+  EXPECT_EQ(items(available), "DEPT,EMP,SALGRADE");
+  EXPECT_EQ(available->currentRow(), 0);
+  available->setCurrentRow(2);
+  page->on_add();
+  selected->setCurrentRow(0);
+  page->on_delete();  // the last selected table: the focus goes to the other list
+  EXPECT_EQ(selected->count(), 0);
+  EXPECT_EQ(available->currentRow(), 0);
+  page->on_add_all();
+  EXPECT_EQ(page->on_next(), 0);
+  EXPECT_EQ(conv_.settings().table_list, (std::vector<std::u16string>{u"DEPT", u"EMP", u"SALGRADE"}));
+}
+
+TEST_F(WizardShell, ALogFileInAFolderThatDoesNotExistIsRefused) {
+  modal_watcher answers;
+  show();
+  shell().next();
+  ASSERT_TRUE(wait_for([&] { return shell().currentId() == 132; }));
+  shell().currentPage()->findChild<QLineEdit*>("database")->setText("good");
+  shell().next();
+  ASSERT_TRUE(wait_for([&] { return shell().currentId() == 105; }));
+  shell().currentPage()->findChild<QLineEdit*>("source")->setText("/etc/hostname");
+  shell().currentPage()->findChild<QLineEdit*>("log_file")->setText("/no/such/folder/x.log");
+  shell().next();
+  EXPECT_EQ(shell().currentId(), 105);
+  ASSERT_EQ(answers.seen.size(), 1);
+  EXPECT_EQ(answers.seen[0], "Tessaly 1.3 Error|Logfile path does not exist.\nPlease verify the correct path was given.");
+}
+
+TEST_F(WizardShell, AProfileThatCannotBeWrittenIsReported) {
+  modal_watcher answers;
+  show();
+  auto* finish = static_cast<gui_finish_page_t<wiz_convertor>*>(shell().page(g_finish_page_id));
+  finish->store(QStringLiteral("/no/such/folder/job.qrto"));
+  ASSERT_EQ(answers.seen.size(), 1);
+  EXPECT_EQ(answers.seen[0], "Tessaly 1.3 Error|Cannot write the profile.");
+}
+
+}  // namespace
