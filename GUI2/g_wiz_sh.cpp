@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QTextBrowser>
 #include <QThread>
 
 #include <algorithm>
@@ -47,6 +48,7 @@ wizard_shell::~wizard_shell() {
   shutdown();
   stop_timer();
   errors_.clear();
+  if (help_) help_->close();  // the help window goes with the wizard
 }
 
 wizard_shell* wizard_shell::get() { return dynamic_cast<wizard_shell*>(tk_front_end::instance_or_null()); }
