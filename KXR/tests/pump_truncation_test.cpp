@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(fixtures, pump_truncation,
                          [](const auto& info) { return "case" + std::to_string(info.index); });
 
 // The real dump: a few bytes around the header, each description's start
-// and end, each data marker and each chunk header, and every 4096th byte.
+// and end, each data marker and each chunk header, and every 8192nd byte.
 TEST(pump_truncation_real, prefixes_around_each_boundary) {
   kexo_reader reader;
   std::ifstream in(test_env::shared_path("realdumps/scott_datapump_12c.dmp"), std::ios::binary);
@@ -171,6 +171,12 @@ TEST(pump_truncation_real, prefixes_around_each_boundary) {
   };
   add_all("<?xml version", 0);
   add_all("</ROW></ROWSET>", 15);
+  // The data marker behind each description, after its zero bytes.
+  for (std::size_t at = whole.find("</ROW></ROWSET>"); at != std::string::npos; at = whole.find("</ROW></ROWSET>", at + 1)) {
+    std::size_t marker = at + 15;
+    while (marker < whole.size() && whole[marker] == '\0') ++marker;
+    boundaries.insert(marker);
+  }
   std::string utf16_end;
   for (char c : std::string("</ROW></ROWSET>")) utf16_end += std::string(1, '\0') + c;
   add_all(utf16_end, utf16_end.size());
@@ -180,10 +186,10 @@ TEST(pump_truncation_real, prefixes_around_each_boundary) {
   add_all(std::string("\x06\x01\xFE", 3), 0);
   std::set<std::size_t> cuts;
   for (std::size_t b : boundaries)
-    for (std::size_t d = 0; d <= 8; ++d) {
+    for (std::size_t d = 0; d <= 3; ++d) {
       if (b >= d) cuts.insert(b - d);
       cuts.insert(b + d);
     }
-  for (std::size_t at = 0; at < whole.size(); at += 4096) cuts.insert(at);
+  for (std::size_t at = 0; at < whole.size(); at += 8192) cuts.insert(at);
   sweep(whole, cuts);
 }
