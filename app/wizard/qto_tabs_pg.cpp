@@ -89,32 +89,36 @@ void sel_tables_page::select_after_move(QListWidget* list, int row, QListWidget*
   if (other->count() > 0) other->setCurrentRow(0);
 }
 
+void sel_tables_page::move_current(QListWidget* from, QListWidget* to) {
+  const int row = from->currentRow();
+  if (row < 0) return;
+  move_item(from, row, to);
+  select_after_move(from, row, to);
+}
+
+void sel_tables_page::move_all(QListWidget* from, QListWidget* to) {
+  while (from->count() > 0) move_item(from, 0, to);
+  select_after_move(from, 0, to);
+}
+
 void sel_tables_page::on_add() {
   tk_trace(2, "sel_tables_page::on_add");
-  const int row = available_->currentRow();
-  if (row < 0) return;
-  move_item(available_, row, selected_);
-  select_after_move(available_, row, selected_);
+  move_current(available_, selected_);
 }
 
 void sel_tables_page::on_add_all() {
   tk_trace(2, "sel_tables_page::on_add_all");
-  while (available_->count() > 0) move_item(available_, 0, selected_);
-  select_after_move(available_, 0, selected_);
+  move_all(available_, selected_);
 }
 
 void sel_tables_page::on_delete() {
   tk_trace(2, "sel_tables_page::on_delete");
-  const int row = selected_->currentRow();
-  if (row < 0) return;
-  move_item(selected_, row, available_);
-  select_after_move(selected_, row, available_);
+  move_current(selected_, available_);
 }
 
 void sel_tables_page::on_del_all() {
   tk_trace(2, "sel_tables_page::on_del_all");
-  while (selected_->count() > 0) move_item(selected_, 0, available_);
-  select_after_move(selected_, 0, available_);
+  move_all(selected_, available_);
 }
 
 void sel_tables_page::preselect(const std::map<std::u16string, std::u16string>& tables) {

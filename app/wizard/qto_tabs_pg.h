@@ -47,6 +47,9 @@ class sel_tables_page : public wizard_page {
  private:
   static void move_item(QListWidget* from, int row, QListWidget* to);
   static void select_after_move(QListWidget* list, int row, QListWidget* other);
+  // The current item of `from`, or all of its items, to `to`.
+  static void move_current(QListWidget* from, QListWidget* to);
+  static void move_all(QListWidget* from, QListWidget* to);
   std::vector<std::u16string> names_;
   QListWidget* available_;
   QListWidget* selected_;

@@ -42,6 +42,24 @@ class WizardFlow : public ::testing::Test {
     ASSERT_TRUE(wait_for([&] { return shell().currentPage() != nullptr; }));
   }
   wizard_shell& shell() { return wizard_->shell(); }
+  // From the welcome page through the connection to the reading page.
+  void read_dump() {
+    shell().next();
+    ASSERT_TRUE(at(132));
+    type("database", "good");
+    shell().next();
+    ASSERT_TRUE(at(105));
+    type("source", QString::fromStdString(dump_));
+    shell().next();
+  }
+  // From the welcome page through connection, dump and tables (all of
+  // them) to the progress page, which starts the run.
+  void start_conversion() {
+    ASSERT_NO_FATAL_FAILURE(read_dump());
+    ASSERT_TRUE(at(127));
+    button(page(), "add_all")->click();
+    shell().next();
+  }
   QWidget* page() { return shell().currentPage(); }
   void type(const char* field, const QString& text) {
     page()->findChild<QLineEdit*>(QLatin1String(field))->setText(text);
@@ -134,13 +152,7 @@ TEST_F(WizardFlow, AFailedReadReturnsToTheDumpFilePage) {
   modal_watcher answers;
   conv_.read_result = -1;
   start();
-  shell().next();
-  ASSERT_TRUE(at(132));
-  type("database", "good");
-  shell().next();
-  ASSERT_TRUE(at(105));
-  type("source", QString::fromStdString(dump_));
-  shell().next();
+  ASSERT_NO_FATAL_FAILURE(read_dump());
   ASSERT_TRUE(at(105));
   EXPECT_EQ(conv_.reads.load(), 1);
   EXPECT_FALSE(shell().timer_running());
@@ -168,16 +180,6 @@ TEST_F(WizardFlow, ProfileModeWithoutAConnectionRunsNothingAndListsIt) {
   EXPECT_TRUE(answers.seen[0].startsWith("Error|")) << answers.seen[0].toStdString();
 }
 
-// Goes to the progress page with the stand-in's run started.
-void to_progress(WizardFlow& t, wizard_shell& sh, std::function<void(const char*, const QString&)> type) {
-  sh.next();
-  ASSERT_TRUE(wait_for([&] { return sh.currentId() == 132; }));
-  type("database", "good");
-  sh.next();
-  ASSERT_TRUE(wait_for([&] { return sh.currentId() == 105; }));
-  (void)t;
-}
-
 TEST_F(WizardFlow, ALevelZeroErrorAsksAndAbortEndsTheRun) {
   int dialogs = 0;
   bool on_gui_thread = false;
@@ -191,12 +193,7 @@ TEST_F(WizardFlow, ALevelZeroErrorAsksAndAbortEndsTheRun) {
   });
   conv_.run_reports_error = true;
   start();
-  to_progress(*this, shell(), [&](const char* f, const QString& v) { type(f, v); });
-  type("source", QString::fromStdString(dump_));
-  shell().next();
-  ASSERT_TRUE(at(127));
-  button(page(), "add_all")->click();
-  shell().next();
+  ASSERT_NO_FATAL_FAILURE(start_conversion());
   ASSERT_TRUE(at(116));
   EXPECT_EQ(dialogs, 1);
   EXPECT_TRUE(on_gui_thread);
@@ -218,12 +215,7 @@ TEST_F(WizardFlow, ClosingWhileTheRunWorksStopsItAndWaits) {
   };
   conv_.run_until_stopped = true;
   start();
-  to_progress(*this, shell(), [&](const char* f, const QString& v) { type(f, v); });
-  type("source", QString::fromStdString(dump_));
-  shell().next();
-  ASSERT_TRUE(at(127));
-  button(page(), "add_all")->click();
-  shell().next();
+  ASSERT_NO_FATAL_FAILURE(start_conversion());
   ASSERT_TRUE(at(106));
   ASSERT_TRUE(wait_for([&] { return conv_.run_active.load(); }));
   EXPECT_FALSE(enabled(QWizard::BackButton));
@@ -247,12 +239,7 @@ TEST_F(WizardFlow, ADialogAWorkerWaitsForIsAnsweredAbortWhenTheWizardCloses) {
   });
   conv_.run_reports_error = true;
   start();
-  to_progress(*this, shell(), [&](const char* f, const QString& v) { type(f, v); });
-  type("source", QString::fromStdString(dump_));
-  shell().next();
-  ASSERT_TRUE(at(127));
-  button(page(), "add_all")->click();
-  shell().next();
+  ASSERT_NO_FATAL_FAILURE(start_conversion());
   ASSERT_TRUE(wait_for([&] { return closed_with_dialog_open; }));
   ASSERT_TRUE(wait_for([&] { return !conv_.run_active.load() && conv_.runs.load() == 1; }));
   EXPECT_TRUE(conv_.run_aborted.load());
