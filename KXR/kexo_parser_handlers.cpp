@@ -148,11 +148,17 @@ class col_list_handler : public kexo_parser::elem_handler {
   }
 };
 
-void open_column_list(kexo_parser& p, const std::u16string& name, int section) {
-  p.section = section;
+// A new list begins: the columns, target columns and current column of
+// the one before are dropped.
+void empty_lists(kexo_parser& p) {
   p.clear_columns();
   p.target_columns.clear();
   p.current.reset();
+}
+
+void open_column_list(kexo_parser& p, const std::u16string& name, int section) {
+  p.section = section;
+  empty_lists(p);
   p.push(std::make_unique<col_list_handler>(p, name));
 }
 
@@ -171,9 +177,7 @@ class conx_item_handler : public kexo_parser::elem_handler {
   void startElement(const std::u16string& name) override {
     kexo_parser& p = m_parser;
     if (kexo_same_name(name, "COL_LIST")) {
-      p.clear_columns();
-      p.target_columns.clear();
-      p.current.reset();
+      empty_lists(p);
       p.push(std::make_unique<col_list_handler>(p, name));
     } else if (kexo_same_name(name, "IND")) {
       p.section = kexo_parser::sec_ind;
@@ -224,9 +228,7 @@ class conx_list_handler : public kexo_parser::elem_handler {
 
 void open_constraint_list(kexo_parser& p, const std::u16string& name) {
   p.section = kexo_parser::sec_constraint;
-  p.clear_columns();
-  p.target_columns.clear();
-  p.current.reset();
+  empty_lists(p);
   p.push(std::make_unique<conx_list_handler>(p, name));
 }
 
@@ -268,9 +270,7 @@ class index_handler : public kexo_parser::elem_handler {
       m_parser.push(std::make_unique<baseobj_handler>(m_parser, name));
     } else if (kexo_same_name(name, m_item)) {
       m_parser.section = kexo_parser::sec_constraint;
-      m_parser.clear_columns();
-      m_parser.target_columns.clear();
-      m_parser.current.reset();
+      empty_lists(m_parser);
       m_parser.push(std::make_unique<conx_item_handler>(m_parser, name));
     }
   }

@@ -11,16 +11,6 @@
 
 namespace {
 
-const t_orcale_ftd& column_at(const udb_schema& schema, int index) {
-  return static_cast<const t_orcale_ftd&>(*schema[index]);
-}
-
-void set_field(udb_record* record, int index, const t_ftd& column, int size, ole_variant&& value) {
-  auto& slot = (*record)[index];
-  if (!slot) slot = std::make_unique<udb_field>();
-  slot->assign(column.name, size, std::move(value));
-}
-
 tk_exception date_error(std::int64_t pos) {
   tk_trace(3, "Date reading error, pos: {}", pos);
   return tk_exception(std::string(kexo_text(KXM_DATE_ERROR)), 0);

@@ -7,22 +7,23 @@
 
 namespace {
 
-const t_orcale_ftd& column_at(const udb_schema& schema, int index) {
-  return static_cast<const t_orcale_ftd&>(*schema[index]);
-}
-
-void set_field(udb_record* record, int index, const t_ftd& column, int size, ole_variant&& value) {
-  auto& slot = (*record)[index];
-  if (!slot) slot = std::make_unique<udb_field>();
-  slot->assign(column.name, size, std::move(value));
-}
-
 // A VARRAY column of these sizes is an __ARRAY column that takes no bytes.
 bool is_skipped_array(const t_orcale_ftd& column) {
   return column.oratype == ORA_VARRAY && (column.size == 3748 || column.size == 3752);
 }
 
 }  // namespace
+
+const t_orcale_ftd& kexo_pump_reader_th::column_at(const udb_schema& schema, int index) {
+  return static_cast<const t_orcale_ftd&>(*schema[index]);
+}
+
+void kexo_pump_reader_th::set_field(udb_record* record, int index, const t_ftd& column, int size,
+                                    ole_variant&& value) {
+  auto& slot = (*record)[index];
+  if (!slot) slot = std::make_unique<udb_field>();
+  slot->assign(column.name, size, std::move(value));
+}
 
 std::uint16_t kexo_pump_reader_th::read_u16be(kexo_stream& stream) {
   std::uint16_t v = 0;

@@ -62,6 +62,9 @@ class kexo_pump_reader_th : public kexo_reader_th_9 {
   void read_one_lob(kexo_stream& stream, const t_orcale_ftd& column, int index, udb_record* record,
                     row_state& row);
   std::uint16_t read_u16be(kexo_stream& stream);
+  static const t_orcale_ftd& column_at(const udb_schema& schema, int index);
+  // Fills the record's slot of a column with a value.
+  static void set_field(udb_record* record, int index, const t_ftd& column, int size, ole_variant&& value);
   void read_chunk(kexo_stream& stream, std::size_t n);
 
   bool m_last_lob = false;  // the last-LOB signal of the LOB readers
