@@ -210,3 +210,24 @@ TEST(qto_sql, the_terminator_the_statement_list_adds_is_removed) {
   EXPECT_EQ(qto_strip_terminator("BEGIN NULL; END;\n/\n/"), "BEGIN NULL; END;\n/");
   EXPECT_EQ(qto_strip_terminator(""), "");
 }
+
+TEST_F(qto_conv_test, collected_statements_are_decoded_with_the_dumps_character_set) {
+  const std::string dump = dir + "/stmts.dmp", db = dir + "/sql.db";
+  const std::string command = test_env::binary_path("bin/dumpgen") +
+                              " --preset=sample --charset=WE8MSWIN1252 --out=" + dump + " >/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  {
+    quarto_convertor convertor(qto_program::wizard);
+    convertor.user = u"scott";
+    convertor.source = tk_utf8_to_ucs2(dump);
+    convertor.connect_oracle_server(tk_utf8_to_ucs2(db));
+    convertor.opener();
+    // A statement as a Windows-1252 dump holds it: 0xC9 is É there, and no
+    // UTF-8 at all.
+    convertor.opener.reader.m_lst_statements = {"CREATE TABLE \"CAF\xC9\" (\"A\" NUMBER)\n/"};
+    convertor.table_list.clear();
+    convertor();
+    EXPECT_TRUE(front.errors.empty());
+  }
+  EXPECT_EQ(rows_in(db, "CAF\xC3\x89"), 0);
+}

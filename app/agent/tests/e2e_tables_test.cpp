@@ -81,7 +81,9 @@ TEST_F(agent_e2e, table_lists_in_utf8_with_a_byte_order_mark_and_in_the_locales_
       {"bom", "\xEF\xBB\xBF" "CAF\xC3\x89\nDEPT\n", {"LC_ALL=C.UTF-8"}},
       {"bom_c_locale", "\xEF\xBB\xBF" "CAF\xC3\x89\nDEPT\n", {"LC_ALL=C"}},
       {"utf8_locale", "CAF\xC3\x89\nDEPT\n", {"LC_ALL=C.UTF-8"}},
-      {"latin1_locale", "CAF\xC9\nDEPT\n", {"LC_ALL=en_US.ISO-8859-1", "LOCPATH=" + latin1_locales()}},
+      {"latin1_locale", "CAF\xC9\nDEPT\n", {"LC_ALL=en_US.ISO-8859-1", "LOCPATH=" + latin1_locales(),
+        // glibc keeps the LOCPATH list it loaded the locale from.
+        "ASAN_OPTIONS=detect_leaks=0"}},
   };
   for (const auto& c : cases) {
     if (c.env.size() > 1 && c.env[1] == "LOCPATH=") {
