@@ -46,6 +46,7 @@ void wiz_work_page::on_help() { shell().display_help_topic(0); }
 void wiz_work_page::leave_to(int page) {
   shell().stop_timer();
   worker_.close();
+  if (page != 0 && !wizard()->visitedIds().contains(page)) return;  // profile mode: only Cancel remains
   set_buttons(wiz_back | wiz_next);
   if (page == 0)
     wizard()->next();

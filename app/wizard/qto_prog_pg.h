@@ -33,7 +33,9 @@ class wiz_work_page : public wizard_page {
   bool busy() const { return worker_.is_running(); }
 
  protected:
-  // Stops the timer, waits for the ended worker and goes to `page`.
+  // Stops the timer, releases the ended worker and goes on (`page` 0) or
+  // back to `page`; when `page` was not shown (profile mode) the wizard
+  // stays, with only Cancel enabled.
   void leave_to(int page);
 
   wiz_convertor& convertor_;

@@ -92,14 +92,18 @@ int run_wizard(const char* profile) {
 }
 }  // namespace
 
+int qto_run(const char* profile) {
+  try {
+    return run_wizard(profile);
+  } catch (const std::exception& e) {
+    report_startup_failure(e);  // the pages and the convertor are gone: no owner
+  }
+  return 0;
+}
+
 int qto_main(int argc, char** argv) {
   QApplication app(argc, argv);
   tk_logger logger(nullptr, false, 3, false);
   error_handler handler(ora_error_texts_count, ora_error_texts);
-  try {
-    return run_wizard(argc > 1 ? argv[1] : nullptr);
-  } catch (const std::exception& e) {
-    report_startup_failure(e);
-  }
-  return 0;
+  return qto_run(argc > 1 ? argv[1] : nullptr);
 }

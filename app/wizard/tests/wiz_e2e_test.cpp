@@ -134,6 +134,15 @@ TEST_F(WizardEndToEnd, AProfileOnTheCommandLineConvertsWithoutTheInteractivePage
   EXPECT_EQ(counts.at("DEPT"), 4);
 }
 
+TEST_F(WizardEndToEnd, AMissingProfileOnTheCommandLineIsReportedAndTheWizardEnds) {
+  modal_watcher answers;
+  const std::string missing = dir_ + "/no such job.qrto";
+  EXPECT_EQ(qto_run(missing.c_str()), 0);
+  ASSERT_EQ(answers.seen.size(), 1);
+  EXPECT_TRUE(answers.seen[0].startsWith("Error|Profile does not exist.")) << answers.seen[0].toStdString();
+  EXPECT_FALSE(wizard_shell::get());  // no sheet was left behind
+}
+
 TEST_F(WizardEndToEnd, ADumpThatCannotBeReadReturnsToTheDumpFilePage) {
   const std::string bad = dir_ + "/bad.dmp";
   std::ofstream(bad) << "this is not an export dump at all\n";

@@ -168,6 +168,19 @@ TEST_F(WizardFlow, ProfileModeShowsOnlyReadingProgressAndFinish) {
   EXPECT_EQ(conv_.runs.load(), 1);
 }
 
+TEST_F(WizardFlow, ProfileModeAfterAFailedReadLeavesOnlyCancel) {
+  modal_watcher answers;
+  conv_.settings().destination = u"good";
+  conv_.read_result = -1;
+  start(true, true);
+  ASSERT_TRUE(wait_for([&] { return conv_.reads.load() == 1 && !shell().timer_running(); }));
+  EXPECT_EQ(shell().currentId(), 108);
+  EXPECT_FALSE(enabled(QWizard::BackButton));
+  EXPECT_FALSE(enabled(QWizard::NextButton));
+  EXPECT_TRUE(enabled(QWizard::CancelButton));
+  EXPECT_EQ(conv_.runs.load(), 0);
+}
+
 TEST_F(WizardFlow, ProfileModeWithoutAConnectionRunsNothingAndListsIt) {
   modal_watcher answers;
   conv_.settings().destination = u"bad";
