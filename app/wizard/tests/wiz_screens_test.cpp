@@ -61,7 +61,10 @@ TEST_F(Screens, EveryPageAndDialog) {
     else if (auto* box = qobject_cast<QMessageBox*>(w))
       name = box->icon() == QMessageBox::Question ? "box-question"
              : box->icon() == QMessageBox::Information ? "box-message" : "box-error";
-    else if (qobject_cast<QDialog*>(w) && w->objectName() == "file_dialog") name = "dialog-open-file";
+    else if (qobject_cast<QDialog*>(w) && w->objectName() == "file_dialog") {
+      name = "dialog-open-file";
+      wait_for([] { return false; }, 500);  // the folder is listed in the background
+    }
     if (name) shoot(w, name);
     return false;
   });
