@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include "GUI2/g_err_dlg.h"
 #include "GUI2/g_wiz_sh.h"
 #include "TK/tk_errh.h"
 #include "app/wizard/qto_shel.h"
@@ -57,6 +58,29 @@ class WizardEndToEnd : public ::testing::Test {
   }
   std::string dir_;
 };
+
+// A profile converting `tables` of `dump` into the embedded database `db`.
+void write_profile(const std::string& path, const std::string& dump, const std::string& db, int mode,
+                   const std::vector<std::string>& tables) {
+  std::ofstream out(path);
+  out << "[Generic settings]\nsrc=" << dump << "\ndest=" << db << "\nmode=" << mode << "\n\n"
+      << "[Oracle settings]\nuser=scott\npassword=tiger\n\n[Selected Tables]\n";
+  for (const std::string& t : tables) out << t << "\n";
+}
+
+// Runs the wizard in profile mode to its finish page; the errors it listed.
+std::vector<std::string> run_profile(const std::string& profile, modal_watcher& answers) {
+  wiz_quarto conv;
+  EXPECT_TRUE(conv.load_profile_file(qto_profile_argument(profile.c_str())));
+  qto_wizard wizard(conv, true);
+  wizard.connect_now();
+  EXPECT_TRUE(conv.connected()) << answers.seen.join("\n").toStdString();
+  wizard_shell& sh = wizard.shell();
+  sh.show();
+  EXPECT_TRUE(wait_for([&] { return sh.currentId() == 116; })) << answers.seen.join("\n").toStdString();
+  EXPECT_EQ(sh.visitedIds(), (QList<int>{108, 106, 116}));
+  return sh.errors();
+}
 
 void type(QWidget* page, const char* field, const std::string& text) {
   page->findChild<QLineEdit*>(QLatin1String(field))->setText(QString::fromStdString(text));
@@ -109,29 +133,42 @@ TEST_F(WizardEndToEnd, AProfileOnTheCommandLineConvertsWithoutTheInteractivePage
   const std::string dump = make_dump("--preset=sample", "exp scott.dmp");
   const std::string db = dir_ + "/profile target.db";
   const std::string profile = dir_ + "/my job.qrto";
-  {
-    std::ofstream out(profile);
-    out << "[Generic settings]\nsrc=" << dump << "\ndest=" << db << "\nmode=0\n\n"
-        << "[Oracle settings]\nuser=scott\npassword=tiger\n\n[Selected Tables]\nEMP\nDEPT\n";
-  }
+  write_profile(profile, dump, db, 0, {"EMP", "DEPT"});
   modal_watcher answers;
-  {
-  wiz_quarto conv;
   // The program's argument is the path as the shell hands it over, blanks included.
-  ASSERT_TRUE(conv.load_profile_file(qto_profile_argument(profile.c_str())));
-  qto_wizard wizard(conv, true);
-  wizard.connect_now();
-  ASSERT_TRUE(conv.connected()) << answers.seen.join("\n").toStdString();
-  wizard_shell& sh = wizard.shell();
-  sh.show();
-  ASSERT_TRUE(wait_for([&] { return sh.currentId() == 116; })) << answers.seen.join("\n").toStdString();
+  EXPECT_TRUE(run_profile(profile, answers).empty());
   EXPECT_TRUE(answers.seen.isEmpty()) << answers.seen.join("\n").toStdString();
-  EXPECT_EQ(sh.visitedIds(), (QList<int>{108, 106, 116}));
-  }
   const auto counts = row_counts(db);
   EXPECT_EQ(counts.size(), 2u);
   EXPECT_EQ(counts.at("EMP"), 14);
   EXPECT_EQ(counts.at("DEPT"), 4);
+}
+
+TEST_F(WizardEndToEnd, ARowErrorAsksContinueOrAbortAndAbortEndsTheRun) {
+  const std::string dump = make_dump("--preset=sample");
+  const std::string db = dir_ + "/twice.db";
+  const std::string first = dir_ + "/first.qrto", again = dir_ + "/again.qrto";
+  write_profile(first, dump, db, 0, {"EMP"});
+  write_profile(again, dump, db, 1, {"EMP", "SALGRADE"});  // merge: every EMP row repeats its key
+  {
+    modal_watcher quiet;
+    EXPECT_TRUE(run_profile(first, quiet).empty());
+  }
+  int asked = 0;
+  modal_watcher answers([&](QWidget* w) {
+    auto* dlg = qobject_cast<dlg_error_continue*>(w);
+    if (!dlg) return false;
+    ++asked;
+    button(dlg, "abort")->click();
+    return true;
+  });
+  const std::vector<std::string> errors = run_profile(again, answers);
+  EXPECT_EQ(asked, 1);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("EMP, record #1"), std::string::npos) << errors[0];
+  const auto counts = row_counts(db);
+  EXPECT_EQ(counts.at("EMP"), 14);
+  EXPECT_EQ(counts.count("SALGRADE"), 0u);  // the run ended before the next table
 }
 
 TEST_F(WizardEndToEnd, AMissingProfileOnTheCommandLineIsReportedAndTheWizardEnds) {
