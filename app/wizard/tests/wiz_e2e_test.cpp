@@ -53,7 +53,7 @@ class WizardEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
     ensure_app();
-    error_handler::instance().set_silent(false);
+    reset_error_handler();
     dir_ = test_env::make_temp_dir("e2e");
   }
   std::string dir_;

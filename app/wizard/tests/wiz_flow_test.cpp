@@ -30,7 +30,7 @@ class WizardFlow : public ::testing::Test {
  protected:
   void SetUp() override {
     ensure_app();
-    error_handler::instance().set_silent(false);
+    reset_error_handler();
     dump_ = test_env::make_temp_dir("flow") + "/any.dmp";
     std::ofstream(dump_) << "not read by the stand-in";
   }

@@ -54,7 +54,7 @@ class WizardShell : public ::testing::Test {
  protected:
   void SetUp() override {
     ensure_app();
-    error_handler::instance().set_silent(false);
+    reset_error_handler();
     wizard_ = std::make_unique<qto_wizard>(conv_, false);
   }
   void show() {

@@ -35,7 +35,7 @@ class Screens : public ::testing::Test {
     if (!dir) GTEST_SKIP() << "TESSALY_SCREENS_DIR not set";
     dir_ = QString::fromLocal8Bit(dir);
     ensure_app();
-    error_handler::instance().set_silent(false);
+    reset_error_handler();
     dump_ = test_env::make_temp_dir("screens") + "/scott.dmp";
     std::ofstream(dump_) << "x";
     conv_.oracle_settings();

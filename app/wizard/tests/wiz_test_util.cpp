@@ -40,6 +40,11 @@ void ensure_app() {
   (void)app;
 }
 
+void reset_error_handler() {
+  error_handler::instance().set_silent(false);
+  error_handler::instance().clear_context();
+}
+
 bool wait_for(const std::function<bool()>& done, int timeout_ms) {
   for (int waited = 0; !done(); waited += 5) {
     if (waited > timeout_ms) return false;

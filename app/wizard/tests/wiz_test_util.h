@@ -20,6 +20,10 @@ namespace wiz_test {
 // Builds the application and the process-wide objects once.
 void ensure_app();
 
+// The process's error handler as at start: not silent, no context (a run
+// that was aborted leaves its table and record behind).
+void reset_error_handler();
+
 // Processes events until `done` holds; false after `timeout_ms`.
 bool wait_for(const std::function<bool()>& done, int timeout_ms = 120000);
 
