@@ -52,7 +52,9 @@ TEST(pump_read_block, chunks_and_bounds) {
     auto stream = stream_of(c.bytes);
     std::vector<std::uint8_t> out;
     EXPECT_EQ(kexo_read_block(c.start, c.end, stream, out), c.status);
-    if (c.status == kexo_block_status::ok) EXPECT_EQ(block_text(out), c.text);
+    if (c.status == kexo_block_status::ok) {
+      EXPECT_EQ(block_text(out), c.text);
+    }
   }
 }
 
