@@ -92,9 +92,9 @@ class WizardWalk : public WizardFlow {
 };
 
 TEST_F(WizardWalk, BackAndNextFollowTheRulesOfEveryPage) {
-  modal_watcher answers([](QWidget* w) {
+  int asked = 0;
+  modal_watcher answers([&asked](QWidget* w) {
     // "There are no tables selected. Continue anyway?": No the first time.
-    static int asked = 0;
     auto* box = qobject_cast<QMessageBox*>(w);
     if (!box || box->icon() != QMessageBox::Question) return false;
     EXPECT_EQ(static_cast<QAbstractButton*>(box->defaultButton()), box->button(QMessageBox::No));
