@@ -16,6 +16,12 @@ constexpr double largest_number = 1e126;
 constexpr const char* structure_message =
     "The structure of data source does not conform to the destination table.";
 
+// A field the reader left without a value (VT_EMPTY) is NULL as much as
+// one marked NULL.
+bool has_no_value(const udb_field* field) {
+  return !field || field->is_null() || field->is_empty();
+}
+
 // NaN and the infinities are out of range too: they have no literal.
 bool out_of_number_range(double value) { return !(std::fabs(value) <= largest_number); }
 
@@ -39,9 +45,12 @@ int ora_field_finder::get_field_idx(const std::u16string& name) const {
   return -1;
 }
 
+// LONG and LONG RAW are large but no LOBs: they take a literal and have no
+// locator to write through.
 bool ora_table::is_lob_column(const t_ftd& column) {
   const bool large = column.size == 0 || column.size > 2000;
-  return column.native_type != u"LONG" && large &&
+  const bool long_type = column.native_type == u"LONG" || column.native_type == u"LONG RAW";
+  return !long_type && large &&
          (column.vartype == VT_BSTR || column.vartype == VT_BLOB ||
           column.vartype == VT_ARRAY_UI1);
 }
@@ -87,6 +96,9 @@ void ora_table::slow_append(const udb_record& record) {
   std::vector<ora_lob_column> lobs;
   for (std::size_t c = 0; c < schema.size(); ++c) {
     if (field_of_column[c] < 0 || !is_lob_column(*schema[c])) continue;
+    // A NULL value went in as NULL: it has no locator to write to.
+    const udb_field* field = record[field_of_column[c]].get();
+    if (has_no_value(field)) continue;
     lobs.push_back({static_cast<int>(c), field_of_column[c], schema[c]->vartype, schema[c]->name});
   }
   const std::u16string row_id = rowid.do_insert(columns + u")" + values);
@@ -106,8 +118,12 @@ std::u16string ora_table::get_fld_append_wstr(int column, const udb_field* field
     const std::u16string fallback = make_ora_def_val(column_desc);
     return fallback.empty() ? u"NULL" : fallback;
   }
-  if (is_lob_column(*column_desc)) return type == VT_BSTR ? u"EMPTY_CLOB()" : u"EMPTY_BLOB()";
-  if (field && !field->is_null()) {
+  // A LOB value, empty included, goes in as an empty LOB its bytes are then
+  // written into; a NULL one stays NULL.
+  const bool is_null = has_no_value(field);
+  if (is_lob_column(*column_desc) && !is_null)
+    return type == VT_BSTR ? u"EMPTY_CLOB()" : u"EMPTY_BLOB()";
+  if (!is_null) {
     std::u16string literal = to_oracle_str(field, column_desc);
     if (!literal.empty() && literal != u"''" && literal != u"\"\"") return literal;
   }

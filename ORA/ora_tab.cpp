@@ -137,9 +137,9 @@ void ora_table::read_dictionary() {
       tk_trace(1, "Tuning field size for NCHAR/NVARCHAR (eye={})", size);
       column.size = size / 2;
       result_column.size = size / 2;
-    } else if (type == u"LONG") {
+    } else if (type == u"LONG" || type == u"LONG RAW") {
       column.size = 0;
-      column.native_type = u"LONG";
+      column.native_type = type;
     }
   }
 }

@@ -125,7 +125,8 @@ class ora_table : public ora_query_results {
   static ole_variant get_def_value(VARTYPE type, const std::u16string& text);
   void init_indexes(int mode);
 
-  // A column holding a CLOB or BLOB (not LONG, large, text or bytes).
+  // A column holding a CLOB or BLOB (not LONG or LONG RAW, large, text or
+  // bytes).
   static bool is_lob_column(const t_ftd& column);
 
   int rows_read = 0;

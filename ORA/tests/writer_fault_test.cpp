@@ -102,6 +102,66 @@ TEST_F(WriterRowTest, LobValuesAreWrittenAsTheirBytesAndCommitted) {
   EXPECT_EQ(fake_oci::calls_of("OCITransCommit").size(), 1u);
 }
 
+TEST_F(WriterRowTest, NullLobsStayNullAndGetNoLobWrite) {
+  // A NULL CLOB or BLOB goes in as NULL, not as an empty LOB, and is left
+  // out of the locator select; the empty CLOB beside them keeps its empty
+  // LOB, and the BLOB with bytes its write.
+  script_table("T", {{"C", SQLT_CLOB, 4000, 0, 0, true, "CLOB"},
+                     {"E", SQLT_CLOB, 4000, 0, 0, true, "CLOB"},
+                     {"N", SQLT_BLOB, 4000, 0, 0, true, "BLOB"},
+                     {"B", SQLT_BLOB, 4000, 0, 0, true, "BLOB"}});
+  auto table = open(u"T");
+  fake_oci::next_rowids({"AAAR1"});
+  fake_oci::on_query("SELECT \"E\", \"B\" FROM \"T\" WHERE ROWID='AAAR1' FOR UPDATE",
+                     {{{"E", SQLT_CLOB}, {"B", SQLT_BLOB}}, {{"", ""}}});
+  auto row = record({{u"C", ole_variant::make_null()}, {u"E", ole_variant(u"")},
+                     {u"N", ole_variant::make_null()},
+                     {u"B", ole_variant(std::vector<std::uint8_t>{7})}});
+  table->append_record(*row);
+  const auto statements = executed();
+  ASSERT_EQ(statements.size(), 2u);
+  EXPECT_EQ(statements[0],
+            "INSERT /*+ APPEND */ INTO \"T\" (\"C\", \"E\", \"N\", \"B\") VALUES(NULL, "
+            "EMPTY_CLOB(), NULL, EMPTY_BLOB()) RETURNING ROWID INTO :1");
+  EXPECT_EQ(statements[1], "SELECT \"E\", \"B\" FROM \"T\" WHERE ROWID='AAAR1' FOR UPDATE");
+  const auto writes = fake_oci::calls_of("OCILobWrite");
+  ASSERT_EQ(writes.size(), 1u);
+  EXPECT_EQ(writes[0].text, std::string("\7", 1));
+
+  // A row whose LOBs are all NULL selects no locator at all; a value the
+  // dump reader left empty (no value at all) is NULL the same.
+  clear();
+  table->append_record(*record({{u"C", ole_variant::make_null()},
+                                {u"E", ole_variant()},
+                                {u"N", ole_variant::make_null()},
+                                {u"B", ole_variant()}}));
+  EXPECT_EQ(executed(), std::vector<std::string>{
+                            "INSERT /*+ APPEND */ INTO \"T\" (\"C\", \"E\", \"N\", \"B\") "
+                            "VALUES(NULL, NULL, NULL, NULL) RETURNING ROWID INTO :1"});
+  EXPECT_TRUE(fake_oci::calls_of("OCILobWrite").empty());
+}
+
+TEST_F(WriterRowTest, LongRawTakesAHexLiteralNotAnEmptyBlob) {
+  // LONG RAW is described as bytes of no size, like a BLOB, but it is no
+  // LOB: Oracle refuses EMPTY_BLOB() for it and it has no locator.
+  script_table("T", {{"ID", SQLT_NUM, 22, 10, 0, true, "NUMBER"},
+                     {"L", SQLT_LBI, 0, 0, 0, true, "LONG RAW"}});
+  auto table = open(u"T");
+  ASSERT_EQ(table->schema.size(), 2u);
+  EXPECT_EQ(table->schema[1]->native_type, u"LONG RAW");
+  EXPECT_FALSE(ora_table::is_lob_column(*table->schema[1]));
+  table->append_record(*record(
+      {{u"ID", ole_variant(1)}, {u"L", ole_variant(std::vector<std::uint8_t>{0xCA, 0xFE})}}));
+  table->append_record(*record({{u"ID", ole_variant(2)}, {u"L", ole_variant::make_null()}}));
+  EXPECT_EQ(executed(),
+            (std::vector<std::string>{
+                "INSERT /*+ APPEND */ INTO \"T\" (\"ID\", \"L\") VALUES(1, 'CAFE') "
+                "RETURNING ROWID INTO :1",
+                "INSERT /*+ APPEND */ INTO \"T\" (\"ID\", \"L\") VALUES(2, NULL) "
+                "RETURNING ROWID INTO :1"}));
+  EXPECT_TRUE(fake_oci::calls_of("OCILobWrite").empty());
+}
+
 TEST_F(WriterRowTest, EveryRowidIsReadWhole) {
   script_table("T", {{"C", SQLT_CLOB, 4000, 0, 0, true, "CLOB"}});
   auto table = open(u"T");
