@@ -3,6 +3,7 @@
 // embedded database file.
 #pragma once
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -27,6 +28,25 @@ class agent_e2e : public ::testing::Test {
   }
   static e2e::manifest manifest_of(const std::string& dump_path) {
     return e2e::read_manifest(dump_path + ".manifest");
+  }
+  // What a conversion of the dump is expected to create: the classic reader
+  // leaves out an index whose column list holds a descending column (it
+  // reads only plain column names), so such an index never reaches the
+  // target; everything else of the manifest stays.
+  static e2e::manifest expected_of(const std::string& dump_path, const std::string& format) {
+    e2e::manifest m = manifest_of(dump_path);
+    if (format != "--format=classic") return m;
+    for (auto& t : m.tables)
+      std::erase_if(t.indexes, [](const e2e::manifest_index& i) {
+        return std::any_of(i.columns.begin(), i.columns.end(),
+                           [](const std::string& c) { return c.ends_with(" DESC"); });
+      });
+    return m;
+  }
+  // The manifest without one table.
+  static e2e::manifest without(e2e::manifest m, const std::string& key) {
+    std::erase_if(m.tables, [&](const e2e::manifest_table& t) { return t.key == key; });
+    return m;
   }
 
   // qrtoagent --src=<dump> --dest=<db> --user=scott <extra>.

@@ -274,10 +274,7 @@ void compare_columns(sqlite3* db, const manifest_table& t, std::vector<std::stri
 
 std::string index_text(const std::string& kind, const manifest_index& index) {
   std::string text = kind + " " + index.name + (index.unique ? " unique" : "") + " (";
-  for (std::string column : index.columns) {
-    if (column.ends_with(" DESC")) column.resize(column.size() - 5);
-    text += target_column(column) + ",";
-  }
+  for (const std::string& column : index.columns) text += target_column(column) + ",";
   return text + ")";
 }
 
