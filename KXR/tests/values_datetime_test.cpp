@@ -14,12 +14,7 @@ using bytes_t = std::vector<std::uint8_t>;
 
 kexo_byte_view view(const bytes_t& b) { return kexo_byte_view(b.data(), b.size(), 77); }
 
-SYSTEMTIME st(int y, int mo, int d, int h, int mi, int s, int ms = 0) {
-  SYSTEMTIME t;
-  t.wYear = y, t.wMonth = mo, t.wDay = d, t.wHour = h, t.wMinute = mi, t.wSecond = s;
-  t.wMilliseconds = ms;
-  return t;
-}
+SYSTEMTIME st(int y, int mo, int d, int h, int mi, int s, int ms = 0) { return make_systemtime(y, mo, d, h, mi, s, ms); }
 
 void expect_date_error(const bytes_t& b, bool timestamp) {
   try {

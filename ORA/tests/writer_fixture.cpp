@@ -84,16 +84,7 @@ std::unique_ptr<t_ftd> column(const std::u16string& name, VARTYPE type, int size
   return std::make_unique<t_ftd>(size, name, type, not_null, false, def, reserved, native);
 }
 
-SYSTEMTIME when(int y, int mo, int d, int h, int mi, int s) {
-  SYSTEMTIME t{};
-  t.wYear = static_cast<std::uint16_t>(y);
-  t.wMonth = static_cast<std::uint16_t>(mo);
-  t.wDay = static_cast<std::uint16_t>(d);
-  t.wHour = static_cast<std::uint16_t>(h);
-  t.wMinute = static_cast<std::uint16_t>(mi);
-  t.wSecond = static_cast<std::uint16_t>(s);
-  return t;
-}
+SYSTEMTIME when(int y, int mo, int d, int h, int mi, int s) { return make_systemtime(y, mo, d, h, mi, s); }
 
 std::unique_ptr<udb_record> record(std::vector<std::pair<std::u16string, ole_variant>> fields) {
   auto r = std::make_unique<udb_record>();

@@ -89,6 +89,20 @@ struct SYSTEMTIME {
   friend bool operator==(const SYSTEMTIME&, const SYSTEMTIME&) = default;
 };
 
+// A SYSTEMTIME from its calendar fields (the day of the week left 0).
+inline SYSTEMTIME make_systemtime(int year, int month, int day, int hour = 0, int minute = 0,
+                                  int second = 0, int milliseconds = 0) {
+  SYSTEMTIME t;
+  t.wYear = static_cast<std::uint16_t>(year);
+  t.wMonth = static_cast<std::uint16_t>(month);
+  t.wDay = static_cast<std::uint16_t>(day);
+  t.wHour = static_cast<std::uint16_t>(hour);
+  t.wMinute = static_cast<std::uint16_t>(minute);
+  t.wSecond = static_cast<std::uint16_t>(second);
+  t.wMilliseconds = static_cast<std::uint16_t>(milliseconds);
+  return t;
+}
+
 // Currency: a signed 64-bit count of 1/10000 units (the value × 10^4).
 struct CY {
   std::int64_t int64 = 0;
