@@ -9,6 +9,7 @@
 #include "KXR/kexo_file.h"
 #include "KXR/kexo_reader.h"
 #include "KXR/kexo_source.h"
+#include "KXR/kexo_table.h"
 #include "TK/tk_excep.h"
 
 namespace {
@@ -17,12 +18,17 @@ void fail_on_internal_error(const tk_exception& e) {
   if (e.level >= 2) std::abort();
 }
 
-// Every row takes at least two bytes of the dump, so a walk of more steps
-// than the input has bytes has stopped moving.
-void walk(udb_recordset& table, std::size_t size) {
+// A walk that does not move forward is a hang. Rows of a damaged dump may be
+// met again (INSERT blocks whose rows overlap are each read whole), so the
+// walk is judged by its row position: stuck when it stays put for many steps,
+// and bounded overall by what overlapping blocks can add up to.
+void walk(kexo_table& table, std::size_t size) {
   table.reset();
+  const std::size_t most_steps = (size + 16) * (size / 16 + 16);
+  std::int64_t last = -1;
+  std::size_t same = 0;
   for (std::size_t steps = 0; !table.is_eof(); ++steps) {
-    if (steps > size + 16) std::abort();
+    if (steps > most_steps || same > 64) std::abort();
     try {
       table.get_item();
     } catch (const tk_exception& e) {
@@ -33,6 +39,10 @@ void walk(udb_recordset& table, std::size_t size) {
     } catch (const tk_exception& e) {
       fail_on_internal_error(e);
     }
+    const auto& rows = table.record_positions();
+    const std::int64_t now = rows.empty() ? -1 : rows.back();
+    same = now == last ? same + 1 : 0;
+    last = now;
   }
 }
 
@@ -46,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& name : file->get_tables()) {
       try {
         auto table = file->get_table(name, 1);
-        if (table) walk(*table, size);
+        if (auto* dump_table = dynamic_cast<kexo_table*>(table.get())) walk(*dump_table, size);
       } catch (const tk_exception& e) {
         fail_on_internal_error(e);
       }
