@@ -43,6 +43,6 @@ std::string make_temp_dir(const std::string& hint) {
 
 std::string source_path(const std::string& rel) { return std::string(TESSALY_SOURCE_DIR) + "/" + rel; }
 std::string binary_path(const std::string& rel) { return std::string(TESSALY_BINARY_DIR) + "/" + rel; }
-std::string shared_path(const std::string& rel) { return std::string(TESSALY_SHARED_DIR) + "/" + rel; }
+std::string real_dump_path(const std::string& file_name) { return source_path("test/realdumps/" + file_name); }
 
 }  // namespace test_env

@@ -16,9 +16,11 @@ const std::string& temp_root();
 // A new empty folder below temp_root(), named after `hint`.
 std::string make_temp_dir(const std::string& hint);
 
-// Path of a file in the source tree, the build tree or ../shared.
+// Path of a file in the source tree or the build tree.
 std::string source_path(const std::string& rel);
 std::string binary_path(const std::string& rel);
-std::string shared_path(const std::string& rel);
+// Path of one of the dumps written by Oracle that the tests keep in
+// test/realdumps (with their licences and what each holds).
+std::string real_dump_path(const std::string& file_name);
 
 }  // namespace test_env

@@ -16,7 +16,7 @@ using classic_fixture::walk;
 namespace {
 
 std::unique_ptr<kexo_file> open_real(kexo_reader& reader) {
-  std::string path = test_env::shared_path("realdumps/scott_datapump_12c.dmp");
+  std::string path = test_env::real_dump_path("scott_datapump_12c.dmp");
   return reader.open(std::u16string(path.begin(), path.end()));
 }
 

@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(fixtures, pump_truncation,
 // and end, each data marker and each chunk header, and every 8192nd byte.
 TEST(pump_truncation_real, prefixes_around_each_boundary) {
   kexo_reader reader;
-  std::ifstream in(test_env::shared_path("realdumps/scott_datapump_12c.dmp"), std::ios::binary);
+  std::ifstream in(test_env::real_dump_path("scott_datapump_12c.dmp"), std::ios::binary);
   std::stringstream buffer;
   buffer << in.rdbuf();
   const std::string whole = buffer.str();

@@ -39,7 +39,7 @@ built build(const std::string& preset, const datapump_options& p) {
 }
 
 std::string real_dump() {
-    std::ifstream f(test_env::shared_path("realdumps/scott_datapump_12c.dmp"), std::ios::binary);
+    std::ifstream f(test_env::real_dump_path("scott_datapump_12c.dmp"), std::ios::binary);
     std::stringstream s;
     s << f.rdbuf();
     return s.str();
