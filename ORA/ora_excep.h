@@ -26,3 +26,9 @@ class ora_exception : public tk_exception {
 
 // Whether `e` is an ora_exception of Oracle error `number`.
 bool is_oracle_error(const std::exception& e, int number);
+
+// Whether `e` says that the target cannot take more rows at all (out of
+// space, a quota reached, a read-only database or file, a data file that
+// cannot be written): the same error would come back for every row that
+// follows, so the run stops instead of repeating it.
+bool is_target_exhausted(const std::exception& e);
