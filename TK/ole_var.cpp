@@ -83,6 +83,21 @@ bool same_time(const SYSTEMTIME& a, const SYSTEMTIME& b) {
          a.wMinute == b.wMinute && a.wSecond == b.wSecond && a.wMilliseconds == b.wMilliseconds;
 }
 
+// " +05:30", " -06:00".
+std::string zone_text(int minutes) {
+  const char sign = minutes < 0 ? '-' : '+';
+  const int magnitude = minutes < 0 ? -minutes : minutes;
+  return fmt::format(" {}{:02d}:{:02d}", sign, magnitude / 60, magnitude % 60);
+}
+
+// The fraction beyond milliseconds: ".346906" for 346 906 000 ns, the
+// digits after the last non-zero one left out.
+std::string fraction_text(std::uint32_t nanoseconds) {
+  std::string digits = fmt::format("{:09d}", nanoseconds);
+  digits.erase(digits.find_last_not_of('0') + 1);
+  return "." + digits;
+}
+
 }  // namespace
 
 ole_type_exception::ole_type_exception() : tk_exception("The operating type is not supported yet", 1) {}
@@ -95,6 +110,8 @@ void ole_variant::initialize() {
   i8_value = 0;
   ui8_value = 0;
   date_value = SYSTEMTIME{};
+  nanoseconds = 0;
+  zone_minutes.reset();
 }
 
 ole_variant::ole_variant() { initialize(); }
@@ -223,6 +240,7 @@ ole_variant::ole_variant(const SYSTEMTIME& st) {
   tk_trace(1, "ole_variant::ctor from SYSTEMTIME");
   value.vt = VT_DATE;
   date_value = st;
+  nanoseconds = static_cast<std::uint32_t>(st.wMilliseconds) * 1'000'000u;
   DATE d = 0;
   if (!SystemTimeToVariantTime(&st, &d)) {
     tk_trace(2, "Failed to convert SYSTEMTIME->VARIANT");
@@ -248,7 +266,12 @@ ole_variant::ole_variant(const ole_variant& o) {
 }
 
 ole_variant::ole_variant(ole_variant&& o) noexcept
-    : i8_value(o.i8_value), ui8_value(o.ui8_value), date_value(o.date_value), value(std::move(o.value)) {
+    : i8_value(o.i8_value),
+      ui8_value(o.ui8_value),
+      date_value(o.date_value),
+      nanoseconds(o.nanoseconds),
+      zone_minutes(o.zone_minutes),
+      value(std::move(o.value)) {
   VariantClear(&o.value);
   o.i8_value = 0;
   o.ui8_value = 0;
@@ -261,6 +284,8 @@ void ole_variant::copy_from(const ole_variant& o) {
   if (o.value.vt == VT_I8 || o.value.vt == VT_UI8) tk_trace(1, "Special processing for VT_(U)I8 type");
   VariantCopy(&value, &o.value);
   date_value = o.date_value;
+  nanoseconds = o.nanoseconds;
+  zone_minutes = o.zone_minutes;
   i8_value = o.i8_value;
   ui8_value = o.ui8_value;
 }
@@ -274,6 +299,8 @@ ole_variant& ole_variant::operator=(ole_variant&& o) noexcept {
   if (this != &o) {
     value = std::move(o.value);
     date_value = o.date_value;
+    nanoseconds = o.nanoseconds;
+    zone_minutes = o.zone_minutes;
     i8_value = o.i8_value;
     ui8_value = o.ui8_value;
     VariantClear(&o.value);
@@ -304,6 +331,17 @@ ole_variant ole_variant::make_null() {
   return v;
 }
 
+ole_variant ole_variant::make_timestamp(const SYSTEMTIME& st, std::uint32_t fraction,
+                                        std::optional<int> zone) {
+  if (fraction >= 1'000'000'000u) throw tk_mail_assertion("ole_var", 240);
+  SYSTEMTIME whole = st;
+  whole.wMilliseconds = static_cast<std::uint16_t>(fraction / 1'000'000u);
+  ole_variant v(whole);
+  v.nanoseconds = fraction;
+  if (zone) v.zone_minutes = static_cast<std::int16_t>(*zone);
+  return v;
+}
+
 ole_variant ole_variant::from_date_number(DATE d) {
   SYSTEMTIME st;
   if (!VariantTimeToSystemTime(d, &st)) return ole_variant();
@@ -317,6 +355,8 @@ void ole_variant::clear() {
   i8_value = 0;
   ui8_value = 0;
   date_value = SYSTEMTIME{};
+  nanoseconds = 0;
+  zone_minutes.reset();
 }
 
 // --- bytes and text ---------------------------------------------------------
@@ -378,7 +418,17 @@ std::string ole_variant::to_string() const {
       return value.decVal.to_string();
     case VT_DATE:
       tk_trace(1, "Converting VT_DATE");
-      return ole_date(date_value).to_string(true);
+    {
+      // A fraction finer than milliseconds is printed to its last digit.
+      std::string text = nanoseconds % 1'000'000u == 0
+                             ? ole_date(date_value).to_string(true)
+                             : fmt::format("{:04d}-{:02d}-{:02d} {:02d}:{:02d}:{:02d}", date_value.wYear,
+                                           date_value.wMonth, date_value.wDay, date_value.wHour,
+                                           date_value.wMinute, date_value.wSecond) +
+                                   fraction_text(nanoseconds);
+      if (zone_minutes) text += zone_text(*zone_minutes);
+      return text;
+    }
     case VT_BSTR: return ole_utf16_to_utf8(value.bstrVal);
     case VT_BOOL:
       tk_trace(1, "Mapping BOOL like ANSI!");
@@ -631,6 +681,15 @@ const SYSTEMTIME& ole_variant::get_systemtime() const {
   OLE_VAR_REQUIRE(value.vt == VT_DATE);
   return date_value;
 }
+std::uint32_t ole_variant::get_nanoseconds() const {
+  OLE_VAR_REQUIRE(value.vt == VT_DATE);
+  return nanoseconds;
+}
+std::optional<int> ole_variant::get_zone_minutes() const {
+  OLE_VAR_REQUIRE(value.vt == VT_DATE);
+  if (!zone_minutes) return std::nullopt;
+  return *zone_minutes;
+}
 const std::u16string& ole_variant::get_bstr() const {
   OLE_VAR_REQUIRE(value.vt == VT_BSTR);
   return value.bstrVal;
@@ -701,11 +760,10 @@ std::partial_ordering ole_variant::compare(const ole_variant& o) const {
     case value_class::text: return value.bstrVal <=> o.value.bstrVal;
     case value_class::bytes: return value.parray <=> o.value.parray;
     case value_class::date: {
-      const SYSTEMTIME &x = date_value, &y = o.date_value;
-      const auto key = [](const SYSTEMTIME& t) {
-        return std::tuple(t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds);
+      const auto key = [](const SYSTEMTIME& t, std::uint32_t ns) {
+        return std::tuple(t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, ns);
       };
-      return key(x) <=> key(y);
+      return key(date_value, nanoseconds) <=> key(o.date_value, o.nanoseconds);
     }
     default: return std::partial_ordering::unordered;
   }
@@ -717,7 +775,9 @@ bool operator==(const ole_variant& a, const ole_variant& b) {
     case VT_EMPTY: case VT_NULL: return true;
     case VT_BSTR: return a.value.bstrVal == b.value.bstrVal;
     case VT_ARRAY_UI1: return a.value.parray == b.value.parray;
-    case VT_DATE: return same_time(a.date_value, b.date_value);
+    case VT_DATE:
+      return same_time(a.date_value, b.date_value) && a.nanoseconds == b.nanoseconds &&
+             a.zone_minutes == b.zone_minutes;
     case VT_I8: return a.i8_value == b.i8_value;
     case VT_UI8: return a.ui8_value == b.ui8_value;
     case VT_R4: return a.value.fltVal == b.value.fltVal;

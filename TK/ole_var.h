@@ -3,7 +3,10 @@
 // Every field of every record, every column default and every value the
 // Oracle writer turns into a literal or a LOB is an ole_variant. It wraps a
 // VARIANT (port/ole) and adds what the VARIANT cannot carry: 64-bit
-// integers (i8_value, ui8_value) and dates with milliseconds (date_value).
+// integers (i8_value, ui8_value) and dates with their whole fraction of a
+// second in nanoseconds and, for a TIMESTAMP WITH TIME ZONE, the offset
+// from UTC of the local time they hold (date_value, nanoseconds,
+// zone_minutes).
 // It converts to and from text in fixed forms that ignore the C locale
 // ('.' always). Values are not shared between threads; no locks.
 //
@@ -22,6 +25,7 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,6 +81,12 @@ class ole_variant {
   // VariantTimeToSystemTime; a number out of range gives VT_EMPTY).
   static ole_variant make_null();
   static ole_variant from_date_number(DATE d);
+  // A VT_DATE that keeps the whole fraction of its second: `nanoseconds`
+  // (0 to 999 999 999; st.wMilliseconds is set from it) and, when given,
+  // the offset from UTC in minutes of the local time `st` holds.
+  // REQUIRES: nanoseconds < 1 000 000 000 (internal error ole_var 240).
+  static ole_variant make_timestamp(const SYSTEMTIME& st, std::uint32_t nanoseconds,
+                                    std::optional<int> zone_minutes = std::nullopt);
 
   // Byte arrays. REQUIRES: bytes != nullptr when size > 0 (internal error
   // ole_var 829 otherwise).
@@ -131,6 +141,8 @@ class ole_variant {
   const DECIMAL& get_decimal() const;       // VT_DECIMAL
   DATE get_date() const;                    // VT_DATE: the OLE date number
   const SYSTEMTIME& get_systemtime() const; // VT_DATE: with milliseconds
+  std::uint32_t get_nanoseconds() const;    // VT_DATE: the fraction of the second
+  std::optional<int> get_zone_minutes() const;  // VT_DATE: its UTC offset, when it has one
   const std::u16string& get_bstr() const;   // VT_BSTR
   const std::vector<std::uint8_t>& get_byte_array() const;  // VT_ARRAY|VT_UI1
 
@@ -138,10 +150,11 @@ class ole_variant {
   const VARIANT& variant() const { return value; }
 
   // Equality: same type and same value (DECIMAL by value, so 1.50 == 1.5;
-  // VT_DATE by SYSTEMTIME including milliseconds; R4/R8 as floating ==).
+  // VT_DATE by its fields, nanoseconds and zone; R4/R8 as floating ==).
   friend bool operator==(const ole_variant& a, const ole_variant& b);
   // Ordering: numbers of any numeric type by value (integers, CY and
-  // DECIMAL exactly), text by UTF-16 code units, dates by their fields,
+  // DECIMAL exactly), text by UTF-16 code units, dates by their fields and
+  // nanoseconds (a zone is not weighed),
   // bytes lexicographically, VT_BOOL as numbers; unordered across these
   // classes, with VT_EMPTY/VT_NULL, or with a NaN.
   std::partial_ordering compare(const ole_variant& o) const;
@@ -150,6 +163,8 @@ class ole_variant {
   std::int64_t i8_value = 0;
   std::uint64_t ui8_value = 0;
   SYSTEMTIME date_value{};
+  std::uint32_t nanoseconds = 0;
+  std::optional<std::int16_t> zone_minutes;
   VARIANT value;
 
  private:

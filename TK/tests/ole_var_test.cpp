@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <functional>
+#include <optional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -229,6 +230,40 @@ TEST(ole_variant, copies_keep_the_date_milliseconds) {
   ole_variant& self = moved;
   moved = self;
   EXPECT_EQ(moved.to_string(), "2005-12-31 10:20:30.250");
+}
+
+TEST(ole_variant, timestamps_keep_nanoseconds_and_zone_through_copies) {
+  struct fraction_case {
+    std::uint32_t nanoseconds;
+    std::optional<int> zone;
+    const char* text;
+  };
+  const fraction_case cases[] = {
+      {346'906'000, std::nullopt, "2007-10-03 13:54:22.346906"},
+      {1, std::nullopt, "2007-10-03 13:54:22.000000001"},
+      {999'999'999, std::nullopt, "2007-10-03 13:54:22.999999999"},
+      {250'000'000, std::nullopt, "2007-10-03 13:54:22.250"},
+      {0, -360, "2007-10-03 13:54:22 -06:00"},
+      {500'000, 330, "2007-10-03 13:54:22.0005 +05:30"},
+  };
+  for (const auto& c : cases) {
+    const ole_variant v = ole_variant::make_timestamp(st(2007, 10, 3, 13, 54, 22), c.nanoseconds, c.zone);
+    ole_variant copy;
+    copy = v;
+    const ole_variant moved(std::move(copy));
+    EXPECT_EQ(moved.to_string(), c.text);
+    EXPECT_EQ(moved.get_nanoseconds(), c.nanoseconds);
+    EXPECT_EQ(moved.get_zone_minutes(), c.zone);
+    EXPECT_EQ(moved.get_systemtime().wMilliseconds, c.nanoseconds / 1'000'000);
+    EXPECT_EQ(moved, v);
+  }
+  const ole_variant micro = ole_variant::make_timestamp(st(2007, 10, 3, 13, 54, 22), 346'906'000);
+  const ole_variant milli = ole_variant::make_timestamp(st(2007, 10, 3, 13, 54, 22), 346'000'000);
+  EXPECT_NE(micro, milli);
+  EXPECT_EQ(milli.compare(micro), std::partial_ordering::less);
+  EXPECT_NE(ole_variant::make_timestamp(st(2007, 10, 3, 13, 54, 22), 0, 0),
+            ole_variant::make_timestamp(st(2007, 10, 3, 13, 54, 22), 0));
+  EXPECT_THROW(ole_variant::make_timestamp(st(2007, 10, 3, 13, 54, 22), 1'000'000'000), tk_mail_assertion);
 }
 
 TEST(ole_variant, byte_arrays_attach_and_redimension) {
