@@ -105,18 +105,41 @@ bool sqlite_stmt::is_null(int column) const {
   return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
 }
 
+namespace {
+
+// A file that cannot take more: Oracle's nearest error, and its text. Each is
+// one the writer knows to repeat for every later row, so the run stops.
+struct exhausted_target {
+  int number;
+  std::string_view text;
+};
+
+const exhausted_target* exhausted_target_of(int primary_code) {
+  static const exhausted_target full{1653, "unable to extend table (the database file is full)"};
+  static const exhausted_target read_only{16000, "database open for read-only access"};
+  static const exhausted_target io_error{1114, "IO error writing block to file"};
+  static const exhausted_target cannot_open{1157, "cannot identify/lock data file"};
+  switch (primary_code) {
+    case SQLITE_FULL: return &full;
+    case SQLITE_READONLY:
+    case SQLITE_PERM: return &read_only;
+    case SQLITE_IOERR: return &io_error;
+    case SQLITE_CANTOPEN: return &cannot_open;
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
 void throw_sqlite(sqlite3* db, int rc, int error_number) {
   std::string detail = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  if (const exhausted_target* target = exhausted_target_of(rc & 0xFF)) {
+    throw ora_error::with_text(target->number, std::string(target->text) + " - SQLite: " + detail);
+  }
   switch (rc & 0xFF) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
       throw ora_error(54, detail);
-    case SQLITE_READONLY:
-    case SQLITE_CANTOPEN:
-    case SQLITE_FULL:
-    case SQLITE_IOERR:
-    case SQLITE_PERM:
-      throw ora_error(1157, detail);
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
       throw ora_error(1122, detail);

@@ -73,8 +73,10 @@ class sqlite_stmt {
 };
 
 // Throws ora_error for a failing SQLite result `rc`: SQLITE_BUSY and
-// SQLITE_LOCKED give ORA-00054, a full or read-only file ORA-01157, a corrupt
-// file ORA-01122, anything else `error_number` (600, internal error, unless
+// SQLITE_LOCKED give ORA-00054; a file that cannot take more gives Oracle's
+// nearest error (full ORA-01653, read-only ORA-16000, I/O ORA-01114, cannot
+// open ORA-01157), which the writer takes as the end of the target; a corrupt
+// file ORA-01122; anything else `error_number` (600, internal error, unless
 // the caller knows better). SQLite's message follows as the detail.
 [[noreturn]] void throw_sqlite(sqlite3* db, int rc, int error_number = 600);
 
