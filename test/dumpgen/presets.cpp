@@ -228,7 +228,7 @@ void keep_tables(dump_def& d, const std::vector<std::string>& names) {
 }  // namespace
 
 std::vector<std::string> preset_names() {
-    return {"sample", "types", "lobs", "keys", "statements", "compound", "multipart", "big"};
+    return {"sample", "types", "lobs", "keys", "names", "statements", "compound", "multipart", "big"};
 }
 
 dump_def make_preset(const preset_request& r) {
@@ -236,6 +236,7 @@ dump_def make_preset(const preset_request& r) {
     if (r.name == "sample" || r.name == "compound" || r.name == "multipart") d = sample_preset(r);
     else if (r.name == "statements") d = statements_preset(r);
     else if (r.name == "keys") d = keys_preset(r);
+    else if (r.name == "names") d = names_preset(r);
     else if (r.name == "types") d = types_preset(r);
     else if (r.name == "lobs") d = lobs_preset(r);
     else if (r.name == "big") d = big_preset(r);

@@ -152,11 +152,55 @@ table_def cafe() {
     return t;
 }
 
+// A name of `length` characters: `stem` followed by digits.
+std::string long_name(const std::string& stem, size_t length) {
+    std::string name = stem;
+    for (size_t i = 0; name.size() < length; ++i) name += char('0' + i % 10);
+    return name.substr(0, length);
+}
+
+table_def two_column_table(const std::string& name, const std::string& first, const std::string& second,
+                           std::vector<std::vector<std::string>> rows) {
+    table_def t;
+    t.name = name;
+    t.columns = {not_null(col(first, col_kind::number, 0, 4, 0)), col(second, col_kind::varchar2, 20)};
+    t.rows = rows.size();
+    t.make_row = fixed_rows(std::move(rows));
+    return t;
+}
+
 dump_def keys_preset(const preset_request& r) {
     dump_def d;
     d.tables = {dept(), keyed_emp(), orders("SCOTT", "USERS", "first owner's"), orders("HR", "ARCHIVE", "second owner's")};
     table_def c = cafe();
     if (can_encode(*r.sets.db, c.name + "PREÇO crème café noir")) d.tables.push_back(c);
+    return d;
+}
+
+}  // namespace dumpgen
+
+namespace dumpgen {
+
+dump_def names_preset(const preset_request& r) {
+    dump_def d;
+    d.tables.push_back(two_column_table("EMP", "EMPNO", "ENAME", {{"1", "upper one"}, {"2", "upper two"}}));
+    d.tables.push_back(two_column_table("emp", "empno", "ename", {{"11", "lower one"}}));
+    table_def odd;
+    odd.name = "ODD_COLUMNS";
+    odd.columns = {not_null(col("ID", col_kind::number, 0, 4, 0)), col("Id", col_kind::varchar2, 10),
+                   col("R&D", col_kind::varchar2, 10), col("O'NEIL", col_kind::varchar2, 10),
+                   col("2ND", col_kind::varchar2, 10), col(long_name("COLUMN_", 31), col_kind::varchar2, 10)};
+    odd.rows = 2;
+    odd.make_row = fixed_rows({{"1", "mixed", "lab", "quote", "second", "long"}, {"2", "\\N", "\\N", "\\N", "\\N", "\\N"}});
+    d.tables.push_back(odd);
+    d.tables.push_back(two_column_table(long_name("T_THIRTY_", 30), "ID", "TXT", {{"30", "thirty"}}));
+    d.tables.push_back(two_column_table(long_name("T_FORTY_", 40), "ID", "TXT", {{"40", "forty"}}));
+    d.tables.push_back(two_column_table(long_name("T_FORTY_", 39) + "X", "ID", "TXT", {{"41", "forty too"}}));
+    d.tables.push_back(two_column_table(long_name("T_LONGEST_", 128), "ID", "TXT", {{"128", "longest"}}));
+    d.tables.push_back(two_column_table("O'BRIEN", "ID", "TXT", {{"7", "quoted"}}));
+    std::string accented = "NIÑO";
+    if (can_encode(*r.sets.db, accented + "ÅRSTID"))
+        d.tables.push_back(two_column_table(accented, "ID", "ÅRSTID", {{"5", "vår"}}));
     return d;
 }
 
