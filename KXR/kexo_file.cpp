@@ -1,6 +1,8 @@
 // kexo_file: the dump database.
 #include "KXR/kexo_file.h"
 
+#include <algorithm>
+
 #include "KXR/kexo_reader_th.h"
 #include "KXR/kexo_stream.h"
 #include "KXR/kexo_table.h"
@@ -44,9 +46,15 @@ std::unique_ptr<udb_recordset> kexo_file::get_table(const std::u16string&, const
 std::unique_ptr<udb_recordset> kexo_file::get_table(const std::u16string& name, int) {
   tk_trace(2, "kexo_file::get_table(...)\n");
   if (!m_tables) throw tk_mail_assertion("kexo_file", 92);
-  for (auto& [key, info] : *m_tables) {
-    bool same = case_sensitive ? key == name : port::compare_nocase(key, name) == 0;
-    if (!same) continue;
+  // A name the dump holds exactly wins over one that differs only in case:
+  // EMP and emp are two tables.
+  auto found = m_tables->find(name);
+  if (found == m_tables->end() && !case_sensitive) {
+    found = std::find_if(m_tables->begin(), m_tables->end(),
+                         [&](const auto& entry) { return port::compare_nocase(entry.first, name) == 0; });
+  }
+  if (found != m_tables->end()) {
+    auto& [key, info] = *found;
     tk_wtrace(2, u"Table \"{}\" is found.\n", key);
     auto table = std::make_unique<kexo_table>(this, store_native_type, key);
     if (table->init(*m_stream, info, *m_decoder, m_version_line)) return table;

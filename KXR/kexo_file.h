@@ -27,7 +27,8 @@ class kexo_file : public udb_database {
                                               const udb_indexes& indexes) override;
   std::unique_ptr<udb_recordset> get_table(const std::u16string& name, const std::u16string& query,
                                            int mode) override;
-  // The table of that name (first key equal without regard to case), set
+  // The table of that name (the key equal to it, else the first key equal
+  // without regard to case), set
   // up, or null when the dump lacks it or it cannot be set up. Failures of
   // the set-up that the user must hear of are thrown (tk_exception).
   std::unique_ptr<udb_recordset> get_table(const std::u16string& name, int mode) override;

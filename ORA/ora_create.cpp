@@ -54,7 +54,7 @@ ora_schema_initializer::ora_schema_initializer(const std::u16string& table_name,
                                                const udb_indexes& indexes)
     : table(table_name), validator(source), source_indexes(indexes), source_columns(source) {
   for (const auto& column : source) {
-    const std::u16string accepted = validator.take_name(column->name);
+    const std::u16string accepted = validator.take_reported_name(column->name, u"Column", table_name);
     auto target = std::make_unique<t_ftd>(*column);
     target->name = accepted;
     if (column->auto_increment) {

@@ -5,7 +5,9 @@
 #include <unicode/utf16.h>
 
 #include "ORA/ora_qres.h"
+#include "TK/tk_errh.h"
 #include "TK/tk_log.h"
+#include "port/sys/codepage.h"
 #include "UDB/udb_db.h"
 #include "UDB/udb_idx.h"
 #include "UDB/udb_text.h"
@@ -24,6 +26,14 @@ void for_each_code_point(const std::u16string& text, Visit visit) {
     U16_NEXT(text.data(), i, length, ch);
     if (!visit(static_cast<char32_t>(ch), start, i - start)) return;
   }
+}
+
+// A name as the user reads it in a report: between double quotes, with
+// control characters shown as "?" so that a name cannot break the line.
+std::u16string ora_shown_name(const std::u16string& name) {
+  std::u16string shown = u"\"";
+  for (char16_t ch : name) shown += ch < 0x20 || ch == 0x7F ? u'?' : ch;
+  return shown + u"\"";
 }
 
 char32_t first_code_point(const std::u16string& text) {
@@ -46,9 +56,18 @@ bool ora_validator::is_name_character(char32_t ch) {
          ch == U'_';
 }
 
+std::size_t ora_validator::length_of(const std::u16string& name) const {
+  std::size_t bytes = 0;
+  for_each_code_point(name, [&](char32_t ch, int32_t, int32_t) {
+    bytes += ch < 0x80 ? 1 : ch < 0x800 ? 2 : ch < 0x10000 ? 3 : 4;
+    return true;
+  });
+  return bytes;
+}
+
 bool ora_validator::is_acceptable(const std::u16string& name) {
   tk_trace(1, "ora_validator::is_acceptable({})", name);
-  if (name.empty() || name.size() > static_cast<std::size_t>(oracle_name_length)) return false;
+  if (name.empty() || length_of(name) > static_cast<std::size_t>(oracle_name_length)) return false;
   if (!is_letter(first_code_point(name))) return false;
   bool valid = true;
   for_each_code_point(name, [&](char32_t ch, int32_t start, int32_t count) {
@@ -67,11 +86,8 @@ std::u16string ora_validator::get_safe_name(const std::u16string& name) {
   tk_trace(1, "ora_validator::get_safe_name({})", name);
   const bool letter_first = !name.empty() && is_letter(first_code_point(name));
   std::u16string safe = letter_first ? name : u"A" + name;
-  if (safe.size() > static_cast<std::size_t>(oracle_name_length)) {
-    std::size_t cut = oracle_name_length - 1;
-    if (U16_IS_LEAD(safe[cut - 1])) --cut;  // never half a surrogate pair
-    safe.resize(cut);
-  }
+  if (length_of(safe) > static_cast<std::size_t>(oracle_name_length))
+    safe = cut_to_length(safe, oracle_name_length - 1);
   std::u16string cleaned;
   for_each_code_point(safe, [&](char32_t ch, int32_t start, int32_t count) {
     if (is_name_character(ch)) cleaned.append(safe, start, count);
@@ -86,6 +102,56 @@ std::u16string ora_validator::take_name(const std::u16string& name) {
   if (accepted != name) add_existing_name(accepted);
   restricted_names.push_back(accepted);
   return accepted;
+}
+
+std::u16string ora_validator::take_reported_name(const std::u16string& name,
+                                                 const std::u16string& kind,
+                                                 const std::u16string& table) {
+  const bool keeps_name = is_acceptable(name);
+  if (keeps_name) return take_name(name);
+  const std::u16string accepted = get_safe_name(name);
+  report_rename(kind, table, name, accepted);
+  return take_name(accepted);
+}
+
+std::u16string ora_validator::refusal_reason(const std::u16string& name) {
+  if (name.empty()) return u"an empty name";
+  if (length_of(name) > static_cast<std::size_t>(oracle_name_length))
+    return u"a name is at most 30 bytes long";
+  if (!is_letter(first_code_point(name))) return u"a name begins with a letter";
+  std::u16string reason;
+  for_each_code_point(name, [&](char32_t ch, int32_t start, int32_t count) {
+    if (is_name_character(ch)) return true;
+    reason = u"a name cannot hold the character " + ora_shown_name(name.substr(start, count));
+    return false;
+  });
+  if (!reason.empty()) return reason;
+  for (const auto& restricted : restricted_names)
+    if (udb_same_name_nocase(name, restricted))
+      return restricted == name ? u"the name is already used"
+                                : u"the name is already used as " + ora_shown_name(restricted) +
+                                      u" (names are compared without regard to case)";
+  if (is_duplicated(name)) return u"the name is already used";
+  return {};
+}
+
+void ora_validator::report_rename(const std::u16string& kind, const std::u16string& table,
+                                  const std::u16string& old_name, const std::u16string& new_name) {
+  const std::u16string reason = refusal_reason(old_name);
+  const std::u16string message = kind + u" " + ora_shown_name(old_name) + u" is created as " +
+                                 ora_shown_name(new_name) +
+                                 (reason.empty() ? u"" : u": " + reason);
+  tk_wtrace(2, u"{}: {}", table, message);
+  error_handler* handler = error_handler::instance_or_null();
+  if (!handler) return;
+  handler->set_context(table);
+  try {
+    handler->handle(tk_exception(message, 0), false);
+  } catch (...) {
+    handler->clear_context();
+    throw;
+  }
+  handler->clear_context();
 }
 
 ora_fn_validator::ora_fn_validator(const udb_schema& columns) {

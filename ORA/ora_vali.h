@@ -2,13 +2,16 @@
 // Oracle name validators: the rules an identifier must meet before the
 // writer puts it into SQL, and the safe names that replace those it refuses.
 //
-// ora_validator holds Oracle's rules (at most 30 UTF-16 units, a letter
+// ora_validator holds Oracle's rules (at most 30 bytes in UTF-8, a letter
 // first, then letters, digits and # $ . _, not a restricted name) over the
 // generic udb_validator; the others differ only in which names count as
 // taken: ora_tn_validator (table names, one per run), ora_fn_validator
 // (column names of one table or field names of one record) and
 // ora_in_validator (key and index names, the run's single instance, which
 // reads the schema's primary-key and index names when built).
+// A name that does not arrive as the dump holds it is reported to the user
+// (report_rename): a level-0 report through the error handler, counted by
+// the run, naming the old name, the new one and why.
 // A validator is used by the thread that runs the conversion; no locks.
 
 #include <string>
@@ -29,10 +32,22 @@ class ora_validator : public udb_validator {
   // Oracle's identifier rules, restricted names compared ignoring case;
   // the existing names play no part.
   bool is_acceptable(const std::u16string& name) override;
-  // "A" before a name that does not start with a letter, cut to 29 units
+  // "A" before a name that does not start with a letter, cut to 29 bytes
   // when longer than 30, other characters made "_", then the base's
   // counter "%05d" until the name is acceptable and not duplicated.
   std::u16string get_safe_name(const std::u16string& name) override;
+  // Oracle limits a name to 30 bytes; UTF-8 takes as many bytes as any
+  // character set a target may use for the name's letters, or more.
+  std::size_t length_of(const std::u16string& name) const override;
+
+  // Why `name` cannot be taken as it is: not acceptable, or already used;
+  // empty when it can.
+  std::u16string refusal_reason(const std::u16string& name);
+  // Tells the user that the `kind` (Table, Column, Index) `old_name` of dump
+  // table `table` arrives as `new_name`, and why. REQUIRES: `old_name` not
+  // yet registered with this validator (the reason is worked out from it).
+  void report_rename(const std::u16string& kind, const std::u16string& table,
+                     const std::u16string& old_name, const std::u16string& new_name);
 
   // Whether the character (a code point) may stand in an Oracle name.
   static bool is_letter(char32_t ch);
@@ -41,6 +56,9 @@ class ora_validator : public udb_validator {
   // Keeps `name` when acceptable, else its safe form; either way the result
   // joins the restricted names, a generated one also the existing names.
   std::u16string take_name(const std::u16string& name);
+  // take_name, reporting a changed name as report_rename does.
+  std::u16string take_reported_name(const std::u16string& name, const std::u16string& kind,
+                                    const std::u16string& table);
 };
 
 // Column names of one table: the existing names are the given columns'.

@@ -35,9 +35,28 @@ void udb_validator::add_existing_name(const std::u16string& name) {
   existing_names.push_back(name);
 }
 
+std::size_t udb_validator::length_of(const std::u16string& name) const { return name.size(); }
+
+std::u16string udb_validator::cut_to_length(const std::u16string& name, std::size_t limit) const {
+  // Half a surrogate pair is no character at all.
+  auto drop_lone_lead = [](std::u16string& text) {
+    if (!text.empty() && text.back() >= 0xD800 && text.back() <= 0xDBFF) text.pop_back();
+  };
+  std::u16string cut = name;
+  if (cut.size() > limit) {  // no measure counts a unit as less than one
+    cut.resize(limit);
+    drop_lone_lead(cut);
+  }
+  while (!cut.empty() && length_of(cut) > limit) {
+    cut.pop_back();
+    drop_lone_lead(cut);
+  }
+  return cut;
+}
+
 bool udb_validator::is_acceptable(const std::u16string& name) {
   tk_trace(1, "udb_validator::is_acceptable({})", name);
-  if (max_length != 0 && name.size() > static_cast<std::size_t>(max_length)) {
+  if (max_length != 0 && length_of(name) > static_cast<std::size_t>(max_length)) {
     tk_trace(1, "The name is too long");
     return false;
   }
@@ -70,14 +89,6 @@ bool udb_validator::is_duplicated(const std::u16string& name) {
 
 namespace {
 
-// The first `count` UTF-16 units of `text`, one fewer when the cut would
-// split a surrogate pair (half a pair is no character at all).
-std::u16string cut_to(const std::u16string& text, std::size_t count) {
-  if (count >= text.size()) return text;
-  if (count > 0 && text[count - 1] >= 0xD800 && text[count - 1] <= 0xDBFF) --count;
-  return text.substr(0, count);
-}
-
 // `number` as five decimal digits with leading zeros.
 std::u16string five_digits(int number) {
   char digits[8];
@@ -96,8 +107,8 @@ bool udb_validator::is_free(const std::u16string& name) {
 std::u16string udb_validator::get_safe_name(const std::u16string& name) {
   tk_trace(1, "udb_validator::get_safe_name({})", name);
   std::u16string safe = name;
-  if (max_length != 0 && safe.size() > static_cast<std::size_t>(max_length)) {
-    safe = cut_to(safe, max_length - 1);
+  if (max_length != 0 && length_of(safe) > static_cast<std::size_t>(max_length)) {
+    safe = cut_to_length(safe, max_length - 1);
   }
   for (char16_t& c : safe) {
     if (std::find(illegal_characters.begin(), illegal_characters.end(), c) !=
@@ -106,8 +117,8 @@ std::u16string udb_validator::get_safe_name(const std::u16string& name) {
     }
   }
   if (is_free(safe)) return safe;
-  if (max_length > 5 && safe.size() > static_cast<std::size_t>(max_length - 5)) {
-    safe = cut_to(safe, max_length - 6);
+  if (max_length > 5 && length_of(safe) > static_cast<std::size_t>(max_length - 5)) {
+    safe = cut_to_length(safe, max_length - 6);
   }
   for (int i = 0; i <= 99999; ++i) {
     std::u16string candidate = safe + five_digits(i);

@@ -7,7 +7,8 @@
 // table, column and index validators from it and may override
 // is_acceptable and get_safe_name. t_names_map remembers old name -> new
 // name pairs (the first pair of an old name wins). Lengths count UTF-16 code
-// units; reserved and taken names compare ignoring case.
+// units unless a derived validator measures otherwise (length_of); names are
+// cut only between characters; reserved and taken names compare ignoring case.
 //
 // Not thread-safe: a validator is used by the thread that runs a conversion.
 #pragma once
@@ -42,6 +43,13 @@ class udb_validator {
   // recorded: the caller adds it to the existing names when it uses it.
   // REQUIRES: some candidate qualifies (internal error udb_vali 54 otherwise).
   virtual std::u16string get_safe_name(const std::u16string& name);
+
+  // The length of `name` as max_length counts it: UTF-16 code units here.
+  // A derived measure never counts a code unit as less than one.
+  virtual std::size_t length_of(const std::u16string& name) const;
+  // The longest start of `name` whose length_of is at most `limit`, ending
+  // between two characters.
+  std::u16string cut_to_length(const std::u16string& name, std::size_t limit) const;
 
   // Records that column `old_name` was renamed `new_name` (first pair wins).
   void add_mapped_pair(const std::u16string& old_name, const std::u16string& new_name);

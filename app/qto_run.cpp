@@ -118,6 +118,7 @@ void quarto_convertor::convert_table(ora_tn_validator& validator) {
   if (!dump_table || dump_table->schema.empty()) return;
   const bool acceptable = validator.is_acceptable(name);
   const std::u16string target_name = acceptable ? name : validator.get_safe_name(name);
+  if (!acceptable) validator.report_rename(u"Table", name, name, target_name);
   if (!prepare_target(target_name)) return;
   std::unique_ptr<udb_recordset> target;
   {

@@ -287,3 +287,30 @@ TEST(ClassicTable, OpeningAnotherTableReplacesTheForeignKeys) {
 }
 
 }  // namespace
+
+namespace {
+
+// EMP and emp are two tables in Oracle: each name finds its own rows, and a
+// name the dump does not hold in that case still finds the table.
+TEST(classic_table_names, a_name_held_exactly_wins_over_one_differing_in_case) {
+  kexo_reader reader;
+  const std::string bytes = classic_fixture::generate_dump("--preset=names --version=12 --charset=AL32UTF8 --tables=EMP,emp");
+  ASSERT_FALSE(bytes.empty());
+  auto file = classic_fixture::open_bytes(bytes);
+  struct lookup {
+    std::u16string name;
+    std::vector<std::string> rows;
+  };
+  const lookup cases[] = {
+      {u"EMP", {"1|upper one", "2|upper two"}},
+      {u"emp", {"11|lower one"}},
+      {u"Emp", {"1|upper one", "2|upper two"}},  // the first in the dump's order
+  };
+  for (const lookup& c : cases) {
+    auto table = file->get_table(c.name, 1);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(classic_fixture::walk(*table).rows, c.rows);
+  }
+}
+
+}  // namespace

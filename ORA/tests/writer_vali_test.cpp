@@ -4,7 +4,9 @@
 
 #include "ORA/ora_vali.h"
 #include "ORA/tests/writer_fixture.h"
+#include "TK/tk_errh.h"
 #include "TK/tk_excep.h"
+#include "TK/tk_front.h"
 #include "TK/tk_utils.h"
 
 namespace {
@@ -95,6 +97,113 @@ TEST_F(WriterIndexValidatorTest, ReadsTheSchemaNamesAndIsSingle) {
   dump.push_back(udb_index(u"PK_EMP00000", true, true, {u"ID"}));
   validator->load(dump);
   EXPECT_EQ(validator->get_safe_name(u"PK_EMP"), u"PK_EMP00001");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace writer_test;
+
+// Oracle counts a name's length in bytes: a name of non-ASCII letters is
+// cut between characters to fit 30 bytes, as the target would refuse more.
+TEST(WriterValidatorTest, LengthIsCountedInBytes) {
+  const std::u16string n15(15, u'\u00d1');  // Ñ: two bytes each
+  const std::u16string cjk10(10, u'\u6570');  // three bytes each
+  const std::vector<name_case> cases = {
+      {n15, true, n15},
+      {n15 + u"\u00d1", false, std::u16string(14, u'\u00d1')},
+      {u"X" + n15, false, u"X" + std::u16string(14, u'\u00d1')},
+      {cjk10, true, cjk10},
+      {cjk10 + u"A", false, std::u16string(9, u'\u6570')},
+      {u"CAF\u00c9", true, u"CAF\u00c9"},
+      {std::u16string(128, u'L'), false, std::u16string(29, u'L')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(tk_ucs2_to_utf8(c.name));
+    ora_validator validator;
+    EXPECT_EQ(validator.is_acceptable(c.name), c.acceptable);
+    const std::u16string safe = validator.get_safe_name(c.name);
+    EXPECT_EQ(safe, c.safe);
+    EXPECT_TRUE(validator.is_acceptable(safe));
+    EXPECT_LE(tk_ucs2_to_utf8(safe).size(), 30u);
+  }
+  // The counter also makes room in bytes: 12 letters of two bytes and five digits.
+  ora_validator validator;
+  const std::u16string n14(14, u'\u00d1');
+  validator.restricted_names.push_back(n14);
+  EXPECT_EQ(validator.get_safe_name(n14), std::u16string(12, u'\u00d1') + u"00000");
+}
+
+// A front end with the wizard's rules that records each report and goes on.
+class recording_front_end : public tk_front_end {
+ public:
+  tk_front_rules rules() const override { return tk_front_rules::wizard; }
+  void write_log(const std::string&) override {}
+  void write_log(const std::u16string&) override {}
+  void error(const std::string& message) override { reports.push_back(message); }
+  tk_continue_answer ask_continue(const std::string& message) override {
+    reports.push_back(message);
+    return {};
+  }
+  void internal_error(const std::string& message) override { reports.push_back(message); }
+  void add_error(const std::string&) override {}
+  void display_help(int) override {}
+  void start_timer(int) override {}
+  std::vector<std::string> reports;
+};
+
+class WriterRenameReportTest : public WriterEngineTest {
+ protected:
+  error_handler handler{ora_error_texts_count, ora_error_texts};
+  recording_front_end front;
+};
+
+// Each rename is one report naming the table, the old and the new name and
+// why; a name that stays as it is says nothing.
+TEST_F(WriterRenameReportTest, EveryRenamedColumnIsReportedOnceAndGetsItsValue) {
+  udb_schema schema(0);
+  for (const char16_t* name : {u"ID", u"Id", u"R&D", u"O'NEIL", u"2ND", u"COLUMN_0123456789012345678901234",
+                               u"PRE\u00c7O"})
+    schema.push_back(column(name, VT_BSTR, 10));
+  std::unique_ptr<udb_recordset> table = db().create_table(u"T", schema, udb_indexes());
+  const std::vector<std::string> expected = {
+      "T: Column \"Id\" is created as \"Id00000\": the name is already used as \"ID\" (names are "
+      "compared without regard to case)",
+      "T: Column \"R&D\" is created as \"R_D\": a name cannot hold the character \"&\"",
+      "T: Column \"O'NEIL\" is created as \"O_NEIL\": a name cannot hold the character \"'\"",
+      "T: Column \"2ND\" is created as \"A2ND\": a name begins with a letter",
+      "T: Column \"COLUMN_0123456789012345678901234\" is created as "
+      "\"COLUMN_0123456789012345678901\": a name is at most 30 bytes long",
+  };
+  EXPECT_EQ(front.reports, expected);
+  EXPECT_TRUE(handler.context().empty()) << "the report leaves no context behind";
+  auto row = record({{u"ID", ole_variant(u"a")}, {u"Id", ole_variant(u"b")}, {u"R&D", ole_variant(u"lab")},
+                     {u"O'NEIL", ole_variant(u"q")}, {u"2ND", ole_variant(u"2")},
+                     {u"COLUMN_0123456789012345678901234", ole_variant(u"long")},
+                     {u"PRE\u00c7O", ole_variant(u"9")}});
+  table->append_record(*row);
+  EXPECT_EQ(front.reports.size(), expected.size()) << "appending a row reports no rename again";
+  table.reset();
+  auto back = db().get_table(u"T", 2);
+  ASSERT_FALSE(back->is_eof());
+  const udb_record* read = back->get_item();
+  ASSERT_NE(read, nullptr);
+  std::vector<std::string> values;
+  for (const auto& field : *read) values.push_back(tk_ucs2_to_utf8(field->to_wstring()));
+  EXPECT_EQ(values, (std::vector<std::string>{"a", "b", "lab", "q", "2", "long", "9"}));
+}
+
+TEST_F(WriterRenameReportTest, ARenamedIndexIsReported) {
+  udb_schema schema(0);
+  schema.push_back(column(u"A", VT_I4, 0, true));
+  udb_indexes first;
+  first.push_back(udb_index(u"IX_A", false, false, {u"A"}));
+  db().create_table(u"T1", schema, first);
+  EXPECT_TRUE(front.reports.empty());
+  db().create_table(u"T2", schema, first);
+  ASSERT_EQ(front.reports.size(), 1u);
+  EXPECT_EQ(front.reports[0], "T2: Index \"IX_A\" is created as \"IX_A00000\": the name is already used");
 }
 
 }  // namespace
