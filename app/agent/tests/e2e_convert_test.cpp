@@ -13,6 +13,13 @@ const std::string refused_all_types =
 
 }  // namespace
 
+// How often `what` occurs in `text`.
+std::size_t count_of(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
 TEST_F(agent_e2e, every_table_column_key_index_and_value_arrives_in_both_formats) {
   const std::vector<std::vector<std::string>> presets{
       {"--preset=keys"}, {"--preset=types", "--tables=ALL_TYPES", "--rows=4"}, {"--preset=lobs", "--rows=4"}};
@@ -33,6 +40,12 @@ TEST_F(agent_e2e, every_table_column_key_index_and_value_arrives_in_both_formats
         const auto present = e2e::tables_of(db);
         EXPECT_EQ(std::count(present.begin(), present.end(), "ALL_TYPES"), 0);
         expected = without(expected, "ALL_TYPES");
+      } else if (options[0] == "--preset=keys") {
+        // Both ORDERS tables have a column R&D, which no Oracle name can
+        // hold: each rename is reported, and nothing else is.
+        const std::string renamed = "Column \"R&D\" is created as \"R_D\"";
+        EXPECT_EQ(count_of(r.out, "Error:"), 2u) << r.out;
+        EXPECT_EQ(count_of(r.out, renamed), 2u) << r.out;
       } else {
         EXPECT_EQ(r.out.find("Error:"), std::string::npos) << format << " " << options[0] << "\n" << r.out;
       }

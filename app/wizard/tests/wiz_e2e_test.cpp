@@ -87,7 +87,7 @@ void type(QWidget* page, const char* field, const std::string& text) {
 }
 
 TEST_F(WizardEndToEnd, ConvertsAGeneratedDumpThroughEveryPage) {
-  const std::string dump = make_dump("--preset=keys");
+  const std::string dump = make_dump("--preset=sample");
   const std::string db = dir_ + "/target.db";
   modal_watcher answers;
   {  // the engine holds the file until the convertor closes the session

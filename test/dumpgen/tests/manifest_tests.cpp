@@ -110,7 +110,7 @@ TEST(Options, RejectsWhatDoesNotFit) {
     EXPECT_THROW(generate(bad), std::invalid_argument);
     options national = parse({"dumpgen", "--out=x", "--charset=AL16UTF16"});
     EXPECT_THROW(generate(national), std::invalid_argument);
-    EXPECT_NE(help_text().find("--preset=sample|types|lobs|keys|statements|compound|multipart|big"), std::string::npos);
+    EXPECT_NE(help_text().find("--preset=sample|types|lobs|keys|names|statements|compound|multipart|big"), std::string::npos);
 }
 
 }  // namespace
