@@ -134,15 +134,21 @@ std::optional<literal> binary_number(const std::string& text) {
   const char suffix = static_cast<char>(text.back() | 0x20);
   if (suffix != 'd' && suffix != 'f') return std::nullopt;
   const std::string digits = text.substr(0, text.size() - 1);
+  const char* first = digits.data();
+  const char* last = digits.data() + digits.size();
+  // A BINARY_FLOAT literal is rounded to a float from its decimal text.
   double value = 0;
-  auto [p, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (p != digits.data() + digits.size() || (ec != std::errc{} && ec != std::errc::result_out_of_range))
-    throw ora_error(1722);
-  if (ec == std::errc::result_out_of_range) throw ora_error(1426);
+  std::from_chars_result read{};
   if (suffix == 'f') {
-    if (std::fabs(value) > std::numeric_limits<float>::max()) throw ora_error(1426);
-    value = static_cast<float>(value);
+    float single = 0;
+    read = std::from_chars(first, last, single);
+    value = single;
+  } else {
+    read = std::from_chars(first, last, value);
   }
+  if (read.ptr != last || (read.ec != std::errc{} && read.ec != std::errc::result_out_of_range))
+    throw ora_error(1722);
+  if (read.ec == std::errc::result_out_of_range) throw ora_error(1426);
   return floating_literal(value);
 }
 
