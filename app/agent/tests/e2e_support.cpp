@@ -215,6 +215,8 @@ std::vector<std::string> accepted_types(const std::string& type) {
       for (std::size_t i = open + 1; i < type.size() && std::isdigit(static_cast<unsigned char>(type[i])); ++i)
         size += type[i];
       types.push_back("NVARCHAR2(" + size + ")");
+      // The writer sizes text in characters so that every value fits.
+      types.push_back((base == "CHAR" ? "CHAR(" : "VARCHAR2(") + size + " CHAR)");
     }
   }
   const std::map<std::string, std::string> derived{{"LONG", "CLOB"},
