@@ -216,7 +216,8 @@ std::vector<std::string> accepted_types(const std::string& type) {
         size += type[i];
       types.push_back("NVARCHAR2(" + size + ")");
       // The writer sizes text in characters so that every value fits.
-      types.push_back((base == "CHAR" ? "CHAR(" : "VARCHAR2(") + size + " CHAR)");
+      types.push_back("VARCHAR2(" + size + " CHAR)");
+      if (base == "CHAR") types.push_back("CHAR(" + size + " CHAR)");
     }
   }
   const std::map<std::string, std::string> derived{{"LONG", "CLOB"},
