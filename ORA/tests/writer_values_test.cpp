@@ -15,6 +15,8 @@
 #include "ORA/ora_excep.h"
 #include "ORA/ora_qres.h"
 #include "ORA/tests/writer_fixture.h"
+#include "TK/tk_errh.h"
+#include "TK/tk_front.h"
 #include "TK/tk_utils.h"
 
 namespace {
@@ -282,6 +284,47 @@ TEST_F(WriterValuesTest, XmlAndGeometryArriveWhole) {
   EXPECT_EQ(back.at(1)->at(1)->to_wstring(), doc);
   EXPECT_EQ(sqlite_column("SELECT GEOM FROM SHAPES ORDER BY ID"),
             (std::vector<std::string>{std::string("blob:\x00\xff\x10\x00\x27", 10), "null:"}));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace writer_test;
+
+// Records the level-0 reports a run would count.
+class recording_front_end : public tk_front_end {
+ public:
+  tk_front_rules rules() const override { return tk_front_rules::wizard; }
+  void write_log(const std::string&) override {}
+  void write_log(const std::u16string&) override {}
+  void error(const std::string& m) override { reports.push_back(m); }
+  tk_continue_answer ask_continue(const std::string& m) override {
+    reports.push_back(m);
+    return {};
+  }
+  void internal_error(const std::string& m) override { reports.push_back(m); }
+  void add_error(const std::string&) override {}
+  void display_help(int) override {}
+  void start_timer(int) override {}
+  std::vector<std::string> reports;
+};
+
+class WriterLossTest : public WriterEngineTest {};
+
+// A column whose values the writer cannot read or write is named once when
+// its table is opened, never emptied in silence.
+TEST_F(WriterLossTest, AColumnTheWriterCannotFillIsReported) {
+  error_handler handler{ora_error_texts_count, ora_error_texts};
+  recording_front_end front;
+  db().query(u"CREATE TABLE \"ODD\" (\"ID\" NUMBER(10), \"PAYLOAD\" ANYDATA)");
+  db().get_tables();
+  auto table = db().get_table(u"ODD", 2);
+  ASSERT_EQ(table->schema.size(), 1u);
+  ASSERT_EQ(front.reports.size(), 1u);
+  EXPECT_NE(front.reports[0].find("ODD"), std::string::npos) << front.reports[0];
+  EXPECT_NE(front.reports[0].find("\"PAYLOAD\" of type ANYDATA"), std::string::npos)
+      << front.reports[0];
 }
 
 }  // namespace
