@@ -13,7 +13,14 @@ namespace {
 constexpr int largest_sized_type = 2000;
 constexpr int sequence_base_length = 28;
 
-bool sized(const t_ftd& column) { return column.size >= 1 && column.size <= largest_sized_type; }
+constexpr int largest_text_type = 4000;
+
+// A column of a sized type (VARCHAR2 up to 4000 characters, RAW up to 2000
+// bytes), not a LOB or LONG.
+bool sized(const t_ftd& column) {
+  const int limit = column.vartype == VT_BSTR ? largest_text_type : largest_sized_type;
+  return column.size >= 1 && column.size <= limit;
+}
 
 // The value types for which an Oracle type can be derived.
 bool has_derived_type(VARTYPE type) {
@@ -81,7 +88,8 @@ std::u16string ora_schema_initializer::column_clause(const t_ftd& column) const 
                            decimal(column.vartype) + u")",
                        0);
   std::u16string clause = ora_quoted(column.name) + u" ";
-  clause += column.native_type.empty() ? get_ora_native_type(column, false) : column.native_type;
+  clause += column.native_type.empty() ? get_ora_native_type(column, false)
+                                       : with_character_semantics(column.native_type);
   const std::u16string default_literal = make_ora_def_val(&column);
   if (!default_literal.empty() && is_default_allowed(column))
     clause += u" DEFAULT " + default_literal;

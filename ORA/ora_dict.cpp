@@ -97,3 +97,13 @@ const std::set<std::u16string>& ora_engine::ora_native_types() {
       u"XMLTYPE"};
   return names;
 }
+
+bool ora_engine::is_readable_type(const std::u16string& data_type) {
+  if (ora_native_types().count(data_type)) return true;
+  if (data_type.rfind(u"TIMESTAMP(", 0) == 0 || data_type.rfind(u"INTERVAL ", 0) == 0) return true;
+  if (data_type == u"SDO_GEOMETRY") {
+    const auto library = port::current_oci_library();
+    return library && library->embedded;
+  }
+  return false;
+}

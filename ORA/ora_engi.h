@@ -72,6 +72,11 @@ class ora_engine : public tk_singleton<ora_engine> {
   static std::u16string get_table_filter(const std::u16string& name);
   // The column type names the writer can read back (exact comparison).
   static const std::set<std::u16string>& ora_native_types();
+  // True for a dictionary DATA_TYPE whose values the writer reads and
+  // writes: the names above, TIMESTAMP of any precision with or without
+  // (LOCAL) TIME ZONE, both INTERVALs, and SDO_GEOMETRY where the target
+  // keeps its bytes (the embedded engine).
+  static bool is_readable_type(const std::u16string& data_type);
 
   OCIEnv* envhp = nullptr;
   OCIError* errhp = nullptr;

@@ -1,5 +1,9 @@
 #include "ORA/ora_literal.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
 #include "TK/ole_date.h"
 #include "TK/ole_var.h"
 #include "TK/tk_log.h"
@@ -47,13 +51,96 @@ std::u16string time_literal(const ole_date& date) {
 
 }  // namespace
 
-std::u16string quoted_literal(const std::u16string& text) {
-  std::u16string out = u"'";
+std::u16string quoted_literal(const std::u16string& text, bool national) {
+  const std::u16string open = national ? u"N'" : u"'";
+  std::u16string out;
+  std::u16string piece = open;
+  bool piece_open = false;  // a quoted piece has begun
+  auto close_piece = [&] {
+    if (!piece_open) return;
+    if (!out.empty()) out += u" || ";
+    out += piece + u"'";
+    piece = open;
+    piece_open = false;
+  };
   for (char16_t ch : text) {
-    out += ch;
-    if (ch == u'\'') out += u'\'';
+    if (ch == u'\0') {
+      close_piece();
+      if (!out.empty()) out += u" || ";
+      out += u"CHR(0)";
+      continue;
+    }
+    piece_open = true;
+    piece += ch;
+    if (ch == u'\'') piece += u'\'';
   }
-  return out + u"'";
+  close_piece();
+  return out.empty() ? open + u"'" : out;
+}
+
+std::u16string clob_literal(const std::u16string& text) {
+  // 1000 UTF-16 units are at most 4000 UTF-8 bytes.
+  constexpr std::size_t piece_units = 1000;
+  if (text.empty()) return u"TO_CLOB('')";
+  std::u16string out;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = std::min(text.size(), at + piece_units);
+    // A surrogate pair stays in one piece.
+    if (end < text.size() && text[end - 1] >= 0xD800 && text[end - 1] <= 0xDBFF) --end;
+    if (!out.empty()) out += u" || ";
+    out += u"TO_CLOB(" + quoted_literal(text.substr(at, end - at)) + u")";
+    at = end;
+  }
+  return out;
+}
+
+std::u16string shortest_number_literal(double value, bool single) {
+  char buf[64];
+  auto [end, ec] = single ? std::to_chars(buf, buf + sizeof buf, static_cast<float>(value))
+                          : std::to_chars(buf, buf + sizeof buf, value);
+  if (ec != std::errc()) return u"''";
+  return std::u16string(buf, end);
+}
+
+std::u16string binary_floating_literal(double value, bool single) {
+  const std::u16string name = single ? u"BINARY_FLOAT" : u"BINARY_DOUBLE";
+  if (std::isnan(value)) return name + u"_NAN";
+  if (std::isinf(value)) return (value < 0 ? u"-" : u"") + name + u"_INFINITY";
+  std::u16string digits = shortest_number_literal(value, single);
+  return digits + (single ? u"f" : u"d");
+}
+
+namespace {
+
+std::u16string two(int value) {
+  return {static_cast<char16_t>(u'0' + value / 10 % 10), static_cast<char16_t>(u'0' + value % 10)};
+}
+
+std::u16string date_time_text(const SYSTEMTIME& when) {
+  std::u16string year;
+  for (char ch : std::to_string(when.wYear + 10000).substr(1)) year += static_cast<char16_t>(ch);
+  return year + u"-" + two(when.wMonth) + u"-" + two(when.wDay) + u" " + two(when.wHour) + u":" +
+         two(when.wMinute) + u":" + two(when.wSecond);
+}
+
+}  // namespace
+
+std::u16string date_value_literal(const SYSTEMTIME& when) {
+  return u"to_date('" + date_time_text(when) + u"', 'YYYY-MM-DD HH24:MI:SS')";
+}
+
+std::u16string timestamp_value_literal(const SYSTEMTIME& when, std::uint32_t nanoseconds,
+                                       std::optional<int> zone_minutes) {
+  std::u16string fraction;
+  for (char ch : std::to_string(1000000000u + nanoseconds % 1000000000u).substr(1))
+    fraction += static_cast<char16_t>(ch);
+  std::u16string text = date_time_text(when) + u"." + fraction;
+  if (!zone_minutes)
+    return u"TO_TIMESTAMP('" + text + u"', 'YYYY-MM-DD HH24:MI:SS.FF9')";
+  const int zone = *zone_minutes;
+  const int magnitude = zone < 0 ? -zone : zone;
+  text += (zone < 0 ? u" -" : u" +") + two(magnitude / 60) + u":" + two(magnitude % 60);
+  return u"TO_TIMESTAMP_TZ('" + text + u"', 'YYYY-MM-DD HH24:MI:SS.FF9 TZH:TZM')";
 }
 
 bool is_numeric_literal_type(VARTYPE type) {

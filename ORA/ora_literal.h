@@ -3,12 +3,33 @@
 // number, date, bytes, GUID). The pieces of to_oracle_str and
 // make_ora_def_val; free functions without state.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "port/ole/ole_types.h"
 
-// 'text' with every single quote doubled.
-std::u16string quoted_literal(const std::u16string& text);
+// 'text' with every single quote doubled. A NUL inside the text cannot
+// travel in a literal: it is joined in as CHR(0) ('AB' || CHR(0) || 'CD').
+// `national` writes N'...' (text beyond the database character set).
+std::u16string quoted_literal(const std::u16string& text, bool national = false);
+
+// A text of any length as a CLOB expression: TO_CLOB('...') || TO_CLOB('...')
+// in pieces that each stay within a literal's 4000 bytes.
+std::u16string clob_literal(const std::u16string& text);
+
+// The shortest decimal that reads back as the value, as a NUMBER literal.
+std::u16string shortest_number_literal(double value, bool single);
+// A BINARY_DOUBLE (or, `single`, BINARY_FLOAT) literal for every IEEE
+// value: 1.5E+300d, BINARY_DOUBLE_NAN, -BINARY_DOUBLE_INFINITY ...
+std::u16string binary_floating_literal(double value, bool single);
+
+// to_date('YYYY-MM-DD HH24:MI:SS') of a date and time.
+std::u16string date_value_literal(const SYSTEMTIME& when);
+// TO_TIMESTAMP('... .fffffffff', '... FF9') with the whole fraction, or,
+// given a zone, TO_TIMESTAMP_TZ('... +HH:MM', '... FF9 TZH:TZM').
+std::u16string timestamp_value_literal(const SYSTEMTIME& when, std::uint32_t nanoseconds,
+                                       std::optional<int> zone_minutes);
 
 // Integer, floating, currency, decimal and boolean value types, written as
 // bare numbers.

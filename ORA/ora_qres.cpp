@@ -11,7 +11,8 @@ int text_units_of(int type) {
   switch (type) {
     case SQLT_LNG: case SQLT_LBI: case SQLT_NTY: return 1000000;
     case SQLT_RID: case SQLT_RDD: case SQLT_LAB: return 255;
-    case OCI_TYPECODE_INTERVAL_YM_INTERNAL: case SQLT_INTERVAL_YM: case SQLT_INTERVAL_DS: return 16;
+    // "+000000001 23:59:59.999999999" at the widest.
+    case OCI_TYPECODE_INTERVAL_YM_INTERNAL: case SQLT_INTERVAL_YM: case SQLT_INTERVAL_DS: return 64;
     default: return 0;
   }
 }

@@ -21,3 +21,19 @@ void ora_report_failure(const std::string& what, const std::u16string& context) 
   }
   handler->clear_context();
 }
+
+void ora_report_loss(const std::string& message, const std::u16string& table) {
+  error_handler* handler = error_handler::instance_or_null();
+  if (!handler) {
+    tk_trace(2, "{}: {}", table, message);
+    return;
+  }
+  handler->set_context(table);
+  try {
+    handler->handle(tk_exception(message, 0), false);
+  } catch (...) {
+    handler->clear_context();
+    throw;
+  }
+  handler->clear_context();
+}

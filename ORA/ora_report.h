@@ -8,3 +8,8 @@
 #include <string>
 
 void ora_report_failure(const std::string& what, const std::u16string& context);
+
+// A loss the user must hear of (a column the writer cannot fill, ...): a
+// level-0 error through the error handler with the table as its context;
+// without an error handler it is only traced.
+void ora_report_loss(const std::string& message, const std::u16string& table);

@@ -6,6 +6,7 @@
 
 #include "ORA/ora_db.h"
 #include "ORA/ora_engi.h"
+#include "ORA/ora_report.h"
 #include "TK/tk_log.h"
 #include "TK/tk_utils.h"
 #include "port/oci/oci_loader.h"
@@ -75,19 +76,22 @@ std::u16string ora_table::get_safe_select_query(int& n) {
   ora_query_results rows(2, u"SELECT COLUMN_NAME, DATA_TYPE FROM " +
                                 ora_engine::get_tab_columns_view() + u" WHERE " +
                                 ora_engine::get_table_filter(name));
-  const auto& supported = ora_engine::ora_native_types();
   std::u16string list;
   bool dropped = false;
   while (!rows.is_eof()) {
     const udb_record* row = rows.get_item();
     const std::u16string column = (*row)[0]->to_wstring();
     const std::u16string type = (*row)[1]->to_wstring();
-    if (supported.count(type)) {
+    if (ora_engine::is_readable_type(type)) {
       if (!list.empty()) list += u",";
       list += ora_quoted(column);
       continue;
     }
     tk_trace(3, "Table '{}': column '{}' has unsupported type '{}', skip it", name, column, type);
+    // Its values will not arrive: the user hears of it once, here.
+    ora_report_loss("Column \"" + tk_ucs2_to_utf8(column) + "\" of type " + tk_ucs2_to_utf8(type) +
+                        " cannot be filled in the target; its values are left out",
+                    name);
     dropped = true;
     if (n > 0) --n;
   }
@@ -129,6 +133,9 @@ void ora_table::read_dictionary() {
     const std::u16string default_text = (*row)[1]->to_wstring();
     const std::u16string type = (*row)[2]->to_wstring();
     if (!default_text.empty()) column.default_value = get_def_value(column.vartype, default_text);
+    // The dictionary's type decides how values are written (LOB, XMLTYPE,
+    // zoned timestamp, interval, binary floating), never the size.
+    column.native_type = type;
     if (type == u"NVARCHAR2" || type == u"NCHAR") {
       if (static_cast<std::size_t>(position) >= columns().size())
         throw tk_mail_assertion("ora_tab", 597);
@@ -139,7 +146,6 @@ void ora_table::read_dictionary() {
       result_column.size = size / 2;
     } else if (type == u"LONG" || type == u"LONG RAW") {
       column.size = 0;
-      column.native_type = type;
     }
   }
 }

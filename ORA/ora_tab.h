@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "ORA/ora_colkind.h"
 #include "ORA/ora_qres.h"
 #include "ORA/ora_stmt.h"
 #include "ORA/ora_vali.h"
@@ -125,8 +126,7 @@ class ora_table : public ora_query_results {
   static ole_variant get_def_value(VARTYPE type, const std::u16string& text);
   void init_indexes(int mode);
 
-  // A column holding a CLOB or BLOB (not LONG or LONG RAW, large, text or
-  // bytes).
+  // A column whose dictionary type is CLOB, NCLOB or BLOB.
   static bool is_lob_column(const t_ftd& column);
 
   int rows_read = 0;
@@ -136,6 +136,13 @@ class ora_table : public ora_query_results {
 
  private:
   bool executed_ = false;
+  // The match of record fields to columns, made for the field names of
+  // layout_names_: (schema position, record position) in INSERT order.
+  std::vector<std::u16string> layout_names_;
+  std::vector<std::pair<int, int>> layout_pairs_;
+  std::vector<ora_column_kind> column_kinds_;
+  bool same_layout(const udb_record& record) const;
+  void map_layout(const udb_record& record);
   void read_dictionary();
   void init_primary_key();
   void init_other_indexes();

@@ -1,4 +1,5 @@
 // The result columns read through descriptors: LOBs and date-times.
+#include <optional>
 #include <vector>
 
 #include "ORA/ora_engi.h"
@@ -8,6 +9,9 @@
 #include "port/oci/oci_loader.h"
 
 namespace {
+
+// "-4712-01-01 00:00:00.000000000 +14:00" and more.
+constexpr std::size_t zoned_text_units = 64;
 
 void* allocate_descriptor(ub4 type) {
   ora_engine& engine = ora_engine::instance();
@@ -76,6 +80,10 @@ void ora_lob::to_variant(udb_field& field) {
 // ---- ora_date ----
 
 ora_date::ora_date(OCIParam* param, ub2 type_code) : ora_type(param, type_code, 0) {
+  if (type == SQLT_TIMESTAMP_TZ) {
+    zoned_text_.assign(zoned_text_units, u'\0');
+    return;
+  }
   descriptor = static_cast<OCIDateTime*>(allocate_descriptor(OCI_DTYPE_TIMESTAMP));
 }
 
@@ -84,10 +92,20 @@ ora_date::~ora_date() {
 }
 
 void ora_date::define(OCIStmt* stmt, int position) {
-  define_into(stmt, position, &descriptor, sizeof descriptor, SQLT_TIMESTAMP);
+  if (type == SQLT_TIMESTAMP_TZ)
+    define_into(stmt, position, zoned_text_.data(),
+                static_cast<sb4>(zoned_text_.size() * sizeof(char16_t)), SQLT_STR);
+  else
+    define_into(stmt, position, &descriptor, sizeof descriptor, SQLT_TIMESTAMP);
 }
 
 void ora_date::to_variant(udb_field& field) {
+  if (type == SQLT_TIMESTAMP_TZ) {
+    const std::u16string text(zoned_text_.data());
+    ole_variant value = ora_parse_timestamp_text(text);
+    static_cast<ole_variant&>(field) = value.vt() == VT_DATE ? value : ole_variant(text);
+    return;
+  }
   if (!descriptor) throw tk_mail_assertion("ora_type", 540);
   ora_engine& engine = ora_engine::instance();
   const auto& oci = port::oci();
@@ -106,5 +124,49 @@ void ora_date::to_variant(udb_field& field) {
   time.wMinute = minute;
   time.wSecond = second;
   time.wMilliseconds = static_cast<std::uint16_t>(fraction / 1000000);
-  static_cast<ole_variant&>(field) = ole_variant(time);
+  static_cast<ole_variant&>(field) = ole_variant::make_timestamp(time, fraction);
+}
+
+ole_variant ora_parse_timestamp_text(const std::u16string& text) {
+  // YYYY-MM-DD HH:MI:SS[.fffffffff][ +HH:MM]
+  auto digits = [&](std::size_t at, std::size_t count, int& out) {
+    if (at + count > text.size()) return false;
+    out = 0;
+    for (std::size_t i = at; i < at + count; ++i) {
+      if (text[i] < u'0' || text[i] > u'9') return false;
+      out = out * 10 + (text[i] - u'0');
+    }
+    return true;
+  };
+  int year, month, day, hour, minute, second;
+  if (!digits(0, 4, year) || text.size() < 19 || text[4] != u'-' || !digits(5, 2, month) ||
+      text[7] != u'-' || !digits(8, 2, day) || text[10] != u' ' || !digits(11, 2, hour) ||
+      text[13] != u':' || !digits(14, 2, minute) || text[16] != u':' || !digits(17, 2, second))
+    return ole_variant();
+  std::size_t at = 19;
+  std::uint32_t nanos = 0;
+  if (at < text.size() && text[at] == u'.') {
+    int place = 100000000;
+    for (++at; at < text.size() && text[at] >= u'0' && text[at] <= u'9'; ++at, place /= 10)
+      if (place > 0) nanos += static_cast<std::uint32_t>((text[at] - u'0') * place);
+  }
+  std::optional<int> zone;
+  if (at < text.size()) {
+    int zh, zm;
+    if (text.size() != at + 7 || text[at] != u' ' || (text[at + 1] != u'+' && text[at + 1] != u'-') ||
+        !digits(at + 2, 2, zh) || text[at + 4] != u':' || !digits(at + 5, 2, zm))
+      return ole_variant();
+    zone = (text[at + 1] == u'-' ? -1 : 1) * (zh * 60 + zm);
+  }
+  if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 59)
+    return ole_variant();
+  SYSTEMTIME time{};
+  time.wYear = static_cast<std::uint16_t>(year);
+  time.wMonth = static_cast<std::uint16_t>(month);
+  time.wDay = static_cast<std::uint16_t>(day);
+  time.wHour = static_cast<std::uint16_t>(hour);
+  time.wMinute = static_cast<std::uint16_t>(minute);
+  time.wSecond = static_cast<std::uint16_t>(second);
+  time.wMilliseconds = static_cast<std::uint16_t>(nanos / 1000000);
+  return ole_variant::make_timestamp(time, nanos, zone);
 }

@@ -68,8 +68,10 @@ VARTYPE ora_type::get_vartype() const {
 
 std::unique_ptr<t_ftd> ora_type::get_ftd() const {
   const VARTYPE vartype = get_vartype();
+  // A LOB is known by its type; the dictionary pass refines the name (NCLOB).
+  const std::u16string native = type == SQLT_CLOB ? u"CLOB" : type == SQLT_BLOB ? u"BLOB" : u"";
   return std::make_unique<t_ftd>(size, name, vartype, !nullable, false, ole_variant(),
-                                 vartype == VT_DATE ? 1 : 0, std::u16string());
+                                 vartype == VT_DATE ? 1 : 0, native);
 }
 
 void ora_type::define_into(OCIStmt* stmt, int position, void* value, sb4 value_size, ub2 sqlt,
@@ -83,6 +85,13 @@ void ora_type::define_into(OCIStmt* stmt, int position, void* value, sb4 value_s
 // ---- ora_number ----
 
 ora_number::ora_number(OCIParam* param) : ora_type(param, SQLT_NUM, 0) {
+  ub2 described = 0;
+  read_attribute(param, &described, OCI_ATTR_DATA_TYPE);
+  if (described == SQLT_IBFLOAT || described == SQLT_IBDOUBLE) {
+    binary_ = true;
+    refined = described == SQLT_IBFLOAT ? VT_R4 : VT_R8;
+    return;
+  }
   sb2 described_precision = 0;
   sb1 described_scale = 0;
   read_attribute(param, &described_precision, OCI_ATTR_PRECISION);
@@ -99,11 +108,14 @@ std::unique_ptr<t_ftd> ora_number::get_ftd() const {
 }
 
 void ora_number::define(OCIStmt* stmt, int position) {
-  define_into(stmt, position, buffer, sizeof buffer, SQLT_STR);
+  if (binary_) define_into(stmt, position, &binary_value_, sizeof binary_value_, SQLT_BDOUBLE);
+  else define_into(stmt, position, buffer, sizeof buffer, SQLT_STR);
 }
 
 void ora_number::to_variant(udb_field& field) {
-  set_value(field, ole_variant::from_wstring(buffer, refined));
+  if (!binary_) return set_value(field, ole_variant::from_wstring(buffer, refined));
+  if (refined == VT_R4) set_value(field, ole_variant(static_cast<float>(binary_value_)));
+  else set_value(field, ole_variant(binary_value_));
 }
 
 // ---- ora_string ----
@@ -116,11 +128,12 @@ ora_string::ora_string(OCIParam* param) : ora_type(param, SQLT_STR, 0) {
 }
 
 void ora_string::define(OCIStmt* stmt, int position) {
-  define_into(stmt, position, buffer.data(), size * 2 + 2, SQLT_STR);
+  define_into(stmt, position, buffer.data(), size * 2 + 2, SQLT_CHR, &length);
 }
 
 void ora_string::to_variant(udb_field& field) {
-  set_value(field, ole_variant(std::u16string(buffer.data())));
+  const size_t units = std::min<size_t>(length / 2, buffer.size());
+  set_value(field, ole_variant(std::u16string(buffer.data(), units)));
 }
 
 // ---- ora_binary ----

@@ -66,10 +66,15 @@ class ora_number : public ora_type {
   VARTYPE refined = VT_R8;
 
  private:
+  // BINARY_FLOAT and BINARY_DOUBLE are read as doubles: every IEEE value
+  // (NaN, infinities, beyond 1e126) has no NUMBER text.
+  bool binary_ = false;
+  double binary_value_ = 0;
   char16_t buffer[255] = {};
 };
 
-// VARCHAR2, NVARCHAR2, CHAR, NCHAR: text of the described size.
+// VARCHAR2, NVARCHAR2, CHAR, NCHAR: text of the described size, read by
+// its length so that a NUL inside it stays.
 class ora_string : public ora_type {
  public:
   explicit ora_string(OCIParam* param);
@@ -78,6 +83,7 @@ class ora_string : public ora_type {
 
  private:
   std::vector<char16_t> buffer;
+  ub2 length = 0;
 };
 
 // RAW: the bytes fetched.
@@ -131,7 +137,10 @@ class ora_lob : public ora_type {
   OCILobLocator* locator = nullptr;
 };
 
-// DATE and the TIMESTAMP types: read through a date-time descriptor.
+// DATE and the TIMESTAMP types: read through a date-time descriptor, with
+// the whole fraction of the second. A TIMESTAMP WITH TIME ZONE is read as
+// its text "YYYY-MM-DD HH:MI:SS.f +HH:MM" so that its offset comes along;
+// a text of another form arrives as text.
 class ora_date : public ora_type {
  public:
   ora_date(OCIParam* param, ub2 type);
@@ -141,7 +150,12 @@ class ora_date : public ora_type {
 
  private:
   OCIDateTime* descriptor = nullptr;
+  std::vector<char16_t> zoned_text_;
 };
+
+// "2007-10-03 13:54:22.123456789 -06:00" (fraction and offset optional) as
+// a VT_DATE with nanoseconds and zone; VT_EMPTY for any other text.
+ole_variant ora_parse_timestamp_text(const std::u16string& text);
 
 // The text "<unsupported type>".
 extern const char16_t* const ora_unsupported_type_text;

@@ -8,6 +8,9 @@
 namespace {
 
 constexpr int largest_sized_type = 2000;
+// The largest VARCHAR2 in characters; Oracle's limit of 4000 bytes still
+// holds for the value (a longer one is refused with ORA-12899 and reported).
+constexpr int largest_text_type = 4000;
 
 std::u16string decimal_text(int value) {
   std::u16string out;
@@ -48,8 +51,11 @@ std::u16string get_ora_native_type(const t_ftd& column, bool bare) {
     case VT_DATE:
       return column.reserved == 1 ? u"TIMESTAMP" : u"DATE";
     case VT_BSTR:
-      if (is_large(column)) return column.reserved == 10 ? u"LONG" : u"CLOB";
-      return bare ? u"NVARCHAR2" : sized(u"NVARCHAR2", column.size, u") ");
+      // Character semantics: a column of n (characters or bytes) in the
+      // dump holds at most n characters, whatever the character sets.
+      if (column.size == 0 || column.size > largest_text_type)
+        return column.reserved == 10 ? u"LONG" : u"CLOB";
+      return bare ? u"VARCHAR2" : sized(u"VARCHAR2", column.size, u" CHAR)");
     case VT_BLOB:
       if (is_large(column)) return u"BLOB";
       return bare ? u"RAW" : sized(u"RAW", column.size);
@@ -87,4 +93,25 @@ VARTYPE get_refined_num_type(int& precision, int& scale) {
   }
   if (precision == scale) ++precision;
   return VT_DECIMAL;
+}
+
+std::u16string with_character_semantics(const std::u16string& native) {
+  // VARCHAR2(n [BYTE|CHAR]), VARCHAR(n ...), CHAR(n ...): n characters.
+  static const char16_t* const names[] = {u"VARCHAR2", u"VARCHAR", u"CHAR"};
+  for (const char16_t* name : names) {
+    const std::u16string prefix = std::u16string(name) + u"(";
+    if (native.rfind(prefix, 0) != 0 || native.back() != u')') continue;
+    std::size_t i = prefix.size();
+    while (i < native.size() && native[i] == u' ') ++i;
+    const std::size_t digits = i;
+    while (i < native.size() && native[i] >= u'0' && native[i] <= u'9') ++i;
+    if (i == digits) return native;
+    const std::u16string length = native.substr(digits, i - digits);
+    std::u16string rest = native.substr(i, native.size() - 1 - i);
+    while (!rest.empty() && rest.front() == u' ') rest.erase(0, 1);
+    while (!rest.empty() && rest.back() == u' ') rest.pop_back();
+    if (!rest.empty() && rest != u"BYTE" && rest != u"CHAR") return native;
+    return std::u16string(name) + u"(" + length + u" CHAR)";
+  }
+  return native;
 }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace engine {
 
@@ -30,6 +31,13 @@ std::optional<datetime> parse_stored(std::string_view text);
 
 std::string format_date(const datetime& value);
 std::string format_timestamp(const datetime& value, int fraction_digits);
+
+// A UTC offset as Oracle prints it: "+05:30", "-06:00".
+std::string format_zone(int minutes);
+// Splits "<timestamp> +HH:MM" into the timestamp text and the offset in
+// minutes; nothing when the text does not end in an offset of -12:59 to
+// +14:00 (ORA-01857 is the caller's).
+std::optional<std::pair<std::string, int>> split_zone(std::string_view text);
 
 // The engine's NLS date form: how a DATE reads as text and how text reads as
 // a DATE without a mask.

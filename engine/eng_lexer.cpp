@@ -120,6 +120,10 @@ class lexer {
         while (i_ < s_.size() && is_digit(s_[i_])) ++i_;
       }
     }
+    // 1.5d and 2f are BINARY_DOUBLE and BINARY_FLOAT literals.
+    if (i_ < s_.size() && (s_[i_] == 'd' || s_[i_] == 'D' || s_[i_] == 'f' || s_[i_] == 'F') &&
+        (i_ + 1 >= s_.size() || !is_word_char(s_[i_ + 1])))
+      ++i_;
     t.kind = tok::number;
     t.text = std::string(s_.substr(start, i_ - start));
   }

@@ -3,7 +3,11 @@
 #include "engine/eng_text.h"
 #include "engine/eng_value.h"
 
+#include <charconv>
+#include <cmath>
 #include <ctime>
+#include <limits>
+#include <optional>
 
 namespace engine {
 
@@ -48,6 +52,116 @@ std::string hex_to_bytes(std::string_view hex) {
   return out;
 }
 
+// TO_TIMESTAMP_TZ ( text [, mask] ): the text ends in its UTC offset, the
+// mask in TZH:TZM.
+literal read_zoned_conversion(token_reader& in) {
+  in.expect_symbol("(");
+  literal v;
+  if (in.accept_word("NULL")) {
+    if (in.accept_symbol(",")) read_string_argument(in);
+    in.expect_symbol(")");
+    return v;
+  }
+  std::string text = read_string_argument(in);
+  std::string mask = std::string(nls_date_mask) + ".FF TZH:TZM";
+  if (in.accept_symbol(",")) mask = read_string_argument(in);
+  in.expect_symbol(")");
+  if (text.empty()) return v;
+  auto zoned = split_zone(text);
+  if (!zoned) throw ora_error(1857);
+  std::string date_mask = mask;
+  const std::size_t zone_at = ascii_upper(mask).find("TZH");
+  if (zone_at != std::string::npos) date_mask = mask.substr(0, zone_at);
+  while (!date_mask.empty() && date_mask.back() == ' ') date_mask.pop_back();
+  v.k = literal::kind::timestamp_tz;
+  v.when = parse_with_mask(zoned->first, date_mask);
+  v.zone_minutes = zoned->second;
+  return v;
+}
+
+// TO_YMINTERVAL / TO_DSINTERVAL ( text ): kept as the text Oracle prints.
+literal read_interval(token_reader& in) {
+  in.expect_symbol("(");
+  std::string text = read_string_argument(in);
+  in.expect_symbol(")");
+  literal v;
+  if (text.empty()) return v;
+  v.k = literal::kind::interval;
+  v.text = std::move(text);
+  return v;
+}
+
+// CHR(n): the character of code n in the database character set (UTF-8
+// here: the bytes of n, high byte first, as Oracle's CHR gives them).
+literal read_chr(token_reader& in) {
+  in.expect_symbol("(");
+  const token& t = in.next();
+  auto d = t.kind == tok::number ? parse_decimal(t.text) : std::nullopt;
+  auto code = d ? to_int64(*d) : std::nullopt;
+  if (!code || *code < 0 || *code > 0xFFFFFFFF) throw ora_error(1722);
+  in.expect_symbol(")");
+  std::string bytes;
+  std::int64_t n = *code;
+  do {
+    bytes.insert(bytes.begin(), static_cast<char>(n & 0xFF));
+    n >>= 8;
+  } while (n != 0);
+  literal v;
+  v.k = literal::kind::text;
+  v.text = std::move(bytes);
+  return v;
+}
+
+literal floating_literal(double value) {
+  literal v;
+  v.k = literal::kind::floating;
+  v.floating = value;
+  return v;
+}
+
+// The names Oracle gives the binary floating values without a literal.
+std::optional<literal> floating_constant(const std::string& word) {
+  if (word == "BINARY_DOUBLE_NAN" || word == "BINARY_FLOAT_NAN")
+    return floating_literal(std::numeric_limits<double>::quiet_NaN());
+  if (word == "BINARY_DOUBLE_INFINITY" || word == "BINARY_FLOAT_INFINITY")
+    return floating_literal(std::numeric_limits<double>::infinity());
+  return std::nullopt;
+}
+
+// A number token ending in d (BINARY_DOUBLE) or f (BINARY_FLOAT).
+std::optional<literal> binary_number(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  const char suffix = static_cast<char>(text.back() | 0x20);
+  if (suffix != 'd' && suffix != 'f') return std::nullopt;
+  const std::string digits = text.substr(0, text.size() - 1);
+  const char* first = digits.data();
+  const char* last = digits.data() + digits.size();
+  // A BINARY_FLOAT literal is rounded to a float from its decimal text.
+  double value = 0;
+  std::from_chars_result read{};
+  if (suffix == 'f') {
+    float single = 0;
+    read = std::from_chars(first, last, single);
+    value = single;
+  } else {
+    read = std::from_chars(first, last, value);
+  }
+  if (read.ptr != last || (read.ec != std::errc{} && read.ec != std::errc::result_out_of_range))
+    throw ora_error(1722);
+  if (read.ec == std::errc::result_out_of_range) throw ora_error(1426);
+  return floating_literal(value);
+}
+
+literal read_primary(token_reader& in, const std::string& user);
+
+// TO_CLOB, TO_NCLOB, TO_CHAR, TO_NCHAR and XMLTYPE over a text: the text.
+literal read_text_function(token_reader& in, const std::string& user) {
+  in.expect_symbol("(");
+  literal inner = read_literal(in, user);
+  in.expect_symbol(")");
+  return inner;
+}
+
 literal now_literal() {
   std::time_t now = std::time(nullptr);
   std::tm t{};
@@ -61,6 +175,13 @@ literal now_literal() {
 literal read_function(token_reader& in, const std::string& word, const std::string& user) {
   if (word == "TO_DATE") return read_conversion(in, false);
   if (word == "TO_TIMESTAMP") return read_conversion(in, true);
+  if (word == "TO_TIMESTAMP_TZ") return read_zoned_conversion(in);
+  if (word == "TO_YMINTERVAL" || word == "TO_DSINTERVAL") return read_interval(in);
+  if (word == "CHR") return read_chr(in);
+  if (word == "TO_CLOB" || word == "TO_NCLOB" || word == "TO_CHAR" || word == "TO_NCHAR" ||
+      word == "XMLTYPE")
+    return read_text_function(in, user);
+  if (auto constant = floating_constant(word)) return *constant;
   literal v;
   if (word == "EMPTY_CLOB" || word == "EMPTY_BLOB") {
     in.expect_symbol("(");
@@ -91,13 +212,19 @@ literal read_function(token_reader& in, const std::string& word, const std::stri
 
 std::string hex_text_to_bytes(std::string_view hex) { return hex_to_bytes(hex); }
 
-literal read_literal(token_reader& in, const std::string& user) {
+namespace {
+
+literal read_primary(token_reader& in, const std::string& user) {
   bool negative = false;
   while (in.is_symbol("-") || in.is_symbol("+")) negative ^= in.next().text == "-";
   const token& t = in.next();
   literal v;
   switch (t.kind) {
     case tok::number: {
+      if (auto binary = binary_number(t.text)) {
+        if (negative) binary->floating = -binary->floating;
+        return *binary;
+      }
       auto d = parse_decimal(t.text);
       if (!d) throw ora_error(1722);
       v.k = literal::kind::number;
@@ -109,14 +236,22 @@ literal read_literal(token_reader& in, const std::string& user) {
       if (negative) throw ora_error(1722);
       if (!t.text.empty()) v.k = literal::kind::text, v.text = t.text;
       return v;
-    case tok::word:
-      if (negative) throw ora_error(936);
-      return read_function(in, ascii_upper(t.text), user);
+    case tok::word: {
+      literal v = read_function(in, ascii_upper(t.text), user);
+      if (!negative) return v;
+      if (v.k != literal::kind::floating) throw ora_error(936);
+      v.floating = -v.floating;
+      return v;
+    }
     case tok::symbol:
       if (t.text == "(") {
         literal inner = read_literal(in, user);
         in.expect_symbol(")");
         if (!negative) return inner;
+        if (inner.k == literal::kind::floating) {
+          inner.floating = -inner.floating;
+          return inner;
+        }
         if (inner.k != literal::kind::number) throw ora_error(1722);
         if (!inner.number.is_zero()) inner.number.negative = !inner.number.negative;
         return inner;
@@ -125,6 +260,24 @@ literal read_literal(token_reader& in, const std::string& user) {
     default:
       throw ora_error(936);
   }
+}
+
+}  // namespace
+
+// Oracle's ||: NULL is the empty text, numbers and dates join as their text.
+literal read_literal(token_reader& in, const std::string& user) {
+  literal v = read_primary(in, user);
+  if (!in.is_symbol("||")) return v;
+  std::string joined = v.k == literal::kind::null ? std::string() : text_of_literal(v);
+  while (in.accept_symbol("||")) {
+    literal next = read_primary(in, user);
+    if (next.k != literal::kind::null) joined += text_of_literal(next);
+  }
+  literal out;
+  if (joined.empty()) return out;
+  out.k = literal::kind::text;
+  out.text = std::move(joined);
+  return out;
 }
 
 }  // namespace engine

@@ -184,7 +184,12 @@ class query_translator {
       case tok::string:
         if (k.text.empty()) return append("NULL");
         return append("'" + escape(k.text) + "'");
-      case tok::number: return append(k.text);
+      case tok::number: {
+        // SQLite knows no binary suffix: 1.5d is the number 1.5 there.
+        const char last = k.text.empty() ? '0' : static_cast<char>(k.text.back() | 0x20);
+        if (last == 'd' || last == 'f') return append(k.text.substr(0, k.text.size() - 1));
+        return append(k.text);
+      }
       case tok::bind: return append(":" + k.text);
       case tok::symbol: return append(k.text == "^=" ? "<>" : k.text);
       case tok::end: return;

@@ -3,6 +3,7 @@
 #include "engine/eng_value.h"
 
 #include <cmath>
+#include <limits>
 
 namespace engine {
 
@@ -13,6 +14,9 @@ using lk = literal::kind;
 const char* literal_type_name(lk k) {
   switch (k) {
     case lk::number: return "NUMBER";
+    case lk::floating: return "BINARY_DOUBLE";
+    case lk::timestamp_tz: return "TIMESTAMP WITH TIME ZONE";
+    case lk::interval: return "INTERVAL";
     case lk::text: return "CHAR";
     case lk::date: return "DATE";
     case lk::timestamp: return "TIMESTAMP";
@@ -44,12 +48,39 @@ stored_value blob_value(std::string bytes) {
 
 decimal number_of(const literal& value, const ora_type& type) {
   if (value.k == lk::number) return value.number;
+  if (value.k == lk::floating) {
+    // NUMBER has no NaN or infinity.
+    if (!std::isfinite(value.floating)) throw ora_error(1426);
+    return decimal_from_double(value.floating);
+  }
   if (value.k == lk::text) {
     auto d = parse_decimal(value.text);
     if (!d) throw ora_error(1722);
     return *d;
   }
   inconsistent(type, value.k);
+}
+
+// SQLite compares a value as a number only when it is stored as one:
+// integers that fit 64 bits are INTEGER, other values of at most 15
+// significant digits REAL (a double holds 15 digits exactly and gives them
+// back, see number_value in oci_fetch), and only wider ones exact TEXT.
+stored_value number_storage(const decimal& d) {
+  stored_value v;
+  if (auto i = to_int64(d)) {
+    v.k = stored_value::kind::integer;
+    v.integer = *i;
+    return v;
+  }
+  if (d.digits.size() <= exact_real_digits) {
+    const double real = to_double(d);
+    if (std::isfinite(real) && real != 0) {
+      v.k = stored_value::kind::real;
+      v.real = real;
+      return v;
+    }
+  }
+  return text_value(to_plain_text(d));
 }
 
 stored_value store_number(const literal& value, const ora_type& type) {
@@ -62,37 +93,57 @@ stored_value store_number(const literal& value, const ora_type& type) {
     if (!d.is_zero() && d.integer_digits() > 126) throw ora_error(1426);
     if (!d.is_zero() && d.integer_digits() < -129) d = decimal{};
   }
-  stored_value v;
-  if (auto i = to_int64(d)) {
-    v.k = stored_value::kind::integer;
-    v.integer = *i;
-    return v;
-  }
-  return text_value(to_plain_text(d));
+  return number_storage(d);
 }
 
-stored_value store_floating(const literal& value, const ora_type& type) {
+// FLOAT(b) is a NUMBER of b binary digits: exact, stored as NUMBER is.
+stored_value store_float(const literal& value, const ora_type& type) {
   decimal d = number_of(value, type);
-  if (type.kind == ora_kind::float_) {
-    round_to_significant(d, static_cast<int>(std::ceil(type.precision * 0.30103)));
-    if (!d.is_zero() && d.integer_digits() > 126) throw ora_error(1426);
+  round_to_significant(d, static_cast<int>(std::ceil(type.precision * 0.30103)));
+  if (!d.is_zero() && d.integer_digits() > 126) throw ora_error(1426);
+  return number_storage(d);
+}
+
+// BINARY_FLOAT and BINARY_DOUBLE keep every IEEE value. SQLite turns a NaN
+// REAL into NULL, so NaN is stored as the TEXT "NaN".
+stored_value store_binary(const literal& value, const ora_type& type) {
+  double real = 0;
+  if (value.k == lk::floating) real = value.floating;
+  else if (value.k == lk::text && parse_floating_text(value.text)) real = *parse_floating_text(value.text);
+  else real = to_double(number_of(value, type));
+  if (type.kind == ora_kind::binary_float) {
+    if (std::isfinite(real) && std::fabs(real) > std::numeric_limits<float>::max())
+      throw ora_error(1426);
+    real = static_cast<float>(real);
   }
+  if (std::isnan(real)) return text_value(std::string(nan_storage_text));
   stored_value v;
   v.k = stored_value::kind::real;
-  v.real = to_double(d);
-  if (type.kind == ora_kind::binary_float) v.real = static_cast<float>(v.real);
+  v.real = real;
   return v;
 }
 
 std::string text_of(const literal& value, const ora_type& type) {
   switch (value.k) {
-    case lk::text: return value.text;
-    case lk::number: return to_oracle_text(value.number);
-    case lk::date: return format_date(value.when);
-    case lk::timestamp: return format_timestamp(value.when, 6);
-    case lk::raw: return bytes_to_hex_text(value.text);
+    case lk::text:
+    case lk::number:
+    case lk::floating:
+    case lk::date:
+    case lk::timestamp:
+    case lk::timestamp_tz:
+    case lk::interval:
+    case lk::raw: return text_of_literal(value);
     default: inconsistent(type, value.k);
   }
+}
+
+// Oracle counts a CHAR-semantics length in characters, a national one in
+// UTF-16 units (AL16UTF16), a BYTE one in bytes.
+std::size_t code_points(std::string_view text) {
+  std::size_t n = 0;
+  for (unsigned char c : text)
+    if ((c & 0xC0) != 0x80) ++n;
+  return n;
 }
 
 void check_length(std::size_t actual, int maximum, const column_ref& where) {
@@ -104,8 +155,9 @@ void check_length(std::size_t actual, int maximum, const column_ref& where) {
 
 stored_value store_character(const literal& value, const ora_type& type, const column_ref& where) {
   std::string text = text_of(value, type);
-  bool in_chars = type.char_semantics || type.is_national();
-  std::size_t length = in_chars ? utf16_length(text) : text.size();
+  std::size_t length = type.is_national()  ? utf16_length(text)
+                       : type.char_semantics ? code_points(text)
+                                             : text.size();
   int maximum = type.length;
   if (type.char_semantics && !type.is_national())
     check_length(text.size(), dictionary_length(type), where);
@@ -140,17 +192,81 @@ stored_value store_datetime(const literal& value, const ora_type& type) {
   return text_value(format_timestamp(d, type.fraction));
 }
 
+bool is_zoned_timestamp(const ora_type& type) {
+  return type.kind == ora_kind::other && type.other.rfind("TIMESTAMP", 0) == 0;
+}
+bool has_own_zone(const ora_type& type) {
+  return type.other.find("LOCAL") == std::string::npos;
+}
+
+// WITH TIME ZONE keeps its offset as text after the timestamp; WITH LOCAL
+// TIME ZONE is the timestamp alone (the session's zone is UTC).
+stored_value store_zoned(const literal& value, const ora_type& type) {
+  datetime when;
+  int zone = 0;
+  if (value.k == lk::timestamp_tz) {
+    when = value.when;
+    zone = value.zone_minutes;
+  } else if (value.k == lk::text) {
+    auto zoned = split_zone(value.text);
+    if (zoned) zone = zoned->second;
+    when = parse_with_mask(zoned ? zoned->first : value.text, std::string(nls_date_mask) + ".FF");
+  } else {
+    when = datetime_of(value, type);
+  }
+  std::string text = format_timestamp(when, type.fraction);
+  if (has_own_zone(type)) text += " " + format_zone(zone);
+  return text_value(std::move(text));
+}
+
+bool is_interval(const ora_type& type) {
+  return type.kind == ora_kind::other && type.other.rfind("INTERVAL", 0) == 0;
+}
+
+stored_value store_interval(const literal& value, const ora_type& type) {
+  if (value.k != lk::interval && value.k != lk::text) inconsistent(type, value.k);
+  return text_value(value.text);
+}
+
 stored_value store_bytes(const literal& value, const ora_type& type, const column_ref& where) {
   std::string bytes;
   if (value.k == lk::raw) bytes = value.text;
   else if (value.k == lk::text) bytes = hex_text_to_bytes(value.text);
   else if (value.k == lk::empty_blob && type.kind == ora_kind::blob) return blob_value("");
+  else if (value.k == lk::empty_blob && type.kind == ora_kind::other) return blob_value("");
   else inconsistent(type, value.k);
   if (type.kind == ora_kind::raw) check_length(bytes.size(), type.length, where);
   return blob_value(std::move(bytes));
 }
 
 }  // namespace
+
+std::string floating_text(double value) {
+  if (std::isnan(value)) return "Nan";
+  if (std::isinf(value)) return value < 0 ? "-Inf" : "Inf";
+  return to_oracle_text(decimal_from_double(value));
+}
+
+std::optional<double> parse_floating_text(std::string_view text) {
+  if (text == nan_storage_text || text == "Nan") return std::numeric_limits<double>::quiet_NaN();
+  if (text == "Inf") return std::numeric_limits<double>::infinity();
+  if (text == "-Inf") return -std::numeric_limits<double>::infinity();
+  return std::nullopt;
+}
+
+std::string text_of_literal(const literal& value) {
+  switch (value.k) {
+    case lk::text:
+    case lk::interval: return value.text;
+    case lk::number: return to_oracle_text(value.number);
+    case lk::floating: return floating_text(value.floating);
+    case lk::date: return format_date(value.when);
+    case lk::timestamp: return format_timestamp(value.when, 6);
+    case lk::timestamp_tz: return format_timestamp(value.when, 6) + " " + format_zone(value.zone_minutes);
+    case lk::raw: return bytes_to_hex_text(value.text);
+    default: return {};
+  }
+}
 
 std::string bytes_to_hex_text(std::string_view bytes) {
   static const char digits[] = "0123456789ABCDEF";
@@ -164,9 +280,9 @@ stored_value store_value(const literal& value, const ora_type& type, const colum
   if (value.k == lk::null) return {};
   switch (type.kind) {
     case ora_kind::number: return store_number(value, type);
-    case ora_kind::float_:
+    case ora_kind::float_: return store_float(value, type);
     case ora_kind::binary_float:
-    case ora_kind::binary_double: return store_floating(value, type);
+    case ora_kind::binary_double: return store_binary(value, type);
     case ora_kind::varchar2:
     case ora_kind::nvarchar2:
     case ora_kind::char_:
@@ -177,7 +293,13 @@ stored_value store_value(const literal& value, const ora_type& type, const colum
     case ora_kind::long_raw:
     case ora_kind::blob: return store_bytes(value, type, where);
     case ora_kind::bfile: inconsistent(type, value.k);
-    default: return store_text(value, type);
+    default:
+      if (is_zoned_timestamp(type)) return store_zoned(value, type);
+      if (is_interval(type)) return store_interval(value, type);
+      // SDO_GEOMETRY keeps the bytes the dump holds.
+      if (type.kind == ora_kind::other && type.other == "SDO_GEOMETRY")
+        return store_bytes(value, type, where);
+      return store_text(value, type);
   }
 }
 

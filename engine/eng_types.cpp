@@ -302,11 +302,14 @@ describe_info describe(const ora_type& t) {
 
 std::string sqlite_declared_type(const ora_type& t) {
   switch (t.kind) {
-    case ora_kind::number: return "";  // no affinity: INTEGER or exact TEXT as bound
+    // No affinity: INTEGER, REAL or exact TEXT as stored (an affinity would
+    // turn a wide exact TEXT into a rounded REAL).
+    case ora_kind::number:
+    case ora_kind::float_: return "";
     case ora_kind::long_:
     case ora_kind::rowid:
     case ora_kind::urowid:
-    case ora_kind::other: return "TEXT";
+    case ora_kind::other: return t.other == "SDO_GEOMETRY" ? "BLOB" : "TEXT";
     case ora_kind::varchar2:
     case ora_kind::nvarchar2:
     case ora_kind::char_:

@@ -3,8 +3,10 @@
 // means before it meets a column (a number, a text, a date, bytes, an empty
 // LOB); `stored_value` is what goes into SQLite (NULL, INTEGER, REAL, TEXT or
 // BLOB). `read_literal` reads the value expressions the writer sends
-// (numbers with exponents, quoted and N'' texts, NULL, TO_DATE and
-// TO_TIMESTAMP with masks, HEXTORAW, EMPTY_CLOB(), EMPTY_BLOB(), SYSDATE);
+// (numbers with exponents, binary floating literals and their NaN and
+// infinity names, quoted and N'' texts joined with || and CHR(n), NULL,
+// TO_DATE, TO_TIMESTAMP and TO_TIMESTAMP_TZ with masks, the interval
+// conversions, TO_CLOB and XMLTYPE over a text, HEXTORAW, EMPTY_CLOB(), EMPTY_BLOB(), SYSDATE);
 // `store_value` converts a literal for a column with Oracle's implicit
 // conversions and checks (precision, length, NOT NULL is the caller's).
 // Thread use: plain values; any thread.
@@ -14,6 +16,8 @@
 #include "engine/eng_types.h"
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 #include <string>
 
 namespace engine {
@@ -22,11 +26,16 @@ class token_reader;
 struct column_info;
 
 struct literal {
-  enum class kind { null, number, text, date, timestamp, raw, empty_clob, empty_blob };
+  enum class kind {
+    null, number, floating, text, date, timestamp, timestamp_tz, interval, raw, empty_clob,
+    empty_blob
+  };
   kind k = kind::null;
   decimal number;
-  std::string text;   // text, or bytes for raw
+  double floating = 0;  // a binary literal (1.5E+300d, BINARY_DOUBLE_NAN ...)
+  std::string text;     // text, interval text, or bytes for raw
   datetime when;
+  int zone_minutes = 0;  // timestamp_tz: the UTC offset of `when`
 };
 
 struct stored_value {
@@ -44,6 +53,23 @@ struct stored_value {
 std::string hex_text_to_bytes(std::string_view hex);
 // Upper-case hexadecimal text of bytes (how RAW reads as text).
 std::string bytes_to_hex_text(std::string_view bytes);
+
+// A value's text as Oracle's implicit conversion gives it (numbers in
+// Oracle's form, dates in the NLS form, bytes as hexadecimal).
+std::string text_of_literal(const literal& value);
+
+// The text Oracle prints for a binary floating value: "Nan", "Inf", "-Inf"
+// or the shortest decimal that reads back as it.
+std::string floating_text(double value);
+
+// How a NaN of BINARY_FLOAT or BINARY_DOUBLE is stored (SQLite has no NaN).
+inline constexpr std::string_view nan_storage_text = "NaN";
+// A stored or printed non-finite floating text ("NaN", "Nan", "Inf",
+// "-Inf") as its value; nothing for any other text.
+std::optional<double> parse_floating_text(std::string_view text);
+
+// Significant digits a NUMBER value may have to be stored as a REAL.
+inline constexpr std::size_t exact_real_digits = 15;
 
 // Reads one value expression. `user` is what USER means.
 literal read_literal(token_reader& in, const std::string& user);

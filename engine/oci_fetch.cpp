@@ -4,6 +4,7 @@
 #include "engine/eng_number.h"
 #include "engine/eng_text.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -80,8 +81,15 @@ void put_integer(define_handle& d, const stored_value& v) {
   }
 }
 
+double floating_value(const stored_value& v) {
+  if (v.k == stored_value::kind::real) return v.real;
+  if (v.k == stored_value::kind::text)
+    if (auto special = parse_floating_text(v.bytes)) return *special;
+  return to_double(number_value(v));
+}
+
 void put_float(define_handle& d, const stored_value& v) {
-  double x = v.k == stored_value::kind::real ? v.real : to_double(number_value(v));
+  double x = floating_value(v);
   if (d.value_size == 4) return put_scalar(d, static_cast<float>(x));
   put_scalar(d, x);
 }
@@ -164,11 +172,16 @@ std::string value_text(const stored_value& v, const ora_type& type) {
   switch (type.kind) {
     case ora_kind::number:
     case ora_kind::float_: return to_oracle_text(number_value(v));
-    case ora_kind::binary_float:
-    case ora_kind::binary_double: {
-      decimal d = number_value(v);
-      return to_oracle_text(d);
+    case ora_kind::binary_float: {
+      // The shortest text of the float itself, not of its widened double.
+      const double x = floating_value(v);
+      if (!std::isfinite(x)) return floating_text(x);
+      char buf[32];
+      auto [p, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<float>(x));
+      auto d = parse_decimal(std::string_view(buf, static_cast<std::size_t>(p - buf)));
+      return d ? to_oracle_text(*d) : floating_text(x);
     }
+    case ora_kind::binary_double: return floating_text(floating_value(v));
     default: break;
   }
   if (v.k == stored_value::kind::blob) return bytes_to_hex_text(v.bytes);

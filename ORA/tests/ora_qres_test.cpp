@@ -84,7 +84,7 @@ TEST_F(OraQueryResultsTest, TypesReadAsText) {
                       {{"long text", "+01 02:03:04", "AAAR3sAAEAAAACXAAA", "1A2B"}}});
   ora_query_results rs(0, u"select * from L");
   EXPECT_EQ(rs.columns()[0]->size, 1000000);
-  EXPECT_EQ(rs.columns()[1]->size, 16);
+  EXPECT_EQ(rs.columns()[1]->size, 64);
   EXPECT_EQ(rs.columns()[2]->size, 255);
   EXPECT_EQ(rs.schema[3]->vartype, VT_BLOB);
   ASSERT_FALSE(rs.is_eof());

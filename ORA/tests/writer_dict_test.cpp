@@ -45,7 +45,7 @@ TEST_F(WriterDictionaryTest, KeysAndIndexesOverReadableColumns) {
   script_table("T",
                {{"ID", SQLT_NUM, 22, 10, 0, false, "NUMBER"},
                 {"A", SQLT_NUM, 22, 5, 0, true, "NUMBER"},
-                {"B", SQLT_INTERVAL_DS, 24, 0, 0, true, "INTERVAL DAY(2) TO SECOND(6)"}},
+                {"B", SQLT_NTY, 24, 0, 0, true, "SDO_GEOMETRY"}},
                "PK_T", {"ID"},
                {{"IX_AB", "NONUNIQUE", "A"}, {"IX_AB", "NONUNIQUE", "B"},
                 {"IX_B", "NONUNIQUE", "B"}, {"PK_T", "UNIQUE", "ID"}, {"UQ_A", "unique", "A"}},
@@ -72,7 +72,8 @@ TEST_F(WriterDictionaryTest, IndexesOffAndEmptyTables) {
   EXPECT_TRUE(table->indexes.empty());
   for (const auto& s : executed()) EXPECT_EQ(s.find("user_constraints"), std::string::npos) << s;
 
-  script_table("E", {{"I", SQLT_INTERVAL_DS, 24, 0, 0, true, "INTERVAL DAY(2) TO SECOND(6)"}});
+  // SDO_GEOMETRY: no readable form on an Oracle server.
+  script_table("E", {{"I", SQLT_NTY, 24, 0, 0, true, "SDO_GEOMETRY"}});
   clear();
   auto empty = open(u"E");
   EXPECT_TRUE(empty->schema.empty());

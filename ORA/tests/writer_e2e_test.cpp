@@ -108,7 +108,9 @@ TEST_F(WriterEndToEndTest, EveryTypeRoundTrips) {
   EXPECT_EQ(back->record_count, 3);
   ASSERT_EQ(back->schema.size(), schema.size());
   EXPECT_EQ(back->schema[10]->native_type, u"LONG");
-  EXPECT_EQ(back->schema[4]->size, 50);
+  // VARCHAR2(50 CHAR): the describe gives its bytes, up to 4 a character.
+  EXPECT_EQ(back->schema[4]->size, 200);
+  EXPECT_EQ(back->schema[4]->native_type, u"VARCHAR2");
   std::map<int, int> seen;
   while (!back->is_eof()) {
     const udb_record& got = *back->get_item();

@@ -177,7 +177,7 @@ TEST_F(WriterRowTest, DictionaryPassReadsEveryRowByName) {
   // The unsupported column comes first in the dictionary, the LONG column
   // last: all its rows count, whatever their order.
   const std::vector<fake_column> columns = {
-      {"I", SQLT_INTERVAL_DS, 24, 0, 0, true, "INTERVAL DAY(2) TO SECOND(6)"},
+      {"I", SQLT_NTY, 24, 0, 0, true, "SDO_GEOMETRY"},
       {"A", SQLT_CHR, 20, 0, 0, true, "NVARCHAR2", "'x' "},
       {"L", SQLT_LNG, 0, 0, 0, true, "LONG"}};
   script_table("T", columns);
@@ -191,7 +191,7 @@ TEST_F(WriterRowTest, DictionaryPassReadsEveryRowByName) {
   EXPECT_EQ(table->schema[1]->size, 0);
   table->append_record(*record({{u"A", ole_variant(u"a")}, {u"L", ole_variant(u"long")}}));
   EXPECT_EQ(inserts(), std::vector<std::string>{
-                           "INSERT /*+ APPEND */ INTO \"T\" (\"A\", \"L\") VALUES('a', 'long') "
+                           "INSERT /*+ APPEND */ INTO \"T\" (\"A\", \"L\") VALUES(N'a', 'long') "
                            "RETURNING ROWID INTO :1"});
 }
 
@@ -215,34 +215,31 @@ TEST_F(WriterRowTest, QuotesInNamesAreDoubledInsideLiterals) {
             statements.end());
 }
 
-TEST_F(WriterRowTest, FloatsOutOfRangeBecomeNullNeverNanOrInf) {
-  script_table("T", {{"R", SQLT_NUM, 22, 0, -127, false, "NUMBER"},
-                     {"S", SQLT_NUM, 22, 0, -127, false, "NUMBER", "0"},
-                     {"U", SQLT_NUM, 22, 0, -127, true, "NUMBER"}});
+// NUMBER has no NaN, no infinity and nothing beyond 1e126: such a value is
+// no NULL in silence but a record refused with its column and value.
+TEST_F(WriterRowTest, FloatsBeyondNumberRefuseTheRecordWithTheReason) {
+  script_table("T", {{"R", SQLT_NUM, 22, 0, -127, true, "NUMBER"},
+                     {"S", SQLT_NUM, 22, 0, -127, false, "NUMBER", "0"}});
   auto table = open(u"T");
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
-  struct float_case {
-    double value;
-    std::string values;
-  };
-  const std::vector<float_case> cases = {
-      {1e127, "NULL, 0.0000000000000000e+00, NULL"},
-      {-1e127, "NULL, 0.0000000000000000e+00, NULL"},
-      {nan, "NULL, 0.0000000000000000e+00, NULL"},
-      {inf, "NULL, 0.0000000000000000e+00, NULL"},
-      {-inf, "NULL, 0.0000000000000000e+00, NULL"},
-      {1e126, "9.9999999999999992e+125, 9.9999999999999992e+125, 9.9999999999999992e+125"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.value);
+  for (double value : {1e127, -1e127, nan, inf, -inf}) {
+    SCOPED_TRACE(value);
     clear();
-    table->append_record(*record({{u"R", ole_variant(c.value)}, {u"S", ole_variant(c.value)},
-                                  {u"U", ole_variant(c.value)}}));
-    EXPECT_EQ(inserts(), std::vector<std::string>{"INSERT /*+ APPEND */ INTO \"T\" (\"R\", \"S\", "
-                                                  "\"U\") VALUES(" + c.values +
-                                                  ") RETURNING ROWID INTO :1"});
+    try {
+      table->append_record(*record({{u"R", ole_variant(value)}, {u"S", ole_variant(1.0)}}));
+      ADD_FAILURE() << "no refusal";
+    } catch (const tk_exception& e) {
+      EXPECT_EQ(e.level, 0);
+      EXPECT_NE(std::string(e.what()).find("Column \"R\""), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("beyond the range of NUMBER"), std::string::npos);
+    }
+    EXPECT_TRUE(inserts().empty());
   }
+  clear();
+  table->append_record(*record({{u"R", ole_variant(1e126)}, {u"S", ole_variant(-0.1)}}));
+  EXPECT_EQ(inserts(), std::vector<std::string>{"INSERT /*+ APPEND */ INTO \"T\" (\"R\", \"S\") "
+                                                "VALUES(1e+126, -0.1) RETURNING ROWID INTO :1"});
 }
 
 TEST_F(WriterRowTest, FieldsMatchColumnsByName) {
@@ -257,9 +254,9 @@ TEST_F(WriterRowTest, FieldsMatchColumnsByName) {
   table->append_record(*record({{u"b2", ole_variant(u"c")}}));
   EXPECT_EQ(inserts(),
             (std::vector<std::string>{
-                "INSERT /*+ APPEND */ INTO \"T\" (\"A\", \"B2\", \"A2ND\") VALUES(1, 'b', 3) "
+                "INSERT /*+ APPEND */ INTO \"T\" (\"A\", \"B2\", \"A2ND\") VALUES(1, N'b', 3) "
                 "RETURNING ROWID INTO :1",
-                "INSERT /*+ APPEND */ INTO \"T\" (\"B2\") VALUES('c') RETURNING ROWID INTO :1"}));
+                "INSERT /*+ APPEND */ INTO \"T\" (\"B2\") VALUES(N'c') RETURNING ROWID INTO :1"}));
   EXPECT_EQ(table->record_count, 2);
 
   clear();

@@ -1,7 +1,9 @@
 // What the engine stores for each Oracle type and literal, read back through
 // SQLite's own API as any SQLite tool would read a converted database:
-// NUMBER as INTEGER when it fits, else the exact decimal as TEXT (never
-// REAL); the floating types as REAL; dates as text; RAW and BLOB as BLOB.
+// NUMBER as INTEGER when it fits, as REAL when its decimal has at most 15
+// significant digits, else the exact decimal as TEXT; BINARY_FLOAT and
+// BINARY_DOUBLE as REAL (NaN as the TEXT 'NaN'); dates as text; RAW, BLOB
+// and SDO_GEOMETRY as BLOB.
 #include "engine/tests/oci_client.h"
 
 #include <gtest/gtest.h>
@@ -21,14 +23,16 @@ struct storage_case {
 
 const storage_case storage_cases[] = {
     {"NUMBER", "42", "integer", "42"},
-    {"NUMBER", "-1.2500000000000000e+01", "text", "'-12.5'"},
+    {"NUMBER", "-1.2500000000000000e+01", "real", "-12.5"},
     {"NUMBER", "12345678901234567890123456789012345678", "text", "'12345678901234567890123456789012345678'"},
-    {"NUMBER", "-0.00000000000000000000000000000000000001", "text", "'-0.00000000000000000000000000000000000001'"},
+    {"NUMBER", "-0.00000000000000000000000000000000000001", "real", "-1.0e-38"},
+    {"NUMBER", "1234567890.12345", "real", "1234567890.12345"},
+    {"NUMBER", "1234567890.123456", "text", "'1234567890.123456'"},
+    {"NUMBER", "BINARY_DOUBLE_NAN", "", "1426"},
+    {"NUMBER", "1.5d", "real", "1.5"},
     {"NUMBER", "9223372036854775807", "integer", "9223372036854775807"},
     {"NUMBER", "9223372036854775808", "text", "'9223372036854775808'"},
-    {"NUMBER", "1e125", "text", "'1" "00000000000000000000000000000000000000000000000000"
-                                "00000000000000000000000000000000000000000000000000"
-                                "0000000000000000000000000'"},
+    {"NUMBER", "1e125", "real", "1.0e+125"},
     {"NUMBER", "1e126", "", "1426"},
     {"NUMBER", "'42'", "integer", "42"},
     {"NUMBER", "-(-(7))", "integer", "7"},
@@ -39,16 +43,38 @@ const storage_case storage_cases[] = {
     {"NUMBER(5,-2)", "-12350", "integer", "-12400"},
     {"NUMBER(5,-2)", "9999949", "integer", "9999900"},
     {"NUMBER(5,-2)", "9999950", "", "1438"},
-    {"NUMBER(7,2)", "12345.678", "text", "'12345.68'"},
-    {"NUMBER(7,2)", "0.005", "text", "'0.01'"},
+    {"NUMBER(7,2)", "12345.678", "real", "12345.68"},
+    {"NUMBER(7,2)", "0.005", "real", "0.01"},
     {"NUMBER(7,2)", "-0.004", "integer", "0"},
     {"NUMBER(7,2)", "123456", "", "1438"},
-    {"NUMBER(3,5)", "0.00123", "text", "'0.00123'"},
+    {"NUMBER(3,5)", "0.00123", "real", "0.00123"},
     {"NUMBER(3,5)", "0.0123", "", "1438"},
     {"FLOAT", "1.5", "real", "1.5"},
+    {"FLOAT", "0.12345678901234567890123456789012345678", "text", "'0.12345678901234567890123456789012345678'"},
+    {"BINARY_DOUBLE", "1.5E+300d", "real", "1.5e+300"},
+    {"BINARY_DOUBLE", "-1.7976931348623157E+308d", "real", "-1.79769313486231562234e+308"},
+    {"BINARY_DOUBLE", "BINARY_DOUBLE_NAN", "text", "'NaN'"},
+    {"BINARY_DOUBLE", "-BINARY_DOUBLE_INFINITY", "real", "-Inf"},
+    {"BINARY_FLOAT", "BINARY_FLOAT_INFINITY", "real", "Inf"},
+    {"BINARY_FLOAT", "1.5E+300d", "", "1426"},
     {"BINARY_DOUBLE", "2.5e-3", "real", "0.0025"},
     {"VARCHAR2(5)", "'h\xC3\xA9llo'", "", "12899"},
     {"VARCHAR2(5 CHAR)", "'h\xC3\xA9llo'", "text", "'h\xC3\xA9llo'"},
+    {"VARCHAR2(2 CHAR)", "'\xF0\x9F\x98\x80\xF0\x9F\x98\x80'", "text", "'\xF0\x9F\x98\x80\xF0\x9F\x98\x80'"},
+    {"VARCHAR2(2 CHAR)", "'\xF0\x9F\x98\x80\xF0\x9F\x98\x80x'", "", "12899"},
+    {"VARCHAR2(10)", "'it''s' || NULL || 1.5", "text", "'it''s1.5'"},
+    {"TIMESTAMP(6) WITH TIME ZONE",
+     "TO_TIMESTAMP_TZ('2007-10-03 13:54:22.123456 -06:00', 'YYYY-MM-DD HH24:MI:SS.FF9 TZH:TZM')", "text",
+     "'2007-10-03 13:54:22.123456 -06:00'"},
+    {"TIMESTAMP(6) WITH TIME ZONE", "TO_TIMESTAMP_TZ('2007-10-03 13:54:22 +15:00', 'YYYY-MM-DD HH24:MI:SS TZH:TZM')",
+     "", "1857"},
+    {"TIMESTAMP(9) WITH LOCAL TIME ZONE",
+     "TO_TIMESTAMP('2000-01-01 00:00:00.000000001', 'YYYY-MM-DD HH24:MI:SS.FF9')", "text",
+     "'2000-01-01 00:00:00.000000001'"},
+    {"INTERVAL DAY(2) TO SECOND(6)", "TO_DSINTERVAL('+01 02:03:04.500000')", "text", "'+01 02:03:04.500000'"},
+    {"INTERVAL YEAR(2) TO MONTH", "TO_YMINTERVAL('-01-02')", "text", "'-01-02'"},
+    {"SDO_GEOMETRY", "HEXTORAW('00ff')", "blob", "X'00FF'"},
+    {"XMLTYPE", "XMLTYPE(TO_CLOB('<a>') || TO_CLOB('</a>'))", "text", "'<a></a>'"},
     {"NVARCHAR2(5)", "'h\xC3\xA9llo'", "text", "'h\xC3\xA9llo'"},
     {"NVARCHAR2(2)", "'\xF0\x9F\x98\x80'", "text", "'\xF0\x9F\x98\x80'"},
     {"NVARCHAR2(2)", "'\xF0\x9F\x98\x80x'", "", "12899"},

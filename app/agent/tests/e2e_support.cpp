@@ -215,6 +215,9 @@ std::vector<std::string> accepted_types(const std::string& type) {
       for (std::size_t i = open + 1; i < type.size() && std::isdigit(static_cast<unsigned char>(type[i])); ++i)
         size += type[i];
       types.push_back("NVARCHAR2(" + size + ")");
+      // The writer sizes text in characters so that every value fits.
+      types.push_back("VARCHAR2(" + size + " CHAR)");
+      if (base == "CHAR") types.push_back("CHAR(" + size + " CHAR)");
     }
   }
   const std::map<std::string, std::string> derived{{"LONG", "CLOB"},

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace port::fake_detail {
@@ -38,6 +39,17 @@ void write_integer(const define_slot& d, const std::string& value) {
   else { const auto v = static_cast<sb4>(n); std::memcpy(d.value, &v, 4); }
 }
 
+// BINARY_DOUBLE / BINARY_FLOAT defines: the scripted text as a number.
+void write_floating(const define_slot& d, const std::string& value) {
+  const double x = std::strtod(value.c_str(), nullptr);
+  if (d.size == 4) {
+    const auto f = static_cast<float>(x);
+    std::memcpy(d.value, &f, 4);
+  } else if (d.size >= 8) {
+    std::memcpy(d.value, &x, 8);
+  }
+}
+
 void write_bytes(const define_slot& d, const std::string& value) {
   const size_t n = std::min(value.size(), static_cast<size_t>(std::max<sb4>(d.size, 0)));
   std::memcpy(d.value, value.data(), n);
@@ -67,6 +79,7 @@ void write_value(const define_slot& d, const fake_oci_value& value) {
   if (!value) return;
   switch (d.type) {
     case SQLT_INT: write_integer(d, *value); break;
+    case SQLT_BDOUBLE: case SQLT_BFLOAT: write_floating(d, *value); break;
     case SQLT_BIN: case SQLT_LBI: write_bytes(d, *value); break;
     case SQLT_TIMESTAMP: write_datetime(d, *value); break;
     case SQLT_CLOB: case SQLT_BLOB: write_lob(d, *value); break;

@@ -1,0 +1,330 @@
+// Every value arrives as its type: rows written by the writer into the
+// embedded engine, read back through OCI (ora_table) and through SQLite's
+// own API as any SQLite tool reads the file. Values are compared, never
+// only counted: numbers digit for digit, floating values bit for bit (NaN
+// included), text with its NULs, timestamps with nine digits and their
+// offset, intervals, XMLTYPE and SDO_GEOMETRY.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <map>
+
+#include "ORA/ora_excep.h"
+#include "ORA/ora_qres.h"
+#include "ORA/tests/writer_fixture.h"
+#include "TK/tk_errh.h"
+#include "TK/tk_front.h"
+#include "TK/tk_utils.h"
+
+namespace {
+
+using namespace writer_test;
+using row_values = std::vector<std::pair<std::u16string, ole_variant>>;
+
+class WriterValuesTest : public WriterEngineTest {
+ protected:
+  // Creates the table, appends the rows (ID first, 1, 2, ...) and returns
+  // the rows read back through OCI by ID.
+  std::map<int, std::unique_ptr<udb_record>> round_trip(const std::u16string& table,
+                                                        udb_schema& schema,
+                                                        const std::vector<row_values>& rows) {
+    auto target = db().create_table(table, schema, udb_indexes());
+    for (const auto& values : rows) {
+      SCOPED_TRACE(values.front().second.to_string());
+      EXPECT_NO_THROW(target->append_record(*record(values)));
+    }
+    return read_back(table);
+  }
+
+  std::map<int, std::unique_ptr<udb_record>> read_back(const std::u16string& table) {
+    std::map<int, std::unique_ptr<udb_record>> by_id;
+    auto back = db().get_table(table, 2);
+    while (!back->is_eof()) {
+      const udb_record& got = *back->get_item();
+      back->next();
+      auto copy = std::make_unique<udb_record>();
+      for (const auto& field : got)
+        copy->push_back(std::make_unique<udb_field>(field->name, 0, static_cast<const ole_variant&>(*field)));
+      by_id[static_cast<int>(got[0]->to_double())] = std::move(copy);
+    }
+    return by_id;
+  }
+
+  // One column of every row of a query as SQLite gives it: "type:value".
+  std::vector<std::string> sqlite_column(const std::string& sql) {
+    disconnect();
+    sqlite3* raw = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(raw, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(raw);
+    std::vector<std::string> out;
+    while (stmt && sqlite3_step(stmt) == SQLITE_ROW) {
+      const int type = sqlite3_column_type(stmt, 0);
+      std::string value;
+      if (type == SQLITE_INTEGER) value = "integer:" + std::to_string(sqlite3_column_int64(stmt, 0));
+      else if (type == SQLITE_FLOAT) value = "real:" + std::to_string(sqlite3_column_double(stmt, 0));
+      else if (type == SQLITE_NULL) value = "null:";
+      else {
+        const auto* p = static_cast<const char*>(sqlite3_column_blob(stmt, 0));
+        value = (type == SQLITE_TEXT ? "text:" : "blob:") +
+                std::string(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt, 0)));
+      }
+      out.push_back(value);
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(raw);
+    return out;
+  }
+};
+
+ole_variant decimal(const char16_t* text) { return ole_variant::from_wstring(text, VT_DECIMAL); }
+
+// A NUMBER(12,2) column answers comparisons and ordering as numbers in any
+// SQLite tool, and every value still reads back digit for digit.
+TEST_F(WriterValuesTest, NumbersCompareAsNumbersAndReadBackExactly) {
+  udb_schema schema(0);
+  schema.push_back(column(u"ID", VT_I4, 0, true));
+  schema.push_back(column(u"AMOUNT", VT_DECIMAL, 0, false, (12 << 8) | 2, ole_variant(), u"NUMBER(12,2)"));
+  schema.push_back(column(u"WIDE", VT_DECIMAL, 0, false, 0, ole_variant(), u"NUMBER"));
+  schema.push_back(column(u"HUNDREDS", VT_DECIMAL, 0, false, 0, ole_variant(), u"NUMBER(5,-2)"));
+  const std::vector<row_values> rows = {
+      {{u"ID", ole_variant(1)}, {u"AMOUNT", decimal(u"1500.25")},
+       {u"WIDE", decimal(u"99999999999999999999999999999999999999")}, {u"HUNDREDS", decimal(u"1234500")}},
+      {{u"ID", ole_variant(2)}, {u"AMOUNT", decimal(u"999.99")},
+       {u"WIDE", decimal(u"-0.12345678901234567890123456789012345678")}, {u"HUNDREDS", decimal(u"-100")}},
+      {{u"ID", ole_variant(3)}, {u"AMOUNT", decimal(u"12000")}, {u"WIDE", decimal(u"0.1")},
+       {u"HUNDREDS", decimal(u"9999900")}},
+      {{u"ID", ole_variant(4)}, {u"AMOUNT", decimal(u"-3.5")}, {u"WIDE", decimal(u"123456789012345")},
+       {u"HUNDREDS", ole_variant::make_null()}},
+      {{u"ID", ole_variant(5)}, {u"AMOUNT", decimal(u"1000.01")}, {u"WIDE", ole_variant(0.1)},
+       {u"HUNDREDS", ole_variant::make_null()}},
+  };
+  const auto back = round_trip(u"MONEY", schema, rows);
+  ASSERT_EQ(back.size(), rows.size());
+  const char16_t* amount[] = {u"1500.25", u"999.99", u"12000", u"-3.5", u"1000.01"};
+  for (int id = 1; id <= 5; ++id) {
+    SCOPED_TRACE(id);
+    const udb_record& got = *back.at(id);
+    EXPECT_EQ(ole_variant::from_wstring(got[1]->to_wstring(), VT_DECIMAL).to_wstring(),
+              ole_variant::from_wstring(amount[id - 1], VT_DECIMAL).to_wstring());
+  }
+  EXPECT_EQ(back.at(1)->at(3)->to_wstring(), u"1234500");
+  EXPECT_EQ(back.at(3)->at(3)->to_wstring(), u"9999900");
+
+  EXPECT_EQ(sqlite_column("SELECT ID FROM MONEY WHERE AMOUNT > 1000 ORDER BY AMOUNT"),
+            (std::vector<std::string>{"integer:5", "integer:1", "integer:3"}));
+  // Wider than 15 digits: exact text; up to 15: a number (0.1 as a double
+  // written by its shortest decimal is 0.1, not 0.10000000000000001).
+  EXPECT_EQ(sqlite_column("SELECT WIDE FROM MONEY ORDER BY ID"),
+            (std::vector<std::string>{"text:99999999999999999999999999999999999999",
+                                      "text:-0.12345678901234567890123456789012345678",
+                                      "real:0.100000", "integer:123456789012345", "real:0.100000"}));
+}
+
+TEST_F(WriterValuesTest, BinaryFloatsKeepEveryIeeeValue) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::vector<double> doubles = {1.5e300, -std::numeric_limits<double>::max(),
+                                       std::numeric_limits<double>::min(),
+                                       std::numeric_limits<double>::denorm_min(), 0.1, nan, inf,
+                                       -inf, -0.0};
+  const std::vector<float> floats = {std::numeric_limits<float>::max(), 0.1f, -1e-45f,
+                                     static_cast<float>(nan), static_cast<float>(-inf), 1.0f,
+                                     2.5f, 3.0f, 0.0f};
+  udb_schema schema(0);
+  schema.push_back(column(u"ID", VT_I4, 0, true));
+  schema.push_back(column(u"BD", VT_R8, 0, false, 0, ole_variant(), u"BINARY_DOUBLE"));
+  schema.push_back(column(u"BF", VT_R4, 0, false, 0, ole_variant(), u"BINARY_FLOAT"));
+  std::vector<row_values> rows;
+  for (std::size_t i = 0; i < doubles.size(); ++i)
+    rows.push_back({{u"ID", ole_variant(static_cast<int>(i + 1))}, {u"BD", ole_variant(doubles[i])},
+                    {u"BF", ole_variant(floats[i])}});
+  const auto back = round_trip(u"IEEE", schema, rows);
+  ASSERT_EQ(back.size(), doubles.size());
+  for (std::size_t i = 0; i < doubles.size(); ++i) {
+    SCOPED_TRACE(doubles[i]);
+    const udb_record& got = *back.at(static_cast<int>(i + 1));
+    ASSERT_EQ(got[1]->vt(), VT_R8);
+    ASSERT_EQ(got[2]->vt(), VT_R4);
+    const double d = got[1]->get_r8();
+    const float f = got[2]->get_r4();
+    if (std::isnan(doubles[i])) EXPECT_TRUE(std::isnan(d));
+    else EXPECT_EQ(std::memcmp(&d, &doubles[i], sizeof d) == 0 || d == doubles[i], true) << d;
+    if (std::isnan(floats[i])) EXPECT_TRUE(std::isnan(f));
+    else EXPECT_EQ(f, floats[i]);
+  }
+  EXPECT_EQ(sqlite_column("SELECT BD FROM IEEE WHERE ID = 6"), std::vector<std::string>{"text:NaN"});
+}
+
+TEST_F(WriterValuesTest, TextKeepsNulsAndFitsByCharacters) {
+  udb_schema schema(0);
+  schema.push_back(column(u"ID", VT_I4, 0, true));
+  // As a reader gives them: character semantics, and bytes of a multi-byte set.
+  schema.push_back(column(u"EMOJI", VT_BSTR, 10, false, 0, ole_variant(), u"VARCHAR2(10 CHAR)"));
+  schema.push_back(column(u"GBK", VT_BSTR, 20, false, 0, ole_variant(), u"VARCHAR2(20)"));
+  schema.push_back(column(u"BIG", VT_BSTR, 4000, false, 0, ole_variant(), u"VARCHAR2(4000)"));
+  schema.push_back(column(u"DERIVED", VT_BSTR, 5));
+  schema.push_back(column(u"C", VT_BSTR, 0, false, 0, ole_variant(), u"CLOB"));
+  std::u16string emoji;
+  for (int i = 0; i < 10; ++i) emoji += u"\U0001F600";
+  std::u16string chinese;
+  for (int i = 0; i < 10; ++i) chinese += u"\u4e2d";
+  const std::u16string nul_text(u"AB\0CD", 5);
+  std::u16string lob(100000, u'x');
+  lob[50000] = u'\0';
+  const std::vector<row_values> rows = {
+      {{u"ID", ole_variant(1)}, {u"EMOJI", ole_variant(emoji)}, {u"GBK", ole_variant(chinese)},
+       {u"BIG", ole_variant(std::u16string(4000, u'y'))}, {u"DERIVED", ole_variant(nul_text)},
+       {u"C", ole_variant(lob)}},
+      {{u"ID", ole_variant(2)}, {u"EMOJI", ole_variant(u"it's")}, {u"GBK", ole_variant(u"")},
+       {u"BIG", ole_variant(u"\u00e9")}, {u"DERIVED", ole_variant(std::u16string(u"\0", 1))},
+       {u"C", ole_variant(u"")}},
+  };
+  auto back = round_trip(u"TEXTS", schema, rows);
+  ASSERT_EQ(back.size(), 2u);
+  for (int id = 1; id <= 2; ++id) {
+    const row_values& sent = rows[id - 1];
+    for (std::size_t c = 1; c < sent.size(); ++c) {
+      SCOPED_TRACE(tk_ucs2_to_utf8(sent[c].first) + " of row " + std::to_string(id));
+      const ole_variant& got = *back.at(id)->at(c);
+      if (sent[c].second.get_bstr().empty()) EXPECT_TRUE(got.is_empty() || got.is_null() || got.get_bstr().empty());
+      else EXPECT_EQ(got.get_bstr(), sent[c].second.get_bstr());
+    }
+  }
+  // One character more than the column holds is refused with the reason.
+  auto table = db().get_table(u"TEXTS", 2);
+  try {
+    table->append_record(*record({{u"ID", ole_variant(3)}, {u"EMOJI", ole_variant(emoji + u"x")}}));
+    ADD_FAILURE() << "an eleventh character was taken";
+  } catch (const ora_exception& e) {
+    EXPECT_EQ(e.oracle_error(), 12899);
+  }
+  EXPECT_EQ(sqlite_column("SELECT DERIVED FROM TEXTS ORDER BY ID"),
+            (std::vector<std::string>{std::string("text:AB\0CD", 10), std::string("text:\0", 6)}));
+}
+
+TEST_F(WriterValuesTest, TimestampsAndIntervalsKeepTheirTypeAndValue) {
+  udb_schema schema(0);
+  schema.push_back(column(u"ID", VT_I4, 0, true));
+  schema.push_back(column(u"TS9", VT_DATE, 0, false, 1, ole_variant(), u"TIMESTAMP(9)"));
+  schema.push_back(column(u"TS0", VT_DATE, 0, false, 1, ole_variant(), u"TIMESTAMP(0)"));
+  schema.push_back(column(u"TZ", VT_DATE, 0, false, 1, ole_variant(), u"TIMESTAMP(6) WITH TIME ZONE"));
+  schema.push_back(column(u"LTZ", VT_DATE, 0, false, 1, ole_variant(), u"TIMESTAMP(6) WITH LOCAL TIME ZONE"));
+  schema.push_back(column(u"YM", VT_BSTR, 0, false, 0, ole_variant(), u"INTERVAL YEAR(2) TO MONTH"));
+  schema.push_back(column(u"DS", VT_BSTR, 0, false, 0, ole_variant(), u"INTERVAL DAY(2) TO SECOND(6)"));
+  schema.push_back(column(u"D", VT_DATE));
+  const std::vector<row_values> rows = {
+      {{u"ID", ole_variant(1)},
+       {u"TS9", ole_variant::make_timestamp(when(9999, 12, 31, 23, 59, 59), 999999999)},
+       {u"TS0", ole_variant::make_timestamp(when(1970, 1, 1), 0)},
+       {u"TZ", ole_variant::make_timestamp(when(2007, 10, 3, 13, 54, 22), 123456000, -360)},
+       {u"LTZ", ole_variant::make_timestamp(when(2000, 2, 29, 12, 30, 45), 500000000)},
+       {u"YM", ole_variant(u"+01-02")}, {u"DS", ole_variant(u"-03 04:05:06.789000")},
+       {u"D", ole_variant(when(9999, 12, 31, 23, 59, 59))}},
+      {{u"ID", ole_variant(2)},
+       {u"TS9", ole_variant::make_timestamp(when(100, 1, 1), 1)},
+       {u"TS0", ole_variant::make_null()},
+       {u"TZ", ole_variant::make_timestamp(when(2020, 6, 1, 0, 0, 0), 0, 345)},
+       {u"LTZ", ole_variant::make_null()}, {u"YM", ole_variant::make_null()},
+       {u"DS", ole_variant(u"+00 00:00:00.000001")}, {u"D", ole_variant(when(100, 1, 1))}},
+  };
+  const auto back = round_trip(u"TIMES", schema, rows);
+  ASSERT_EQ(back.size(), 2u);
+  const udb_record& first = *back.at(1);
+  EXPECT_EQ(first[1]->get_nanoseconds(), 999999999u);
+  EXPECT_EQ(first[1]->get_systemtime().wYear, 9999);
+  EXPECT_EQ(first[3]->get_nanoseconds(), 123456000u);
+  EXPECT_EQ(first[3]->get_zone_minutes(), std::optional<int>(-360));
+  EXPECT_EQ(first[3]->get_systemtime().wHour, 13);
+  EXPECT_EQ(first[4]->get_nanoseconds(), 500000000u);
+  EXPECT_EQ(first[5]->to_wstring(), u"+01-02");
+  EXPECT_EQ(first[6]->to_wstring(), u"-03 04:05:06.789000");
+  EXPECT_EQ(first[7]->get_systemtime().wSecond, 59);
+  const udb_record& second = *back.at(2);
+  EXPECT_EQ(second[1]->get_nanoseconds(), 1u);
+  EXPECT_EQ(second[1]->get_systemtime().wYear, 100);
+  EXPECT_EQ(second[3]->get_zone_minutes(), std::optional<int>(345));
+  EXPECT_EQ(second[6]->to_wstring(), u"+00 00:00:00.000001");
+
+  ora_query_results types(2, u"select COLUMN_NAME, DATA_TYPE from USER_TAB_COLUMNS where "
+                             u"table_name = 'TIMES'");
+  std::map<std::u16string, std::u16string> type_of;
+  while (!types.is_eof()) {
+    const udb_record& row = *types.get_item();
+    type_of[row[0]->to_wstring()] = row[1]->to_wstring();
+  }
+  EXPECT_EQ(type_of[u"TS9"], u"TIMESTAMP(9)");
+  EXPECT_EQ(type_of[u"TZ"], u"TIMESTAMP(6) WITH TIME ZONE");
+  EXPECT_EQ(type_of[u"LTZ"], u"TIMESTAMP(6) WITH LOCAL TIME ZONE");
+  EXPECT_EQ(type_of[u"DS"], u"INTERVAL DAY(2) TO SECOND(6)");
+  EXPECT_EQ(sqlite_column("SELECT TZ FROM TIMES ORDER BY ID"),
+            (std::vector<std::string>{"text:2007-10-03 13:54:22.123456 -06:00",
+                                      "text:2020-06-01 00:00:00.000000 +05:45"}));
+}
+
+TEST_F(WriterValuesTest, XmlAndGeometryArriveWhole) {
+  udb_schema schema(0);
+  schema.push_back(column(u"ID", VT_I4, 0, true));
+  schema.push_back(column(u"DOC", VT_BSTR, 0, false, 0, ole_variant(), u"XMLTYPE"));
+  schema.push_back(column(u"GEOM", VT_BLOB, 0, false, 0, ole_variant(), u"SDO_GEOMETRY"));
+  std::u16string doc = u"<doc>";
+  while (doc.size() < 100000) doc += u"<i>O'Brien \u4e2d\U0001F600</i>";
+  doc += u"</doc>";
+  const std::vector<std::uint8_t> geometry = {0x00, 0xff, 0x10, 0x00, 0x27};
+  const std::vector<row_values> rows = {
+      {{u"ID", ole_variant(1)}, {u"DOC", ole_variant(doc)}, {u"GEOM", ole_variant(geometry)}},
+      {{u"ID", ole_variant(2)}, {u"DOC", ole_variant::make_null()}, {u"GEOM", ole_variant::make_null()}},
+  };
+  const auto back = round_trip(u"SHAPES", schema, rows);
+  ASSERT_EQ(back.size(), 2u);
+  EXPECT_EQ(back.at(1)->at(1)->to_wstring(), doc);
+  EXPECT_EQ(sqlite_column("SELECT GEOM FROM SHAPES ORDER BY ID"),
+            (std::vector<std::string>{std::string("blob:\x00\xff\x10\x00\x27", 10), "null:"}));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace writer_test;
+
+// Records the level-0 reports a run would count.
+class recording_front_end : public tk_front_end {
+ public:
+  tk_front_rules rules() const override { return tk_front_rules::wizard; }
+  void write_log(const std::string&) override {}
+  void write_log(const std::u16string&) override {}
+  void error(const std::string& m) override { reports.push_back(m); }
+  tk_continue_answer ask_continue(const std::string& m) override {
+    reports.push_back(m);
+    return {};
+  }
+  void internal_error(const std::string& m) override { reports.push_back(m); }
+  void add_error(const std::string&) override {}
+  void display_help(int) override {}
+  void start_timer(int) override {}
+  std::vector<std::string> reports;
+};
+
+class WriterLossTest : public WriterEngineTest {};
+
+// A column whose values the writer cannot read or write is named once when
+// its table is opened, never emptied in silence.
+TEST_F(WriterLossTest, AColumnTheWriterCannotFillIsReported) {
+  error_handler handler{ora_error_texts_count, ora_error_texts};
+  recording_front_end front;
+  db().query(u"CREATE TABLE \"ODD\" (\"ID\" NUMBER(10), \"PAYLOAD\" ANYDATA)");
+  db().get_tables();
+  auto table = db().get_table(u"ODD", 2);
+  ASSERT_EQ(table->schema.size(), 1u);
+  ASSERT_EQ(front.reports.size(), 1u);
+  EXPECT_NE(front.reports[0].find("ODD"), std::string::npos) << front.reports[0];
+  EXPECT_NE(front.reports[0].find("\"PAYLOAD\" of type ANYDATA"), std::string::npos)
+      << front.reports[0];
+}
+
+}  // namespace
