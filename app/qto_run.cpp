@@ -172,6 +172,8 @@ quarto_convertor::table_outcome quarto_convertor::convert_table_guarded(ora_tn_v
   } catch (const qto_run_stop&) {
     ++summary_.tables_failed;
     throw;
+  } catch (const tk_final_exception&) {
+    throw;  // the user chose to stop
   } catch (const tk_exception& e) {
     handler.set_context(name);
     handler.handle(as_table_failure(e), false);
@@ -191,12 +193,12 @@ quarto_convertor::table_outcome quarto_convertor::convert_table(ora_tn_validator
   records_total = 0;
   records_done = 0;
   kexo_file& source = *opener.source();
-  if (!source.is_table_exist(name)) throw tk_exception(u"Table " + name + u" is not in the dump", 0);
+  if (!source.is_table_exist(name)) throw tk_exception("the table is not in the dump", 0);
   tk_wtrace(3, u"Converting table {}", name);
   if (is_console() && !silent) qto_out(u"Converting table " + name);
   std::unique_ptr<udb_recordset> dump_table = source.get_table(name, 1);
   if (!dump_table || dump_table->schema.empty())
-    throw tk_exception(u"Table " + name + u" cannot be read: the dump describes no columns for it", 0);
+    throw tk_exception("the table cannot be read: the dump describes no columns for it", 0);
   const bool acceptable = validator.is_acceptable(name);
   const std::u16string target_name = acceptable ? name : validator.get_safe_name(name);
   const bool existed = database->is_table_exist(target_name);
@@ -207,9 +209,9 @@ quarto_convertor::table_outcome quarto_convertor::convert_table(ora_tn_validator
   if (existed && mode == 0) drop_existing(target_name);
   if (!acceptable) {
     // The name does not arrive as the dump holds it: said, and counted.
+    error_handler::instance().set_context(name);
     error_handler::instance().handle(
-        tk_exception(u"Table " + name + u" is stored as " + target_name + u": its name is not a valid Oracle name", 0),
-        false);
+        tk_exception(u"stored as " + target_name + u": the name is not a valid Oracle name", 0), false);
   }
   std::unique_ptr<udb_recordset> target;
   {
@@ -299,7 +301,7 @@ quarto_convertor::row_counts quarto_convertor::convert_rows(udb_recordset& sourc
       ++counts.rejected;
       ++summary_.rows_rejected;
       if (is_target_exhausted(e)) {
-        handler.handle(tk_exception(std::string(e.what()) + " The run stops; the rows stored so far are kept.", 0),
+        handler.handle(tk_exception(std::string(e.what()) + "; the run stops here, the rows stored so far are kept", 0),
                        false);
         throw qto_run_stop("the target cannot take more: " + std::string(e.what()));
       }

@@ -228,13 +228,14 @@ void keep_tables(dump_def& d, const std::vector<std::string>& names) {
 }  // namespace
 
 std::vector<std::string> preset_names() {
-    return {"sample", "types", "lobs", "keys", "statements", "compound", "multipart", "big"};
+    return {"sample", "types", "lobs", "keys", "statements", "destructive", "compound", "multipart", "big"};
 }
 
 dump_def make_preset(const preset_request& r) {
     dump_def d;
     if (r.name == "sample" || r.name == "compound" || r.name == "multipart") d = sample_preset(r);
     else if (r.name == "statements") d = statements_preset(r);
+    else if (r.name == "destructive") d = destructive_preset(r);
     else if (r.name == "keys") d = keys_preset(r);
     else if (r.name == "types") d = types_preset(r);
     else if (r.name == "lobs") d = lobs_preset(r);

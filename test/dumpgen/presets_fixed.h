@@ -9,6 +9,7 @@ namespace dumpgen {
 
 dump_def sample_preset(const preset_request& r);
 dump_def statements_preset(const preset_request& r);
+dump_def destructive_preset(const preset_request& r);
 dump_def keys_preset(const preset_request& r);
 
 }  // namespace dumpgen
