@@ -144,10 +144,11 @@ qto_statement_verdict refused(std::string reason) { return {false, std::move(rea
 
 qto_statement_verdict judge_create(token_cursor& c, const std::vector<sql_token>& tokens) {
   if (c.take("OR") && !c.take("REPLACE")) return refused("not a CREATE form an export writes");
-  c.take_any(std::array<std::string_view, 3>{"EDITIONABLE", "NONEDITIONABLE", "EDITIONING"});
-  if (c.take("NO") && !c.is("FORCE")) return refused("not a CREATE form an export writes");
-  c.take("FORCE");
-  c.take("PUBLIC");
+  // The modifiers, in whichever order they come.
+  for (bool more = true; more;) {
+    if (c.take("NO") && !c.is("FORCE")) return refused("not a CREATE form an export writes");
+    more = c.take_any(std::array<std::string_view, 5>{"EDITIONABLE", "NONEDITIONABLE", "EDITIONING", "FORCE", "PUBLIC"});
+  }
   if (c.take_any(program_units)) return allowed();
   if (c.take_any(std::array<std::string_view, 2>{"UNIQUE", "BITMAP"}) && !c.is("INDEX"))
     return refused("not a CREATE form an export writes");
