@@ -110,6 +110,8 @@ class quarto_convertor : public udb_converter,
   table_outcome convert_table_guarded(class ora_tn_validator& validator);
   table_outcome convert_table(class ora_tn_validator& validator);
   void drop_existing(const std::u16string& target_name);
+  void report_columns_left_out(const std::u16string& name, const udb_recordset& dump_table,
+                               const udb_recordset& target);
   void end_table_line(const std::u16string& name, const std::string& outcome);
   row_counts convert_rows(udb_recordset& source, udb_recordset& target);
   void run_sql_statements();

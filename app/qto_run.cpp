@@ -220,6 +220,7 @@ quarto_convertor::table_outcome quarto_convertor::convert_table(ora_tn_validator
     target = database->create_table(target_name, dump_table->schema, indexes);
   }
   tk_trace(2, "Right after creating table");
+  if (existed) report_columns_left_out(name, *dump_table, *target);
   if (!acceptable) {
     tk_trace(2, "Store generated table name '{}'", target_name);
     tk_wtrace(1, u"udb_validator::add_existing_name({})", target_name);
@@ -239,6 +240,22 @@ quarto_convertor::table_outcome quarto_convertor::convert_table(ora_tn_validator
   end_table_line(name, outcome);
   target.reset();  // the target table goes before the dump table
   return counts.complete ? table_outcome::converted : table_outcome::failed;
+}
+
+void quarto_convertor::report_columns_left_out(const std::u16string& name, const udb_recordset& dump_table,
+                                               const udb_recordset& target) {
+  // Rows appended to a table that lacks some of the dump's columns arrive
+  // without those values: said once per column, and counted.
+  if (target.schema.empty()) return;
+  error_handler& handler = error_handler::instance();
+  for (const auto& column : dump_table.schema) {
+    if (!column || target.schema.find_field(column->name)) continue;
+    handler.set_context(name);
+    handler.handle(tk_exception(u"column " + column->name +
+                                    u" is not in the existing table: its values are not stored",
+                                0),
+                   false);
+  }
 }
 
 void quarto_convertor::drop_existing(const std::u16string& target_name) {

@@ -121,3 +121,33 @@ TEST_F(agent_e2e, the_trace_log_ends_with_the_summary) {
   }
   EXPECT_EQ(without_time(last_lines), without_time(summary));
 }
+
+TEST_F(agent_e2e, fields_that_match_no_column_of_an_existing_table_are_reported_once_per_column) {
+  const std::string db = dir + "/fewer.db";
+  run_in_target(db, {u"CREATE TABLE \"DEPT\" (\"DEPTNO\" NUMBER)"});
+  const auto r = convert(dump({"--preset=sample"}), db, {"--mode=1"});
+  EXPECT_EQ(r.status, 2) << r.out << r.err;
+  EXPECT_EQ(r.err,
+            "Error:\nDEPT: column DNAME is not in the existing table: its values are not stored\n"
+            "Error:\nDEPT: column LOC is not in the existing table: its values are not stored\n");
+  EXPECT_EQ(e2e::query(db, "select DEPTNO from DEPT order by DEPTNO")[0][0], "10");
+  EXPECT_EQ(e2e::row_count(db, "EMP"), 14) << r.out << r.err;
+  EXPECT_EQ(e2e::row_count(db, "SALGRADE"), 5);
+  EXPECT_NE(r.out.find("Tables: "), std::string::npos);
+}
+
+TEST_F(agent_e2e, a_table_name_the_rules_refuse_is_stored_under_a_new_name_that_is_reported) {
+  // BONUS becomes A""BC, a name Oracle cannot take as it is.
+  std::string bytes = e2e::read_file(dump({"--preset=sample"}));
+  for (std::size_t at = 0; (at = bytes.find("BONUS", at)) != std::string::npos;) bytes.replace(at, 5, "A\"\"BC");
+  const std::string source = dir + "/quoted.dmp", db = dir + "/quoted.db";
+  e2e::write_file(source, bytes);
+  const auto r = convert(source, db);
+  EXPECT_EQ(r.status, 2) << r.out << r.err;
+  const std::string line = at_line(r.err, "A\"\"BC: stored as ");
+  EXPECT_TRUE(line.ends_with(": the name is not a valid Oracle name")) << r.err;
+  const std::string generated = line.substr(17, line.find(':', 17) - 17);
+  EXPECT_EQ(e2e::row_count(db, generated), 0) << generated;
+  EXPECT_EQ(e2e::row_count(db, "SALGRADE"), 5);
+  EXPECT_NE(r.out.find("Tables: 4 converted, 0 failed, 0 skipped\n"), std::string::npos) << r.out;
+}
