@@ -121,6 +121,7 @@ class quarto_convertor : public udb_converter,
   qto_program program_;
   std::atomic<bool> run_started_{false};
   std::string profile_error_;
+  std::size_t foreign_keys_seen_ = 0;
   qto_run_summary summary_;  // the run's own, written by the run's thread only
   mutable std::mutex summary_mutex_;
   qto_run_summary published_summary_;

@@ -3,6 +3,7 @@
 // outcome is counted in the run's summary; every loss is reported through
 // the error handler, which counts it too. A table's failure ends that
 // table, never the run; only a target that cannot take more stops it.
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -54,6 +55,7 @@ void quarto_convertor::operator()() {
   finished = false;
   run_started_ = false;
   summary_ = qto_run_summary{};
+  foreign_keys_seen_ = 0;
   summary_.destination = tk_ucs2_to_utf8(destination);
   const auto started = std::chrono::steady_clock::now();
   {
@@ -104,9 +106,10 @@ void quarto_convertor::write_dump_notices() {
 }
 
 void quarto_convertor::note_foreign_keys() {
-  const kexo_file* dump = opener.source();
-  if (!dump || dump->relationships.empty()) return;
-  const std::string note = "Note: the dump holds " + std::to_string(dump->relationships.size()) +
+  if (const kexo_file* dump = opener.source())
+    foreign_keys_seen_ = std::max(foreign_keys_seen_, dump->relationships.size());
+  if (foreign_keys_seen_ == 0) return;
+  const std::string note = "Note: the dump holds " + std::to_string(foreign_keys_seen_) +
                            " foreign key(s); the run creates none in the target.\n";
   tk_trace(3, "{}", note);
   if (!is_console())
@@ -149,6 +152,9 @@ void quarto_convertor::run_tables() {
     check_stop();
     set_current_table(name);
     count_table(convert_table_guarded(validator));
+    // The classic reader learns a table's foreign keys while it scans on,
+    // and may forget them at the next table: the largest list seen counts.
+    foreign_keys_seen_ = std::max(foreign_keys_seen_, dump->relationships.size());
     ++tables_done;
   }
   error_handler::instance().clear_context();
