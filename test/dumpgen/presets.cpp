@@ -228,7 +228,7 @@ void keep_tables(dump_def& d, const std::vector<std::string>& names) {
 }  // namespace
 
 std::vector<std::string> preset_names() {
-    return {"sample", "types", "lobs", "keys", "statements", "destructive", "compound", "multipart", "big"};
+    return {"sample", "types", "lobs", "keys", "statements", "compound", "multipart", "big", "destructive"};
 }
 
 dump_def make_preset(const preset_request& r) {

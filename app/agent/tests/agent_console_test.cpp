@@ -62,6 +62,10 @@ TEST_F(agent_e2e, refused_command_lines_write_their_message_and_end_with_255) {
     EXPECT_EQ(r.err, c.err) << line;
     EXPECT_FALSE(exists(db)) << line;
   }
+  // The usage text documents where the output goes and the exit statuses.
+  for (const char* line : {"   0    everything the dump held arrived\n", "   2    the run completed, but something was lost",
+                           "   255  usage, argument, connection or fatal error"})
+    EXPECT_NE(usage.find(line), std::string::npos) << line;
   const auto r = e2e::run("qrtoagent", twenty_one);
   EXPECT_EQ(r.status, 255);
   EXPECT_TRUE(r.err.starts_with("Internal error: ")) << r.err;
