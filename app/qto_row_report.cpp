@@ -65,8 +65,6 @@ tk_exception qto_rejected_row(const tk_exception& e, const udb_record& record, c
     }
     text += " " + tk_ucs2_to_utf8(key->name) + " (" + columns + ") = " + values;
   }
-  // A code of its own, so that the handler does not put a fixed text in
-  // place of this one.
-  tk_exception keyed(text + ": " + e.what(), 0);
-  return keyed;
+  // Code 0: the handler shows this text, not the fixed text of ORA-00001.
+  return tk_exception(text + ": " + e.what(), 0);
 }
