@@ -38,13 +38,26 @@ gui_finish_page::gui_finish_page(QString success_text, QString failure_text, QWi
   outcome_ = new QLabel(this);
   outcome_->setObjectName(QStringLiteral("outcome"));
   outcome_->setWordWrap(true);
+  summary_ = new QLabel(this);
+  summary_->setObjectName(QStringLiteral("summary"));
+  summary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  summary_->hide();
   log_ = new QPlainTextEdit(this);
   log_->setObjectName(QStringLiteral("errors"));
   log_->setReadOnly(true);
   log_->hide();
   column_->addWidget(title_);
   column_->addWidget(outcome_);
+  column_->addWidget(summary_);
   column_->addWidget(log_, 1);
+}
+
+void gui_finish_page::set_run_outcome(const std::vector<std::string>& summary_lines, bool lost) {
+  QStringList lines;
+  for (const std::string& line : summary_lines) lines << QString::fromStdString(line);
+  summary_->setText(lines.join(QLatin1Char('\n')));
+  summary_->setVisible(!lines.isEmpty());
+  run_lost_ = lost;
 }
 
 bool gui_finish_page::page_init() {
@@ -53,7 +66,7 @@ bool gui_finish_page::page_init() {
   shell().enable_button(QWizard::CancelButton, false);
   shell().enable_button(QWizard::HelpButton, false);
   const std::vector<std::string> errors = shell().errors();
-  if (errors.empty()) {
+  if (errors.empty() && !run_lost_) {
     tk_trace(2, "Display success-message");
     outcome_->setText(success_text_);
     log_->hide();
@@ -62,6 +75,6 @@ bool gui_finish_page::page_init() {
   tk_trace(2, "Display errors");
   outcome_->setText(failure_text_);
   log_->setPlainText(g_error_list_text(errors));
-  log_->show();
+  log_->setVisible(!errors.empty());
   return true;
 }

@@ -4,6 +4,7 @@
 #include <unicode/uchar.h>
 #include <unicode/utf16.h>
 
+#include "ORA/ora_literal.h"
 #include "ORA/ora_qres.h"
 #include "TK/tk_errh.h"
 #include "TK/tk_log.h"
@@ -184,6 +185,19 @@ void ora_in_validator::restrict_rows_of(const std::u16string& sql) {
   while (!rows.is_eof()) {
     const udb_record* row = rows.get_item();
     if (row && !row->empty() && (*row)[0]) restricted_names.push_back((*row)[0]->to_wstring());
+  }
+}
+
+void ora_in_validator::release_names_of(const std::u16string& table) {
+  const std::u16string name = quoted_literal(table);
+  for (const std::u16string& sql :
+       {u"SELECT constraint_name FROM user_constraints WHERE table_name=" + name,
+        u"SELECT index_name FROM user_indexes WHERE table_name=" + name}) {
+    ora_query_results rows(1, sql);
+    while (!rows.is_eof()) {
+      const udb_record* row = rows.get_item();
+      if (row && !row->empty() && (*row)[0]) std::erase(restricted_names, (*row)[0]->to_wstring());
+    }
   }
 }
 

@@ -86,6 +86,9 @@ class ora_in_validator : public tk_singleton<ora_in_validator>, public ora_valid
 
   // Every index name of the list joins the existing names.
   void load(const udb_indexes& indexes);
+  // Frees the key and index names of target table `table`, which is about
+  // to be dropped, so that the table made again in its place keeps them.
+  void release_names_of(const std::u16string& table);
 
  private:
   void restrict_rows_of(const std::u16string& sql);

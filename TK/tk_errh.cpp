@@ -70,6 +70,7 @@ std::string error_handler::message_for(const tk_exception& e) const {
 void error_handler::handle(const tk_exception& e, bool top_level) {
   tk_trace(2, "error_handler::handle");
   if (e.level == 2) handle_internal(e);
+  ++reports_;
   std::string message = message_for(e);
   tk_trace(3, "Error:\n{}", message);
   std::replace(message.begin(), message.end(), '\n', ' ');

@@ -8,7 +8,7 @@
 // workers included); `silent` is atomic and the context is kept under a
 // mutex, so any thread may call every operation. The rules follow the
 // registered front end's rules(): wizard or console; with no front end the
-// console rules apply and reports go to standard output.
+// console rules apply and reports go to standard error.
 // tk_error_converter maps error codes to fixed texts; ora_error_texts holds
 // those of known Oracle errors, keyed by 0x100000 + the full Oracle error
 // number as ora_exception carries it.
@@ -64,6 +64,14 @@ class error_handler : public tk_singleton<error_handler> {
   void clear_context();
   std::string context() const;
 
+  // The reports of level 0 and 1 handled since construction or the last
+  // reset_reports(), silenced ones included: each is something that did
+  // not arrive as the dump holds it, or a refusal. count_report() adds one
+  // for a loss written to the user in another form.
+  int reports() const { return reports_.load(); }
+  void count_report() { ++reports_; }
+  void reset_reports() { reports_.store(0); }
+
   bool silent() const { return silent_.load(); }
   void set_silent(bool on) { silent_.store(on); }
 
@@ -71,6 +79,7 @@ class error_handler : public tk_singleton<error_handler> {
   mutable std::mutex context_mutex_;
   std::string context_;
   std::atomic<bool> silent_{false};
+  std::atomic<int> reports_{0};
   tk_error_converter messages_;
 
   std::string message_for(const tk_exception& e) const;

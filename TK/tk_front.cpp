@@ -1,5 +1,6 @@
 #include "TK/tk_front.h"
 
+#include <atomic>
 #include <cstdio>
 #include <iostream>
 
@@ -12,14 +13,33 @@ bool errors_silenced() {
   return handler && handler->silent();
 }
 
+// Standard output's last line has no line end yet (a table's line waiting
+// for its count). One thread writes the console's lines.
+std::atomic<bool> output_line_open{false};
+
 }  // namespace
 
+void tk_console_write_out(std::string_view text) {
+  if (text.empty()) return;
+  std::cout << text << std::flush;
+  output_line_open.store(text.back() != '\n');
+}
+
+void tk_console_write_err(std::string_view text) {
+  // An open line is ended first, so that a report never breaks it.
+  if (output_line_open.exchange(false)) std::cout << '\n';
+  std::cout.flush();
+  std::cerr << text << std::flush;
+}
+
+bool tk_console_line_open() { return output_line_open.load(); }
+
 void tk_console_write_error(const std::string& message) {
-  std::cout << "Error:\n" << message << '\n' << std::flush;
+  tk_console_write_err("Error:\n" + message + "\n");
 }
 
 void tk_console_write_internal_error(const std::string& message) {
-  std::cout << "Internal error: " << message << '\n' << std::flush;
+  tk_console_write_err("Internal error: " + message + "\n");
 }
 
 void tk_console_front_end::error(const std::string& message) {

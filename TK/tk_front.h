@@ -12,6 +12,7 @@
 
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "TK/tk_singl.h"
@@ -46,21 +47,30 @@ class tk_front_end : public tk_singleton<tk_front_end> {
   virtual void start_timer(int milliseconds) = 0;
 };
 
-// The console's report lines on standard output (flushed).
+// The console's two streams: progress and the summary on standard output,
+// every report (errors, refusals, internal errors) on standard error. Both
+// are flushed after each write. A report that comes while standard output's
+// last line is still open (a table's line waiting for its count) ends that
+// line first, so that on one terminal a report never breaks a line.
+void tk_console_write_out(std::string_view text);
+void tk_console_write_err(std::string_view text);
+// Standard output's last line has no line end yet.
+bool tk_console_line_open();
+// The report lines, on standard error.
 void tk_console_write_error(const std::string& message);           // "Error:" + message
 void tk_console_write_internal_error(const std::string& message);  // "Internal error: " + text
 
-// The console program's front end: errors on standard output, nothing else.
+// The console program's front end: errors on standard error, nothing else.
 class tk_console_front_end : public tk_front_end {
  public:
   tk_front_rules rules() const override { return tk_front_rules::console; }
   void write_log(const std::string&) override {}
   void write_log(const std::u16string&) override {}
-  // "Error:" and the message, two lines on standard output.
+  // "Error:" and the message, two lines on standard error.
   void error(const std::string& message) override;
   // Writes like error(); answers Continue with the check box clear.
   tk_continue_answer ask_continue(const std::string& message) override;
-  // "Internal error: " and the text on standard output.
+  // "Internal error: " and the text on standard error.
   void internal_error(const std::string& message) override;
   void add_error(const std::string&) override {}
   void display_help(int) override {}

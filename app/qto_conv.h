@@ -6,7 +6,8 @@
 // engine, the connection settings, the target database) and the dump side
 // (the opener with the one reader and the opened dump). Its operator() is
 // the conversion run: table by table, record by record, then the SQL
-// statements the dump carries.
+// statements the dump carries; it counts every outcome in a summary
+// (run_summary) that the console prints and the wizard's finish page shows.
 //
 // Threads. The wizard's GUI thread changes the settings between runs; the
 // connect, open and run each happen on one worker at a time. While a run
@@ -24,6 +25,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,7 @@
 #include "UDB/udb_converter.h"
 #include "app/qto_opener.h"
 #include "app/qto_oracle.h"
+#include "app/qto_summary.h"
 
 class udb_profile;
 
@@ -83,17 +86,34 @@ class quarto_convertor : public udb_converter,
   bool is_console() const { return program_ == qto_program::console; }
   // The last run reached its table pass (it had a target and a dump).
   bool run_started() const { return run_started_.load(); }
+  // What the last run did; empty counts before the first run ends. Any
+  // thread (under a lock); complete once `finished` is set.
+  qto_run_summary run_summary() const;
 
   bool convert_sql = false;
   bool use_schema = false;
   kexo_opener_t opener;
 
  private:
+  enum class table_outcome { converted, failed, skipped };
+  struct row_counts {
+    std::int64_t stored = 0;
+    std::int64_t rejected = 0;
+    bool complete = true;  // false when the rest of the table could not be read
+  };
   // The parts of the run (qto_run.cpp, qto_sql.cpp).
+  void run_guarded();
+  void write_dump_notices();
+  void note_foreign_keys();
   void run_tables();
-  void convert_table(class ora_tn_validator& validator);
-  bool prepare_target(const std::u16string& target_name);
-  void convert_rows(udb_recordset& source, udb_recordset& target);
+  void count_table(table_outcome outcome);
+  table_outcome convert_table_guarded(class ora_tn_validator& validator);
+  table_outcome convert_table(class ora_tn_validator& validator);
+  void drop_existing(const std::u16string& target_name);
+  void report_columns_left_out(const std::u16string& name, const udb_recordset& dump_table,
+                               const udb_recordset& target);
+  void end_table_line(const std::u16string& name, const std::string& outcome);
+  row_counts convert_rows(udb_recordset& source, udb_recordset& target);
   void run_sql_statements();
   void report_unexpected(const std::exception& e);
   void check_stop() const;
@@ -101,4 +121,8 @@ class quarto_convertor : public udb_converter,
   qto_program program_;
   std::atomic<bool> run_started_{false};
   std::string profile_error_;
+  std::size_t foreign_keys_seen_ = 0;
+  qto_run_summary summary_;  // the run's own, written by the run's thread only
+  mutable std::mutex summary_mutex_;
+  qto_run_summary published_summary_;
 };

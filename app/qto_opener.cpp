@@ -22,6 +22,9 @@ void kexo_opener_t::operator()() {
   if (console_) {
     if (!owner_.silent) qto_out(u"Reading file " + path + u"\n");
   } else {
+    // The wizard may read several dumps in one session: a run's count of
+    // losses begins with the reading of its dump.
+    error_handler::instance().reset_reports();
     tk_front_end& front = tk_front_end::instance();
     front.start_timer(200);
     front.write_log(u"Reading file '" + path + u"'\n");

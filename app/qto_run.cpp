@@ -1,15 +1,24 @@
 // The conversion run: every listed table from the dump into the target,
-// record by record, then the dump's SQL statements (qto_sql.cpp).
+// record by record, then the dump's SQL statements (qto_sql.cpp). Every
+// outcome is counted in the run's summary; every loss is reported through
+// the error handler, which counts it too. A table's failure ends that
+// table, never the run; only a target that cannot take more stops it.
+#include <algorithm>
+#include <chrono>
 #include <memory>
 
 #include "KXR/kexo_file.h"
+#include "KXR/kexo_row_errors.h"
 #include "ORA/ora_excep.h"
 #include "ORA/ora_vali.h"
 #include "TK/tk_errh.h"
 #include "TK/tk_front.h"
 #include "TK/tk_log.h"
+#include "TK/tk_utils.h"
 #include "app/qto_conv.h"
 #include "app/qto_init.h"
+#include "app/qto_row_report.h"
+#include "app/qto_run_stop.h"
 #include "app/qto_stream.h"
 
 namespace {
@@ -31,26 +40,53 @@ std::u16string number_text(std::int64_t n) {
   return std::u16string(narrow.begin(), narrow.end());
 }
 
+// A failure inside one table ends that table only: whatever its level, it is
+// reported as a recoverable one.
+tk_exception as_table_failure(const tk_exception& e) {
+  tk_exception failure = e;
+  failure.level = 0;
+  return failure;
+}
+
 }  // namespace
 
 void quarto_convertor::operator()() {
   tk_trace(2, "quarto_convertor::operator()");
   finished = false;
   run_started_ = false;
-  init_conversion scope(&finished, 0);
+  summary_ = qto_run_summary{};
+  foreign_keys_seen_ = 0;
+  summary_.destination = tk_ucs2_to_utf8(destination);
+  const auto started = std::chrono::steady_clock::now();
+  {
+    init_conversion scope(&finished, 0);
+    run_guarded();
+    summary_.reports = error_handler::instance().reports();
+    summary_.elapsed_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::lock_guard<std::mutex> lock(summary_mutex_);
+    published_summary_ = summary_;
+  }
+  for (const std::string& line : qto_summary_lines(summary_)) tk_trace(3, "{}", line);
+}
+
+void quarto_convertor::run_guarded() {
   try {
     // A failed connect (the wizard's profile mode) must not reach the run.
     if (!database) throw tk_exception(no_target_message, 1);
     ora_in_validator index_names;
     if (is_console()) {
       opener();
-      if (opener.reader.m_compound_dump) qto_err(std::string(compound_notice) + "\n");
-      if (opener.reader.m_first_multifile_part) qto_err(std::string(first_part_notice) + "\n");
+      write_dump_notices();
     }
     run_started_ = true;
     run_tables();
+    note_foreign_keys();
     run_sql_statements();
+  } catch (const qto_run_stop& stop) {
+    summary_.stopped = stop.what();
+    tk_trace(3, "The run stopped: {}", stop.what());
   } catch (const tk_final_exception&) {
+    summary_.stopped = "stopped at the user's request";
     tk_trace(2, "The conversion was stopped");
   } catch (const tk_exception& e) {
     error_handler::instance().handle(e, true);
@@ -59,8 +95,32 @@ void quarto_convertor::operator()() {
   }
 }
 
+void quarto_convertor::write_dump_notices() {
+  // Both mean that part of the data is not read: losses, never silenced.
+  for (const auto& [flag, notice] : {std::pair{opener.reader.m_compound_dump, compound_notice},
+                                     std::pair{opener.reader.m_first_multifile_part, first_part_notice}}) {
+    if (!flag) continue;
+    error_handler::instance().count_report();
+    qto_err(std::string(notice) + "\n");
+  }
+}
+
+void quarto_convertor::note_foreign_keys() {
+  if (const kexo_file* dump = opener.source())
+    foreign_keys_seen_ = std::max(foreign_keys_seen_, dump->relationships.size());
+  if (foreign_keys_seen_ == 0) return;
+  const std::string note = "Note: the dump holds " + std::to_string(foreign_keys_seen_) +
+                           " foreign key(s); the run creates none in the target.\n";
+  tk_trace(3, "{}", note);
+  if (!is_console())
+    tk_front_end::instance().write_log(note);
+  else if (!silent)
+    qto_out(note);
+}
+
 void quarto_convertor::report_unexpected(const std::exception& e) {
   tk_trace(3, "ERROR:\n{}", e.what());
+  error_handler::instance().count_report();
   if (!is_console()) {
     tk_front_end::instance().error(e.what());
   } else if (!silent) {
@@ -87,39 +147,74 @@ void quarto_convertor::run_tables() {
     qto_out("Converting Oracle dump file (" + std::to_string(tables_total) + " tables)\n");
   }
   ora_tn_validator validator(table_list, database->get_tables());
-  error_handler& handler = error_handler::instance();
   const std::vector<std::u16string> names = table_list;
   for (const std::u16string& name : names) {
     check_stop();
     set_current_table(name);
-    try {
-      convert_table(validator);
-    } catch (const tk_exception& e) {
-      handler.set_context(name);
-      handler.handle(e, false);
-    }
+    count_table(convert_table_guarded(validator));
+    // The classic reader learns a table's foreign keys while it scans on,
+    // and may forget them at the next table: the largest list seen counts.
+    foreign_keys_seen_ = std::max(foreign_keys_seen_, dump->relationships.size());
     ++tables_done;
   }
-  handler.clear_context();
+  error_handler::instance().clear_context();
   tables_done = 0;
   tables_total = 0;
 }
 
-void quarto_convertor::convert_table(ora_tn_validator& validator) {
+void quarto_convertor::count_table(table_outcome outcome) {
+  switch (outcome) {
+    case table_outcome::converted: ++summary_.tables_converted; break;
+    case table_outcome::failed: ++summary_.tables_failed; break;
+    case table_outcome::skipped: ++summary_.tables_skipped; break;
+  }
+}
+
+quarto_convertor::table_outcome quarto_convertor::convert_table_guarded(ora_tn_validator& validator) {
+  const std::u16string name = get_current_table();
+  error_handler& handler = error_handler::instance();
+  try {
+    return convert_table(validator);
+  } catch (const qto_run_stop&) {
+    ++summary_.tables_failed;
+    throw;
+  } catch (const tk_final_exception&) {
+    throw;  // the user chose to stop
+  } catch (const tk_exception& e) {
+    handler.set_context(name);
+    handler.handle(as_table_failure(e), false);
+    if (is_target_exhausted(e)) {
+      ++summary_.tables_failed;
+      throw qto_run_stop("the target cannot take more: " + std::string(e.what()));
+    }
+  } catch (const std::exception& e) {
+    handler.set_context(name);
+    handler.handle(tk_exception(e.what(), 0), false);
+  }
+  return table_outcome::failed;
+}
+
+quarto_convertor::table_outcome quarto_convertor::convert_table(ora_tn_validator& validator) {
   const std::u16string name = get_current_table();
   records_total = 0;
   records_done = 0;
   kexo_file& source = *opener.source();
-  if (is_console() && !source.is_table_exist(name)) {
-    if (!silent) qto_err(u"Table " + name + u" not exists\n");
-    return;
-  }
+  if (!source.is_table_exist(name)) throw tk_exception("the table is not in the dump", 0);
+  tk_wtrace(3, u"Converting table {}", name);
+  if (is_console() && !silent) qto_out(u"Converting table " + name);
   std::unique_ptr<udb_recordset> dump_table = source.get_table(name, 1);
-  if (!dump_table || dump_table->schema.empty()) return;
+  if (!dump_table || dump_table->schema.empty())
+    throw tk_exception("the table cannot be read: the dump describes no columns for it", 0);
   const bool acceptable = validator.is_acceptable(name);
   const std::u16string target_name = acceptable ? name : validator.get_safe_name(name);
+  const bool existed = database->is_table_exist(target_name);
+  if (existed && mode == 2) {
+    end_table_line(name, "skipped: it exists in the target");
+    return table_outcome::skipped;
+  }
+  if (existed && mode == 0) drop_existing(target_name);
+  // The name does not arrive as the dump holds it: said, and counted.
   if (!acceptable) validator.report_rename(u"Table", name, name, target_name);
-  if (!prepare_target(target_name)) return;
   std::unique_ptr<udb_recordset> target;
   {
     udb_indexes indexes;
@@ -127,6 +222,7 @@ void quarto_convertor::convert_table(ora_tn_validator& validator) {
     target = database->create_table(target_name, dump_table->schema, indexes);
   }
   tk_trace(2, "Right after creating table");
+  if (existed) report_columns_left_out(name, *dump_table, *target);
   if (!acceptable) {
     tk_trace(2, "Store generated table name '{}'", target_name);
     tk_wtrace(1, u"udb_validator::add_existing_name({})", target_name);
@@ -134,53 +230,110 @@ void quarto_convertor::convert_table(ora_tn_validator& validator) {
   }
   validator.restricted_names.push_back(target_name);
   records_total = dump_table->record_count;
-  tk_wtrace(3, u"Converting table {}", name);
-  if (is_console() && !silent) qto_out(u"Converting table " + name);
+  const std::string existing = !existed ? "" : mode == 0 ? "replaced the existing table; " : "added to the existing table; ";
   if (only_definitions) {
-    if (is_console() && !silent) qto_out("\n");
-    return;
+    end_table_line(name, existing + "definition only");
+    return table_outcome::converted;
   }
-  convert_rows(*dump_table, *target);
-  tk_wtrace(3, u"Table '{}' ({} records) is converted\n", name, records_done.load());
-  if (!is_console()) {
-    tk_front_end::instance().write_log(u"Table '" + name + u"' (" + number_text(records_done) +
-                                       u" records) is converted\n");
-  } else if (!silent) {
-    qto_out(" (" + std::to_string(records_done) + " records)\n");
-  }
+  const row_counts counts = convert_rows(*dump_table, *target);
+  std::string outcome = existing + std::to_string(counts.stored) + " rows stored";
+  if (counts.rejected > 0) outcome += ", " + std::to_string(counts.rejected) + " rejected";
+  if (!counts.complete) outcome += ", the rest not read";
+  end_table_line(name, outcome);
   target.reset();  // the target table goes before the dump table
+  return counts.complete ? table_outcome::converted : table_outcome::failed;
 }
 
-bool quarto_convertor::prepare_target(const std::u16string& target_name) {
-  if (!database->is_table_exist(target_name)) return true;
-  if (mode == 2) return false;
-  if (mode != 0) return true;
+void quarto_convertor::report_columns_left_out(const std::u16string& name, const udb_recordset& dump_table,
+                                               const udb_recordset& target) {
+  // Rows appended to a table that lacks some of the dump's columns arrive
+  // without those values: said once per column, and counted.
+  if (target.schema.empty()) return;
+  error_handler& handler = error_handler::instance();
+  for (const auto& column : dump_table.schema) {
+    if (!column || target.schema.find_field(column->name)) continue;
+    handler.set_context(name);
+    handler.handle(tk_exception(u"column " + column->name +
+                                    u" is not in the existing table: its values are not stored",
+                                0),
+                   false);
+  }
+}
+
+void quarto_convertor::drop_existing(const std::u16string& target_name) {
   try {
+    ora_in_validator::instance().release_names_of(target_name);
     database->delete_tab(target_name);
   } catch (const ora_exception& e) {
     if (e.oracle_error() == 54)
       throw tk_exception("Cannot delete table because it is busy with another process", 0);
     throw;
   }
-  return true;
 }
 
-void quarto_convertor::convert_rows(udb_recordset& source, udb_recordset& target) {
+void quarto_convertor::end_table_line(const std::u16string& name, const std::string& outcome) {
+  tk_wtrace(3, u"Table '{}': {}\n", name, tk_utf8_to_ucs2(outcome));
+  if (!is_console()) {
+    tk_front_end::instance().write_log(u"Table '" + name + u"': " + tk_utf8_to_ucs2(outcome) + u"\n");
+  } else if (!silent) {
+    // A report during the table has ended its line: the outcome names it again.
+    if (tk_console_line_open())
+      qto_out(" (" + outcome + ")\n");
+    else
+      qto_out(u"Table " + name + u" (" + tk_utf8_to_ucs2(outcome) + u")\n");
+  }
+}
+
+quarto_convertor::row_counts quarto_convertor::convert_rows(udb_recordset& source, udb_recordset& target) {
   error_handler& handler = error_handler::instance();
   const std::u16string name = get_current_table();
+  row_counts counts;
   source.reset();
   while (!source.is_eof()) {
     check_stop();
     tk_trace(1, "Converting record #{}", records_done + 1);
-    const udb_record* record = source.get_item();
+    const udb_record* record = nullptr;
+    try {
+      record = source.get_item();
+    } catch (const kexo_row_end& e) {
+      // The framing is lost: the rest of the table cannot be read.
+      handler.set_context(name);
+      handler.handle(e, false);
+      counts.complete = false;
+      break;
+    } catch (const tk_exception& e) {
+      // One bad record; the table has stepped over it.
+      handler.set_record_context(name, static_cast<int>(records_done + 1));
+      handler.handle(as_table_failure(e), false);
+      ++counts.rejected;
+      ++summary_.rows_rejected;
+      source.next();
+      ++records_done;
+      continue;
+    }
     if (!record) break;
     try {
       target.append_record(*record);
+      ++counts.stored;
+      ++summary_.rows_stored;
     } catch (const tk_exception& e) {
       handler.set_record_context(name, static_cast<int>(records_done + 1));
-      handler.handle(e, false);
+      ++counts.rejected;
+      ++summary_.rows_rejected;
+      if (is_target_exhausted(e)) {
+        handler.handle(tk_exception(std::string(e.what()) + "; the run stops here, the rows stored so far are kept", 0),
+                       false);
+        throw qto_run_stop("the target cannot take more: " + std::string(e.what()));
+      }
+      handler.handle(qto_rejected_row(e, *record, source.indexes), false);
     }
     source.next();
     ++records_done;
   }
+  return counts;
+}
+
+qto_run_summary quarto_convertor::run_summary() const {
+  std::lock_guard<std::mutex> lock(summary_mutex_);
+  return published_summary_;
 }

@@ -1,10 +1,10 @@
 // The console program's two standard streams as the conversion driver and
 // the console agent write them.
 //
-// Standard error is tied to standard output: output is flushed before
-// anything goes to the error stream, and the error stream is flushed after
-// every write, so that on one terminal the lines appear in the order they
-// were produced. Wide texts (paths, table names) are narrowed to the
+// Standard output carries the progress lines and the summary, standard
+// error every report (tk_console_write_out/err): both are flushed after each
+// write and a report first ends an open output line, so that on one terminal
+// the lines appear in the order they were produced and never break. Wide texts (paths, table names) are narrowed to the
 // locale's character set. Used by the console program's one thread only.
 #pragma once
 

@@ -25,19 +25,28 @@ chmod 600 "$XDG_CONFIG_HOME/tessaly/settings.ini"
 
 # A few tables: keys, indexes, defaults and national names (keys), every
 # column type with 38-digit numbers, dates, NULLs, national text, a CLOB and
-# a BLOB (types), and larger LOBs (lobs).
-demo_dump() {  # format file
-  "$dumpgen" --format="$1" --preset=keys --out="$work/$2-keys.dmp" >/dev/null
-  "$dumpgen" --format="$1" --preset=types --tables=ALL_TYPES --rows=5 --out="$work/$2-types.dmp" >/dev/null
-  "$dumpgen" --format="$1" --preset=lobs --rows=5 --out="$work/$2-lobs.dmp" >/dev/null
+# a BLOB (types; classic only, as the Data Pump reader does not describe
+# every one of those types), and larger LOBs (lobs).
+demo_parts() {  # format
+  if [ "$1" = classic ]; then echo keys types lobs; else echo keys lobs; fi
+}
+
+demo_dump() {  # format file part
+  case "$3" in
+    types) "$dumpgen" --format="$1" --preset=types --tables=ALL_TYPES --rows=5 --out="$work/$2-types.dmp" >/dev/null ;;
+    *) "$dumpgen" --format="$1" --preset="$3" --rows=5 --out="$work/$2-$3.dmp" >/dev/null ;;
+  esac
 }
 
 convert() {  # label format
   db="$work/$1.db"
   echo "== $1 dump ($2) -> $db"
-  demo_dump "$2" "$1"
-  for part in keys types lobs; do
-    "$agent" --src="$work/$1-$part.dmp" --dest="$db" --user=demo --mode=1 || true
+  for part in $(demo_parts "$2"); do
+    demo_dump "$2" "$1" "$part"
+    # Each part adds its own tables to the same database file.
+    status=0
+    "$agent" --src="$work/$1-$part.dmp" --dest="$db" --user=demo --mode=1 || status=$?
+    echo "-- exit status $status (0: everything the dump held arrived)"
   done
   echo "-- tables and rows read back with sqlite3:"
   for table in $(sqlite3 "$db" "select name from sqlite_master where type='table' and name not like '\_tessaly\_%' escape '\' order by name"); do

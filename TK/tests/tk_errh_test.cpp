@@ -192,11 +192,15 @@ TEST_F(ErrorHandlerDeathTest, AWorkerThreadEndsTheProcessAtOnce) {
 TEST(ErrorHandlerConsole, LevelZeroPrintsAndGoesOn) {
   error_handler handler(ora_error_texts_count, ora_error_texts);
   tk_console_front_end console;
-  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
   handler.handle(error_of(0, "row failed"), false);
   handler.set_silent(true);
   handler.handle(error_of(0, "not shown"), false);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Error:\nrow failed\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Error:\nrow failed\n");
+  // Each report is counted, a silenced one too.
+  EXPECT_EQ(handler.reports(), 2);
+  handler.reset_reports();
+  EXPECT_EQ(handler.reports(), 0);
 }
 
 }  // namespace

@@ -186,11 +186,12 @@ TEST_F(converter, stored_settings_load_back) {
 TEST_F(converter, table_list_file) {
   const std::string folder = test_env::make_temp_dir("tabs");
   std::ofstream(folder + "/utf8.txt", std::ios::binary)
-      << "\r\n\xEF\xBB\xBF" "ORDERS\r\n\r\n T W O \n\xC3\x84RGER\r\n";
-  std::ofstream(folder + "/plain.txt", std::ios::binary) << "A\nB\n";
+      << "\r\n\xEF\xBB\xBF" "ORDERS\r\n\r\n T W O \n \t \r\n\t\xC3\x84RGER  \r\n";
+  std::ofstream(folder + "/plain.txt", std::ios::binary) << "  A\nB\t\n";
   conv.table_list = {u"OLD"};
   conv.process_tab_file(folder + "/utf8.txt");
-  EXPECT_EQ(conv.table_list, (names{u"ORDERS", u" T W O ", u"ÄRGER"}));
+  // Blanks around a name are not part of it; blanks inside are.
+  EXPECT_EQ(conv.table_list, (names{u"ORDERS", u"T W O", u"ÄRGER"}));
   conv.process_tab_file(folder + "/plain.txt");
   EXPECT_EQ(conv.table_list, (names{u"A", u"B"}));
   try {

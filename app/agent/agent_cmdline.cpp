@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "TK/tk_cmdli.h"
 #include "TK/tk_errh.h"
@@ -107,6 +108,13 @@ void apply_option(quarto_convertor& convertor, const ansi_cmd_line& line, connec
   }
 }
 
+// Each argument that is no option, named, and where to find the options.
+std::string unknown_options_text(const std::vector<std::string>& arguments) {
+  std::string text;
+  for (const std::string& argument : arguments) text += "unknown option " + argument + "\n";
+  return text + "Run qrtoagent --help for the options.";
+}
+
 void check_source(const std::u16string& source) {
   const std::string path = tk_ucs2_to_ansi(source);
   if (port::folder_exists(path))
@@ -123,7 +131,7 @@ bool parse_cmd_line(int argc, char** argv, quarto_convertor& convertor) {
   bool profile_loaded = false;
   ansi_cmd_line line(argc, argv, option_table);
   for (; line.has_more(); line.next()) apply_option(convertor, line, connection, profile_loaded);
-  if (!line.unrecognised().empty()) return false;
+  if (!line.unrecognised().empty()) print_and_exit(unknown_options_text(line.unrecognised()));
   if (convertor.destination.empty()) print_and_exit("You should enter destination Oracle database");
   if (convertor.source.empty()) print_and_exit("You should enter Oracle dump file name");
   check_source(convertor.source);

@@ -5,8 +5,8 @@
 
 class quarto_convertor;
 
-// True when the conversion can start; false when an argument was not
-// recognised (main then writes the usage text). Ends the program itself
-// (-1) for "--help" and every argument error; a missing table-list file,
+// True when the conversion can start. Ends the program itself (-1) for
+// "--help" and every argument error, an unrecognised argument included
+// (each is named: "unknown option --tabfile"); a missing table-list file,
 // profile or unusable log file raise their level-1 tk_exception.
 bool parse_cmd_line(int argc, char** argv, quarto_convertor& convertor);

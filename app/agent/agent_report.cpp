@@ -42,5 +42,13 @@ std::string agent_usage_text() {
          "   4) It is necessary to specify 'port' parameter only if it differs from\n"
          "      the default Oracle port 1521\n"
          "   5) Command line parameters that contain spaces should be enclosed in\n"
-         "      quotes (for example --dest=\"c:\\my database.mdb\")";
+         "      quotes (for example --dest=\"c:\\my database.mdb\")\n"
+         "\n"
+         "OUTPUT AND EXIT STATUS:\n"
+         "   Progress lines and the closing summary go to standard output; every error,\n"
+         "   refusal and loss goes to standard error.\n"
+         "   0    everything the dump held arrived\n"
+         "   2    the run completed, but something was lost or refused (tables, rows,\n"
+         "        names or statements; each is reported)\n"
+         "   255  usage, argument, connection or fatal error; no summary";
 }

@@ -1,8 +1,7 @@
 // qrtoagent: one conversion from the command line. Builds the process-wide
 // objects, reads the options, connects, runs the conversion on the main
-// thread and gives the exit status: 0 after a run (also when single
-// records, tables or statements failed), -1 (255) when the run could not
-// start or an error ended the program.
+// thread, prints the run's summary and gives the exit status
+// (agent_exit_status, agent_report.h).
 #include <clocale>
 #include <exception>
 
@@ -12,6 +11,7 @@
 #include "app/agent/agent_cmdline.h"
 #include "app/agent/agent_report.h"
 #include "app/qto_conv.h"
+#include "app/qto_stream.h"
 
 namespace {
 
@@ -28,10 +28,14 @@ bool connect(quarto_convertor& convertor, error_handler& handler) {
 
 int run(int argc, char** argv, error_handler& handler) {
   quarto_convertor convertor(qto_program::console);
-  if (argc <= 1 || !parse_cmd_line(argc, argv, convertor)) print_and_exit(agent_usage_text());
-  if (!connect(convertor, handler)) return -1;
+  if (argc <= 1) print_and_exit(agent_usage_text());
+  parse_cmd_line(argc, argv, convertor);
+  if (!connect(convertor, handler)) return agent_exit_failed;
   convertor();
-  return convertor.run_started() ? 0 : -1;
+  if (!convertor.run_started()) return agent_exit_failed;
+  const qto_run_summary summary = convertor.run_summary();
+  if (!convertor.silent) qto_out(qto_summary_text(summary));
+  return summary.lost() ? agent_exit_lost : agent_exit_clean;
 }
 
 }  // namespace
@@ -45,7 +49,7 @@ int main(int argc, char** argv) {
     return run(argc, argv, handler);
   } catch (const tk_exception& e) {
     handler.handle(e, false);
-    return -1;
+    return agent_exit_failed;
   } catch (const std::exception& e) {
     print_and_exit(e.what());
   }

@@ -224,10 +224,17 @@ TEST_F(qto_conv_test, collected_statements_are_decoded_with_the_dumps_character_
     convertor.opener();
     // A statement as a Windows-1252 dump holds it: 0xC9 is É there, and no
     // UTF-8 at all.
-    convertor.opener.reader.m_lst_statements = {"CREATE TABLE \"CAF\xC9\" (\"A\" NUMBER)\n/"};
+    convertor.opener.reader.m_lst_statements = {"CREATE SEQUENCE \"CAF\xC9\" START WITH 5\n/"};
     convertor.table_list.clear();
     convertor();
     EXPECT_TRUE(front.errors.empty());
   }
-  EXPECT_EQ(rows_in(db, "CAF\xC3\x89"), 0);
+  sqlite3* h = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v2(h, "select count(*) from _tessaly_sequences where sequence_name = 'CAF\xC3\x89'", -1, &stmt,
+                     nullptr);
+  EXPECT_EQ(sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : -1, 1);
+  sqlite3_finalize(stmt);
+  sqlite3_close(h);
 }

@@ -65,4 +65,9 @@ class wiz_convertor {
   virtual bool store_profile_file(const std::u16string& path) = 0;
   // Why the last profile load or store answered false (UTF-8).
   virtual std::string profile_error() const = 0;
+
+  // The last run's summary (qto_summary_lines), empty before a run has
+  // ended, and whether it lost anything. GUI thread, after the run.
+  virtual std::vector<std::string> run_summary_lines() const = 0;
+  virtual bool run_lost() const = 0;
 };

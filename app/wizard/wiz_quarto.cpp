@@ -9,3 +9,10 @@ void wiz_quarto::store_oracle_settings(const wiz_oracle_settings& s) {
 }
 
 int wiz_quarto::run_progress() { return convertor_.progress_percent(convertor_.opener.reader.get_local_progress()); }
+
+std::vector<std::string> wiz_quarto::run_summary_lines() const {
+  if (!convertor_.run_started()) return {};
+  return qto_summary_lines(convertor_.run_summary());
+}
+
+bool wiz_quarto::run_lost() const { return convertor_.run_started() && convertor_.run_summary().lost(); }

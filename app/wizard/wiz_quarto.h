@@ -31,6 +31,8 @@ class wiz_quarto : public wiz_convertor {
   bool load_profile_file(const std::u16string& path) override { return convertor_.load_profile_file(path); }
   bool store_profile_file(const std::u16string& path) override { return convertor_.store_profile_file(path); }
   std::string profile_error() const override { return convertor_.profile_error(); }
+  std::vector<std::string> run_summary_lines() const override;
+  bool run_lost() const override;
 
  private:
   quarto_convertor convertor_;

@@ -228,13 +228,14 @@ void keep_tables(dump_def& d, const std::vector<std::string>& names) {
 }  // namespace
 
 std::vector<std::string> preset_names() {
-    return {"sample", "types", "lobs", "keys", "names", "statements", "compound", "multipart", "big"};
+    return {"sample", "types", "lobs", "keys", "names", "statements", "compound", "multipart", "big", "destructive"};
 }
 
 dump_def make_preset(const preset_request& r) {
     dump_def d;
     if (r.name == "sample" || r.name == "compound" || r.name == "multipart") d = sample_preset(r);
     else if (r.name == "statements") d = statements_preset(r);
+    else if (r.name == "destructive") d = destructive_preset(r);
     else if (r.name == "keys") d = keys_preset(r);
     else if (r.name == "names") d = names_preset(r);
     else if (r.name == "types") d = types_preset(r);

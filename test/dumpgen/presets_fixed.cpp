@@ -141,6 +141,23 @@ dump_def statements_preset(const preset_request& r) {
     return d;
 }
 
+// The sample with statements that would change or remove what the dump did
+// not create (a table IMPORTANT that only the target holds), in the forms a
+// reader collects, between two harmless ones.
+dump_def destructive_preset(const preset_request& r) {
+    dump_def d = sample_preset(r);
+    d.statements = {
+        line_statement("CREATE SEQUENCE \"EMP_SEQ\" START WITH 8000"),
+        line_statement("DELETE FROM \"IMPORTANT\""),
+        line_statement("UPDATE \"IMPORTANT\" SET \"V\" = 0"),
+        line_statement("DROP TABLE \"IMPORTANT\" CASCADE CONSTRAINTS"),
+        line_statement("ALTER TABLE \"IMPORTANT\" DROP COLUMN \"V\""),
+        line_statement("GRANT SELECT ON \"EMP\" TO \"PUBLIC\"; DELETE FROM \"IMPORTANT\""),
+        view_statement("CREATE VIEW \"EMP_NAMES\" (\"ENAME\") AS ", "SELECT ENAME FROM EMP"),
+    };
+    return d;
+}
+
 // A table whose name is not ASCII, where the character set can hold it.
 table_def cafe() {
     table_def t;

@@ -10,6 +10,9 @@
 namespace {
 
 const std::string usage = agent_usage_text() + "\n";
+std::string unknown(const std::string& argument) {
+  return "unknown option " + argument + "\nRun qrtoagent --help for the options.\n";
+}
 
 bool exists(const std::string& path) { return std::filesystem::exists(path); }
 
@@ -26,8 +29,10 @@ TEST_F(agent_e2e, refused_command_lines_write_their_message_and_end_with_255) {
   } cases[] = {
       {{}, "", usage},
       {{"--help", src, dest}, "", usage},
-      {{src, dest, "--hostname=x"}, "", usage},
-      {{"--bogus", src, dest, "--silent"}, "", ""},  // the usage comes after the whole line
+      {{src, dest, "--hostname=x"}, "", unknown("--hostname=x")},
+      {{src, dest, "--tabfile=t.txt"}, "", unknown("--tabfile=t.txt")},
+      {{"-src=x", src, dest, "junk"}, "", "unknown option -src=x\nunknown option junk\nRun qrtoagent --help for the options.\n"},
+      {{"--bogus", src, dest, "--silent"}, "", ""},  // the message comes after the whole line
       {{src, dest, "--mode=9", "--silent"}, "", "Invalid merge/overwrite mode\n"},
       {{"--silent", src, dest, "--mode=9"}, "", ""},
       {{src, dest, "--mode=01"}, "", "Invalid merge/overwrite mode\n"},
@@ -42,12 +47,12 @@ TEST_F(agent_e2e, refused_command_lines_write_their_message_and_end_with_255) {
        "Source file does not exist.\nPlease verify the correct file name was given.\n"},
       {{dest, "--src=" + dir}, "",
        "Source file is a folder, not a dump file.\nPlease verify the correct file name was given.\n"},
-      {{src, dest, "--tab_file=" + dir + "/none.txt"},
-       "Error:\nTable names file does not exist. Please verify the correct path/name was given.\n", ""},
-      {{src, dest, "--profile=" + dir + "/none.qrto"},
-       "Error:\nProfile does not exist. Please verify the correct path/name was given.\n", ""},
-      {{src, dest, "--logfile=" + dir + "/no/such/folder/x.log"},
-       "Error:\nLogfile path does not exist. Please verify the correct path was given.\n", ""},
+      {{src, dest, "--tab_file=" + dir + "/none.txt"}, "",
+       "Error:\nTable names file does not exist. Please verify the correct path/name was given.\n"},
+      {{src, dest, "--profile=" + dir + "/none.qrto"}, "",
+       "Error:\nProfile does not exist. Please verify the correct path/name was given.\n"},
+      {{src, dest, "--logfile=" + dir + "/no/such/folder/x.log"}, "",
+       "Error:\nLogfile path does not exist. Please verify the correct path was given.\n"},
   };
   for (const auto& c : cases) {
     const auto r = e2e::run("qrtoagent", c.args);
@@ -57,32 +62,70 @@ TEST_F(agent_e2e, refused_command_lines_write_their_message_and_end_with_255) {
     EXPECT_EQ(r.err, c.err) << line;
     EXPECT_FALSE(exists(db)) << line;
   }
+  // The usage text documents where the output goes and the exit statuses.
+  for (const char* line : {"   0    everything the dump held arrived\n", "   2    the run completed, but something was lost",
+                           "   255  usage, argument, connection or fatal error"})
+    EXPECT_NE(usage.find(line), std::string::npos) << line;
   const auto r = e2e::run("qrtoagent", twenty_one);
   EXPECT_EQ(r.status, 255);
-  EXPECT_TRUE(r.out.starts_with("Internal error: ")) << r.out;
-  EXPECT_NE(r.out.find("code=746b5f636d646c695c3532"), std::string::npos) << r.out;  // tk_cmdli\52
-  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(r.err.starts_with("Internal error: ")) << r.err;
+  EXPECT_NE(r.err.find("code=746b5f636d646c695c3532"), std::string::npos) << r.err;  // tk_cmdli\52
+  EXPECT_EQ(r.out, "");
 }
 
 TEST_F(agent_e2e, a_failed_connection_is_reported_and_ends_with_255) {
   const std::string db = dir + "/remote.db";
   const auto r = convert(dump({"--preset=sample"}), db, {"--host=db.example.com"});
   EXPECT_EQ(r.status, 255);
-  EXPECT_TRUE(r.out.starts_with("Error:\n")) << r.out;
-  EXPECT_NE(r.out.find("12541"), std::string::npos) << r.out;
-  EXPECT_EQ(r.out.find("Reading file"), std::string::npos);
+  EXPECT_TRUE(r.err.starts_with("Error:\n")) << r.err;
+  EXPECT_NE(r.err.find("12541"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "");
   EXPECT_FALSE(exists(db));
 }
 
-TEST_F(agent_e2e, a_run_writes_its_progress_lines_on_standard_output) {
-  const std::string source = dump({"--preset=sample"});
-  const auto r = convert(source, dir + "/t.db");
+TEST_F(agent_e2e, a_clean_run_writes_its_progress_and_summary_on_standard_output_and_ends_with_0) {
+  const std::string source = dump({"--preset=sample", "--format=datapump"});
+  const std::string db = dir + "/t.db";
+  const auto r = convert(source, db);
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "Reading file " + source +
-                       "\nConverting Oracle dump file (4 tables)\n"
-                       "Converting table BONUS (0 records)\nConverting table DEPT (4 records)\n"
-                       "Converting table EMP (14 records)\nConverting table SALGRADE (5 records)\n");
+  EXPECT_EQ(without_time(r.out), "Reading file " + source +
+                                     "\nConverting Oracle dump file (4 tables)\n"
+                                     "Converting table BONUS (0 rows stored)\n"
+                                     "Converting table DEPT (4 rows stored)\n"
+                                     "Converting table EMP (14 rows stored)\n"
+                                     "Converting table SALGRADE (5 rows stored)\n"
+                                     "Note: the dump holds 1 foreign key(s); the run creates none in the target.\n"
+                                     "Tables: 4 converted, 0 failed, 0 skipped\n"
+                                     "Rows: 23 stored, 0 rejected\n"
+                                     "Statements: 0 run, 0 failed, 0 left out\n"
+                                     "Time: T; destination: " + db + "\n"
+                                     "Result: everything the dump held arrived.\n");
   EXPECT_EQ(r.err, "");
+  EXPECT_EQ(joined(e2e::compare(db, manifest_of(source))), "");
+}
+
+TEST_F(agent_e2e, a_renamed_column_is_reported_on_standard_error_and_ends_with_2) {
+  const std::string source = dump({"--preset=keys", "--format=datapump"});
+  const std::string db = dir + "/t.db";
+  const auto r = convert(source, db);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err,
+            "Error:\nHR.ORDERS: Column \"R&D\" is created as \"R_D\": a name cannot hold the character \"&\"\n"
+            "Error:\nORDERS: Column \"R&D\" is created as \"R_D\": a name cannot hold the character \"&\"\n");
+  EXPECT_NE(r.out.find("Table HR.ORDERS (2 rows stored)\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Result: not everything arrived (2 problems reported).\n"), std::string::npos) << r.out;
+}
+
+TEST_F(agent_e2e, foreign_keys_are_read_but_not_created_and_the_run_says_so_once) {
+  const auto r = convert(dump({"--preset=sample", "--format=datapump"}), dir + "/fk.db");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const std::string note = "Note: the dump holds 1 foreign key(s); the run creates none in the target.\n";
+  const auto at = r.out.find(note);
+  ASSERT_NE(at, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find(note, at + 1), std::string::npos);
+  EXPECT_LT(at, r.out.find("Tables: "));
+  EXPECT_EQ(e2e::query(dir + "/fk.db", "select count(*) from _tessaly_constraints where constraint_type = 'R'")[0][0],
+            "0");
 }
 
 TEST_F(agent_e2e, silent_runs_write_nothing_but_the_dump_notices) {
@@ -92,17 +135,17 @@ TEST_F(agent_e2e, silent_runs_write_nothing_but_the_dump_notices) {
   const auto list = dir + "/list.txt";
   e2e::write_file(list, "DEPT\nNOPE\n");
   const auto r = convert(dump({"--preset=sample"}), dir + "/s.db", {"--silent", "--tab_file=" + list});
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 2);  // NOPE is not in the dump: silent, yet counted
   EXPECT_EQ(r.out + r.err, "");
   EXPECT_EQ(e2e::row_count(dir + "/s.db", "DEPT"), 4);
   const auto compound = convert(dump({"--preset=compound"}), dir + "/c.db", {"--silent"});
-  EXPECT_EQ(compound.status, 0);
+  EXPECT_EQ(compound.status, 2);  // the later dumps are not read
   EXPECT_EQ(compound.out, "");
   EXPECT_EQ(compound.err,
             "This is a compound dump file (several dumps merged together). The program can extract "
             "only first dump.\n");
   const auto first = convert(dump({"--preset=multipart"}), dir + "/m.db", {"--silent"});
-  EXPECT_EQ(first.status, 0);
+  EXPECT_EQ(first.status, 2);
   EXPECT_EQ(first.err,
             "This is the first part of multifile dump. The program extracts data stored in this file "
             "only, other parts of the dump will not be processed. See 'Troubleshooting' article of "

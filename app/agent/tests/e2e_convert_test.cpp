@@ -30,13 +30,13 @@ TEST_F(agent_e2e, every_table_column_key_index_and_value_arrives_in_both_formats
       const std::string db = dir + "/" + options[0].substr(9) + format.substr(9) + ".db";
       const auto r = convert(source, db);
       e2e::manifest expected = expected_of(source, format);
-      EXPECT_EQ(r.status, 0) << format << " " << options[0] << "\n" << r.out << r.err;
-      EXPECT_EQ(r.err, "") << format << " " << options[0];
       // The Data Pump reader refuses a table with a column type outside its
       // mapping (ALL_TYPES has a BINARY_DOUBLE column, type 101): the table
-      // is reported and left out, the run goes on.
+      // is reported and left out, the run goes on and ends "lost".
       if (format == "--format=datapump" && options[0] == "--preset=types") {
-        EXPECT_NE(r.out.find(refused_all_types), std::string::npos) << r.out;
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, refused_all_types);
+        EXPECT_NE(r.out.find("Tables: 0 converted, 1 failed, 0 skipped\n"), std::string::npos) << r.out;
         const auto present = e2e::tables_of(db);
         EXPECT_EQ(std::count(present.begin(), present.end(), "ALL_TYPES"), 0);
         expected = without(expected, "ALL_TYPES");
@@ -44,10 +44,12 @@ TEST_F(agent_e2e, every_table_column_key_index_and_value_arrives_in_both_formats
         // Both ORDERS tables have a column R&D, which no Oracle name can
         // hold: each rename is reported, and nothing else is.
         const std::string renamed = "Column \"R&D\" is created as \"R_D\"";
-        EXPECT_EQ(count_of(r.out, "Error:"), 2u) << r.out;
-        EXPECT_EQ(count_of(r.out, renamed), 2u) << r.out;
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(count_of(r.err, "Error:"), 2u) << r.err;
+        EXPECT_EQ(count_of(r.err, renamed), 2u) << r.err;
       } else {
-        EXPECT_EQ(r.out.find("Error:"), std::string::npos) << format << " " << options[0] << "\n" << r.out;
+        EXPECT_EQ(r.status, 0) << format << " " << options[0] << "\n" << r.out << r.err;
+        EXPECT_EQ(r.err, "") << format << " " << options[0];
       }
       EXPECT_EQ(joined(e2e::compare(db, expected)), "") << format << " " << options[0];
     }
@@ -58,18 +60,29 @@ TEST_F(agent_e2e, a_second_run_overwrites_merges_or_skips_an_existing_table_by_m
   struct {
     const char* mode;
     long salgrade_rows;  // SALGRADE has no key: merged rows all arrive
-    bool converted_again;
-  } cases[] = {{"0", 5, true}, {"1", 10, true}, {"2", 5, false}, {"3", 10, true}};
+    const char* salgrade_line;
+    int status;          // merging repeats the keys of DEPT and EMP: rows rejected
+  } cases[] = {{"0", 5, "Converting table SALGRADE (replaced the existing table; 5 rows stored)\n", 0},
+               {"1", 10, "Converting table SALGRADE (added to the existing table; 5 rows stored)\n", 2},
+               {"2", 5, "Converting table SALGRADE (skipped: it exists in the target)\n", 0},
+               {"3", 10, "Converting table SALGRADE (added to the existing table; 5 rows stored)\n", 2}};
   for (const auto& format : formats) {
     const std::string source = dump({"--preset=sample", format});
     for (const auto& c : cases) {
       const std::string db = dir + "/mode" + c.mode + format.substr(9) + ".db";
       ASSERT_EQ(convert(source, db).status, 0);
       const auto again = convert(source, db, {std::string("--mode=") + c.mode});
-      EXPECT_EQ(again.status, 0) << again.out << again.err;
+      EXPECT_EQ(again.status, c.status) << again.out << again.err;
       EXPECT_EQ(e2e::row_count(db, "SALGRADE"), c.salgrade_rows) << format << " mode " << c.mode;
-      EXPECT_EQ(again.out.find("Converting table SALGRADE") != std::string::npos, c.converted_again)
-          << format << " mode " << c.mode << "\n" << again.out;
+      EXPECT_NE(again.out.find(c.salgrade_line), std::string::npos) << format << " mode " << c.mode << "\n" << again.out;
+      if (c.status != 0) {
+        // Each repeated key once, naming the table, the key, the value and Oracle's error.
+        EXPECT_NE(again.err.find("Error:\nDEPT, record #1: repeated key PK_DEPT (DEPTNO) = '10': ORA-00001: "),
+                  std::string::npos) << again.err;
+        EXPECT_NE(again.out.find("Table DEPT (added to the existing table; 0 rows stored, 4 rejected)\n"),
+                  std::string::npos) << again.out;
+        EXPECT_NE(again.out.find("Rows: 5 stored, 18 rejected\n"), std::string::npos) << again.out;
+      }
       // A re-created table's keys get new names: the run reads the schema's
       // key names once, before the old table is dropped.
       const bool recreated = c.mode == std::string("0");
@@ -85,9 +98,9 @@ TEST_F(agent_e2e, table_definitions_only_creates_every_table_without_rows) {
     const std::string source = dump({"--preset=keys", format});
     const std::string db = dir + "/def" + format.substr(9) + ".db";
     const auto r = convert(source, db, {"--tab_def"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.out.find("Converting table DEPT\n"), std::string::npos) << r.out;
-    EXPECT_EQ(r.out.find("records)"), std::string::npos) << r.out;
+    EXPECT_EQ(r.status, 2) << r.err;  // the two columns R&D are renamed, and that is reported
+    EXPECT_NE(r.out.find("Converting table DEPT (definition only)\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("rows stored)"), std::string::npos) << r.out;
     EXPECT_EQ(joined(e2e::compare(db, expected_of(source, format), {}, {.rows = false})), "");
     for (const auto& table : e2e::tables_of(db)) EXPECT_EQ(e2e::row_count(db, table), 0) << table;
   }
@@ -97,21 +110,32 @@ TEST_F(agent_e2e, skip_indexes_leaves_out_keys_and_indexes_but_not_rows) {
   for (const auto& format : formats) {
     const std::string source = dump({"--preset=keys", format});
     const std::string db = dir + "/noidx" + format.substr(9) + ".db";
-    ASSERT_EQ(convert(source, db, {"--skip_idx"}).status, 0);
+    // The two columns R&D are renamed, and that is reported.
+    ASSERT_EQ(convert(source, db, {"--skip_idx"}).status, 2);
     EXPECT_EQ(joined(e2e::compare(db, manifest_of(source), {}, {.indexes = false})), "");
     EXPECT_EQ(e2e::query(db, "select count(*) from _tessaly_indexes")[0][0], "0");
     EXPECT_EQ(e2e::query(db, "select count(*) from _tessaly_constraints where constraint_type in ('P','U')")[0][0], "0");
   }
 }
 
-TEST_F(agent_e2e, convert_sql_runs_the_dumps_statements_after_the_tables) {
+TEST_F(agent_e2e, convert_sql_runs_the_dumps_statements_after_the_tables_and_reports_each_failure) {
   const std::string source = dump({"--preset=statements"});
   const std::string with = dir + "/sql.db", without = dir + "/nosql.db";
   const auto r = convert(source, with, {"--convert_sql"});
-  EXPECT_EQ(r.status, 0) << r.out << r.err;
-  // Failing statements (a GRANT the engine does not run) write nothing to the streams.
-  EXPECT_EQ(r.out.find("Error:"), std::string::npos) << r.out;
-  ASSERT_EQ(convert(source, without).status, 0);
+  // The engine runs the sequence and the view; it refuses grants, synonyms,
+  // PL/SQL units; the DROP SEQUENCE is never run from a dump.
+  EXPECT_EQ(r.status, 2) << r.out << r.err;
+  EXPECT_NE(r.out.find("Statements: 2 run, 5 failed, 1 left out\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("Error:\nStatement #2 failed: GRANT SELECT ON \"EMP\" TO \"PUBLIC\": ORA-00900: "),
+            std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Error:\nStatement #7 failed: CREATE PROCEDURE \"RAISE_SAL\" (P NUMBER) AS: ORA-"),
+            std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Error:\nStatement #3 left out (DROP changes or removes data or objects; it is never run "
+                       "from a dump): DROP SEQUENCE \"OLD_SEQ\"\n"),
+            std::string::npos) << r.err;
+  const auto plain = convert(source, without);
+  EXPECT_EQ(plain.status, 0) << plain.out << plain.err;
+  EXPECT_NE(plain.out.find("Statements: 0 run, 0 failed, 0 left out\n"), std::string::npos);
   const std::string objects = "select count(*) from _tessaly_objects where object_type <> 'TABLE'";
   EXPECT_NE(e2e::query(with, objects)[0][0], "0");
   EXPECT_EQ(e2e::query(without, objects)[0][0], "0");

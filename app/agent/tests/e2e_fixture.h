@@ -61,6 +61,15 @@ class agent_e2e : public ::testing::Test {
   std::string dir;
 };
 
+// The output with the summary's elapsed time as "T".
+inline std::string without_time(std::string out) {
+  const auto at = out.find("Time: ");
+  if (at == std::string::npos) return out;
+  const auto end = out.find(';', at);
+  if (end != std::string::npos) out.replace(at + 6, end - at - 6, "T");
+  return out;
+}
+
 inline std::string joined(const std::vector<std::string>& lines) {
   std::string text;
   for (const auto& l : lines) text += l + "\n";

@@ -33,7 +33,7 @@ program_result run(const std::string& name, const std::vector<std::string>& args
                    const std::vector<std::string>& env) {
   const std::string dir = test_env::make_temp_dir("run");
   const std::string out_path = dir + "/out", err_path = dir + "/err";
-  const std::string program = test_env::binary_path("bin/" + name);
+  const std::string program = name.starts_with('/') ? name : test_env::binary_path("bin/" + name);
   std::vector<std::string> argv_text{program};
   argv_text.insert(argv_text.end(), args.begin(), args.end());
   const pid_t pid = ::fork();

@@ -15,7 +15,8 @@ struct program_result {
   std::string err;
 };
 
-// Runs a built program (bin/<name>) with the arguments; `env` adds
+// Runs a built program (bin/<name>; a name that begins with "/" is a path
+// as it stands) with the arguments; `env` adds
 // "NAME=value" entries to the inherited environment.
 program_result run(const std::string& name, const std::vector<std::string>& args,
                    const std::vector<std::string>& env = {});

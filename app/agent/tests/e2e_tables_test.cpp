@@ -39,36 +39,12 @@ TEST_F(agent_e2e, merge_matches_columns_by_name_whatever_their_order) {
     const std::string db = dir + "/merge" + format.substr(9) + ".db";
     create_target_table(db, u"CREATE TABLE \"SALGRADE\" (\"HISAL\" NUMBER, \"LOSAL\" NUMBER, \"GRADE\" NUMBER)");
     const auto r = convert(dump({"--preset=sample", format}), db, {"--mode=1"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.out.find("Converting table SALGRADE (5 records)\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Converting table SALGRADE (added to the existing table; 5 rows stored)\n"),
+              std::string::npos) << r.out;
     EXPECT_EQ(e2e::query(db, "select GRADE, LOSAL, HISAL from SALGRADE order by rowid limit 1"),
               (std::vector<std::vector<std::string>>{{"1", "700", "1200"}}));
   }
-}
-
-TEST_F(agent_e2e, a_record_that_fails_is_reported_on_its_tables_line_and_the_run_goes_on) {
-  const std::string db = dir + "/narrow.db";
-  // A target column the dump's records lack fails every record.
-  create_target_table(db, u"CREATE TABLE \"SALGRADE\" (\"GRADE\" NUMBER, \"EXTRA\" NUMBER)");
-  const auto r = convert(dump({"--preset=sample"}), db, {"--mode=1"});
-  EXPECT_EQ(r.status, 0);
-  const std::string failure = "SALGRADE, record #1: ";
-  EXPECT_NE(r.out.find("Converting table SALGRADEError:\n" + failure), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("record #5: "), std::string::npos);
-  EXPECT_NE(r.out.find("\n (5 records)\n"), std::string::npos) << r.out;
-  EXPECT_EQ(e2e::row_count(db, "EMP"), 14);
-  EXPECT_EQ(e2e::row_count(db, "SALGRADE"), 0);
-}
-
-TEST_F(agent_e2e, a_listed_table_the_dump_lacks_is_reported_and_skipped) {
-  const std::string list = dir + "/tables.txt";
-  e2e::write_file(list, "DEPT\r\n\r\nNOPE\nEMP\n");
-  const std::string db = dir + "/list.db";
-  const auto r = convert(dump({"--preset=sample"}), db, {"--tab_file=" + list});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "Table NOPE not exists\n");
-  EXPECT_NE(r.out.find("Converting Oracle dump file (3 tables)\n"), std::string::npos) << r.out;
-  EXPECT_EQ(e2e::tables_of(db), (std::vector<std::string>{"DEPT", "EMP"}));
 }
 
 TEST_F(agent_e2e, table_lists_in_utf8_with_a_byte_order_mark_and_in_the_locales_code_page) {
@@ -109,9 +85,9 @@ TEST_F(agent_e2e, a_truncated_dump_converts_the_tables_before_the_cut_and_report
   e2e::write_file(cut, bytes.substr(0, emp + 400));
   const std::string db = dir + "/cut.db";
   const auto r = convert(cut, db);
-  EXPECT_NE(r.out.find("Error:\n"), std::string::npos) << r.out << r.err;
+  EXPECT_NE(r.err.find("Error:\n"), std::string::npos) << r.out << r.err;
   EXPECT_EQ(e2e::row_count(db, "DEPT"), 4) << r.out;
-  EXPECT_EQ(r.status, r.out.find("Converting Oracle dump file") == std::string::npos ? 255 : 0) << r.out;
+  EXPECT_EQ(r.status, r.out.find("Converting Oracle dump file") == std::string::npos ? 255 : 2) << r.out;
 }
 
 TEST_F(agent_e2e, a_profile_alone_configures_the_run_and_outranks_the_connection_options) {
@@ -140,7 +116,7 @@ TEST_F(agent_e2e, a_profile_whose_password_was_sealed_on_another_account_is_refu
                                "\r\n\r\n[Oracle settings]\r\nuser=scott\r\npassword=" + foreign + "\r\n");
   const auto r = e2e::run("qrtoagent", {"--profile=" + profile});
   EXPECT_EQ(r.status, 255);
-  EXPECT_EQ(r.out, std::string("Error:\n") + qto_foreign_password_message + "\n");
-  EXPECT_EQ(r.out.find(foreign), std::string::npos);
+  EXPECT_EQ(r.err, std::string("Error:\n") + qto_foreign_password_message + "\n");
+  EXPECT_EQ((r.out + r.err).find(foreign), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(db));
 }

@@ -68,8 +68,10 @@ void write_profile(const std::string& path, const std::string& dump, const std::
   for (const std::string& t : tables) out << t << "\n";
 }
 
-// Runs the wizard in profile mode to its finish page; the errors it listed.
-std::vector<std::string> run_profile(const std::string& profile, modal_watcher& answers) {
+// Runs the wizard in profile mode to its finish page; the errors it listed
+// (and in `summary` the summary it showed).
+std::vector<std::string> run_profile(const std::string& profile, modal_watcher& answers,
+                                     std::string* summary = nullptr) {
   wiz_quarto conv;
   EXPECT_TRUE(conv.load_profile_file(qto_profile_argument(profile.c_str())));
   qto_wizard wizard(conv, true);
@@ -79,6 +81,7 @@ std::vector<std::string> run_profile(const std::string& profile, modal_watcher& 
   sh.show();
   EXPECT_TRUE(wait_for([&] { return sh.currentId() == 116; })) << answers.seen.join("\n").toStdString();
   EXPECT_EQ(sh.visitedIds(), (QList<int>{108, 106, 116}));
+  if (summary) *summary = sh.currentPage()->findChild<QLabel*>("summary")->text().toStdString();
   return sh.errors();
 }
 
@@ -122,6 +125,12 @@ TEST_F(WizardEndToEnd, ConvertsAGeneratedDumpThroughEveryPage) {
   const std::string outcome = sh.currentPage()->findChild<QLabel*>("outcome")->text().toStdString();
   EXPECT_TRUE(outcome.starts_with("Wizard has converted")) << outcome << "\n" << answers.seen.join("\n").toStdString();
   EXPECT_TRUE(sh.errors().empty());
+  // The same counts the console prints.
+  const std::string summary = sh.currentPage()->findChild<QLabel*>("summary")->text().toStdString();
+  EXPECT_TRUE(summary.starts_with("Tables: " + std::to_string(tables) + " converted, 0 failed, 0 skipped\n")) << summary;
+  EXPECT_NE(summary.find("Rows: 23 stored, 0 rejected\n"), std::string::npos) << summary;  // the sample preset
+  EXPECT_NE(summary.find("; destination: " + db + "\n"), std::string::npos) << summary;
+  EXPECT_TRUE(summary.ends_with("Result: everything the dump held arrived.")) << summary;
   sh.accept();
   }
   const auto counts = row_counts(db);
@@ -162,10 +171,14 @@ TEST_F(WizardEndToEnd, ARowErrorAsksContinueOrAbortAndAbortEndsTheRun) {
     button(dlg, "abort")->click();
     return true;
   });
-  const std::vector<std::string> errors = run_profile(again, answers);
+  std::string summary;
+  const std::vector<std::string> errors = run_profile(again, answers, &summary);
   EXPECT_EQ(asked, 1);
   ASSERT_EQ(errors.size(), 1u);
-  EXPECT_NE(errors[0].find("EMP, record #1"), std::string::npos) << errors[0];
+  EXPECT_NE(errors[0].find("EMP, record #1: repeated key PK_EMP (EMPNO) = '7369': ORA-00001"), std::string::npos)
+      << errors[0];
+  EXPECT_NE(summary.find("Rows: 0 stored, 1 rejected\n"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("The run stopped early: stopped at the user's request\n"), std::string::npos) << summary;
   const auto counts = row_counts(db);
   EXPECT_EQ(counts.at("EMP"), 14);
   EXPECT_EQ(counts.count("SALGRADE"), 0u);  // the run ended before the next table

@@ -22,6 +22,8 @@ class fake_convertor : public wiz_convertor {
   std::atomic<bool> release{false};
   int progress_value = 0;             // the run's percent
   std::vector<std::u16string> tables = {u"DEPT", u"EMP"};
+  std::vector<std::string> summary_lines;  // the run's summary
+  bool lost = false;                       // the run lost something
 
   // What they did.
   std::atomic<int> reads{0};
@@ -47,6 +49,8 @@ class fake_convertor : public wiz_convertor {
   bool load_profile_file(const std::u16string&) override { return false; }
   bool store_profile_file(const std::u16string&) override { return false; }
   std::string profile_error() const override { return "Cannot write the profile."; }
+  std::vector<std::string> run_summary_lines() const override { return summary_lines; }
+  bool run_lost() const override { return lost; }
 
  private:
   struct opener_work : tk_thread_functor {

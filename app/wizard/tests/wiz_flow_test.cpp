@@ -2,6 +2,7 @@
 // a failed read, the Continue/Abort dialog, closing while a worker runs.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -270,3 +271,30 @@ TEST_F(WizardFlow, CancelAsksWithNoPreselectedAndNoKeepsTheWizard) {
 }
 
 }  // namespace
+
+TEST_F(WizardFlow, TheFinishPageShowsTheRunsSummaryAndALossEvenWithoutListedErrors) {
+  const struct {
+    bool lost;
+    const char* outcome_start;
+  } cases[] = {{false, "Wizard has converted"}, {true, "There were some errors"}};
+  for (const auto& c : cases) {
+    modal_watcher answers;
+    conv_.summary_lines = {"Tables: 1 converted, 0 failed, 1 skipped", "Rows: 4 stored, 0 rejected",
+                           c.lost ? "Result: not everything arrived (1 problem reported)."
+                                  : "Result: everything the dump held arrived."};
+    conv_.lost = c.lost;
+    start();
+    ASSERT_NO_FATAL_FAILURE(start_conversion());
+    ASSERT_TRUE(at(116));
+    EXPECT_TRUE(shell().errors().empty());
+    const auto* summary = page()->findChild<QLabel*>("summary");
+    ASSERT_TRUE(summary);
+    EXPECT_TRUE(summary->isVisible());
+    EXPECT_EQ(summary->text().toStdString(),
+              conv_.summary_lines[0] + "\n" + conv_.summary_lines[1] + "\n" + conv_.summary_lines[2]);
+    EXPECT_TRUE(page()->findChild<QLabel*>("outcome")->text().startsWith(QLatin1String(c.outcome_start)))
+        << c.lost;
+    EXPECT_FALSE(page()->findChild<QPlainTextEdit*>("errors")->isVisible());
+    wizard_.reset();
+  }
+}

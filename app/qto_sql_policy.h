@@ -1,0 +1,28 @@
+// Which statements of a dump the run may send to the target. A classic dump
+// carries the SQL that re-creates the other objects of the exported schema;
+// only those kinds are run: views, sequences, synonyms, triggers,
+// procedures, functions, packages, types, libraries and indexes (CREATE,
+// with OR REPLACE and the editioning and FORCE words), comments (COMMENT ON),
+// object grants (GRANT ... ON ...), and the ALTER forms an export writes
+// after them (ALTER TABLE ... ADD or ENABLE, ALTER TRIGGER ... ENABLE,
+// DISABLE or COMPILE, ALTER <program unit> ... COMPILE). Anything else,
+// above all every statement that changes or removes data or objects
+// (INSERT, UPDATE, DELETE, MERGE, TRUNCATE, DROP, ALTER ... DROP, PL/SQL
+// blocks, session settings), is never run from a dump. The decision reads
+// the statement's words as the database would: comments, blanks, letter
+// case and quoted names do not change it. Pure functions; any thread.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+struct qto_statement_verdict {
+  bool allowed = false;
+  std::string reason;  // why it is left out; empty when allowed
+};
+
+qto_statement_verdict qto_judge_statement(std::string_view statement);
+
+// The statement's first line that holds more than blanks, without its line
+// end, cut to `limit` bytes (a UTF-8 sequence is never split).
+std::string qto_first_line(std::string_view statement, std::size_t limit = 200);

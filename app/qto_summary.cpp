@@ -1,0 +1,41 @@
+#include "app/qto_summary.h"
+
+#include <cmath>
+
+#include <fmt/format.h>
+
+bool qto_run_summary::lost() const {
+  return reports > 0 || tables_failed > 0 || rows_rejected > 0 || statements_failed > 0 ||
+         statements_left_out > 0 || !stopped.empty();
+}
+
+std::string qto_elapsed_text(double seconds) {
+  if (!(seconds >= 0)) seconds = 0;
+  if (seconds < 60) return fmt::format("{:.1f} s", seconds);
+  const auto whole = static_cast<std::int64_t>(std::llround(seconds));
+  if (whole < 3600) return fmt::format("{} min {:02d} s", whole / 60, whole % 60);
+  return fmt::format("{} h {:02d} min", whole / 3600, whole % 3600 / 60);
+}
+
+std::vector<std::string> qto_summary_lines(const qto_run_summary& s) {
+  std::vector<std::string> lines;
+  lines.push_back(fmt::format("Tables: {} converted, {} failed, {} skipped", s.tables_converted, s.tables_failed,
+                              s.tables_skipped));
+  lines.push_back(fmt::format("Rows: {} stored, {} rejected", s.rows_stored, s.rows_rejected));
+  lines.push_back(fmt::format("Statements: {} run, {} failed, {} left out", s.statements_run, s.statements_failed,
+                              s.statements_left_out));
+  lines.push_back(fmt::format("Time: {}; destination: {}", qto_elapsed_text(s.elapsed_seconds), s.destination));
+  if (!s.stopped.empty()) lines.push_back("The run stopped early: " + s.stopped);
+  if (!s.lost())
+    lines.push_back("Result: everything the dump held arrived.");
+  else
+    lines.push_back(fmt::format("Result: not everything arrived ({} {} reported).", s.reports,
+                                s.reports == 1 ? "problem" : "problems"));
+  return lines;
+}
+
+std::string qto_summary_text(const qto_run_summary& s) {
+  std::string text;
+  for (const std::string& line : qto_summary_lines(s)) text += line + "\n";
+  return text;
+}

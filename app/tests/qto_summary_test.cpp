@@ -1,0 +1,56 @@
+// The run's summary: its lines and when a run counts as having lost
+// something.
+#include <gtest/gtest.h>
+
+#include "app/qto_summary.h"
+
+namespace {
+
+TEST(qto_summary, a_clean_run_and_a_run_with_losses) {
+  qto_run_summary s;
+  s.tables_converted = 3;
+  s.tables_skipped = 1;  // skipped as asked: not a loss
+  s.rows_stored = 23;
+  s.statements_run = 2;
+  s.elapsed_seconds = 0.42;
+  s.destination = "/data/t.db";
+  EXPECT_FALSE(s.lost());
+  EXPECT_EQ(qto_summary_text(s),
+            "Tables: 3 converted, 0 failed, 1 skipped\n"
+            "Rows: 23 stored, 0 rejected\n"
+            "Statements: 2 run, 0 failed, 0 left out\n"
+            "Time: 0.4 s; destination: /data/t.db\n"
+            "Result: everything the dump held arrived.\n");
+  const struct {
+    const char* what;
+    void (*change)(qto_run_summary&);
+  } losses[] = {
+      {"a report", [](qto_run_summary& x) { x.reports = 1; }},
+      {"a failed table", [](qto_run_summary& x) { x.tables_failed = 1; }},
+      {"a rejected row", [](qto_run_summary& x) { x.rows_rejected = 1; }},
+      {"a failed statement", [](qto_run_summary& x) { x.statements_failed = 1; }},
+      {"a statement left out", [](qto_run_summary& x) { x.statements_left_out = 1; }},
+      {"an early stop", [](qto_run_summary& x) { x.stopped = "the target cannot take more"; }},
+  };
+  for (const auto& l : losses) {
+    qto_run_summary lost = s;
+    l.change(lost);
+    EXPECT_TRUE(lost.lost()) << l.what;
+  }
+  s.reports = 2;
+  s.stopped = "the target cannot take more: ORA-01157";
+  const auto lines = qto_summary_lines(s);
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[4], "The run stopped early: the target cannot take more: ORA-01157");
+  EXPECT_EQ(lines[5], "Result: not everything arrived (2 problems reported).");
+}
+
+TEST(qto_summary, elapsed_time_reads_naturally_at_every_length) {
+  EXPECT_EQ(qto_elapsed_text(0), "0.0 s");
+  EXPECT_EQ(qto_elapsed_text(59.94), "59.9 s");
+  EXPECT_EQ(qto_elapsed_text(125), "2 min 05 s");
+  EXPECT_EQ(qto_elapsed_text(3725), "1 h 02 min");
+  EXPECT_EQ(qto_elapsed_text(-1), "0.0 s");
+}
+
+}  // namespace
