@@ -137,7 +137,7 @@ void kexo_classic_scan::finish() {
   }
   for (const auto& [short_name, key] : m_unique_names) {
     auto it = m_tables.find(key);
-    if (it == m_tables.end() || key == short_name) continue;
+    if (it == m_tables.end() || key == short_name || m_tables.count(short_name)) continue;
     table_info info = std::move(it->second);
     m_tables.erase(it);
     m_tables[short_name] = std::move(info);

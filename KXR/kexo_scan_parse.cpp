@@ -61,6 +61,7 @@ void kexo_classic_scan::note_unreadable_table(std::int64_t line_start, const std
   std::u16string key = table_name_to_wide(shown);
   for (int n = 2; m_tables.count(key); ++n) key = table_name_to_wide(fmt::format("{}#{}", shown, n));
   tk_trace(3, "Table '{}' at {} cannot be read: {}", shown, line_start, problem);
+  note_name(key, key);  // a table of the same name stays qualified
   close_current(line_start);
   table_info& info = m_tables[key];
   info.start = line_start;

@@ -176,7 +176,7 @@ bool kexo_table::read_insert_block(std::int64_t data_position, std::string& colu
     m_stream->clear();
     m_stream->seek(data_position);
     auto line_end = find_delimeter('\n', m_end_pos);
-    if (!line_end) return false;  // the dump ends inside the statement
+    if (!line_end) throw kexo_eof_error(m_stream->end());  // the dump ends inside the statement
     std::int64_t after_into = 0, after_paren = 0, after_values = 0;
     if (!seek_to_symbols(*m_stream, "INTO", after_into, *line_end)) {
       tk_trace(2, "FAILED to seek 'INTO' token");
