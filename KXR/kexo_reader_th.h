@@ -69,7 +69,10 @@ class kexo_reader_th {
   // fields: one field per schema column, at the column's index. *next_pos
   // receives where the next row begins. `data_end` is the end of the
   // table's data. Throws tk_exception (level 0 unless said otherwise) when
-  // the row cannot be read; *record is then unspecified.
+  // the row cannot be read; *record is then unspecified. A row whose framing
+  // held but one of whose values could not be decoded throws a value error
+  // (kexo_value_code) with *next_pos already set, so the table steps over
+  // it; any other error ends the table's rows.
   // REQUIRES: every column of `schema` is a t_orcale_ftd.
   virtual void get_record(kexo_stream& stream, const udb_schema& schema, std::int64_t data_end,
                           std::int64_t* next_pos, udb_record* record);
