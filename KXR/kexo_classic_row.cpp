@@ -13,6 +13,11 @@ namespace {
 
 constexpr std::uint32_t service_codes[] = {0xFFFE, 0xFFFD, 0xFFFC, 0xFFFA, 0xFFF0};
 
+// A fixed-width value written with a length its type never has is taken as
+// a bad value only up to this length; a longer one means the row's bytes
+// are not where they should be.
+constexpr std::uint32_t max_bad_fixed_length = 64;
+
 const t_orcale_ftd& column_at(const udb_schema& schema, int index) {
   return static_cast<const t_orcale_ftd&>(*schema[index]);
 }
@@ -21,6 +26,21 @@ void set_slot(udb_record* record, int index, const t_ftd& column, int size, ole_
   auto& slot = (*record)[index];
   if (!slot) slot = std::make_unique<udb_field>();
   slot->assign(column.name, size, std::move(value));
+}
+
+const char* kind_of(int oratype) {
+  switch (oratype) {
+    case ORA_NUMBER:
+      return "NUMBER";
+    case ORA_FLOAT:
+      return "FLOAT";
+    case ORA_DATE:
+      return "DATE";
+    case ORA_TIMESTAMP:
+      return "TIMESTAMP";
+    default:
+      return "value";
+  }
 }
 
 }  // namespace
@@ -48,9 +68,29 @@ bool kexo_reader_th::check_length(const t_orcale_ftd& column, std::uint32_t leng
   }
 }
 
+bool kexo_reader_th::may_frame_bad_value(const t_orcale_ftd& column, std::int64_t at,
+                                         std::uint32_t length, const kexo_stream& stream) const {
+  switch (column.oratype) {
+    case ORA_NUMBER:
+    case ORA_FLOAT:
+    case ORA_DATE:
+    case ORA_TIMESTAMP:
+      break;
+    default:
+      return false;
+  }
+  if (length == 0 || length > max_bad_fixed_length) return false;
+  const std::int64_t end = std::min(m_data_end, stream.end());
+  return at + 2 + static_cast<std::int64_t>(length) + 2 <= end;
+}
+
 // A length that is not plausible for the column is taken to be misaligned
-// by a byte: the window slides on by one byte, at most twice.
-std::uint32_t kexo_reader_th::get_field_length(kexo_stream& stream, const t_orcale_ftd& column) {
+// by a byte: the window slides on by one byte, at most twice. When neither
+// slide helps, a short fixed-width value is taken at its written length and
+// reported as a bad value, so that one damaged value does not end the table.
+std::uint32_t kexo_reader_th::get_field_length(kexo_stream& stream, const t_orcale_ftd& column,
+                                               bool* implausible) {
+  *implausible = false;
   std::int64_t kept = stream.tell();
   std::uint16_t word = 0;
   if (!stream.read_u16le(word)) throw kexo_eof_error(kept);
@@ -58,47 +98,82 @@ std::uint32_t kexo_reader_th::get_field_length(kexo_stream& stream, const t_orca
     stream.seek(kept);
     return word;
   }
+  const std::uint16_t written = word;
   for (int slide = 0;; ++slide) {
     if (check_length(column, word)) return word;
     if (slide == 2) break;
     std::uint8_t next = 0;
-    if (!stream.read_u8(next)) throw kexo_eof_error(stream.tell());
+    if (!stream.read_u8(next)) break;
     word = static_cast<std::uint16_t>(word >> 8 | next << 8);
   }
+  stream.clear();
+  if (may_frame_bad_value(column, kept, written, stream)) {
+    stream.seek(kept + 2);
+    *implausible = true;
+    return written;
+  }
   throw kexo_unexpected_data(kept);
+}
+
+ole_variant kexo_reader_th::read_value(kexo_stream& stream, const t_orcale_ftd& column, int index,
+                                       std::uint32_t n) {
+  switch (column.oratype) {
+    case ORA_BLOB:
+    case ORA_BFILE:
+    case ORA_CLOB:
+      if (index >= 0 && n != kexo_chunked_length && column.oratype != ORA_BFILE) m_lob_columns.push_back(index);
+      return get_ole_value(column, stream, n);
+    case ORA_LONG:
+      return get_long_value(stream, n, column.charset_id);
+    case ORA_XMLTYPE:
+      return get_xmltype_value(stream, n, column.charset_id);
+    default:
+      return get_ole_value(column, stream, n);
+  }
+}
+
+void kexo_reader_th::note_value_error(const tk_exception& e, const std::u16string& column) {
+  if (m_value_error) return;  // the first bad value names the row
+  tk_exception named(fmt::format("{} (column \"{}\")", e.message, port::utf16_to_utf8(column)), 0);
+  named.code = kexo_value_code;
+  m_value_error = named;
 }
 
 void kexo_reader_th::read_column(kexo_stream& stream, const t_orcale_ftd& column, int index,
                                  udb_record* record) {
   if (stream.fail() || stream.end() - stream.tell() < 2) throw kexo_eof_error(stream.tell());
   std::int64_t at = stream.tell();
-  std::uint32_t n = get_field_length(stream, column);
+  bool implausible = false;
+  std::uint32_t n = get_field_length(stream, column, &implausible);
   if (n == kexo_end_of_rows || n == 0) {
     tk_trace(3, "WARNING: unexpected EOR({}) at position {}", n == 0 ? 2 : 1, at);
     throw kexo_early_end(at, column.name);
   }
   ole_variant value;
   if (n != kexo_null_length) {
-    if (n != kexo_chunked_length && stream.tell() + n + 2 > m_data_end)
-      throw kexo_eof_error(stream.tell());
-    switch (column.oratype) {
-      case ORA_BLOB:
-      case ORA_BFILE:
-      case ORA_CLOB:
-        if (n != kexo_chunked_length && column.oratype != ORA_BFILE) m_lob_columns.push_back(index);
-        value = get_ole_value(column, stream, n);
-        break;
-      case ORA_LONG:
-        value = get_long_value(stream, n, column.charset_id);
-        break;
-      case ORA_XMLTYPE:
-        value = get_xmltype_value(stream, n, column.charset_id);
-        break;
-      default:
-        value = get_ole_value(column, stream, n);
-        break;
+    const std::int64_t value_at = stream.tell();
+    if (n != kexo_chunked_length && value_at + n + 2 > m_data_end) throw kexo_eof_error(value_at);
+    if (implausible) {
+      skip_bytes(stream, n);
+      note_value_error(kexo_bad_value(fmt::format("A {} of {} bytes cannot be read", kind_of(column.oratype), n),
+                                      value_at),
+                       column.name);
+    } else {
+      try {
+        value = read_value(stream, column, index, n);
+      } catch (const tk_exception& e) {
+        if (kexo_is_frame_error(e) || e.level != 0) throw;
+        // The value's bytes are framed: the row goes on behind them.
+        note_value_error(e, column.name);
+        value = ole_variant();
+        if (n != kexo_chunked_length && stream.tell() != value_at + n) {
+          stream.clear();
+          stream.seek(value_at + n);
+        }
+      }
     }
   }
+  if (index < 0) return;
   set_slot(record, index, column, column.size, std::move(value));
   m_filled[index] = 1;
 }
@@ -124,12 +199,17 @@ std::int64_t kexo_reader_th::end_of_record(kexo_stream& stream) {
 
 void kexo_reader_th::resolve_field_names(const udb_schema& schema) {
   if (m_resolved_schema == &schema && m_resolved_names == m_field_names) return;
-  m_field_indexes.clear();
+  m_field_columns.clear();
   for (const auto& name : m_field_names) {
     int index = schema.get_field_idx(name);
-    if (index < 0)
+    if (index >= 0) {
+      m_field_columns.emplace_back(index, &column_at(schema, index));
+      continue;
+    }
+    int left_out = m_left_out ? m_left_out->get_field_idx(name) : -1;
+    if (left_out < 0)
       throw tk_exception(kexo_text(KXM_UNKNOWN_INSERT_FIELD) + port::utf16_to_utf8(name), 1);
-    m_field_indexes.push_back(index);
+    m_field_columns.emplace_back(-1, &column_at(*m_left_out, left_out));
   }
   m_resolved_schema = &schema;
   m_resolved_names = m_field_names;
@@ -143,14 +223,14 @@ void kexo_reader_th::get_record(kexo_stream& stream, const udb_schema& schema,
   record->resize(schema.size());
   m_filled.assign(schema.size(), 0);
   m_lob_columns.clear();
-  for (int index : m_field_indexes) {
-    const t_orcale_ftd& column = column_at(schema, index);
+  m_value_error.reset();
+  for (const auto& [index, column] : m_field_columns) {
     try {
-      read_column(stream, column, index, record);
+      read_column(stream, *column, index, record);
     } catch (const kexo_row_end&) {
       throw;
     } catch (const tk_exception& e) {
-      throw kexo_in_column(e, column.name, row_start);
+      throw kexo_in_column(e, column->name, row_start);
     }
   }
   if (m_skip_blob_flag == 0) {
@@ -164,4 +244,9 @@ void kexo_reader_th::get_record(kexo_stream& stream, const udb_schema& schema,
     if (!m_filled[i]) set_slot(record, static_cast<int>(i), *schema[i], schema[i]->size, ole_variant());
   *next_pos = end_of_record(stream);
   if (*next_pos <= row_start) throw kexo_no_progress(row_start);
+  if (m_value_error) {
+    tk_exception e = *m_value_error;
+    m_value_error.reset();
+    throw e;
+  }
 }

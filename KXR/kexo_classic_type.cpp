@@ -8,6 +8,18 @@
 
 namespace {
 
+// Oracle's type numbers of the datetime and interval kinds: they tell the
+// value decoding which form the bytes take.
+constexpr std::uint16_t code_timestamp = 180;
+constexpr std::uint16_t code_timestamp_tz = 181;
+constexpr std::uint16_t code_interval_ym = 182;
+constexpr std::uint16_t code_interval_ds = 183;
+constexpr std::uint16_t code_timestamp_ltz = 231;
+
+bool contains_word(std::string_view upper_text, std::string_view word) {
+  return upper_text.find(word) != std::string_view::npos;
+}
+
 struct word_rule {
   const char* name;
   VARTYPE vartype;
@@ -135,15 +147,25 @@ bool kexo_classic_type(std::string_view type_text, std::string_view next_word,
     *out = {VT_BLOB, 0, 0, 0, ORA_LONG_RAW, 0};
     return true;
   }
+  std::string upper(type_text);
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   for (const auto& rule : rules) {
     if (name != rule.name) continue;
     *out = {rule.vartype, rule.size, 0, 0, rule.oratype, rule.type_code};
+    if (rule.oratype == ORA_TIMESTAMP) {
+      out->type_code = contains_word(upper, "LOCAL")       ? code_timestamp_ltz
+                       : contains_word(upper, "TIME ZONE") ? code_timestamp_tz
+                                                           : code_timestamp;
+    }
     if (rule.size >= 0) return true;
     if (!has_sizes || count != 1) return false;
     out->size = sizes[0];
     return true;
   }
+  // A kind without a rule of its own: the value decoding tells by the type
+  // number whether it can read it; the table leaves it out when not.
   out->vartype = VT_BLOB;
   out->type_code = name == "BINARY_DOUBLE" ? ORA_CODE_BINARY_DOUBLE : 0;
+  if (name == "INTERVAL") out->type_code = contains_word(upper, "YEAR") ? code_interval_ym : code_interval_ds;
   return true;
 }

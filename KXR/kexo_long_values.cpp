@@ -76,12 +76,17 @@ ole_variant kexo_reader_th_9::get_longraw_value(kexo_stream& stream, std::uint32
 ole_variant kexo_reader_th::get_long_value(kexo_stream& stream, std::uint32_t n,
                                            std::uint16_t charset_id) {
   read_long_bytes(stream, n);
+  if (m_frame_only) return ole_variant();
   m_charset->column_text(m_value_buf.data(), m_value_buf.size(), charset_id, false, &m_text_buf);
   return ole_variant(m_text_buf);
 }
 
 ole_variant kexo_reader_th::get_xmltype_value(kexo_stream& stream, std::uint32_t n,
                                               std::uint16_t charset_id) {
+  if (m_frame_only) {
+    skip_bytes(stream, n);
+    return ole_variant();
+  }
   read_bytes(stream, n, &m_value_buf, false);
   m_text_buf.clear();
   if (n > xmltype_header)
@@ -115,6 +120,7 @@ ole_variant kexo_reader_th::get_blob_value(kexo_stream& stream, VARTYPE vt,
   } else {
     read_bytes(stream, header, &m_value_buf, false);
   }
+  if (m_frame_only) return ole_variant();
   if (vt != VT_BSTR) return bytes_value(m_value_buf);
   m_charset->column_text(m_value_buf.data(), m_value_buf.size(), charset_id, !is_clob_utf16(),
                          &m_text_buf);

@@ -25,6 +25,7 @@ kexo_reader::~kexo_reader() = default;
 void kexo_reader::start_read() {
   tk_trace(2, "kexo_reader::open(...)\n");
   m_lst_statements.clear();
+  m_lst_losses.clear();
   m_compound_dump = false;
   m_first_multifile_part = false;
   {
@@ -83,6 +84,12 @@ std::unique_ptr<kexo_file> kexo_reader::read_classic(std::unique_ptr<kexo_stream
   kexo_status_line(fmt::format("Dump file version: {} (exp)\n", version));
   // Only the classic decoders may read a classic dump: the factory's other
   // numbers belong to Data Pump dumps.
+  // Newer exports write versions the reader does not read: a well-formed
+  // header is refused as such, not as a damaged file.
+  if (version >= 18 && version <= 23) {
+    tk_trace(3, "Dump file version {} is not supported\n", version);
+    fail_read(tk_exception(fmt::format("{}: {}", kexo_text(KXM_UNSUPPORTED_DB_VERSION), version_line), 1));
+  }
   std::unique_ptr<kexo_reader_th> decoder;
   if (version >= 7 && version <= 12) decoder = kexo_reader_th::create(version, version_line);
   if (!decoder) {
@@ -106,9 +113,9 @@ std::unique_ptr<kexo_file> kexo_reader::read_classic(std::unique_ptr<kexo_stream
 
   tk_trace(2, "Read tables \n");
   params.tables = std::make_unique<kexo_table_map>();
-  kexo_classic_scan(*this, *stream, *params.tables).run();
+  decoder->set_charset(&m_charset);  // the scan walks rows with it
+  kexo_classic_scan(*this, *decoder, *stream, *params.tables).run();
 
-  decoder->set_charset(&m_charset);
   params.decoder = std::move(decoder);
   params.stream = std::move(stream);
   auto file = std::make_unique<kexo_file>(std::move(params));
@@ -163,5 +170,11 @@ void kexo_reader::report_scan_failure(const tk_exception& e) {
     std::lock_guard lock(m_overall_lock);
     m_progress = -1;
   }
+  if (auto* handler = error_handler::instance_or_null()) handler->handle(e, false);
+}
+
+void kexo_reader::report_loss(const tk_exception& e) {
+  tk_trace(3, "{}", e.message);
+  m_lst_losses.push_back(e.message);
   if (auto* handler = error_handler::instance_or_null()) handler->handle(e, false);
 }

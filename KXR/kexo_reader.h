@@ -81,11 +81,16 @@ class kexo_reader : public tk_singleton<kexo_reader> {
   // Reports a failure inside a scan; returns only for a level-0 error the
   // user went on past (progress stays -1 until the read ends well).
   void report_scan_failure(const tk_exception& e);
+  // A loss found while reading (level 0): kept in m_lst_losses and handed
+  // to the error handler; the read goes on.
+  void report_loss(const tk_exception& e);
 
   bool m_collect_sql = false;
   bool m_compound_dump = false;
   bool m_first_multifile_part = false;
   std::list<std::string> m_lst_statements;
+  // The losses the last `open` reported (their messages), in order.
+  std::list<std::string> m_lst_losses;
 
  private:
   void start_read();

@@ -110,6 +110,10 @@ ole_variant kexo_reader_th::get_ole_value(const t_orcale_ftd& column, kexo_strea
     default:
       break;
   }
+  if (m_frame_only) {
+    skip_bytes(stream, n);
+    return ole_variant();
+  }
   std::int64_t origin = stream.tell();
   read_bytes(stream, n, &m_value_buf, false);
   kexo_byte_view bytes(m_value_buf.data(), n, origin);

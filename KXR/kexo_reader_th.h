@@ -21,15 +21,23 @@
 //
 // Every read is bounded by the data end given to `get_record` and by the end
 // of the stream; a value that would pass either fails the row with a level-0
-// tk_exception ("Can't read record. EOF reached ..."). Errors name the byte
-// offset and the column. A row that ends early or consumes no bytes fails
-// with a level-0 error too, so the table stops where the user can see it.
+// framing error ("Can't read record. EOF reached ..."). Errors name the byte
+// offset and the column. A classic row whose lengths hold but one of whose
+// values cannot be decoded is read to its end first, so that the value
+// error (kexo_row_errors.h) comes with the position of the next row; a row
+// whose lengths do not hold, that ends early or consumes no bytes is a
+// framing error, after which the table's next row cannot be found.
+//
+// The classic scan walks rows with `m_frame_only` set: the same reading of
+// lengths and chunks, without decoding, so that it steps over row data
+// without ever searching it.
 //
 // One thread at a time (the thread that reads the dump); no locks.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,7 +69,10 @@ class kexo_reader_th {
   // fields: one field per schema column, at the column's index. *next_pos
   // receives where the next row begins. `data_end` is the end of the
   // table's data. Throws tk_exception (level 0 unless said otherwise) when
-  // the row cannot be read; *record is then unspecified.
+  // the row cannot be read; *record is then unspecified. A row whose framing
+  // held but one of whose values could not be decoded throws a value error
+  // (kexo_value_code) with *next_pos already set, so the table steps over
+  // it; any other error ends the table's rows.
   // REQUIRES: every column of `schema` is a t_orcale_ftd.
   virtual void get_record(kexo_stream& stream, const udb_schema& schema, std::int64_t data_end,
                           std::int64_t* next_pos, udb_record* record);
@@ -103,6 +114,16 @@ class kexo_reader_th {
   std::int16_t m_skip_blob_flag = 0;
   // The column names of the current segment's INSERT statement, in order.
   std::vector<std::u16string> m_field_names;
+  // Columns the rows hold that the table leaves out (a kind the reader
+  // cannot decode): their bytes are framed and passed over. Borrowed; may
+  // be null.
+  const udb_schema* m_left_out = nullptr;
+  // Values are stepped over, not decoded (the classic scan's walk).
+  bool m_frame_only = false;
+
+  // Forgets the column positions worked out for the last schema; called
+  // whenever another schema may take its place.
+  void forget_schema() { m_resolved_schema = nullptr; }
 
  protected:
   kexo_reader_th();
@@ -128,10 +149,18 @@ class kexo_reader_th {
   std::u16string m_text_buf;              // reused for every text
 
  private:
-  std::uint32_t get_field_length(kexo_stream& stream, const t_orcale_ftd& column);
+  // The column's length; *implausible when no slide gave a plausible one
+  // and the length as written is taken (the value is then reported bad).
+  std::uint32_t get_field_length(kexo_stream& stream, const t_orcale_ftd& column, bool* implausible);
   bool check_length(const t_orcale_ftd& column, std::uint32_t length) const;
+  // Whether a length that fails check_length may still frame a bad value.
+  bool may_frame_bad_value(const t_orcale_ftd& column, std::int64_t at, std::uint32_t length,
+                           const kexo_stream& stream) const;
+  // Reads one column; index -1: a left-out column, read past.
   void read_column(kexo_stream& stream, const t_orcale_ftd& column, int index,
                    udb_record* record);
+  ole_variant read_value(kexo_stream& stream, const t_orcale_ftd& column, int index, std::uint32_t n);
+  void note_value_error(const tk_exception& e, const std::u16string& column);
   void read_lob_section(kexo_stream& stream, const udb_schema& schema, udb_record* record);
   std::int64_t end_of_record(kexo_stream& stream);
   // Schema indexes of m_field_names, worked out once per segment.
@@ -141,7 +170,10 @@ class kexo_reader_th {
   kexo_charset* m_charset = &m_own_charset;
   std::vector<int> m_lob_columns;  // schema indexes of this row's LOBs
   std::vector<char> m_filled;      // which slots this row has set
-  std::vector<int> m_field_indexes;
+  // Per INSERT column: its schema index (-1 for a left-out column) and
+  // its description.
+  std::vector<std::pair<int, const t_orcale_ftd*>> m_field_columns;
+  std::optional<tk_exception> m_value_error;  // the row's first bad value
   std::vector<std::u16string> m_resolved_names;
   const udb_schema* m_resolved_schema = nullptr;
 };

@@ -8,30 +8,52 @@
 #include "KXR/kexo_msg.h"
 #include "port/sys/codepage.h"
 
+namespace {
+
+tk_exception coded(std::string message, int code) {
+  tk_exception e(message, 0);
+  e.code = code;
+  return e;
+}
+
+}  // namespace
+
 tk_exception kexo_eof_error(std::int64_t offset) {
-  return tk_exception(fmt::format("{} (byte offset {})", kexo_text(KXM_EOF_REACHED), offset), 0);
+  return coded(fmt::format("{} (byte offset {})", kexo_text(KXM_EOF_REACHED), offset), kexo_frame_code);
 }
 
 tk_exception kexo_unexpected_data(std::int64_t offset) {
   char text[128];
   std::snprintf(text, sizeof text, kexo_text(KXM_UNEXPECTED_DATA), offset);
-  return tk_exception(std::string(text), 0);
+  return coded(std::string(text), kexo_frame_code);
+}
+
+tk_exception kexo_bad_value(const std::string& reason, std::int64_t offset) {
+  return coded(fmt::format("Can't read record. {} (value at byte offset {})", reason, offset), kexo_value_code);
 }
 
 kexo_row_end kexo_early_end(std::int64_t offset, const std::u16string& column) {
-  return kexo_row_end(
-      fmt::format("Can't read record. The row ends early at byte offset {} (column \"{}\"); "
-                  "the table's remaining rows cannot be read.",
-                  offset, port::utf16_to_utf8(column)),
-      0);
+  kexo_row_end e(fmt::format("Can't read record. The row ends early at byte offset {} (column \"{}\"); "
+                             "the table's remaining rows cannot be read.",
+                             offset, port::utf16_to_utf8(column)),
+                 0);
+  e.code = kexo_frame_code;
+  return e;
+}
+
+kexo_row_end kexo_table_end(const std::u16string& table, std::int64_t rows, const std::string& reason) {
+  kexo_row_end e(fmt::format("Table \"{}\": {} row{} read; the rest of the table could not be read: {}",
+                             port::utf16_to_utf8(table), rows, rows == 1 ? " was" : "s were", reason),
+                 0);
+  e.code = kexo_frame_code;
+  return e;
 }
 
 tk_exception kexo_no_progress(std::int64_t offset) {
-  return tk_exception(
-      fmt::format("Can't read record. The row at byte offset {} holds no data; "
-                  "the table's remaining rows cannot be read.",
-                  offset),
-      0);
+  return coded(fmt::format("Can't read record. The row at byte offset {} holds no data; "
+                           "the table's remaining rows cannot be read.",
+                           offset),
+               kexo_frame_code);
 }
 
 tk_exception kexo_in_column(const tk_exception& e, const std::u16string& column,

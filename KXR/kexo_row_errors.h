@@ -1,5 +1,12 @@
 // The errors a row decoder raises, each naming where it happened. Level 0:
 // the conversion reports the record and goes on. Any thread.
+//
+// Two kinds are told apart by their code, which survives the wrapping that
+// adds a column or a table to the message:
+//   - a framing error (kexo_frame_code): the row's lengths do not hold, so
+//     where the next row begins is unknown and the table cannot go on;
+//   - a value error (kexo_value_code): the row's framing held and only a
+//     value could not be decoded; the row is lost, the next one is known.
 #pragma once
 
 #include <cstdint>
@@ -12,20 +19,32 @@ inline constexpr std::uint32_t kexo_end_of_rows = 0xFFFF;
 inline constexpr std::uint32_t kexo_null_length = 0xFFFE;
 inline constexpr std::uint32_t kexo_chunked_length = 0xFFFD;
 
-// "Can't read record. EOF reached" with the byte offset.
+// Codes no message table knows, so the handler shows the message itself.
+inline constexpr int kexo_frame_code = 0x4B5801;
+inline constexpr int kexo_value_code = 0x4B5802;
+
+inline bool kexo_is_frame_error(const tk_exception& e) { return e.code == kexo_frame_code; }
+inline bool kexo_is_value_error(const tk_exception& e) { return e.code == kexo_value_code; }
+
+// "Can't read record. EOF reached" with the byte offset (framing).
 tk_exception kexo_eof_error(std::int64_t offset);
-// "Unexpected data at position: N".
+// "Unexpected data at position: N" (framing).
 tk_exception kexo_unexpected_data(std::int64_t offset);
-// A row that stops before its last column: the rest of the table cannot be
-// found, and the user is told so. Its own type, so that it is not wrapped
-// again with the column it already names.
+// A value whose bytes are framed but cannot be decoded.
+tk_exception kexo_bad_value(const std::string& reason, std::int64_t offset);
+// The end of a table's readable rows: the table names how many rows were
+// read and that the rest could not be. Its own type, so that it is not
+// wrapped again with the column it already names.
 class kexo_row_end : public tk_exception {
  public:
   using tk_exception::tk_exception;
 };
 kexo_row_end kexo_early_end(std::int64_t offset, const std::u16string& column);
+// The table-level end: `table` read `rows` rows; `reason` says why the rest
+// could not be.
+kexo_row_end kexo_table_end(const std::u16string& table, std::int64_t rows, const std::string& reason);
 // A row that consumed no bytes: reading on would repeat it for ever.
 tk_exception kexo_no_progress(std::int64_t offset);
-// `e` with the column and the row's offset added to its message.
+// `e` with the column and the row's offset added to its message (code kept).
 tk_exception kexo_in_column(const tk_exception& e, const std::u16string& column,
                             std::int64_t row_offset);

@@ -3,13 +3,18 @@
 
 #include "KXR/kexo_msg.h"
 #include "KXR/kexo_reader.h"
+#include "KXR/kexo_reader_th.h"
 #include "KXR/kexo_search.h"
 #include "KXR/kexo_sql.h"
 #include "KXR/kexo_stream.h"
+#include "KXR/kexo_table.h"
 #include "TK/tk_log.h"
 
-kexo_classic_scan::kexo_classic_scan(kexo_reader& reader, kexo_stream& stream, kexo_table_map& tables)
-    : m_reader(reader), m_stream(stream), m_tables(tables) {}
+kexo_classic_scan::kexo_classic_scan(kexo_reader& reader, kexo_reader_th& decoder, kexo_stream& stream,
+                                     kexo_table_map& tables)
+    : m_reader(reader), m_stream(stream), m_tables(tables), m_decoder(decoder) {}
+
+kexo_classic_scan::~kexo_classic_scan() = default;
 
 void kexo_classic_scan::run() {
   tk_trace(2, "kexo_reader::find_ora_objects");
@@ -26,6 +31,7 @@ void kexo_classic_scan::run() {
   }
   tk_trace(1, "Right after the cycle");
   finish();
+  report_early_end();
 }
 
 void kexo_classic_scan::scan_lines() {
@@ -49,6 +55,10 @@ void kexo_classic_scan::scan_line(std::int64_t line_start) {
   }
 
   if (token == kexo_text(KXM_CONNECT)) return;  // owner qualification is off
+  if (token == "EXIT") {
+    m_seen_end_mark = true;
+    return;
+  }
   if (token == "BEGINSYNONYM4TYPE") return skip_synonym_block(line_start);
   if (token == kexo_text(KXM_CREATE)) {
     std::string word = m_stream.read_word();
@@ -63,7 +73,10 @@ void kexo_classic_scan::scan_line(std::int64_t line_start) {
     if (token == kexo_text(KXM_TABLE) && parse_alter()) return;
   } else if (token == kexo_text(KXM_INSERT)) {
     tk_trace(2, "Reading table. Found INSERT at pos: {}", line_start);
-    parse_insert(line_start);
+    std::u16string key;
+    if (parse_insert(line_start, &key) && !walk_rows(line_start, key)) {
+      tk_trace(3, "The line search resumes at {}", m_stream.tell());
+    }
     return;
   }
   if (m_reader.m_collect_sql && is_sql_verb(token)) {
@@ -96,6 +109,23 @@ void kexo_classic_scan::read_table_end_line(std::int64_t line_start) {
   m_stream.seek(after_name);
 }
 
+// A dump without its end mark was cut; when the cut lies inside a table,
+// that table names it, else it is named here.
+void kexo_classic_scan::report_early_end() {
+  if (m_seen_end_mark || m_cut_inside_table || m_reader.get_progress() < 0) return;
+  std::string last;
+  std::int64_t last_start = -1;
+  for (const auto& [key, info] : m_tables)
+    if (info.start > last_start) last_start = info.start, last = tk_log_utf8(key);
+  std::string message =
+      last.empty() ? fmt::format("The dump ends at byte {} before its end mark: tables may be missing.",
+                                 m_reader.file_size())
+                   : fmt::format("The dump ends at byte {} before its end mark, after table \"{}\": tables that "
+                                 "followed it are missing.",
+                                 m_reader.file_size(), last);
+  m_reader.report_loss(tk_exception(message, 0));
+}
+
 void kexo_classic_scan::finish() {
   m_stream.clear();
   const std::int64_t size = m_reader.file_size();
@@ -107,7 +137,7 @@ void kexo_classic_scan::finish() {
   }
   for (const auto& [short_name, key] : m_unique_names) {
     auto it = m_tables.find(key);
-    if (it == m_tables.end() || key == short_name) continue;
+    if (it == m_tables.end() || key == short_name || m_tables.count(short_name)) continue;
     table_info info = std::move(it->second);
     m_tables.erase(it);
     m_tables[short_name] = std::move(info);

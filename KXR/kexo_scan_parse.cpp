@@ -1,5 +1,6 @@
 // The classic scan's line readers: CREATE TABLE, INSERT INTO, CREATE INDEX
 // and ALTER TABLE lines.
+#include <fmt/format.h>
 #include <strings.h>
 
 #include "KXR/kexo_msg.h"
@@ -7,23 +8,113 @@
 #include "KXR/kexo_scan.h"
 #include "KXR/kexo_search.h"
 #include "KXR/kexo_stream.h"
+#include "KXR/kexo_table.h"
 #include "TK/tk_log.h"
+
+namespace {
+
+// A definition line longer than this is not read (the table is named).
+constexpr std::int64_t max_definition_bytes = 16 << 20;
+// How much of an unreadable name a message shows.
+constexpr std::size_t shown_name_bytes = 128;
+
+// A name as a message can show it: zero bytes and control bytes escaped.
+std::string shown_name(std::string_view name) {
+  std::string out;
+  for (char c : name.substr(0, shown_name_bytes)) {
+    auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7F)
+      out += fmt::format("\\x{:02X}", b);
+    else
+      out.push_back(c);
+  }
+  if (name.size() > shown_name_bytes) out += "...";
+  return out;
+}
+
+// The words after CREATE TABLE up to the line end, for a line whose name
+// cannot be found the usual way.
+std::string first_word_on_line(kexo_stream& stream) {
+  std::string word;
+  while (word.size() < shown_name_bytes) {
+    int c = stream.get();
+    if (c < 0 || c == '\n' || c == '(' || (c == ' ' && !word.empty())) break;
+    if (c != ' ') word.push_back(static_cast<char>(c));
+  }
+  stream.clear();
+  return embellish_name(word, '"');
+}
+
+}  // namespace
+
+std::string kexo_classic_scan::name_problem(const std::string& name, const std::u16string& wide) const {
+  if (name.find('\0') != std::string::npos)
+    return fmt::format("its name holds a zero byte (\"{}\")", shown_name(name));
+  if (wide.find(u'\uFFFD') != std::u16string::npos)
+    return fmt::format("its name is not valid text in the dump's character set (\"{}\")", shown_name(name));
+  return {};
+}
+
+void kexo_classic_scan::note_unreadable_table(std::int64_t line_start, const std::string& name,
+                                              const std::string& problem) {
+  std::string shown = shown_name(name.empty() ? std::string("?") : name);
+  std::u16string key = table_name_to_wide(shown);
+  for (int n = 2; m_tables.count(key); ++n) key = table_name_to_wide(fmt::format("{}#{}", shown, n));
+  tk_trace(3, "Table '{}' at {} cannot be read: {}", shown, line_start, problem);
+  note_name(key, key);  // a table of the same name stays qualified
+  close_current(line_start);
+  table_info& info = m_tables[key];
+  info.start = line_start;
+  info.problem = fmt::format("its definition at byte offset {}: {}", line_start, problem);
+  m_current.clear();
+  m_current_short.clear();
+  m_columns.reset();
+  m_columns_key.clear();
+}
 
 void kexo_classic_scan::parse_table_description(std::int64_t line_start) {
   tk_trace(2, "kexo_reader::parse_table_description({})", line_start);
-  const std::string name = embellish_name(read_object_name(m_stream), '"');
-  if (name.empty()) return;
+  const std::int64_t after_words = m_stream.tell();
+  std::string name = embellish_name(read_object_name(m_stream), '"');
+  if (name.empty()) {
+    m_stream.seek(after_words);
+    name = first_word_on_line(m_stream);
+  }
   tk_trace(3, "Read table '{}' at position {}\n", name, line_start);
   kexo_status_line(fmt::format("Read table '{}' at position {}\n", name, line_start));
 
   std::int64_t line_end = 0;
+  m_stream.seek(after_words);
   if (!seek_to_symbols(m_stream, "\n", line_end)) {
-    tk_trace(3, "The definition of table '{}' has no line end: the dump ends inside it", name);
+    note_unreadable_table(line_start, name,
+                          fmt::format("the dump ends at byte {} inside table \"{}\"", m_reader.file_size(),
+                                      shown_name(name)));
+    m_cut_inside_table = true;
+    m_stream.seek(m_stream.end());
+    return;
+  }
+  if (line_end - line_start > max_definition_bytes) {
+    note_unreadable_table(line_start, name,
+                          fmt::format("its line is {} bytes long, over the limit of {}", line_end - line_start,
+                                      max_definition_bytes));
+    m_stream.seek(line_end - 1);
+    return;
+  }
+  m_stream.seek(line_start);
+  if (read_object_name(m_stream).empty() || name.empty()) {
+    m_stream.clear();
+    note_unreadable_table(line_start, name, "its name and column list cannot be found on its line");
+    m_stream.seek(line_end - 1);
+    return;
+  }
+  const std::u16string short_name = table_name_to_wide(name);
+  if (std::string problem = name_problem(name, short_name); !problem.empty()) {
+    note_unreadable_table(line_start, name, problem);
+    m_stream.seek(line_end - 1);
     return;
   }
   const std::string tablespace = find_tablespace(line_start, line_end);
   const std::string key8 = tablespace.empty() ? name : tablespace + "." + name;
-  const std::u16string short_name = table_name_to_wide(name);
   const std::u16string key = table_name_to_wide(key8);
   tk_wtrace(1, u"wstr_copy_tablename='{}', wstr_tablename='{}'", short_name, key);
   note_name(short_name, key);
@@ -35,10 +126,13 @@ void kexo_classic_scan::parse_table_description(std::int64_t line_start) {
     m_current_short = short_name;
     m_reader.set_progress(line_start, m_reader.file_size());
     tk_trace(2, "Table: {}", key8);
+    read_table_columns(line_start, key);
   } else {
     tk_trace(3, "Database contians 2 or more tables with the same name {}", key8);
     m_current.clear();
     m_current_short.clear();
+    m_columns.reset();
+    m_columns_key.clear();
   }
   m_stream.clear();
   m_stream.seek(line_start);
@@ -72,7 +166,7 @@ void kexo_classic_scan::note_name(const std::u16string& short_name, const std::u
   }
 }
 
-bool kexo_classic_scan::parse_insert(std::int64_t line_start) {
+bool kexo_classic_scan::parse_insert(std::int64_t line_start, std::u16string* found) {
   tk_trace(1, "kexo_reader::parse_insert({})", line_start);
   if (m_stream.read_word() != "INTO") return false;
   const std::string name = embellish_name(read_object_name(m_stream), '"');
@@ -85,6 +179,7 @@ bool kexo_classic_scan::parse_insert(std::int64_t line_start) {
   }
   tk_wtrace(1, u"Got pair: '{}'->'{}'", short_name, key);
   m_tables[key].data_positions.push_back(line_start);
+  *found = key;
   return true;
 }
 

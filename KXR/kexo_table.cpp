@@ -1,6 +1,7 @@
 // kexo_table: walking a dump table's rows.
 #include "KXR/kexo_table.h"
 
+#include <fmt/format.h>
 #include <strings.h>
 
 #include "KXR/kexo_file.h"
@@ -10,6 +11,7 @@
 #include "KXR/kexo_row_errors.h"
 #include "KXR/kexo_stream.h"
 #include "TK/tk_log.h"
+#include "port/sys/codepage.h"
 
 namespace {
 
@@ -48,6 +50,8 @@ bool kexo_table::init(kexo_stream& stream, const table_info& info, kexo_reader_t
   m_decoder = &decoder;
   record_count = info.counter;
   m_decoder->reset();
+  m_decoder->forget_schema();
+  m_decoder->m_left_out = nullptr;
   const std::int64_t saved = stream.tell();
   const bool classic = version_line.size() >= 7 && strncasecmp(version_line.c_str(), "EXPORT:", 7) == 0;
   bool ok = classic ? _init2(saved, info) : _init1(saved, info);
@@ -63,6 +67,9 @@ std::u16string kexo_table::dump_text(std::string_view bytes) const {
 void kexo_table::enter_segment(const kexo_data_segment& segment) {
   m_decoder->m_skip_blob_flag = segment.skip_lob ? 1 : 0;
   m_decoder->m_field_names = segment.column_names;
+  m_decoder->m_left_out = &m_left_out;
+  m_decoder->m_frame_only = false;
+  m_decoder->forget_schema();  // another table may have used the decoder since
 }
 
 void kexo_table::reset() {
@@ -72,6 +79,8 @@ void kexo_table::reset() {
   m_stream->clear();
   m_stream->seek(m_lst_records.empty() ? m_start_pos : *m_current);
   m_segment = 0;
+  m_rows_read = 0;
+  m_ended = false;
   if (!m_segments.empty()) {
     enter_segment(m_segments.front());
   } else {
@@ -96,20 +105,44 @@ udb_record* kexo_table::get_item() {
   if (!m_row) m_row = std::make_unique<udb_record>();
   try {
     m_decoder->get_record(*m_stream, schema, m_end_pos, &next_pos, m_row.get());
-  } catch (...) {
+  } catch (const tk_exception& e) {
     m_row->clear();  // no half-decoded row stays behind
     set_progress();
-    throw;
+    if (e.level != 0) throw;
+    if (!kexo_is_value_error(e) || next_pos <= row_pos) end_table(e);
+    // The row's framing held: it alone is lost, and the walk steps over it.
+    ++m_rows_read;
+    keep_next_row(row_pos, next_pos);
+    tk_exception named(fmt::format("Table \"{}\", record {}: {}", port::utf16_to_utf8(name), m_rows_read,
+                                   e.message),
+                       0);
+    named.code = e.code;
+    throw named;
   }
   set_progress();
-  // A row that takes no bytes would be read again and again: the rest of
-  // its block is reported, and `next` goes on with the next block.
+  // A row that takes no bytes would be read again and again.
   if (next_pos <= row_pos) {
     m_row->clear();
-    throw kexo_no_progress(row_pos);
+    end_table(kexo_no_progress(row_pos));
   }
+  ++m_rows_read;
   keep_next_row(row_pos, next_pos);
   return m_row.get();
+}
+
+void kexo_table::end_table(const tk_exception& e) {
+  m_ended = true;
+  m_current = m_lst_records.end();
+  m_pending_error.reset();  // the end names what is lost
+  // Rows that run out of bytes in a table that reaches the end of the
+  // dump: the dump was cut inside it.
+  const bool cut = m_end_pos >= m_stream->end() && e.message.rfind(kexo_text(KXM_EOF_REACHED), 0) == 0;
+  std::string reason = e.message;
+  if (cut)
+    reason = fmt::format("the dump ends at byte {} inside table \"{}\" ({})", m_stream->end(),
+                         port::utf16_to_utf8(name), e.message);
+  tk_trace(3, "{}", reason);
+  throw kexo_table_end(name, m_rows_read, reason);
 }
 
 void kexo_table::keep_next_row(std::int64_t row_pos, std::int64_t next_pos) {
@@ -126,6 +159,7 @@ void kexo_table::keep_next_row(std::int64_t row_pos, std::int64_t next_pos) {
 
 void kexo_table::next() {
   tk_trace(1, "kexo_table::next");
+  if (m_ended) return;  // the end of the table was reported by get_item
   if (is_eof()) {
     tk_trace(2, "ERROR: EOF has been reached");
     throw out_of_range();

@@ -10,10 +10,16 @@
 // The start positions of the rows met are kept in a short list (at most 5
 // after `next` trims it), so `prev` can step back a few rows.
 //
-// A row the decoder cannot read is reported (a tk_exception from get_item)
-// and the walk goes on with the next block of rows; a block that ends early
-// or that makes no progress is reported the same way, never dropped
-// silently.
+// A row whose framing holds but one of whose values cannot be decoded is
+// reported alone (a level-0 tk_exception from get_item naming the table,
+// the record, the column, the byte offset and the reason); the table has
+// then stepped over it and the walk goes on. A row whose framing breaks ends
+// the table: get_item throws kexo_row_end saying how many rows were read and
+// that the rest could not be, and is_eof() is true afterwards.
+//
+// A classic column of a kind the reader cannot decode is left out of the
+// table (one message names the table, the column and its type); its bytes
+// are stepped over and every other column and row arrives.
 //
 // The stream, the decoder and the database are borrowed from the kexo_file,
 // which must outlive the table. The row returned by get_item belongs to the
@@ -22,6 +28,7 @@
 
 #include <cstdint>
 #include <list>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,6 +60,11 @@ class kexo_table : public udb_recordset {
   // cannot be used; a failure the user must hear of is thrown.
   bool init(kexo_stream& stream, const table_info& info, kexo_reader_th& decoder, const std::string& version_line);
 
+  // Classic: reads only the columns of the CREATE TABLE line that starts
+  // at `start` (the classic scan frames the table's rows with them). False
+  // when the line cannot be read; a column that cannot be parsed throws.
+  bool read_columns(kexo_stream& stream, std::int64_t start, std::int64_t end);
+
   void append_record(const udb_record&) override {}
   // The current row, decoded. Throws "Out of recordset range." (level 1)
   // when there is none, and the decoder's errors as they come.
@@ -70,6 +82,10 @@ class kexo_table : public udb_recordset {
   const std::list<std::int64_t>& record_positions() const { return m_lst_records; }
   // Index of the data segment the current row belongs to.
   std::size_t current_segment() const { return m_segment; }
+  // The rows whose framing was read (good ones and those with a bad value).
+  std::int64_t rows_read() const { return m_rows_read; }
+  // Columns the rows hold that the table leaves out.
+  const udb_schema& left_out_columns() const { return m_left_out; }
 
  protected:
   // Classic set-up (kexo_table_ddl.cpp).
@@ -93,6 +109,9 @@ class kexo_table : public udb_recordset {
 
   // Names of the dump as UTF-16 by the dump's character set.
   std::u16string dump_text(std::string_view bytes) const;
+  // Moves the columns the reader cannot decode out of the schema, with one
+  // message each.
+  void leave_out_undecodable_columns();
 
   kexo_stream* m_stream = nullptr;
   kexo_reader_th* m_decoder = nullptr;
@@ -112,11 +131,16 @@ class kexo_table : public udb_recordset {
   // A later block of rows that could not be set up, reported when the walk
   // reaches it.
   std::optional<tk_exception> m_pending_error;
+  udb_schema m_left_out{1};
+  std::map<std::u16string, std::string> m_unknown_types;  // column -> type text
+  std::int64_t m_rows_read = 0;
+  bool m_ended = false;  // a broken row ended the table
 
  private:
   void enter_segment(const kexo_data_segment& segment);
   bool load_next_segment();
   void keep_next_row(std::int64_t row_pos, std::int64_t next_pos);
+  [[noreturn]] void end_table(const tk_exception& e);
 };
 
 // Drops trailing line feeds, carriage returns and blanks (one character

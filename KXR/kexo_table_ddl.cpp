@@ -1,5 +1,6 @@
 // kexo_table: the classic set-up from the CREATE TABLE text and the INSERT
 // statements.
+#include <fmt/format.h>
 #include <strings.h>
 
 #include "KXR/kexo_msg.h"
@@ -9,7 +10,10 @@
 #include "KXR/kexo_search.h"
 #include "KXR/kexo_stream.h"
 #include "KXR/kexo_table.h"
+#include "KXR/kexo_values.h"
+#include "TK/tk_errh.h"
 #include "TK/tk_log.h"
+#include "port/sys/codepage.h"
 
 namespace {
 
@@ -51,10 +55,38 @@ bool starts_with_nocase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && strncasecmp(text.data(), prefix.data(), prefix.size()) == 0;
 }
 
+// Words that continue a TIMESTAMP or INTERVAL type: WITH [LOCAL] TIME ZONE,
+// DAY(p) TO SECOND(s), YEAR(p) TO MONTH.
+bool continues_datetime_type(std::string_view word) {
+  for (std::string_view w : {"WITH", "LOCAL", "TIME", "ZONE", "TO"})
+    if (word.size() == w.size() && starts_with_nocase(word, w)) return true;
+  for (std::string_view w : {"DAY", "YEAR", "SECOND", "MONTH"})
+    if (starts_with_nocase(word, w) && (word.size() == w.size() || word[w.size()] == '(')) return true;
+  return false;
+}
+
+// The column's type as the definition writes it, over as many words as it
+// takes; *used is the count of words it took from words[1] on.
+std::string full_type_text(const std::vector<std::string>& words, std::size_t* used) {
+  std::string text = words[1];
+  *used = 1;
+  if (!starts_with_nocase(text, "TIMESTAMP") && !starts_with_nocase(text, "INTERVAL")) return text;
+  while (1 + *used < words.size() && continues_datetime_type(words[1 + *used])) {
+    text += ' ';
+    text += words[1 + *used];
+    ++*used;
+  }
+  return text;
+}
+
 }  // namespace
 
 bool kexo_table::_init2(std::int64_t return_pos, const table_info& info) {
   tk_trace(2, "kexo_table::_init2({})", info.start);
+  // What the scan found wrong with the table's definition is the table's
+  // refusal: it stays in the list and is named with its reason.
+  if (!info.problem.empty())
+    throw tk_exception(fmt::format("Table \"{}\" cannot be read: {}", port::utf16_to_utf8(name), info.problem), 0);
   bool defined = false;
   try {
     m_start_pos = info.start;
@@ -63,25 +95,63 @@ bool kexo_table::_init2(std::int64_t return_pos, const table_info& info) {
     m_lst_records.clear();
     if (!defined) {
       tk_trace(2, "process_table_desc FAILED");
-      return false;
+      throw tk_exception(fmt::format("Table \"{}\" cannot be read: its definition at byte offset {} cannot be parsed",
+                                     port::utf16_to_utf8(name), info.start),
+                         0);
     }
     std::string column_list;
     for (std::int64_t data_position : info.data_positions) {
       if (!read_insert_block(data_position, column_list)) break;
     }
-  } catch (const tk_exception&) {
+  } catch (const tk_exception& e) {
     m_stream->clear();
     m_stream->seek(return_pos);
     tk_trace(3, "The exception occured during a tableinitialization.\n");
-    throw;
+    if (e.level != 0 || e.message.rfind(kexo_text(KXM_EOF_REACHED), 0) != 0 || m_end_pos < m_stream->end()) throw;
+    throw tk_exception(fmt::format("Table \"{}\" cannot be read: the dump ends at byte {} inside table \"{}\" ({})",
+                                   port::utf16_to_utf8(name), m_stream->end(), port::utf16_to_utf8(name), e.message),
+                       0);
   } catch (const std::exception& e) {
     tk_trace(3, "The exception occured during a table initialization. {}", e.what());
   }
   m_stream->clear();
+  leave_out_undecodable_columns();
   parse_indexes(info.index_sections);
   parse_alters(info.alter_sections);
   m_stream->clear();
   return defined;
+}
+
+bool kexo_table::read_columns(kexo_stream& stream, std::int64_t start, std::int64_t end) {
+  m_stream = &stream;
+  m_start_pos = start;
+  m_end_pos = end;
+  const bool ok = read_definition();
+  m_stream->clear();
+  return ok;
+}
+
+void kexo_table::leave_out_undecodable_columns() {
+  for (std::size_t i = 0; i < schema.size();) {
+    auto& column = static_cast<t_orcale_ftd&>(*schema[i]);
+    const bool undecodable = column.oratype == ORA_UNKNOWN_WORD &&
+                             kexo_value_encoding_of(column.vartype, column.oratype, column.type_code) ==
+                                 kexo_value_encoding::skip;
+    if (!undecodable) {
+      ++i;
+      continue;
+    }
+    auto known = m_unknown_types.find(column.name);
+    const std::string type = known == m_unknown_types.end() ? std::string("?") : known->second;
+    tk_exception e(fmt::format("Table \"{}\": column \"{}\" of type {} is left out: the reader cannot decode its "
+                               "values; the other columns and every row are read",
+                               port::utf16_to_utf8(name), port::utf16_to_utf8(column.name), type),
+                   0);
+    tk_trace(3, "{}", e.message);
+    m_left_out.push_back(std::move(schema[i]));
+    schema.erase(schema.begin() + static_cast<std::ptrdiff_t>(i));
+    if (auto* handler = error_handler::instance_or_null()) handler->handle(e, false);
+  }
 }
 
 bool kexo_table::read_definition() {
@@ -106,7 +176,7 @@ bool kexo_table::read_insert_block(std::int64_t data_position, std::string& colu
     m_stream->clear();
     m_stream->seek(data_position);
     auto line_end = find_delimeter('\n', m_end_pos);
-    if (!line_end) return false;  // the dump ends inside the statement
+    if (!line_end) throw kexo_eof_error(m_stream->end());  // the dump ends inside the statement
     std::int64_t after_into = 0, after_paren = 0, after_values = 0;
     if (!seek_to_symbols(*m_stream, "INTO", after_into, *line_end)) {
       tk_trace(2, "FAILED to seek 'INTO' token");
@@ -194,16 +264,17 @@ bool kexo_table::add_field(std::string_view raw_piece) {
     return false;
   }
   const std::u16string column_name = dump_text(embellish_name(words[0], '"'));
+  std::size_t type_words = 1;
+  const std::string type_text = full_type_text(words, &type_words);
   bool not_null = false;
-  for (std::size_t i = 2; i + 1 < words.size(); ++i)
+  for (std::size_t i = 1 + type_words; i + 1 < words.size(); ++i)
     if (words[i] == "NOT" && words[i + 1] == "NULL") not_null = true;
-
   kexo_column_type type;
-  if (!kexo_classic_type(words[1], words.size() > 2 ? words[2] : "", &type)) {
+  if (!kexo_classic_type(type_text, words.size() > 2 ? words[2] : "", &type)) {
     tk_trace(2, "Failed to get field type.\n");
     return false;
   }
-  tk_trace(1, "kexo_table::get_type(type='{}',scale={},prec={})", words[1], type.scale, type.precision);
+  tk_trace(1, "kexo_table::get_type(type='{}',scale={},prec={})", type_text, type.scale, type.precision);
   auto column = std::make_unique<t_orcale_ftd>(type.size, type.oratype, column_name, type.vartype, not_null, false,
                                                ole_variant(), 0);
   column->type_code = type.type_code;
@@ -215,8 +286,13 @@ bool kexo_table::add_field(std::string_view raw_piece) {
   column->reserved = static_cast<int>(precision << 8 | scale);
   if (m_store_native_type && type.vartype != VT_BSTR) {
     const bool long_raw = type.oratype == ORA_LONG_RAW;
-    column->native_type = long_raw ? std::u16string(u"LONG RAW") : dump_text(words[1]);
+    // Values still arrive without their zone, and a target column WITH
+    // [LOCAL] TIME ZONE would not take them: such a column keeps its
+    // TIMESTAMP(n) text until the values carry the zone.
+    const bool zoned = type.oratype == ORA_TIMESTAMP && type_words > 1;
+    column->native_type = long_raw ? std::u16string(u"LONG RAW") : dump_text(zoned ? words[1] : type_text);
   }
+  if (type.oratype == ORA_UNKNOWN_WORD) m_unknown_types[column_name] = type_text;
   if (type.vartype == VT_DATE) {
     tk_trace(2, "Set 'trusted date' flag");
     column->reserved = 1;

@@ -49,6 +49,9 @@ struct table_info {
   std::int32_t counter = 0;                // rows, as far as known (never filled)
   std::vector<index_section> index_sections;
   std::vector<alter_section> alter_sections;
+  // Classic: why the table cannot be read, when its definition line is
+  // not whole or its name is not valid text (empty when it can be read).
+  std::string problem;
 };
 
 using kexo_table_map = std::map<std::u16string, table_info>;

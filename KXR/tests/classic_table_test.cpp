@@ -36,6 +36,7 @@ TEST(ClassicTable, ColumnTypes) {
     int reserved;
     int oratype;
     const char16_t* native;
+    bool left_out = false;  // a kind the reader cannot decode
   };
   const type_case cases[] = {
       {"\"N\" NUMBER(10)", VT_I8, 8, 0x0A00, ORA_NUMBER, u"NUMBER(10)"},
@@ -51,8 +52,11 @@ TEST(ClassicTable, ColumnTypes) {
       {"\"X\" NCLOB", VT_BSTR, 0, 0, ORA_CLOB, u""},
       {"\"D\" DATE", VT_DATE, 8, 1, ORA_DATE, u"DATE"},
       {"\"T\" TIMESTAMP(6) WITH TIME ZONE", VT_DATE, 0, 1, ORA_TIMESTAMP, u"TIMESTAMP(6)"},
-      {"\"I\" INTERVAL DAY(2) TO SECOND(6)", VT_BLOB, 0, 0, ORA_UNKNOWN_WORD, u"INTERVAL"},
-      {"\"U\" \"SCOTT\".\"MYDATE_T\"", VT_BLOB, 0, 0, ORA_UNKNOWN_WORD, u"\"SCOTT\".\"MYDATE_T\""},
+      {"\"T\" TIMESTAMP(3) WITH LOCAL TIME ZONE NOT NULL", VT_DATE, 0, 1, ORA_TIMESTAMP, u"TIMESTAMP(3)"},
+      {"\"T\" TIMESTAMP(9)", VT_DATE, 0, 1, ORA_TIMESTAMP, u"TIMESTAMP(9)"},
+      {"\"I\" INTERVAL DAY(2) TO SECOND(6)", VT_BLOB, 0, 0, ORA_UNKNOWN_WORD, u"INTERVAL DAY(2) TO SECOND(6)", true},
+      {"\"I\" INTERVAL YEAR(2) TO MONTH", VT_BLOB, 0, 0, ORA_UNKNOWN_WORD, u"INTERVAL YEAR(2) TO MONTH", true},
+      {"\"U\" \"SCOTT\".\"MYDATE_T\"", VT_BLOB, 0, 0, ORA_UNKNOWN_WORD, u"\"SCOTT\".\"MYDATE_T\"", true},
       {"\"R\" RAW(16)", VT_BLOB, 16, 0, ORA_RAW, u"RAW(16)"},
   };
   for (const type_case& c : cases) {
@@ -60,14 +64,33 @@ TEST(ClassicTable, ColumnTypes) {
     std::unique_ptr<kexo_file> file;
     auto t = open_t(table_dump(c.ddl), file);
     ASSERT_TRUE(t);
-    ASSERT_EQ(t->schema.size(), 1u);
-    const t_orcale_ftd& f = column(*t, 0);
+    const udb_schema& columns = c.left_out ? static_cast<kexo_table&>(*t).left_out_columns() : t->schema;
+    ASSERT_EQ(columns.size(), 1u);
+    EXPECT_EQ(t->schema.size(), c.left_out ? 0u : 1u);
+    const auto& f = static_cast<const t_orcale_ftd&>(*columns[0]);
     EXPECT_EQ(f.vartype, c.vt);
     EXPECT_EQ(f.size, c.size);
     EXPECT_EQ(f.reserved, c.reserved);
     EXPECT_EQ(f.oratype, c.oratype);
     EXPECT_EQ(f.native_type, c.native);
   }
+}
+
+TEST(ClassicTable, DatetimeKindsAreToldApartByTypeCode) {
+  kexo_reader reader;
+  std::unique_ptr<kexo_file> file;
+  auto t = open_t(table_dump("\"A\" TIMESTAMP(9), \"B\" TIMESTAMP(0) WITH TIME ZONE, "
+                             "\"C\" TIMESTAMP(3) WITH LOCAL TIME ZONE NOT NULL, \"D\" INTERVAL YEAR(2) TO MONTH, "
+                             "\"E\" INTERVAL DAY(3) TO SECOND(2) NOT NULL"),
+                  file);
+  ASSERT_TRUE(t);
+  std::vector<int> codes;
+  for (const auto& f : t->schema) codes.push_back(static_cast<const t_orcale_ftd&>(*f).type_code);
+  for (const auto& f : static_cast<kexo_table&>(*t).left_out_columns())
+    codes.push_back(static_cast<const t_orcale_ftd&>(*f).type_code);
+  EXPECT_EQ(codes, (std::vector<int>{180, 181, 231, 182, 183}));
+  EXPECT_TRUE(t->schema[2]->b_not_null) << "NOT NULL after a type of several words";
+  EXPECT_TRUE(static_cast<kexo_table&>(*t).left_out_columns()[1]->b_not_null);
 }
 
 TEST(ClassicTable, ColumnListRules) {
@@ -98,7 +121,13 @@ TEST(ClassicTable, ColumnThatCannotBeParsedFailsTheTable) {
   // A column list that is never closed: the table cannot be set up.
   dump d({.version = 7});
   d.line("TABLE \"T\"").line("CREATE TABLE \"T\" (\"A\" NUMBER PCTFREE 10").line("EXIT");
-  EXPECT_FALSE(open_t(d.bytes(), file));
+  try {
+    open_t(d.bytes(), file);
+    ADD_FAILURE() << "a table that cannot be set up is named, not dropped";
+  } catch (const tk_exception& e) {
+    EXPECT_NE(e.message.find("Table \"T\" cannot be read"), std::string::npos) << e.message;
+    EXPECT_EQ(e.level, 0);
+  }
 }
 
 TEST(ClassicTable, IndexesKeysAndForeignKeys) {
@@ -256,7 +285,7 @@ TEST(ClassicTable, InsertColumnListRules) {
   EXPECT_THROW(file->get_table(u"T", 1), tk_exception);
 }
 
-TEST(ClassicTable, ARowThatEndsEarlyIsReportedAndTheNextBlockIsRead) {
+TEST(ClassicTable, ARowThatEndsEarlyEndsTheTableWithTheCount) {
   kexo_reader reader;
   dump d({.version = 7});
   d.line("TABLE \"T\"").line("CREATE TABLE \"T\" (\"A\" NUMBER(2), \"B\" VARCHAR2(5)) PCTFREE 10");
@@ -268,8 +297,11 @@ TEST(ClassicTable, ARowThatEndsEarlyIsReportedAndTheNextBlockIsRead) {
   d.row({number(3), std::string("c")}).end_of_rows().raw("\n").line("EXIT");
   auto file = open_bytes(d.bytes());
   walk_result w = walk(*file->get_table(u"T", 1));
-  EXPECT_EQ(w.rows, (std::vector<std::string>{"1|a", "3|c"}));
-  EXPECT_EQ(w.errors.size(), 1u);
+  EXPECT_EQ(w.rows, (std::vector<std::string>{"1|a"}));
+  ASSERT_EQ(w.errors.size(), 1u);
+  EXPECT_NE(w.errors[0].find("Table \"T\": 1 row was read; the rest of the table could not be read"),
+            std::string::npos)
+      << w.errors[0];
 }
 
 TEST(ClassicTable, OpeningAnotherTableReplacesTheForeignKeys) {

@@ -161,19 +161,27 @@ void check_prefix(kexo_reader& reader, const std::string& bytes, std::size_t cut
     EXPECT_NE(match, ref.end()) << "a table that the whole dump lacks";
     if (match != ref.end()) listed[match->first] = name;
   }
+  bool some_table_missing = false;
+  bool some_table_reported = false;
   for (const auto& [key, r] : ref) {
     auto it = listed.find(key);
     if (it == listed.end()) {
       EXPECT_LT(k, r.definition_end) << "a table whose definition is whole is listed";
+      some_table_missing = true;
       continue;
     }
     table_outcome got = read_table(*file, it->second);
+    some_table_reported = some_table_reported || got.reported;
     ASSERT_LE(got.rows.size(), r.rows.size());
     for (std::size_t i = 0; i < got.rows.size(); ++i) ASSERT_EQ(got.rows[i], r.rows[i]) << "row " << i;
     if (got.rows.size() < r.rows.size() && !got.reported) {
       EXPECT_LT(k, r.insert_line_end[got.rows.size()]) << "rows missing without a report";
     }
   }
+  // Tables the cut took away are named: by the table the dump ends in, or
+  // by the reader when it ends between tables.
+  if (some_table_missing && !some_table_reported)
+    EXPECT_FALSE(reader.m_lst_losses.empty()) << "tables missing without a word";
 }
 
 void sweep(const std::string& args) {

@@ -78,6 +78,21 @@ TEST(ReaderOpen, VersionsOutsideSevenToTwelveAreRefused) {
   }
 }
 
+TEST(ReaderOpen, NewerExportVersionsAreRefusedAsUnsupportedNotCorrupt) {
+  kexo_reader reader;
+  for (const char* word : {"EXPORT:V18.00.00", "EXPORT:V19.03.00", "EXPORT:V23.04.00"}) {
+    SCOPED_TRACE(word);
+    try {
+      open_bytes(dept_dump({.version = 12, .version_word = word}));
+      ADD_FAILURE() << "opened";
+    } catch (const tk_exception& e) {
+      EXPECT_EQ(e.message, std::string(kexo_text(KXM_UNSUPPORTED_DB_VERSION)) + ": " + word);
+      EXPECT_EQ(e.level, 1);
+    }
+    EXPECT_EQ(reader.get_progress(), -1);
+  }
+}
+
 TEST(ReaderOpen, NoVersionWordGoesToTheDataPumpPath) {
   kexo_reader reader;
   // V00, and a version word that is only the sixth word.

@@ -1,0 +1,286 @@
+// Classic dumps: what stands in row data stays data, a bad value loses its
+// row alone, a broken row ends its table with the count, and every table the
+// dump describes is either read or named with its reason.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "KXR/kexo_msg.h"
+#include "KXR/kexo_oratype.h"
+#include "KXR/kexo_row_errors.h"
+#include "KXR/kexo_table.h"
+#include "TK/tk_errh.h"
+#include "classic_fixture.h"
+#include "testsupport/test_env.h"
+
+using namespace classic_fixture;
+
+namespace {
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// Table T (ID NUMBER(2), TXT VARCHAR2(200), DOC LONG) whose second row holds
+// `text` in TXT and DOC, then table U with one row.
+std::string dump_with_text(int version, const std::string& text) {
+  dump d({.version = version});
+  d.line("TABLE \"T\"").line("CREATE TABLE \"T\" (\"ID\" NUMBER(2), \"TXT\" VARCHAR2(200), \"DOC\" LONG)");
+  d.line("INSERT INTO \"T\" (\"ID\", \"TXT\", \"DOC\") VALUES (:1, :2, :3)");
+  if (version == 7)
+    d.description({{2, 22}, {1, 200}, {8, 0}});
+  else
+    d.description8({{2, 22}, {1, 200}, {8, 0}});
+  d.row({number(1), std::string("a"), std::string("b")});
+  d.row({number(2), text, text});
+  d.row({number(3), std::string("c"), std::string("d")});
+  d.end_of_rows();
+  d.line("TABLE \"U\"").line("CREATE TABLE \"U\" (\"X\" NUMBER(2))");
+  d.line("INSERT INTO \"U\" (\"X\") VALUES (:1)");
+  if (version == 7)
+    d.description({{2, 22}});
+  else
+    d.description8({{2, 22}});
+  d.row({number(9)}).end_of_rows();
+  return d.line("EXIT").line("EXIT").bytes();
+}
+
+TEST(ClassicStructure, TextInValuesIsNeverReadAsStructure) {
+  const std::string texts[] = {
+      "x\nCREATE TABLE \"ZZ\" (\"Q\" NUMBER) PCTFREE 10 TABLESPACE \"USERS\"\n",
+      "x\nDROP TABLE \"ZZ\"\n",
+      "x\nTABLE \"ZZ\"\n",
+      "-- script\nCREATE TABLE \"ZZ\" (\"Q\" NUMBER)\nINSERT INTO \"ZZ\" (\"Q\") VALUES (:1)\nGRANT SELECT ON \"T\" TO "
+      "PUBLIC\nALTER TABLE \"T\" ADD PRIMARY KEY (\"ID\")\nCREATE INDEX \"I\" ON \"T\" (\"ID\")\nEXIT\n",
+  };
+  for (int version : {7, 10}) {
+    for (const std::string& text : texts) {
+      SCOPED_TRACE("version " + std::to_string(version) + ": " + text);
+      kexo_reader reader;
+      reader.m_collect_sql = true;
+      auto file = open_bytes(dump_with_text(version, text));
+      EXPECT_EQ(file->get_tables(), (std::vector<std::u16string>{u"T", u"U"}));
+      EXPECT_TRUE(reader.m_lst_statements.empty()) << reader.m_lst_statements.front();
+      EXPECT_TRUE(reader.m_lst_losses.empty());
+      auto t = file->get_table(u"T", 1);
+      ASSERT_TRUE(t);
+      EXPECT_TRUE(t->indexes.empty()) << "an ALTER or INDEX line inside a value is data";
+      walk_result w = walk(*t);
+      EXPECT_EQ(w.errors, std::vector<std::string>{});
+      EXPECT_EQ(w.rows, (std::vector<std::string>{"1|a|b", "2|" + text + "|" + text, "3|c|d"}));
+      walk_result u = walk(*file->get_table(u"U", 1));
+      EXPECT_EQ(u.rows, std::vector<std::string>{"9"});
+    }
+  }
+}
+
+// Table T (ID NUMBER(2), D DATE) with `rows` rows; row `bad` (from 1) holds
+// `bad_date` as its date bytes.
+std::string dated_rows(int rows, int bad, const std::string& bad_date) {
+  dump d({.version = 10});
+  d.line("TABLE \"T\"").line("CREATE TABLE \"T\" (\"ID\" NUMBER(2), \"D\" DATE)");
+  d.line("INSERT INTO \"T\" (\"ID\", \"D\") VALUES (:1, :2)").description8({{2, 22}, {12, 7}});
+  const std::string date("\x78\x7A\x01\x02\x01\x01\x01", 7);  // 2022-01-02
+  for (int i = 1; i <= rows; ++i) d.row({number(i), i == bad ? bad_date : date});
+  return d.end_of_rows().line("EXIT").bytes();
+}
+
+TEST(ClassicStructure, ABadValueLosesItsRowAlone) {
+  struct bad_case {
+    const char* what;
+    std::string date_bytes;  // the bad row's DATE bytes
+    const char* reason;
+  };
+  const bad_case cases[] = {
+      {"a DATE of 5 bytes", std::string("\x78\x7A\x01\x02\x01", 5), "A DATE of 5 bytes cannot be read"},
+      {"a DATE of 9 bytes", std::string("\x78\x7A\x01\x02\x01\x01\x01\x00\x00", 9), "A DATE of 9 bytes"},
+  };
+  for (const bad_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    kexo_reader reader;
+    const std::string bytes = dated_rows(20, 5, c.date_bytes);
+    auto file = open_bytes(bytes);
+    auto table = file->get_table(u"T", 1);
+    ASSERT_TRUE(table);
+    walk_result w = walk(*table);
+    ASSERT_EQ(w.rows.size(), 19u);
+    EXPECT_EQ(w.rows[3].substr(0, 2), "4|");
+    EXPECT_EQ(w.rows[4].substr(0, 2), "6|");
+    EXPECT_EQ(w.rows[18].substr(0, 3), "20|");
+    ASSERT_EQ(w.errors.size(), 1u);
+    const std::string& e = w.errors[0];
+    EXPECT_TRUE(contains(e, "Table \"T\", record 5")) << e;
+    EXPECT_TRUE(contains(e, "column \"D\"")) << e;
+    EXPECT_TRUE(contains(e, "byte offset")) << e;
+    EXPECT_TRUE(contains(e, c.reason)) << e;
+    EXPECT_EQ(static_cast<kexo_table&>(*table).rows_read(), 20);
+  }
+  // A NUMBER whose digits do not decode.
+  kexo_reader reader;
+  dump d({.version = 7});
+  d.line("TABLE \"T\"").line("CREATE TABLE \"T\" (\"N\" NUMBER, \"S\" VARCHAR2(5))");
+  d.line("INSERT INTO \"T\" (\"N\", \"S\") VALUES (:1, :2)").description({{2, 22}, {1, 5}});
+  d.row({number(1), std::string("a")}).row({std::string("\xC1\xFF", 2), std::string("b")});
+  d.row({number(3), std::string("c")}).end_of_rows().line("EXIT");
+  walk_result w = walk(*open_bytes(d.bytes())->get_table(u"T", 1));
+  EXPECT_EQ(w.rows, (std::vector<std::string>{"1|a", "3|c"}));
+  ASSERT_EQ(w.errors.size(), 1u);
+  EXPECT_TRUE(contains(w.errors[0], "record 2")) << w.errors[0];
+  EXPECT_TRUE(contains(w.errors[0], "Invalid NUMBER")) << w.errors[0];
+}
+
+TEST(ClassicStructure, ABrokenRowEndsTheTableWithTheCount) {
+  kexo_reader reader;
+  dump d({.version = 10});
+  d.line("TABLE \"T\"").line("CREATE TABLE \"T\" (\"ID\" NUMBER(2), \"S\" VARCHAR2(5))");
+  d.line("INSERT INTO \"T\" (\"ID\", \"S\") VALUES (:1, :2)").description8({{2, 22}, {1, 5}});
+  for (int i = 1; i <= 4; ++i) d.row({number(i), std::string("v")});
+  d.u16(2).raw(number(5)).u16(0x7777).raw("garbage!");  // a length no VARCHAR2(5) has
+  d.row({number(6), std::string("w")}).end_of_rows().line("EXIT");
+  auto file = open_bytes(d.bytes());
+  auto table = file->get_table(u"T", 1);
+  table->reset();
+  int rows = 0;
+  std::string error;
+  while (!table->is_eof()) {
+    try {
+      table->get_item();
+      ++rows;
+    } catch (const kexo_row_end& e) {
+      error = e.message;
+      EXPECT_EQ(e.level, 0);
+      EXPECT_TRUE(table->is_eof());
+    }
+    table->next();  // after the end it does nothing
+  }
+  EXPECT_EQ(rows, 4);
+  EXPECT_TRUE(contains(error, "Table \"T\": 4 rows were read; the rest of the table could not be read")) << error;
+  EXPECT_TRUE(contains(error, "position")) << error;
+}
+
+// What a table whose CREATE TABLE line cannot be read says when it is opened.
+std::string refusal_of(const std::string& bytes, const std::u16string& name, std::vector<std::u16string>* listed) {
+  auto file = open_bytes(bytes);
+  *listed = file->get_tables();
+  try {
+    file->get_table(name, 1);
+  } catch (const tk_exception& e) {
+    EXPECT_EQ(e.level, 0);
+    return e.message;
+  }
+  return "(read)";
+}
+
+TEST(ClassicStructure, TablesWhoseDefinitionCannotBeReadAreNamed) {
+  kexo_reader reader;
+  std::vector<std::u16string> listed;
+  auto with_table = [](const std::string& create, std::uint16_t charset = 178) {
+    dump d({.version = 10, .charset = charset});
+    d.line("TABLE \"A\"").line("CREATE TABLE \"A\" (\"X\" NUMBER)");
+    return d.raw(create);
+  };
+  // A zero byte in the name.
+  std::string m = refusal_of(with_table(std::string("CREATE TABLE \"B\0C\" (\"X\" NUMBER)\nEXIT\n", 34)).bytes(),
+                             u"B\\x00C", &listed);
+  EXPECT_EQ(listed, (std::vector<std::u16string>{u"A", u"B\\x00C"}));
+  EXPECT_TRUE(contains(m, "zero byte")) << m;
+  // A name that is not valid text in an AL32UTF8 dump.
+  m = refusal_of(with_table("CREATE TABLE \"B\xFF\" (\"X\" NUMBER)\nEXIT\n", 873).bytes(), u"B\uFFFD", &listed);
+  EXPECT_TRUE(contains(m, "not valid text")) << m;
+  // The dump ends inside the line.
+  const std::string cut = with_table("CREATE TABLE \"B\" (\"X\" NUM").bytes();
+  m = refusal_of(cut, u"B", &listed);
+  EXPECT_TRUE(contains(m, "the dump ends at byte " + std::to_string(cut.size()) + " inside table \"B\"")) << m;
+  // A line that never shows its column list.
+  m = refusal_of(with_table("CREATE TABLE \"B\" PCTFREE 10\nEXIT\n").bytes(), u"B", &listed);
+  EXPECT_TRUE(contains(m, "cannot be found")) << m;
+  // The table before stays readable in each case.
+  EXPECT_EQ(listed.front(), u"A");
+}
+
+TEST(ClassicStructure, ADumpCutBetweenTablesSaysSo) {
+  kexo_reader reader;
+  const std::string whole = dump_with_text(10, "x");
+  const std::size_t cut = whole.find("TABLE \"U\"");
+  auto file = open_bytes(whole.substr(0, cut));
+  EXPECT_EQ(file->get_tables(), std::vector<std::u16string>{u"T"});
+  ASSERT_EQ(reader.m_lst_losses.size(), 1u);
+  EXPECT_TRUE(contains(reader.m_lst_losses.front(), "ends at byte " + std::to_string(cut))) << reader.m_lst_losses.front();
+  EXPECT_TRUE(contains(reader.m_lst_losses.front(), "after table \"T\"")) << reader.m_lst_losses.front();
+  // Cut inside T's rows: T itself says so, once.
+  const std::size_t in_rows = whole.find(std::string("\x01\x00" "b", 3)) + 1;
+  file = open_bytes(whole.substr(0, in_rows));
+  EXPECT_TRUE(reader.m_lst_losses.empty());
+  walk_result w = walk(*file->get_table(u"T", 1));
+  ASSERT_EQ(w.errors.size(), 1u);
+  EXPECT_TRUE(contains(w.errors[0], "the dump ends at byte " + std::to_string(in_rows) + " inside table \"T\""))
+      << w.errors[0];
+}
+
+TEST(ClassicStructure, AColumnTheReaderCannotDecodeIsLeftOutWithAMessage) {
+  kexo_reader reader;
+  dump d({.version = 10});
+  d.line("TABLE \"T\"").line(
+      "CREATE TABLE \"T\" (\"ID\" NUMBER(2), \"G\" \"MDSYS\".\"SDO_SOMETHING\", \"S\" VARCHAR2(5))");
+  d.line("INSERT INTO \"T\" (\"ID\", \"G\", \"S\") VALUES (:1, :2, :3)").description8({{2, 22}, {23, 4}, {1, 5}});
+  d.row({number(1), std::string("\x01\x02\x03\x04", 4), std::string("a")});
+  d.row({number(2), std::nullopt, std::string("b")}).end_of_rows().line("EXIT");
+  auto file = open_bytes(d.bytes());
+  testing::internal::CaptureStdout();
+  std::unique_ptr<udb_recordset> table;
+  {
+    error_handler handler(ora_error_texts_count, ora_error_texts);
+    table = file->get_table(u"T", 1);
+  }
+  const std::string said = testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(table);
+  EXPECT_TRUE(contains(said, "Table \"T\": column \"G\" of type \"MDSYS\".\"SDO_SOMETHING\" is left out")) << said;
+  ASSERT_EQ(table->schema.size(), 2u);
+  EXPECT_EQ(walk(*table).rows, (std::vector<std::string>{"1|a", "2|b"}));
+}
+
+std::string read_real(const std::string& name) {
+  std::ifstream in(test_env::real_dump_path(name), std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct real_table {
+  std::u16string name;
+  std::size_t rows;
+};
+
+void expect_counts(kexo_file& file, const std::vector<real_table>& truths) {
+  std::vector<std::u16string> names;
+  for (const auto& t : truths) names.push_back(t.name);
+  EXPECT_EQ(file.get_tables(), names);
+  for (const auto& t : truths) {
+    walk_result w = walk(*file.get_table(t.name, 1));
+    EXPECT_EQ(w.rows.size(), t.rows);
+    EXPECT_EQ(w.errors, std::vector<std::string>{});
+  }
+}
+
+TEST(ClassicStructure, RealDumpsReadWithTheirTruths) {
+  kexo_reader reader;
+  reader.m_collect_sql = true;
+  auto bus = open_bytes(read_real("busticket_exp_v10_we8mswin1252.dmp"));
+  EXPECT_TRUE(reader.m_lst_losses.empty());
+  expect_counts(*bus, {{u"AA", 28}, {u"BUS", 3}, {u"BUSDETAILS", 7}, {u"DEMO", 11}, {u"DESTINATION", 31},
+                       {u"PAYMENT", 1}, {u"TICKETID", 1}, {u"USERDETAILS", 10}});
+  auto details = bus->get_table(u"BUSDETAILS", 1);
+  ASSERT_EQ(details->schema[2]->name, u"A/C");
+  walk_result w = walk(*details);
+  EXPECT_EQ(w.rows[0], "B101|YOLO TRAVELS|YES|YES|DELHI|SRINAGAR|7:00AM TO 2:00PM|1500|YES|39");
+  EXPECT_EQ(w.rows[2].substr(0, 20), "B107|ASL TRAVELS|NO|");
+
+  auto books = open_bytes(read_real("booksales_exp_v11_zhs16gbk.dmp"));
+  EXPECT_TRUE(reader.m_lst_losses.empty());
+  expect_counts(*books, {{u"BOOKS", 587}, {u"MANAGER", 4}, {u"MEMBERS", 41}, {u"MEMBERS_GROUP", 5},
+                         {u"PUBLISHER", 159}, {u"PURCHASE_RECORD", 7}, {u"SALES_RECORD", 48}});
+  w = walk(*books->get_table(u"BOOKS", 1));
+  EXPECT_EQ(w.rows[0].substr(0, w.rows[0].find('|', w.rows[0].find('|', w.rows[0].find('|') + 1) + 1)),
+            "978-7-04-040664-1|数据库系统概论|王珊 萨师煊");
+}
+
+}  // namespace
