@@ -225,13 +225,13 @@ TEST(ClassicStructure, AColumnTheReaderCannotDecodeIsLeftOutWithAMessage) {
   d.row({number(1), std::string("\x01\x02\x03\x04", 4), std::string("a")});
   d.row({number(2), std::nullopt, std::string("b")}).end_of_rows().line("EXIT");
   auto file = open_bytes(d.bytes());
-  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   std::unique_ptr<udb_recordset> table;
   {
     error_handler handler(ora_error_texts_count, ora_error_texts);
     table = file->get_table(u"T", 1);
   }
-  const std::string said = testing::internal::GetCapturedStdout();
+  const std::string said = testing::internal::GetCapturedStderr();
   ASSERT_TRUE(table);
   EXPECT_TRUE(contains(said, "Table \"T\": column \"G\" of type \"MDSYS\".\"SDO_SOMETHING\" is left out")) << said;
   ASSERT_EQ(table->schema.size(), 2u);
