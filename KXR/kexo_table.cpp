@@ -1,6 +1,7 @@
 // kexo_table: walking a dump table's rows.
 #include "KXR/kexo_table.h"
 
+#include <fmt/format.h>
 #include <strings.h>
 
 #include "KXR/kexo_file.h"
@@ -10,6 +11,7 @@
 #include "KXR/kexo_row_errors.h"
 #include "KXR/kexo_stream.h"
 #include "TK/tk_log.h"
+#include "port/sys/codepage.h"
 
 namespace {
 
@@ -68,6 +70,7 @@ void kexo_table::enter_segment(const kexo_data_segment& segment) {
 void kexo_table::reset() {
   tk_trace(1, "kexo_table::reset");
   if (m_first_row) m_lst_records.assign(1, *m_first_row);
+  m_rows_read = 0;
   m_current = m_lst_records.begin();
   m_stream->clear();
   m_stream->seek(m_lst_records.empty() ? m_start_pos : *m_current);
@@ -96,11 +99,28 @@ udb_record* kexo_table::get_item() {
   if (!m_row) m_row = std::make_unique<udb_record>();
   try {
     m_decoder->get_record(*m_stream, schema, m_end_pos, &next_pos, m_row.get());
+  } catch (const kexo_row_end& e) {
+    // The rows behind this one cannot be found: a Data Pump walk ends here.
+    m_row->clear();
+    set_progress();
+    if (!m_datapump) throw;
+    m_current = m_lst_records.end();
+    throw kexo_row_end(fmt::format("Table \"{}\": {} rows were read, the rest cannot be: {}",
+                                   port::utf16_to_utf8(name), m_rows_read, e.message),
+                       0);
+  } catch (const tk_exception&) {
+    m_row->clear();
+    set_progress();
+    // The row's framing held: this record alone is lost, the walk goes on
+    // behind it.
+    if (next_pos > row_pos) keep_next_row(row_pos, next_pos);
+    throw;
   } catch (...) {
     m_row->clear();  // no half-decoded row stays behind
     set_progress();
     throw;
   }
+  ++m_rows_read;
   set_progress();
   // A row that takes no bytes would be read again and again: the rest of
   // its block is reported, and `next` goes on with the next block.

@@ -109,6 +109,7 @@ class kexo_table : public udb_recordset {
   std::vector<kexo_data_segment> m_segments;
   std::size_t m_segment = 0;
   std::unique_ptr<udb_record> m_row;
+  std::int64_t m_rows_read = 0;  // rows decoded since reset, for messages
   // A later block of rows that could not be set up, reported when the walk
   // reaches it.
   std::optional<tk_exception> m_pending_error;

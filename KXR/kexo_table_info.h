@@ -49,6 +49,9 @@ struct table_info {
   std::int32_t counter = 0;                // rows, as far as known (never filled)
   std::vector<index_section> index_sections;
   std::vector<alter_section> alter_sections;
+  // Data Pump: why the table cannot be read although the dump names it
+  // (empty when it can); opening it throws this reason.
+  std::string refusal;
 };
 
 using kexo_table_map = std::map<std::u16string, table_info>;

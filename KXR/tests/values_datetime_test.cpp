@@ -50,10 +50,13 @@ TEST(values_datetime, timestamp_keeps_its_milliseconds) {
             st(2010, 6, 15, 12, 30, 45));
 }
 
-// 13-byte values of TIMESTAMP WITH TIME ZONE used to fail every record.
+// 13-byte values of TIMESTAMP WITH TIME ZONE used to fail every record, and
+// then lost their zone: the value is the local time with its offset.
 TEST(values_datetime, timestamp_with_time_zone_reads_date_and_time) {
   bytes_t b{0x78, 0x6E, 6, 15, 13, 31, 46, 0x00, 0x00, 0x00, 0x00, 22, 60};
-  EXPECT_EQ(kexo_timestamp_value(view(b)).get_systemtime(), st(2010, 6, 15, 12, 30, 45));
+  ole_variant v = kexo_timestamp_value(view(b));
+  EXPECT_EQ(v.get_systemtime(), st(2010, 6, 15, 14, 30, 45));
+  EXPECT_EQ(v.get_zone_minutes(), 120);
 }
 
 // A short timestamp used to be decoded from seven bytes regardless.
@@ -68,7 +71,7 @@ TEST(values_ieee, binary_float_and_double_decode_as_ieee) {
       {{0xBF, 0x00, 0x00, 0x00}, 0.5}, {{0x80, 0x00, 0x00, 0x00}, 0.0},
       {{0xC2, 0xF6, 0xE9, 0x79}, 123.456f},
   };
-  for (const auto& c : floats) EXPECT_EQ(kexo_binary_float_value(view(c.bytes)).get_r8(), c.value);
+  for (const auto& c : floats) EXPECT_EQ(kexo_binary_float_value(view(c.bytes)).get_r4(), c.value);
   EXPECT_EQ(kexo_binary_double_value(view({0xBF, 0xF0, 0, 0, 0, 0, 0, 0})).get_r8(), 1.0);
   EXPECT_EQ(kexo_binary_double_value(view({0x3F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF})).get_r8(),
             -2.0);
@@ -83,5 +86,5 @@ TEST(values_ieee, binary_float_column_is_not_decoded_as_number) {
   std::u16string text;
   auto encoding = kexo_value_encoding_of(type.vartype, type.oratype, type.type_code);
   bytes_t one{0xBF, 0x80, 0x00, 0x00};
-  EXPECT_EQ(kexo_decode_value(encoding, type.vartype, view(one), charset, &text).get_r8(), 1.0);
+  EXPECT_EQ(kexo_decode_value(encoding, type.vartype, view(one), charset, &text).get_r4(), 1.0f);
 }
