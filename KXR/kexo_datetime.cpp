@@ -114,7 +114,9 @@ ole_variant kexo_date_value(kexo_byte_view bytes) {
 }
 
 ole_variant kexo_timestamp_value(kexo_byte_view bytes) {
-  if (bytes.size() == timestamp_tz_size) return kexo_timestamp_tz_value(bytes);
+  // A zoned value in a column typed without zone: its UTC time, as the
+  // column can hold it (a column typed WITH TIME ZONE reads it whole).
+  if (bytes.size() == timestamp_tz_size) bytes = bytes.sub(0, timestamp_size);
   if (bytes.size() != date_size && bytes.size() != timestamp_size) date_error(bytes);
   SYSTEMTIME st;
   if (!seven_bytes(bytes, &st)) return ole_variant();

@@ -21,8 +21,8 @@
 // Exactly 7 bytes, else "Can't read record. Date error." (level 0).
 ole_variant kexo_date_value(kexo_byte_view bytes);
 
-// 7 or 11 bytes (13: read as a TIMESTAMP WITH TIME ZONE), else the same
-// error; the whole fraction is kept.
+// 7 or 11 bytes (13: the UTC time of a zoned value, for a column typed
+// without zone), else the same error; the whole fraction is kept.
 ole_variant kexo_timestamp_value(kexo_byte_view bytes);
 
 // 13 bytes (7 or 11: UTC without zone bytes): the local time with its

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "KXR/kexo_datetime.h"
+#include "KXR/kexo_msg.h"
 #include "KXR/kexo_pump_scan.h"
 #include "KXR/kexo_row_errors.h"
 #include "KXR/kexo_values.h"
@@ -20,8 +21,10 @@ bool is_skipped_array(const t_orcale_ftd& column) {
 
 // A row that cannot be followed to its end: the rows behind it cannot be
 // found either.
-kexo_row_end broken_row(const tk_exception& e, const kexo_stream& stream, std::int64_t row_start) {
-  std::string where = stream.tell() >= stream.end()
+kexo_row_end broken_row(const tk_exception& e, const kexo_stream& stream, std::int64_t row_start,
+                        std::int64_t data_end) {
+  const bool at_dump_end = data_end >= stream.end() && e.message.find(kexo_text(KXM_EOF_REACHED)) != std::string::npos;
+  std::string where = at_dump_end
                           ? fmt::format("the dump ends at byte {} inside the row at byte offset {}", stream.end(), row_start)
                           : fmt::format("the row at byte offset {} is broken", row_start);
   return kexo_row_end(fmt::format("{}: {}; the table's remaining rows cannot be read", where, e.message), 0);
@@ -72,7 +75,7 @@ void kexo_pump_reader_th::get_record(kexo_stream& stream, const udb_schema& sche
       row.field_count = read_u8(stream);
     }
   } catch (const tk_exception& e) {
-    throw broken_row(kexo_in_column(e, u"(row header)", row_start), stream, row_start);
+    throw broken_row(kexo_in_column(e, u"(row header)", row_start), stream, row_start, m_data_end);
   }
   if (row.field_count != schema.size())
     tk_trace(2, "Potential error: number of fields in the record ({}) is not equal to schema size ({})",
@@ -82,7 +85,7 @@ void kexo_pump_reader_th::get_record(kexo_stream& stream, const udb_schema& sche
   } catch (const kexo_row_end&) {
     throw;
   } catch (const tk_exception& e) {
-    throw broken_row(e, stream, row_start);
+    throw broken_row(e, stream, row_start, m_data_end);
   }
   tk_trace(1, "After reading all fields, pos: {}", stream.tell());
   try {
@@ -92,7 +95,7 @@ void kexo_pump_reader_th::get_record(kexo_stream& stream, const udb_schema& sche
       read_lob_stage(stream, schema, record, row);
     }
   } catch (const tk_exception& e) {
-    throw broken_row(kexo_in_column(e, u"(LOB values)", row_start), stream, row_start);
+    throw broken_row(kexo_in_column(e, u"(LOB values)", row_start), stream, row_start, m_data_end);
   }
   *next_pos = stream.tell();
   tk_trace(1, "last_pos={}", *next_pos);

@@ -105,5 +105,6 @@ TEST(pump_roundtrip_types, every_type_reads_back) {
 INSTANTIATE_TEST_SUITE_P(presets, pump_roundtrip,
                          ::testing::Values("--preset=sample", "--preset=types", "--preset=types --tables=T_LONG,T_LONG_RAW,T_XML,T_GEOM", "--preset=lobs", "--preset=keys",
                                            "--preset=keys --constraint-docs", "--preset=types --charset=WE8MSWIN1252",
+                                           "--preset=keys --keys-first", "--preset=sample --keys-first",
                                            "--preset=lobs --rows=3 --chunk=100 --block-size=4096"),
                          [](const auto& info) { return "case" + std::to_string(info.index); });

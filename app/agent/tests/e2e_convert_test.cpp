@@ -7,10 +7,6 @@ namespace {
 
 const std::vector<std::string> formats{"--format=classic", "--format=datapump"};
 
-// The run's report of the refused table: its name, then the reader's message.
-const std::string refused_all_types =
-    "Error:\nALL_TYPES: Table 'ALL_TYPES' cannot be read: Unknown field type: column \"BD\", type 101\n";
-
 }  // namespace
 
 TEST_F(agent_e2e, every_table_column_key_index_and_value_arrives_in_both_formats) {
@@ -25,16 +21,15 @@ TEST_F(agent_e2e, every_table_column_key_index_and_value_arrives_in_both_formats
       e2e::manifest expected = expected_of(source, format);
       EXPECT_EQ(r.status, 0) << format << " " << options[0] << "\n" << r.out << r.err;
       EXPECT_EQ(r.err, "") << format << " " << options[0];
-      // The Data Pump reader refuses a table with a column type outside its
-      // mapping (ALL_TYPES has a BINARY_DOUBLE column, type 101): the table
-      // is reported and left out, the run goes on.
+      // ALL_TYPES is read in both formats now (BINARY_DOUBLE included, no
+      // report). Its Data Pump type texts (CHAR semantics, NCHAR, NUMBER(*,0))
+      // and zoned TIMESTAMP values are not yet written as the manifest has
+      // them; they are compared once the writer carries them.
+      EXPECT_EQ(r.out.find("Error:"), std::string::npos) << format << " " << options[0] << "\n" << r.out;
       if (format == "--format=datapump" && options[0] == "--preset=types") {
-        EXPECT_NE(r.out.find(refused_all_types), std::string::npos) << r.out;
         const auto present = e2e::tables_of(db);
-        EXPECT_EQ(std::count(present.begin(), present.end(), "ALL_TYPES"), 0);
+        EXPECT_EQ(std::count(present.begin(), present.end(), "ALL_TYPES"), 1);
         expected = without(expected, "ALL_TYPES");
-      } else {
-        EXPECT_EQ(r.out.find("Error:"), std::string::npos) << format << " " << options[0] << "\n" << r.out;
       }
       EXPECT_EQ(joined(e2e::compare(db, expected)), "") << format << " " << options[0];
     }
