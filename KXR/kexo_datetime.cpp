@@ -96,8 +96,9 @@ bool shift_minutes(SYSTEMTIME* st, int minutes) {
 }
 
 bool valid_civil(const SYSTEMTIME& st) {
-  return st.wMonth >= 1 && st.wMonth <= 12 && st.wDay >= 1 && st.wDay <= 31 && st.wHour < 24 && st.wMinute < 60 &&
-         st.wSecond < 60;
+  static constexpr int month_days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return st.wMonth >= 1 && st.wMonth <= 12 && st.wDay >= 1 && st.wDay <= month_days[st.wMonth - 1] &&
+         st.wHour < 24 && st.wMinute < 60 && st.wSecond < 60;
 }
 
 std::int64_t biased32(const kexo_byte_view& bytes, std::size_t at) {
@@ -110,6 +111,7 @@ ole_variant kexo_date_value(kexo_byte_view bytes) {
   if (bytes.size() != date_size) date_error(bytes);
   SYSTEMTIME st;
   if (!seven_bytes(bytes, &st)) return ole_variant();
+  if (!valid_civil(st)) date_error(bytes);  // a damaged byte, not a date
   return ole_variant(st);
 }
 
@@ -120,6 +122,7 @@ ole_variant kexo_timestamp_value(kexo_byte_view bytes) {
   if (bytes.size() != date_size && bytes.size() != timestamp_size) date_error(bytes);
   SYSTEMTIME st;
   if (!seven_bytes(bytes, &st)) return ole_variant();
+  if (!valid_civil(st)) date_error(bytes);
   return ole_variant::make_timestamp(st, fraction_of(bytes));
 }
 

@@ -35,6 +35,13 @@ TEST(values_datetime, dates_decode_field_by_field) {
   EXPECT_TRUE(kexo_date_value(view({0x63, 0x64, 1, 1, 1, 1, 1})).is_empty());  // before year 1
 }
 
+// A damaged byte used to become a date that does not exist.
+TEST(values_datetime, a_date_that_cannot_exist_is_a_date_error) {
+  expect_date_error({0x77, 0xB5, 13, 17, 1, 1, 1}, false);
+  expect_date_error({0x77, 0xB5, 2, 30, 1, 1, 1}, false);
+  expect_date_error({0x77, 0xB5, 2, 3, 25, 1, 1}, true);
+}
+
 TEST(values_datetime, a_date_must_have_seven_bytes) {
   expect_date_error({0x78, 0x6E, 1, 1, 1, 1}, false);
   expect_date_error({0x78, 0x6E, 1, 1, 1, 1, 1, 0}, false);
