@@ -166,6 +166,12 @@ bool kexo_classic_type(std::string_view type_text, std::string_view next_word,
   // number whether it can read it; the table leaves it out when not.
   out->vartype = VT_BLOB;
   out->type_code = name == "BINARY_DOUBLE" ? ORA_CODE_BINARY_DOUBLE : 0;
-  if (name == "INTERVAL") out->type_code = contains_word(upper, "YEAR") ? code_interval_ym : code_interval_ds;
+  if (name == "INTERVAL") {
+    // An interval arrives as its text (+YY-MM, +DD HH:MI:SS.FFFFFFFFF).
+    const bool year_month = contains_word(upper, "YEAR");
+    out->vartype = VT_BSTR;
+    out->oratype = year_month ? ORA_INTERVAL_YM : ORA_INTERVAL_DS;
+    out->type_code = year_month ? code_interval_ym : code_interval_ds;
+  }
   return true;
 }

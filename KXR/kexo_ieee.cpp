@@ -26,7 +26,7 @@ void check_size(const kexo_byte_view& bytes, std::size_t wanted, const char* typ
 ole_variant kexo_binary_float_value(kexo_byte_view bytes) {
   check_size(bytes, 4, "BINARY_FLOAT");
   float f = std::bit_cast<float>(unflip(bytes.u32be(0)));
-  return ole_variant(static_cast<double>(f));
+  return ole_variant(f);
 }
 
 ole_variant kexo_binary_double_value(kexo_byte_view bytes) {

@@ -7,7 +7,7 @@
 #include "KXR/kexo_byte_view.h"
 #include "TK/ole_var.h"
 
-// 4 bytes -> VT_R8 (the float widened exactly). Other lengths: a level-0
+// 4 bytes -> VT_R4. Other lengths: a level-0
 // tk_exception naming the offset.
 ole_variant kexo_binary_float_value(kexo_byte_view bytes);
 // 8 bytes -> VT_R8.

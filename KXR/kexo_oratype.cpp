@@ -34,11 +34,11 @@ int t_orcale_ftd::native2oratype(int type_num, std::uint16_t charset_id) {
   bool national = charset_id == kexo_id_al16utf16;
   if (in(type_num, {1, 5, 9, 97})) return national ? ORA_NVARCHAR2 : ORA_VARCHAR2;
   if (in(type_num, {2, 3, 68})) return ORA_NUMBER;
-  if (in(type_num, {4, 100})) return ORA_FLOAT;
+  if (in(type_num, {4, 100, 101})) return ORA_FLOAT;
   if (type_num == 8) return ORA_LONG;
   if (in(type_num, {11, 69})) return ORA_ROWID;
   if (in(type_num, {12, 184})) return ORA_DATE;
-  if (in(type_num, {23, 181})) return ORA_RAW;
+  if (type_num == 23) return ORA_RAW;
   if (type_num == 24) return ORA_LONG_RAW;
   if (type_num == 58) return ORA_XMLTYPE;
   if (type_num == 96) return national ? ORA_NCHAR : ORA_CHAR;
@@ -48,7 +48,9 @@ int t_orcale_ftd::native2oratype(int type_num, std::uint16_t charset_id) {
   if (type_num == 121) return ORA_OBJECT;
   if (type_num == 122) return ORA_NESTED_TABLE;
   if (type_num == 123) return ORA_VARRAY;
-  if (in(type_num, {180, 185, 186, 187, 188, 231, 232})) return ORA_TIMESTAMP;
+  if (in(type_num, {180, 181, 185, 186, 187, 188, 231, 232})) return ORA_TIMESTAMP;
+  if (type_num == ORA_CODE_INTERVAL_YM) return ORA_INTERVAL_YM;
+  if (type_num == ORA_CODE_INTERVAL_DS) return ORA_INTERVAL_DS;
   return ORA_UNMAPPED;
 }
 
@@ -56,6 +58,7 @@ VARTYPE t_orcale_ftd::ora2oletype(int oratype, int size, int precision, int scal
                                   std::uint16_t charset_id) {
   tk_trace(1, "t_orcale_ftd::ora2oletype(type={},s={},p={})", oratype, scale, precision);
   if (precision == 0 && scale == 0) precision = size;
+  if (oratype == ORA_INTERVAL_YM || oratype == ORA_INTERVAL_DS) return VT_BSTR;  // the interval's text
   if (oratype < 1 || oratype > 20) return VT_NULL;
   if (oratype == ORA_NUMBER) {
     if (scale != 0) return VT_DECIMAL;
@@ -80,16 +83,26 @@ std::u16string native2text(int type_num, int length, std::uint16_t charset_id, i
     if (length == 22 && precision == 126 && scale == 0) return u"FLOAT";
     return widen(fmt::format("NUMBER({}, {})", precision, scale));
   }
-  if (in(type_num, {4, 100})) return u"FLOAT";
+  // The IEEE types keep their own names: only they hold NaN and infinities.
+  if (type_num == ORA_CODE_BINARY_FLOAT) return u"BINARY_FLOAT";
+  if (type_num == ORA_CODE_BINARY_DOUBLE) return u"BINARY_DOUBLE";
+  if (type_num == 4) return u"FLOAT";
   if (in(type_num, {8, 112, 115})) return u"CLOB";
   if (in(type_num, {11, 69})) return u"ROWID";
   if (in(type_num, {12, 184})) return u"DATE";
-  if (in(type_num, {23, 123, 181})) return widen(fmt::format("RAW({})", length));
+  if (in(type_num, {23, 123})) return widen(fmt::format("RAW({})", length));
   if (type_num == 24) return u"LONG RAW";
   if (type_num == 58) return u"XMLTYPE";
   if (type_num == 113) return u"BLOB";
   if (type_num == 114) return u"BFILE";
   if (type_num == 121) return u"SDO_GEOMETRY";
-  if (in(type_num, {180, 185, 186, 187, 188, 231, 232})) return u"TIMESTAMP";
+  if (type_num == ORA_CODE_TIMESTAMP) return widen(fmt::format("TIMESTAMP({})", scale));
+  if (type_num == ORA_CODE_TIMESTAMP_TZ) return widen(fmt::format("TIMESTAMP({}) WITH TIME ZONE", scale));
+  if (type_num == ORA_CODE_TIMESTAMP_LTZ)
+    return widen(fmt::format("TIMESTAMP({}) WITH LOCAL TIME ZONE", scale));
+  if (type_num == ORA_CODE_INTERVAL_YM) return widen(fmt::format("INTERVAL YEAR({}) TO MONTH", precision));
+  if (type_num == ORA_CODE_INTERVAL_DS)
+    return widen(fmt::format("INTERVAL DAY({}) TO SECOND({})", precision, scale));
+  if (in(type_num, {185, 186, 187, 188, 232})) return u"TIMESTAMP";
   throw tk_exception(std::string(kexo_text(KXM_UNKNOWN_FIELD_TYPE)), 0);
 }

@@ -40,11 +40,18 @@ enum kexo_oratype : int {
   ORA_NESTED_TABLE = 19,
   ORA_VARRAY = 20,
   ORA_UNKNOWN_WORD = 21,  // a classic type word the reader does not know
+  ORA_INTERVAL_YM = 22,   // INTERVAL YEAR TO MONTH
+  ORA_INTERVAL_DS = 23,   // INTERVAL DAY TO SECOND
 };
 
 // Oracle type numbers the value decoding distinguishes within an oratype.
 inline constexpr std::uint16_t ORA_CODE_BINARY_FLOAT = 100;
 inline constexpr std::uint16_t ORA_CODE_BINARY_DOUBLE = 101;
+inline constexpr std::uint16_t ORA_CODE_TIMESTAMP = 180;
+inline constexpr std::uint16_t ORA_CODE_TIMESTAMP_TZ = 181;
+inline constexpr std::uint16_t ORA_CODE_INTERVAL_YM = 182;
+inline constexpr std::uint16_t ORA_CODE_INTERVAL_DS = 183;
+inline constexpr std::uint16_t ORA_CODE_TIMESTAMP_LTZ = 231;
 
 // A dump column: a t_ftd with the reader's type and the column's Oracle
 // character-set id (0 until a description gives one). `type_code` is the
@@ -65,9 +72,21 @@ class t_orcale_ftd : public t_ftd {
   std::int32_t oratype = 0;
   std::uint16_t charset_id = 0;
   std::uint16_t type_code = 0;
+  // Set once a value of this column has lost its time zone region (told
+  // to the user once per column).
+  mutable bool zone_loss_reported = false;
+  // Data Pump: stored columns the table leaves out (types the reader cannot
+  // decode), each one in-line value in the row, just before this column and,
+  // on the last column, after it.
+  std::uint16_t hidden_before = 0;
+  std::uint16_t hidden_after = 0;
 };
 
 // Oracle type number -> the type text a target table is created with.
+// Date-time and interval types carry their declared precisions: for
+// TIMESTAMP types `scale` is the fraction's digits; for INTERVAL YEAR TO
+// MONTH `precision` is the year digits; for INTERVAL DAY TO SECOND
+// `precision` the day digits and `scale` the fraction's digits.
 // Throws message 46 ("Unknown field type", level 0) for a number it does not
 // know.
 std::u16string native2text(int type_num, int length, std::uint16_t charset_id, int precision,

@@ -21,6 +21,23 @@ namespace {
 // Entities may expand to at most this many nodes: a description holds no
 // entity of its own beyond the predefined ones.
 constexpr XMLSize_t entity_expansion_limit = 1000;
+// A real description nests a dozen elements deep and its texts are names
+// and numbers: far beyond these, the text is damaged or hostile, and
+// reading on would only cost memory.
+constexpr int depth_limit = 128;
+constexpr std::size_t text_limit = 64 * 1024;
+
+// Names for the types a message may name.
+std::string type_name(int type_num) {
+  switch (type_num) {
+    case 208: return "UROWID";
+    case 122: return "nested table";
+    case 111: return "REF";
+    case 121: return "object";
+    case 123: return "VARRAY";
+    default: return fmt::format("type {}", type_num);
+  }
+}
 
 std::u16string as_u16(const XMLCh* text) {
   return text ? std::u16string(reinterpret_cast<const char16_t*>(text)) : std::u16string();
@@ -49,6 +66,10 @@ void kexo_parser::pop() {
 void kexo_parser::startElement(const XMLCh* name, xercesc::AttributeList&) {
   if (m_stop) return;
   m_text.clear();
+  if (++m_depth > depth_limit) {
+    stop_with(tk_exception(fmt::format("the description nests more than {} elements deep", depth_limit), 0));
+    return;
+  }
   try {
     m_handlers.back()->startElement(as_u16(name));
   } catch (const tk_exception& e) {
@@ -58,6 +79,7 @@ void kexo_parser::startElement(const XMLCh* name, xercesc::AttributeList&) {
 
 void kexo_parser::endElement(const XMLCh* name) {
   if (m_stop) return;
+  --m_depth;
   try {
     m_handlers.back()->endElement(as_u16(name));  // may pop (and delete) the handler
   } catch (const tk_exception& e) {
@@ -68,12 +90,22 @@ void kexo_parser::endElement(const XMLCh* name) {
 
 void kexo_parser::characters(const XMLCh* text, XMLSize_t length) {
   if (m_stop || !text) return;
+  if (m_text.size() + length > text_limit) {
+    stop_with(tk_exception(fmt::format("the description holds a text longer than {} characters", text_limit), 0));
+    return;
+  }
   m_text.append(reinterpret_cast<const char16_t*>(text), length);
 }
 
 void kexo_parser::report(const char* kind, const xercesc::SAXParseException& e) {
   tk_trace(3, "Couldn't parse xml table description: {}, line: {}, column: {} ({})", as_u16(e.getMessage()),
            static_cast<std::int64_t>(e.getLineNumber()), static_cast<std::int64_t>(e.getColumnNumber()), kind);
+  if (std::string_view(kind) == "warning" || m_failure) return;
+  m_failure = tk_exception(fmt::format("its XML is damaged ({}, line {}, column {})",
+                                       port::utf16_to_utf8(as_u16(e.getMessage())),
+                                       static_cast<std::int64_t>(e.getLineNumber()),
+                                       static_cast<std::int64_t>(e.getColumnNumber())),
+                           0);
 }
 
 void kexo_parser::warning(const xercesc::SAXParseException& e) { report("warning", e); }
@@ -118,29 +150,40 @@ bool kexo_parser::run(const char* utf8_text, std::size_t length) {
     if (m_stop) parser.parseReset(token);
   } catch (const xercesc::OutOfMemoryException&) {
     tk_trace(3, "Couldn't parse xml table description: out of memory");
+    if (!m_failure) m_failure = tk_exception("its XML could not be read: out of memory", 0);
   } catch (const xercesc::XMLException& e) {
     tk_trace(3, "Couldn't parse xml table description: {}", as_u16(e.getMessage()));
+    if (!m_failure)
+      m_failure = tk_exception("its XML is damaged (" + port::utf16_to_utf8(as_u16(e.getMessage())) + ")", 0);
   } catch (const xercesc::SAXException& e) {
     tk_trace(3, "Couldn't parse xml table description: {}", as_u16(e.getMessage()));
+    if (!m_failure)
+      m_failure = tk_exception("its XML is damaged (" + port::utf16_to_utf8(as_u16(e.getMessage())) + ")", 0);
   } catch (const tk_exception& e) {
     tk_trace(3, "{}", e.message);
+    if (!m_failure) m_failure = e;
   } catch (...) {
     tk_trace(3, "Couldn't parse xml table description. Unknown error");
+    if (!m_failure) m_failure = tk_exception("its XML could not be read", 0);
   }
+  if (!ended_well && !m_failure && !m_stop) m_failure = tk_exception("its XML is damaged", 0);
   return ended_well;
 }
 
 bool kexo_parser::parse(const char* utf8_text, std::size_t length, udb_recordset* table) {
   m_full_parse = true;
   m_target = table;
-  return run(utf8_text, length);
+  bool ok = run(utf8_text, length);
+  if (ok) apply_keys();
+  return ok && !m_failure;
 }
 
 std::u16string kexo_parser::parse_table_name(const char* utf8_text, std::size_t length) {
   tk_trace(2, "kexo_parser::parse_table_name");
   m_full_parse = false;
   run(utf8_text, length);
-  if (m_failure && m_failure->level > 0) return {};
+  // A stop before the name leaves none; one at the name is the pass's end.
+  if (m_failure && m_table_name.empty()) return {};
   tk_trace(2, "Got table name: {}", m_table_name);
   return m_table_name;
 }
@@ -190,12 +233,30 @@ void kexo_parser::add_table_columns() {
     } else if (m_type58_columns.count(column.col_num)) {
       column.type_num = 58;
     }
+    // No storage in the table's segment (virtual and other columns
+    // computed from others): the rows hold no value of it.
     if (position <= 0) {
-      tk_trace(2, "Got nested table");
-      column.type_num = 122;
+      tk_trace(3, "Column '{}' (type {}) has no storage in the rows; it is left out", column.name, column.type_num);
+      continue;
     }
     add_field(column);
   }
+  if (m_hidden_pending && m_target && !m_target->schema.empty())
+    static_cast<t_orcale_ftd&>(*m_target->schema.back()).hidden_after = m_hidden_pending;
+  m_hidden_pending = 0;
+}
+
+// A stored column the reader cannot decode: the table goes on without it,
+// and the rows are read past its value (guess: one in-line value, as every
+// plain column type stores).
+void kexo_parser::leave_out(const kexo_column_record& column, const std::string& why) {
+  ++m_hidden_pending;
+  m_losses.emplace_back(fmt::format("Column \"{}\" ({}) is left out of table \"{}\": {}; the other columns "
+                                    "and every row are read",
+                                    port::utf16_to_utf8(column.name), type_name(column.type_num),
+                                    port::utf16_to_utf8(m_table_name), why),
+                        0);
+  current.reset();
 }
 
 void kexo_parser::add_field(const kexo_column_record& column) {
@@ -217,10 +278,7 @@ void kexo_parser::add_field(const kexo_column_record& column) {
   if (oratype == ORA_UNMAPPED) {
     tk_trace(3, "XML parser error, unknown field type: type {}, charset {}, precision {}, scale {}", column.type_num,
              column.charset_id, column.precision, column.scale);
-    m_schema_incomplete = true;
-    throw tk_exception(fmt::format("{}: column \"{}\", type {}", kexo_text(KXM_UNKNOWN_FIELD_TYPE),
-                                   port::utf16_to_utf8(column.name), column.type_num),
-                       0);
+    return leave_out(column, "the reader cannot decode its values");
   }
   int size = column.length;
   if (oratype == ORA_BLOB || oratype == ORA_BFILE || oratype == ORA_CLOB || oratype == ORA_OBJECT ||
@@ -229,10 +287,13 @@ void kexo_parser::add_field(const kexo_column_record& column) {
     size = 0;
   }
   VARTYPE vt = t_orcale_ftd::ora2oletype(oratype, size, column.precision, column.scale, charset);
+  if (column.type_num == ORA_CODE_BINARY_FLOAT) vt = VT_R4;
   auto field = std::make_unique<t_orcale_ftd>(size, oratype, column.name, vt, column.not_null, false, ole_variant(), 0);
   field->reserved = column.precision * 256 + column.scale;
   field->charset_id = charset;
   field->type_code = static_cast<std::uint16_t>(column.type_num);
+  field->hidden_before = m_hidden_pending;
+  m_hidden_pending = 0;
   if (!native.empty()) {
     tk_trace(2, "Store native type: '{}'", native);
     field->native_type = native;
@@ -255,18 +316,29 @@ void kexo_parser::add_index() {
   tk_trace(2, "kexo_parser::add_index(contype={})", constraint_type);
   if (constraint_type == 4) return add_foreign_key();
   std::vector<std::u16string> names = key_columns();
-  if (m_target) {
-    for (const auto& name : names) {
-      if (m_target->schema.find_field(name)) continue;
-      m_columns.clear();
-      throw tk_exception(std::string(kexo_text(KXM_INDEX_FIELD_NOT_FOUND)), 1);
-    }
-  }
   udb_index index(constraint_name, constraint_type == 3, constraint_type == 2, names);
   constraint_type = 0;
-  if (m_target && !names.empty()) m_target->indexes.push_back(index);
+  if (m_target && !names.empty()) m_pending_keys.push_back(index);
   current.reset();
   m_columns.clear();
+}
+
+void kexo_parser::apply_keys() {
+  for (const udb_index& index : m_pending_keys) {
+    bool complete = true;
+    for (const auto& name : index.columns) {
+      if (m_target->schema.find_field(name)) continue;
+      complete = false;
+      m_losses.emplace_back(fmt::format("{}: key \"{}\" of table \"{}\" names column \"{}\", which the table "
+                                        "does not have; the key is left out",
+                                        kexo_text(KXM_INDEX_FIELD_NOT_FOUND), port::utf16_to_utf8(index.name),
+                                        port::utf16_to_utf8(m_table_name), port::utf16_to_utf8(name)),
+                            0);
+      break;
+    }
+    if (complete) m_target->indexes.push_back(index);
+  }
+  m_pending_keys.clear();
 }
 
 void kexo_parser::add_global_index() {

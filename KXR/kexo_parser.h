@@ -76,12 +76,12 @@ class kexo_parser : public xercesc::HandlerBase {
   int row_kind() const { return row_kind_value; }
   const udb_relationships& foreign_keys() const { return m_foreign_keys; }
   void set_constraint_indexes(kexo_constraint_index_map* map) { m_constraint_indexes = map; }
-  // The handler error that stopped the table pass (an unknown column type,
-  // a key column missing from the table), if any.
+  // Why the description could not be read to its end (the library's first
+  // error with its line and column, or a limit passed), if it could not.
   const std::optional<tk_exception>& failure() const { return m_failure; }
-  // Whether the table pass met a column it could not describe: the table's
-  // schema is then incomplete.
-  bool schema_incomplete() const { return m_schema_incomplete; }
+  // What the table pass left out with its reason (columns the reader cannot
+  // decode, keys on such columns): level-0 reports for the user.
+  const std::vector<tk_exception>& losses() const { return m_losses; }
 
   // Document and error handler (called by the XML library only).
   void startElement(const XMLCh* name, xercesc::AttributeList& attributes) override;
@@ -102,6 +102,9 @@ class kexo_parser : public xercesc::HandlerBase {
   void store_column();
   void add_table_columns();
   void add_index();
+  // Keys of the table, filed once the whole description has been read, so
+  // that the order of its lists does not matter.
+  void apply_keys();
   void add_global_index();
   void add_foreign_key();
   void clear_columns();
@@ -125,13 +128,17 @@ class kexo_parser : public xercesc::HandlerBase {
   int position_of(const kexo_column_record& column) const;
   void add_field(const kexo_column_record& column);
   std::vector<std::u16string> key_columns() const;
+  void leave_out(const kexo_column_record& column, const std::string& why);
 
   std::deque<std::unique_ptr<elem_handler>> m_handlers;
   udb_recordset* m_target = nullptr;
   bool m_store_native_type;
   bool m_full_parse = false;
   bool m_stop = false;
-  bool m_schema_incomplete = false;
+  int m_depth = 0;
+  std::uint16_t m_hidden_pending = 0;
+  std::vector<udb_index> m_pending_keys;
+  std::vector<tk_exception> m_losses;
   std::u16string m_table_name;
   std::u16string m_owner_name;
   std::u16string m_text;

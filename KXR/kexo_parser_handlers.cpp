@@ -102,7 +102,7 @@ class col_list_item_handler : public kexo_parser::elem_handler {
     } else if (kexo_same_name(name, "SCALE")) {
       p.push(int_handler(p, name, &kexo_column_record::scale));
     } else if (kexo_same_name(name, "NOT_NULL")) {
-      p.push(value(p, name, [](kexo_parser& q, const std::u16string& t) { q.current.not_null = t == u"1"; }));
+      p.push(value(p, name, [](kexo_parser& q, const std::u16string& t) { q.current.not_null = kexo_text_to_int(t) != 0; }));
     } else if (kexo_same_name(name, "CON") || kexo_same_name(name, "LOBMD") || kexo_same_name(name, "TYPEMD")) {
       p.push(plain(p, name));
     }

@@ -2,6 +2,8 @@
 // the dump's tables (kexo_pump_scan).
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "KXR/kexo_file.h"
 #include "KXR/kexo_msg.h"
 #include "KXR/kexo_pump_scan.h"
@@ -18,8 +20,29 @@ constexpr std::size_t header_size = 52;
 constexpr std::size_t multipart_at = 33;
 constexpr std::size_t charset_at = 39;
 constexpr std::size_t flags_at = 51;
+// The export job's name, "OWNER"."NAME", lies in the header's first block.
+constexpr std::size_t job_from = 0x40;
+constexpr std::size_t job_to = 0x100;
 
 std::uint16_t be16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] << 8 | p[1]); }
+
+// The job named in the header ("SYS"."SYS_EXPORT_SCHEMA_01"): its master
+// table is what a Data Pump export writes last. Empty when none is named.
+std::u16string job_table(const std::uint8_t* header, std::size_t got) {
+  const std::size_t to = std::min(got, job_to);
+  for (std::size_t at = job_from; at < to; ++at) {
+    if (header[at] != '"') continue;
+    std::string text;
+    for (std::size_t i = at; i < to && header[i] != 0; ++i) text.push_back(static_cast<char>(header[i]));
+    const std::size_t dot = text.find("\".\"");
+    if (dot == std::string::npos || text.size() < dot + 4 || text.back() != '"') return {};
+    std::string qualified = text.substr(1, dot - 1) + "." + text.substr(dot + 3, text.size() - dot - 4);
+    for (char c : qualified)
+      if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) return {};
+    return std::u16string(qualified.begin(), qualified.end());
+  }
+  return {};
+}
 
 }  // namespace
 
@@ -27,8 +50,19 @@ std::unique_ptr<kexo_file> kexo_reader::open_datapump(std::unique_ptr<kexo_strea
   tk_trace(2, "kexo_reader::open_datapump");
   stream->clear();
   stream->seek(0);
-  std::uint8_t header[header_size] = {};
-  const std::size_t got = stream->read(header, header_size);
+  std::uint8_t header[job_to] = {};
+  const std::size_t got = stream->read(header, job_to);
+  stream->clear();
+  stream->seek(static_cast<std::int64_t>(std::min(got, header_size)));  // the scan starts behind the fields
+  // Later exports write headers of versions this reader does not read: a
+  // well-formed one is refused as such, not as a corrupt file.
+  if (got >= header_size && header[0] >= 5 && header[0] <= 9 && header[1] == 1 &&
+      be16(header + multipart_at) <= 1) {
+    tk_trace(3, "Dump file version: {}.{} (expdp) is not read", header[0], header[1]);
+    fail_read(tk_exception(fmt::format("{}: Data Pump {}.{}", kexo_text(KXM_UNSUPPORTED_DB_VERSION), header[0],
+                                       header[1]),
+                           1));
+  }
   if (got < 2 || header[0] > 4 || header[1] != 1) fail_read(KXM_CORRUPT_DUMP);
   tk_trace(3, "Dump file version: {}.{} (expdp)\n", header[0], header[1]);
   kexo_status_line(fmt::format("Dump file version: {}.{} (expdp)\n", header[0], header[1]));
@@ -88,6 +122,7 @@ std::unique_ptr<kexo_file> kexo_reader::open_datapump(std::unique_ptr<kexo_strea
   auto file = std::make_unique<kexo_file>(std::move(params));
 
   kexo_pump_scan scan(*this, file->stream(), *file);
+  scan.set_job_table(job_table(header, got));
   scan.run();
   scan.finish();
   file->stream().clear();

@@ -1,15 +1,33 @@
 // kexo_pump_reader_th: the row header and the columns stored in line.
 #include "KXR/kexo_pump_reader_th.h"
 
+#include <fmt/format.h>
+
+#include "KXR/kexo_datetime.h"
+#include "KXR/kexo_msg.h"
 #include "KXR/kexo_pump_scan.h"
 #include "KXR/kexo_row_errors.h"
+#include "KXR/kexo_values.h"
+#include "TK/tk_errh.h"
 #include "TK/tk_log.h"
+#include "port/sys/codepage.h"
 
 namespace {
 
 // A VARRAY column of these sizes is an __ARRAY column that takes no bytes.
 bool is_skipped_array(const t_orcale_ftd& column) {
   return column.oratype == ORA_VARRAY && (column.size == 3748 || column.size == 3752);
+}
+
+// A row that cannot be followed to its end: the rows behind it cannot be
+// found either.
+kexo_row_end broken_row(const tk_exception& e, const kexo_stream& stream, std::int64_t row_start,
+                        std::int64_t data_end) {
+  const bool at_dump_end = data_end >= stream.end() && e.message.find(kexo_text(KXM_EOF_REACHED)) != std::string::npos;
+  std::string where = at_dump_end
+                          ? fmt::format("the dump ends at byte {} inside the row at byte offset {}", stream.end(), row_start)
+                          : fmt::format("the row at byte offset {} is broken", row_start);
+  return kexo_row_end(fmt::format("{}: {}; the table's remaining rows cannot be read", where, e.message), 0);
 }
 
 }  // namespace
@@ -57,12 +75,18 @@ void kexo_pump_reader_th::get_record(kexo_stream& stream, const udb_schema& sche
       row.field_count = read_u8(stream);
     }
   } catch (const tk_exception& e) {
-    throw kexo_in_column(e, u"(row header)", row_start);
+    throw broken_row(kexo_in_column(e, u"(row header)", row_start), stream, row_start, m_data_end);
   }
   if (row.field_count != schema.size())
     tk_trace(2, "Potential error: number of fields in the record ({}) is not equal to schema size ({})",
              row.field_count, schema.size());
-  read_columns(stream, schema, record, row);
+  try {
+    read_columns(stream, schema, record, row);
+  } catch (const kexo_row_end&) {
+    throw;
+  } catch (const tk_exception& e) {
+    throw broken_row(e, stream, row_start, m_data_end);
+  }
   tk_trace(1, "After reading all fields, pos: {}", stream.tell());
   try {
     if (row.has_xml) {
@@ -71,10 +95,75 @@ void kexo_pump_reader_th::get_record(kexo_stream& stream, const udb_schema& sche
       read_lob_stage(stream, schema, record, row);
     }
   } catch (const tk_exception& e) {
-    throw kexo_in_column(e, u"(LOB values)", row_start);
+    throw broken_row(kexo_in_column(e, u"(LOB values)", row_start), stream, row_start, m_data_end);
   }
   *next_pos = stream.tell();
   tk_trace(1, "last_pos={}", *next_pos);
+  // The row's framing held: this record alone is lost.
+  if (row.bad_value) throw *row.bad_value;
+}
+
+bool kexo_pump_reader_th::skip_hidden(kexo_stream& stream, int count, row_state& row) {
+  for (int k = 0; k < count; ++k) {
+    ++row.inline_count;
+    if (row.inline_count > row.field_count && !extend_field_count(stream, row)) return false;
+    row.last_pos = stream.tell();
+    std::uint32_t length = read_u8(stream);
+    if (length == 0) {
+      if (!row.has_lobs) {
+        stream.seek(row.last_pos);
+        return false;
+      }
+      std::uint8_t s = read_u8(stream);
+      length = read_u8(stream);
+      if (s == 0 && length == 0) return false;
+    }
+    if (length == 0xFF) continue;
+    if (length == 0xFE) length = read_u16be(stream);
+    skip_bytes(stream, length);
+  }
+  return true;
+}
+
+ole_variant kexo_pump_reader_th::decode_inline(kexo_stream& stream, const t_orcale_ftd& column,
+                                               std::uint32_t length, row_state& row) {
+  const kexo_value_encoding encoding = kexo_value_encoding_of(column.vartype, column.oratype, column.type_code);
+  switch (encoding) {
+    case kexo_value_encoding::raw_bytes:
+    case kexo_value_encoding::blob:
+    case kexo_value_encoding::skip:
+      return get_ole_value(column, stream, length);
+    default:
+      break;
+  }
+  const std::int64_t origin = stream.tell();
+  read_bytes(stream, length, &m_value_buf, false);  // a short read breaks the row
+  kexo_byte_view bytes(m_value_buf.data(), length, origin);
+  try {
+    if (encoding != kexo_value_encoding::timestamp_tz)
+      return kexo_decode_value(encoding, column.vartype, bytes, charset(), &m_text_buf);
+    bool zone_lost = false;
+    ole_variant value = kexo_timestamp_tz_value(bytes, &zone_lost);
+    if (zone_lost && !column.zone_loss_reported) {
+      column.zone_loss_reported = true;
+      tk_exception loss(fmt::format("Column \"{}\": the TIMESTAMP WITH TIME ZONE value at byte offset {} names a "
+                                    "time zone region, which the reader cannot turn into an offset; such values of "
+                                    "this column arrive as their UTC time (+00:00)",
+                                    port::utf16_to_utf8(column.name), origin),
+                        0);
+      if (auto* handler = error_handler::instance_or_null()) handler->handle(loss, false);
+    }
+    return value;
+  } catch (const tk_exception& e) {
+    if (!row.bad_value) {
+      row.bad_value = tk_exception(fmt::format("Can't read the value of column \"{}\" at byte offset {}: {}; the "
+                                               "record is left out, the table goes on",
+                                               port::utf16_to_utf8(column.name), origin, e.message),
+                                   0);
+      row.bad_value->code = kexo_value_code;
+    }
+    return ole_variant();
+  }
 }
 
 void kexo_pump_reader_th::read_columns(kexo_stream& stream, const udb_schema& schema, udb_record* record,
@@ -84,6 +173,11 @@ void kexo_pump_reader_th::read_columns(kexo_stream& stream, const udb_schema& sc
     const t_orcale_ftd& column = column_at(schema, i);
     tk_trace(1, "Reading field #{} ('{}'): ora_type={}, length={}", i, column.name, column.oratype, column.size);
     try {
+      if (column.hidden_before && !skip_hidden(stream, column.hidden_before, row)) {
+        add_last_fields(schema, i, record, row);
+        row.has_lobs = row.has_xml = false;
+        return;
+      }
       switch (column.oratype) {
         case ORA_BLOB:
         case ORA_CLOB:
@@ -133,6 +227,13 @@ void kexo_pump_reader_th::read_columns(kexo_stream& stream, const udb_schema& sc
       throw;
     } catch (const tk_exception& e) {
       throw kexo_in_column(e, column.name, row.last_pos);
+    }
+  }
+  if (n > 0 && column_at(schema, n - 1).hidden_after) {
+    try {
+      skip_hidden(stream, column_at(schema, n - 1).hidden_after, row);
+    } catch (const tk_exception& e) {
+      throw kexo_in_column(e, u"(columns left out)", row.last_pos);
     }
   }
 }
@@ -201,7 +302,7 @@ bool kexo_pump_reader_th::read_inline(kexo_stream& stream, const t_orcale_ftd& c
       length = read_u16be(stream);
       tk_trace(1, "GOT FIELD SIZE (2): {}", length);
     }
-    value = get_ole_value(column, stream, length);
+    value = decode_inline(stream, column, length, row);
     row.byte_counter += length;
   }
   set_field(record, index, column, column.size, std::move(value));

@@ -11,11 +11,16 @@
 // use the version 9 form with its 06 01 continuation blocks.
 //
 // Every read is bounded by the data end that the table gives (where the
-// next segment's description begins) and by the end of the dump. One
+// next segment's description begins) and by the end of the dump. A value
+// that cannot be decoded fails its row alone: the row is read to its end,
+// *next_pos is set, and the value's error (level 0) is thrown. A row whose
+// framing breaks (it runs past the data or the dump) throws kexo_row_end:
+// the rows behind it cannot be found. One
 // decoder per opened dump, driven by its tables; one thread at a time.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "KXR/kexo_reader_th.h"
@@ -49,12 +54,20 @@ class kexo_pump_reader_th : public kexo_reader_th_9 {
     bool has_lobs = false;  // markers 08, 09, 0C
     bool has_xml = false;
     std::int64_t last_pos = 0;
+    std::optional<tk_exception> bad_value;  // the first value that could not be decoded
   };
   void read_columns(kexo_stream& stream, const udb_schema& schema, udb_record* record, row_state& row);
   bool extend_field_count(kexo_stream& stream, row_state& row);
   // Reads one in-line column; false when the row ended early there.
   bool read_inline(kexo_stream& stream, const t_orcale_ftd& column, int index, udb_record* record,
                    row_state& row);
+  // Reads past the in-line values of columns the table leaves out; false
+  // when the row ended among them.
+  bool skip_hidden(kexo_stream& stream, int count, row_state& row);
+  // The value's bytes decoded; a value that cannot be decoded is noted in
+  // the row (which is read on to its end) and gives an empty value.
+  ole_variant decode_inline(kexo_stream& stream, const t_orcale_ftd& column, std::uint32_t length,
+                            row_state& row);
   void add_last_fields(const udb_schema& schema, int from, udb_record* record, row_state& row);
   void read_xml_stage(kexo_stream& stream, const udb_schema& schema, udb_record* record, row_state& row);
   void read_lob_stage(kexo_stream& stream, const udb_schema& schema, udb_record* record, row_state& row);

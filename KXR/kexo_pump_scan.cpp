@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "KXR/kexo_file.h"
@@ -12,6 +13,7 @@
 #include "KXR/kexo_search.h"
 #include "KXR/kexo_stream.h"
 #include "TK/tk_log.h"
+#include "port/sys/codepage.h"
 
 namespace {
 
@@ -119,8 +121,15 @@ bool kexo_pump_scan::step() {
     parser.set_constraint_indexes(m_file.get_constraint_indexes());
     std::u16string name = parser.parse_table_name(text.c_str(), text.size() + 1);
     m_file.add_relationships(parser.foreign_keys());
-    if (!name.empty()) enter(name, parser.get_owner(), parser.row_kind(), start, end, form);
+    if (!name.empty()) {
+      enter(name, parser.get_owner(), parser.row_kind(), start, end, form);
+    } else if (parser.failure()) {
+      report_unreadable(start, parser.failure()->message);
+    }
+  } else {
+    report_unreadable(start, "its chunk headers are damaged");
   }
+  m_previous_end = end;
   tk_trace(1, "open_datapump: start_pos={}, end_pos={}", start, end);
   m_stream.clear();
   if (m_stream.tell() < end) m_stream.seek(end);
@@ -135,6 +144,15 @@ void kexo_pump_scan::enter(const std::u16string& name, const std::u16string& own
   if (same != m_tables.end() && same->second.owner_name != qualified) key = qualified;
   table_info& info = m_tables[key];
   info.owner_name = qualified;
+  // A name the dump's character set cannot give, or with control
+  // characters, cannot name a target table: the table stays listed and
+  // opening it says why.
+  for (char16_t c : name) {
+    if (c == 0xFFFD || c < 0x20 || c == 0x7F) {
+      info.problem = "its name is not valid text in the dump's character set";
+      break;
+    }
+  }
   if (kind != 2) {
     info.start = start;
     info.end = end;
@@ -148,6 +166,60 @@ void kexo_pump_scan::enter(const std::u16string& name, const std::u16string& own
   }
   (void)form;
   find_data_segment(info, start, end);
+  if (!info.data_starts.empty() && m_latest == &info) {
+    auto data_end = recorded_data_end(start);
+    if (data_end && *data_end > m_stream.end())
+      report_short(fmt::format("The dump ends at byte {} inside table {}: its rows run to byte {}; the rows "
+                               "behind the end and every later table are missing.",
+                               m_stream.end(), port::utf16_to_utf8(key), *data_end));
+  }
+}
+
+std::optional<std::int64_t> kexo_pump_scan::recorded_data_end(std::int64_t document_start) {
+  // guess: the block before a data segment's description starts with
+  // FF FF 24 24 0A and 6-byte big-endian fields every 8 bytes from its 9th
+  // byte: the
+  // description's length and offset, the data's length and offset, 8, and
+  // the data's end, offsets from the block's start (as a real 12c dump has).
+  static constexpr std::uint8_t mark[] = {0xFF, 0xFF, 0x24, 0x24, 0x0A};
+  constexpr std::int64_t reach = 64 * 1024;
+  constexpr std::size_t fields_size = 8 + 6 * 8;
+  const std::int64_t from = std::max(m_previous_end, document_start - reach);
+  if (from >= document_start) return std::nullopt;
+  std::vector<std::uint8_t> before(static_cast<std::size_t>(document_start - from));
+  m_stream.clear();
+  if (!m_stream.seek(from) || m_stream.read(before.data(), before.size()) != before.size()) return std::nullopt;
+  m_stream.clear();
+  for (std::size_t at = before.size() >= fields_size ? before.size() - fields_size + 1 : 0; at-- > 0;) {
+    if (std::memcmp(before.data() + at, mark, sizeof mark) != 0) continue;
+    auto field = [&](int i) {
+      std::uint64_t v = 0;
+      for (int b = 0; b < 6; ++b) v = v << 8 | before[at + 8 + static_cast<std::size_t>(i) * 8 + b];
+      return v;
+    };
+    const std::int64_t base = from + static_cast<std::int64_t>(at);
+    const std::uint64_t doc_offset = field(1), data_end = field(5);
+    if (doc_offset > static_cast<std::uint64_t>(reach) || data_end > static_cast<std::uint64_t>(INT64_MAX / 2))
+      return std::nullopt;
+    const std::int64_t doc_at = base + static_cast<std::int64_t>(doc_offset);
+    if (doc_at < document_start - 16 || doc_at > document_start + 16) return std::nullopt;
+    return base + static_cast<std::int64_t>(data_end);
+  }
+  return std::nullopt;
+}
+
+void kexo_pump_scan::report_short(const std::string& message) {
+  tk_trace(3, "{}", message);
+  if (m_cut_reported) return;
+  m_cut_reported = true;
+  m_reader.report_scan_failure(tk_exception(message, 0));
+}
+
+void kexo_pump_scan::report_unreadable(std::int64_t start, const std::string& why) {
+  m_reader.report_scan_failure(tk_exception(
+      fmt::format("The XML description at byte offset {} cannot be read: {}; the object it describes is not read.",
+                  start, why),
+      0));
 }
 
 // The rows of a STRMTABLE_T description start behind it, after zero bytes,
@@ -168,13 +240,9 @@ void kexo_pump_scan::find_data_segment(table_info& info, std::int64_t start, std
 
 void kexo_pump_scan::report_cut(std::int64_t position) {
   tk_trace(3, "The dump ends inside the XML description at {}", position);
-  if (m_cut_reported) return;
-  m_cut_reported = true;
-  m_reader.report_scan_failure(tk_exception(
-      fmt::format("{} The file ends inside the table description at byte offset {}; only the tables before it "
-                  "are read.",
-                  kexo_text(KXM_CORRUPT_DUMP), position),
-      0));
+  report_short(fmt::format("{} The dump ends at byte {} inside the XML description that starts at byte offset {}; "
+                           "only the tables before it are read.",
+                           kexo_text(KXM_CORRUPT_DUMP), m_stream.end(), position));
 }
 
 void kexo_pump_scan::finish() {
@@ -186,4 +254,16 @@ void kexo_pump_scan::finish() {
       ++it;
     }
   }
+  if (m_tables.empty()) {
+    report_short(fmt::format("The dump holds no table: it ends at byte {}, cut short before its first table, or "
+                             "is not a Data Pump export.",
+                             m_stream.end()));
+    return;
+  }
+  if (m_job_table.empty()) return;
+  for (const auto& [key, info] : m_tables)
+    if (info.owner_name == m_job_table) return;
+  report_short(fmt::format("The dump is cut: it ends at byte {} without the export job's master table {}, which "
+                           "an export writes last; the tables after byte {} are missing.",
+                           m_stream.end(), port::utf16_to_utf8(m_job_table), m_previous_end));
 }

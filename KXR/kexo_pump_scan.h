@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,8 +38,13 @@ class kexo_pump_scan {
   // inside a description ends the scan with a level-0 report, keeping the
   // tables found so far.
   void run();
+  // The export job's master table named by the header ("OWNER.NAME"),
+  // which an export writes last: without it, the dump is cut.
+  void set_job_table(const std::u16string& owner_and_name) { m_job_table = owner_and_name; }
   // After the scan: the last data start closes the latest table's segment
-  // ends, and entries that never got a description are dropped.
+  // ends, and entries that never got a description are dropped. A dump cut
+  // short (no table at all, the job's master table missing, a data segment
+  // that its header says runs past the file's end) is reported (level 0).
   void finish();
 
  private:
@@ -52,6 +58,14 @@ class kexo_pump_scan {
              std::int64_t end, text_form form);
   void find_data_segment(table_info& info, std::int64_t start, std::int64_t end);
   void report_cut(std::int64_t position);
+  // A level-0 report that the dump is cut, once per scan.
+  void report_short(const std::string& message);
+  // The end of the data that the block header before a data segment gives,
+  // when there is one.
+  std::optional<std::int64_t> recorded_data_end(std::int64_t document_start);
+  // An XML description that cannot be read: reported, with its table's
+  // name when it can be seen.
+  void report_unreadable(std::int64_t start, const std::string& why);
 
   kexo_reader& m_reader;
   kexo_stream& m_stream;
@@ -60,4 +74,6 @@ class kexo_pump_scan {
   table_info* m_latest = nullptr;  // the table that received the latest data segment
   std::vector<std::uint8_t> m_block;
   bool m_cut_reported = false;
+  std::u16string m_job_table;
+  std::int64_t m_previous_end = 0;  // where the last description ended
 };

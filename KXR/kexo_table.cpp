@@ -75,6 +75,7 @@ void kexo_table::enter_segment(const kexo_data_segment& segment) {
 void kexo_table::reset() {
   tk_trace(1, "kexo_table::reset");
   if (m_first_row) m_lst_records.assign(1, *m_first_row);
+  m_rows_read = 0;
   m_current = m_lst_records.begin();
   m_stream->clear();
   m_stream->seek(m_lst_records.empty() ? m_start_pos : *m_current);

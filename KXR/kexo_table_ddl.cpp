@@ -284,13 +284,10 @@ bool kexo_table::add_field(std::string_view raw_piece) {
     std::swap(precision, scale);
   }
   column->reserved = static_cast<int>(precision << 8 | scale);
-  if (m_store_native_type && type.vartype != VT_BSTR) {
+  const bool interval = type.oratype == ORA_INTERVAL_YM || type.oratype == ORA_INTERVAL_DS;
+  if (m_store_native_type && (type.vartype != VT_BSTR || interval)) {
     const bool long_raw = type.oratype == ORA_LONG_RAW;
-    // Values still arrive without their zone, and a target column WITH
-    // [LOCAL] TIME ZONE would not take them: such a column keeps its
-    // TIMESTAMP(n) text until the values carry the zone.
-    const bool zoned = type.oratype == ORA_TIMESTAMP && type_words > 1;
-    column->native_type = long_raw ? std::u16string(u"LONG RAW") : dump_text(zoned ? words[1] : type_text);
+    column->native_type = long_raw ? std::u16string(u"LONG RAW") : dump_text(type_text);
   }
   if (type.oratype == ORA_UNKNOWN_WORD) m_unknown_types[column_name] = type_text;
   if (type.vartype == VT_DATE) {

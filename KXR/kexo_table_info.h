@@ -49,8 +49,10 @@ struct table_info {
   std::int32_t counter = 0;                // rows, as far as known (never filled)
   std::vector<index_section> index_sections;
   std::vector<alter_section> alter_sections;
-  // Classic: why the table cannot be read, when its definition line is
-  // not whole or its name is not valid text (empty when it can be read).
+  // Why the table cannot be read although the dump names it: a classic
+  // definition line that is not whole, a description that does not parse,
+  // a name that is not valid text (empty when it can be read). Opening the
+  // table throws this reason.
   std::string problem;
 };
 

@@ -15,6 +15,7 @@
 #include "KXR/kexo_stream.h"
 #include "KXR/kexo_table.h"
 #include "KXR/kexo_xml_platform.h"
+#include "TK/tk_errh.h"
 #include "TK/tk_log.h"
 #include "port/sys/codepage.h"
 
@@ -57,6 +58,7 @@ bool kexo_table::_init1(std::int64_t return_pos, const table_info& info) {
       tk_trace(3, "Table '{}' has no records", name);
     }
 
+    if (!info.problem.empty()) throw table_unreadable(name, info.problem);
     std::vector<std::uint8_t> block;
     kexo_block_status status = kexo_read_block(info.start, info.end, *m_stream, block);
     if (status != kexo_block_status::ok)
@@ -64,11 +66,15 @@ bool kexo_table::_init1(std::int64_t return_pos, const table_info& info) {
     kexo_xml_platform_init();
     kexo_parser parser(m_store_native_type);
     std::string text = kexo_description_utf8(block, kexo_reader::instance().charset());
-    parser.parse(text.c_str(), text.size() + 1, this);
     // Rows read against part of their columns would be misread: a table
-    // whose description cannot be completed is not read.
-    if (parser.schema_incomplete()) throw table_unreadable(name, parser.failure()->message);
-    if (!parser.failure()) m_database->add_relationships(parser.foreign_keys());
+    // whose description cannot be read to its end is not read.
+    if (!parser.parse(text.c_str(), text.size() + 1, this))
+      throw table_unreadable(name, fmt::format("its description at byte offset {} cannot be read: {}", info.start,
+                                               parser.failure() ? parser.failure()->message : "damaged XML"));
+    if (schema.empty()) throw table_unreadable(name, "it has no column the reader can decode");
+    if (auto* handler = error_handler::instance_or_null())
+      for (const tk_exception& loss : parser.losses()) handler->handle(loss, false);
+    m_database->add_relationships(parser.foreign_keys());
     if (auto* keys = m_database->get_constraint_indexes()) {
       auto found = keys->find({parser.get_owner(), parser.table_name()});
       if (found != keys->end())

@@ -31,6 +31,9 @@ bool is_text_oratype_national(int oratype) { return oratype == ORA_NCHAR || orat
 kexo_value_encoding kexo_value_encoding_of(VARTYPE vt, int oratype, std::uint16_t type_code) {
   if (type_code == ORA_CODE_BINARY_FLOAT) return kexo_value_encoding::binary_float;
   if (type_code == ORA_CODE_BINARY_DOUBLE) return kexo_value_encoding::binary_double;
+  if (type_code == ORA_CODE_TIMESTAMP_TZ) return kexo_value_encoding::timestamp_tz;
+  if (type_code == ORA_CODE_INTERVAL_YM || oratype == ORA_INTERVAL_YM) return kexo_value_encoding::interval_ym;
+  if (type_code == ORA_CODE_INTERVAL_DS || oratype == ORA_INTERVAL_DS) return kexo_value_encoding::interval_ds;
   switch (vt) {
     case VT_I1:
     case VT_I2:
@@ -69,6 +72,12 @@ ole_variant kexo_decode_value(kexo_value_encoding encoding, VARTYPE vt, kexo_byt
       return kexo_date_value(bytes);
     case kexo_value_encoding::timestamp:
       return kexo_timestamp_value(bytes);
+    case kexo_value_encoding::timestamp_tz:
+      return kexo_timestamp_tz_value(bytes);
+    case kexo_value_encoding::interval_ym:
+      return kexo_interval_ym_value(bytes);
+    case kexo_value_encoding::interval_ds:
+      return kexo_interval_ds_value(bytes);
     case kexo_value_encoding::text:
     case kexo_value_encoding::long_text:
     case kexo_value_encoding::national_text:

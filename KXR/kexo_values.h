@@ -24,6 +24,9 @@ enum class kexo_value_encoding {
   binary_double,  // IEEE double (BINARY_DOUBLE)
   date,           // 7 bytes
   timestamp,      // 7, 11 or 13 bytes
+  timestamp_tz,   // 13 bytes: UTC time and zone (TIMESTAMP WITH TIME ZONE)
+  interval_ym,    // 5 bytes, as "+YY-MM" text
+  interval_ds,    // 11 bytes, as "+DD HH:MI:SS.FFFFFFFFF" text
   text,           // the database character set
   national_text,  // the national character set
   raw_bytes,      // bytes kept as they are (read by get_longraw_value)
@@ -31,7 +34,8 @@ enum class kexo_value_encoding {
   long_text,      // LONG read as character data (Data Pump)
 };
 
-// The encoding of a column's values.
+// The encoding of a column's values. The Oracle type code, when given,
+// decides first (IEEE numbers, zoned timestamps, intervals).
 kexo_value_encoding kexo_value_encoding_of(VARTYPE vt, int oratype, std::uint16_t type_code);
 
 // Decodes in-row bytes. `vt` is the column's value type (the integer types

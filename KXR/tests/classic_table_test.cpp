@@ -51,11 +51,12 @@ TEST(ClassicTable, ColumnTypes) {
       {"\"L\" LONG", VT_BSTR, 0, 0, ORA_LONG, u""},
       {"\"X\" NCLOB", VT_BSTR, 0, 0, ORA_CLOB, u""},
       {"\"D\" DATE", VT_DATE, 8, 1, ORA_DATE, u"DATE"},
-      {"\"T\" TIMESTAMP(6) WITH TIME ZONE", VT_DATE, 0, 1, ORA_TIMESTAMP, u"TIMESTAMP(6)"},
-      {"\"T\" TIMESTAMP(3) WITH LOCAL TIME ZONE NOT NULL", VT_DATE, 0, 1, ORA_TIMESTAMP, u"TIMESTAMP(3)"},
+      {"\"T\" TIMESTAMP(6) WITH TIME ZONE", VT_DATE, 0, 1, ORA_TIMESTAMP, u"TIMESTAMP(6) WITH TIME ZONE"},
+      {"\"T\" TIMESTAMP(3) WITH LOCAL TIME ZONE NOT NULL", VT_DATE, 0, 1, ORA_TIMESTAMP,
+       u"TIMESTAMP(3) WITH LOCAL TIME ZONE"},
       {"\"T\" TIMESTAMP(9)", VT_DATE, 0, 1, ORA_TIMESTAMP, u"TIMESTAMP(9)"},
-      {"\"I\" INTERVAL DAY(2) TO SECOND(6)", VT_BLOB, 0, 0, ORA_UNKNOWN_WORD, u"INTERVAL DAY(2) TO SECOND(6)", true},
-      {"\"I\" INTERVAL YEAR(2) TO MONTH", VT_BLOB, 0, 0, ORA_UNKNOWN_WORD, u"INTERVAL YEAR(2) TO MONTH", true},
+      {"\"I\" INTERVAL DAY(2) TO SECOND(6)", VT_BSTR, 0, 0, ORA_INTERVAL_DS, u"INTERVAL DAY(2) TO SECOND(6)"},
+      {"\"I\" INTERVAL YEAR(2) TO MONTH", VT_BSTR, 0, 0, ORA_INTERVAL_YM, u"INTERVAL YEAR(2) TO MONTH"},
       {"\"U\" \"SCOTT\".\"MYDATE_T\"", VT_BLOB, 0, 0, ORA_UNKNOWN_WORD, u"\"SCOTT\".\"MYDATE_T\"", true},
       {"\"R\" RAW(16)", VT_BLOB, 16, 0, ORA_RAW, u"RAW(16)"},
   };
@@ -86,11 +87,10 @@ TEST(ClassicTable, DatetimeKindsAreToldApartByTypeCode) {
   ASSERT_TRUE(t);
   std::vector<int> codes;
   for (const auto& f : t->schema) codes.push_back(static_cast<const t_orcale_ftd&>(*f).type_code);
-  for (const auto& f : static_cast<kexo_table&>(*t).left_out_columns())
-    codes.push_back(static_cast<const t_orcale_ftd&>(*f).type_code);
   EXPECT_EQ(codes, (std::vector<int>{180, 181, 231, 182, 183}));
+  EXPECT_TRUE(static_cast<kexo_table&>(*t).left_out_columns().empty());
   EXPECT_TRUE(t->schema[2]->b_not_null) << "NOT NULL after a type of several words";
-  EXPECT_TRUE(static_cast<kexo_table&>(*t).left_out_columns()[1]->b_not_null);
+  EXPECT_TRUE(t->schema[4]->b_not_null);
 }
 
 TEST(ClassicTable, ColumnListRules) {

@@ -30,12 +30,14 @@ std::string columns_xml(const std::vector<column_desc>& columns) {
   std::string xml = "<COL_LIST>";
   int number = 1;
   for (const auto& c : columns) {
-    xml += "<COL_LIST_ITEM><COL_NUM>" + std::to_string(number) + "</COL_NUM><SEGCOL_NUM>" + std::to_string(number) +
+    xml += "<COL_LIST_ITEM><COL_NUM>" + std::to_string(number) + "</COL_NUM><SEGCOL_NUM>" +
+           std::to_string(c.segcol < 0 ? number : c.segcol) +
            "</SEGCOL_NUM><NAME>" + c.name + "</NAME><TYPE_NUM>" + std::to_string(c.type_num) + "</TYPE_NUM><LENGTH>" +
            std::to_string(c.length) + "</LENGTH>";
     if (c.precision) xml += "<PRECISION_NUM>" + std::to_string(c.precision) + "</PRECISION_NUM>";
     if (c.scale) xml += "<SCALE>" + std::to_string(c.scale) + "</SCALE>";
     if (c.charset) xml += "<CHARSETID>" + std::to_string(c.charset) + "</CHARSETID>";
+    if (!c.not_null.empty()) xml += "<NOT_NULL>" + c.not_null + "</NOT_NULL>";
     xml += "</COL_LIST_ITEM>";
     ++number;
   }
@@ -86,7 +88,7 @@ std::string manifest_text(const udb_field& f, bool timestamp) {
     char buf[48];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
                   t.wSecond);
-    if (timestamp) std::snprintf(buf + 19, sizeof buf - 19, ".%09d", t.wMilliseconds * 1000000);
+    if (timestamp) std::snprintf(buf + 19, sizeof buf - 19, ".%09u", static_cast<unsigned>(f.get_nanoseconds()));
     return buf;
   }
   if (f.vt() == (VT_ARRAY | VT_UI1)) {
@@ -137,10 +139,10 @@ dump& dump::raw(const std::string& bytes) {
 }
 
 std::string table_xml(const std::string& owner, const std::string& name, const std::vector<column_desc>& columns,
-                      const std::string& keys) {
+                      const std::string& keys, bool keys_first) {
   return "<?xml version=\"1.0\"?><ROWSET><ROW>\n  <TABLE_T><VERS_MAJOR>2</VERS_MAJOR><SCHEMA_OBJ><OWNER_NAME>" + owner +
-         "</OWNER_NAME><NAME>" + name + "</NAME></SCHEMA_OBJ>" + columns_xml(columns) + keys +
-         "</TABLE_T></ROW></ROWSET>";
+         "</OWNER_NAME><NAME>" + name + "</NAME></SCHEMA_OBJ>" +
+         (keys_first ? keys + columns_xml(columns) : columns_xml(columns) + keys) + "</TABLE_T></ROW></ROWSET>";
 }
 
 std::string stream_xml(const std::string& owner, const std::string& name, const std::vector<column_desc>& columns) {
@@ -165,6 +167,19 @@ std::string row3c(const std::vector<std::optional<std::string>>& values, int fie
 
 std::string number(int value) {
   return value == 0 ? std::string("\x80", 1) : std::string{'\xC1', static_cast<char>(value + 1)};
+}
+
+namespace {
+const tk_error_entry no_texts[1] = {{0, ""}};
+}  // namespace
+
+report_recorder::report_recorder() : m_handler(std::make_unique<error_handler>(0, no_texts)) {}
+report_recorder::~report_recorder() { m_handler.reset(); }
+
+std::size_t report_recorder::count(const std::string& text) const {
+  std::size_t n = 0;
+  for (const auto& r : reports) n += r.find(text) != std::string::npos;
+  return n;
 }
 
 }  // namespace pump_fixture

@@ -8,11 +8,14 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "KXR/kexo_file.h"
+#include "TK/tk_errh.h"
+#include "TK/tk_front.h"
 #include "UDB/udb_db.h"
 
 namespace pump_fixture {
@@ -63,9 +66,12 @@ struct column_desc {
   int precision = 0;
   int scale = 0;
   int charset = 0;
+  int segcol = -1;  // SEGCOL_NUM; -1: the column's number
+  std::string not_null;  // NOT_NULL text; empty: none
 };
+// `keys_first` puts the key lists before COL_LIST, as newer exports do.
 std::string table_xml(const std::string& owner, const std::string& name, const std::vector<column_desc>& columns,
-                      const std::string& keys = "");
+                      const std::string& keys = "", bool keys_first = false);
 // XML of a STRMTABLE_T description of the same table.
 std::string stream_xml(const std::string& owner, const std::string& name, const std::vector<column_desc>& columns);
 
@@ -74,5 +80,32 @@ std::string stream_xml(const std::string& owner, const std::string& name, const 
 std::string row3c(const std::vector<std::optional<std::string>>& values, int field_count = -1);
 // Oracle NUMBER bytes of a small whole number (1..99), as in the classic fixtures.
 std::string number(int value);
+
+// Catches what the reader reports to the user while it lives (level-0
+// reports go on): an error handler over a recording front end.
+class report_recorder : public tk_front_end {
+ public:
+  report_recorder();
+  ~report_recorder() override;
+  tk_front_rules rules() const override { return tk_front_rules::wizard; }
+  void write_log(const std::string&) override {}
+  void write_log(const std::u16string&) override {}
+  void error(const std::string& m) override { reports.push_back(m); }
+  tk_continue_answer ask_continue(const std::string& m) override {
+    reports.push_back(m);
+    return {};
+  }
+  void internal_error(const std::string& m) override { reports.push_back("internal: " + m); }
+  void add_error(const std::string&) override {}
+  void display_help(int) override {}
+  void start_timer(int) override {}
+  // The reports that hold `text`.
+  std::size_t count(const std::string& text) const;
+
+  std::vector<std::string> reports;
+
+ private:
+  std::unique_ptr<error_handler> m_handler;
+};
 
 }  // namespace pump_fixture

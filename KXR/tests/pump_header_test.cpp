@@ -30,7 +30,11 @@ std::string small_dump(const header_options& options) {
 TEST(pump_header, refusals_and_accepted_forms) {
   const header_case cases[] = {
       {"format 4.1", {}, 0, -1},
-      {"major version 5", {5, 1}, 0, KXM_CORRUPT_DUMP},
+      // Headers of later exports are well formed: refused as a version the
+      // reader does not read, naming it, not as a corrupt file.
+      {"major version 5", {5, 1}, 0, KXM_UNSUPPORTED_DB_VERSION},
+      {"major version 6", {6, 1}, 0, KXM_UNSUPPORTED_DB_VERSION},
+      {"major version 200", {200, 1}, 0, KXM_CORRUPT_DUMP},
       {"minor version 2", {4, 2}, 0, KXM_CORRUPT_DUMP},
       {"header of 51 bytes", {}, 51, KXM_CORRUPT_DUMP},
       {"header of 40 bytes", {}, 40, KXM_CORRUPT_DUMP},
@@ -61,7 +65,12 @@ TEST(pump_header, refusals_and_accepted_forms) {
       ADD_FAILURE() << "read";
     } catch (const tk_exception& e) {
       // Every refusal is an unreadable dump: level 1, progress -1.
-      EXPECT_EQ(e.message, kexo_text(c.message));
+      if (c.message == KXM_UNSUPPORTED_DB_VERSION) {
+        EXPECT_EQ(e.message, std::string(kexo_text(c.message)) + ": Data Pump " +
+                                 std::to_string(c.options.major) + ".1");
+      } else {
+        EXPECT_EQ(e.message, kexo_text(c.message));
+      }
       EXPECT_EQ(e.level, 1);
     }
     EXPECT_EQ(reader.get_progress(), -1);

@@ -26,32 +26,10 @@ std::vector<std::u16string> index_names(const udb_indexes& indexes, bool primary
 
 std::string expected_text(const std::string& raw) { return raw == "\\N" ? raw : unescape(raw); }
 
-// The same bytes with every BINARY_DOUBLE column described as RAW (type 23,
-// written " 23" so that no offset moves), in single-byte and UTF-16 text.
-std::string binary_double_as_raw(std::string bytes) {
-  for (const bool utf16 : {false, true}) {
-    std::string from, to;
-    for (char c : std::string("<TYPE_NUM>101<")) from += utf16 ? std::string(1, '\0') + c : std::string(1, c);
-    for (char c : std::string("<TYPE_NUM> 23<")) to += utf16 ? std::string(1, '\0') + c : std::string(1, c);
-    for (std::size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at))
-      bytes.replace(at, from.size(), to);
-  }
-  return bytes;
-}
-
-// Columns whose values the manifest and the reader give alike. TIMESTAMP
-// WITH TIME ZONE is read as its raw bytes (RAW). A patched dump's own
-// descriptions (the master table's XML_CLOB) no longer match the manifest.
-bool compared(const std::vector<std::string>& column, bool patched) {
-  if (column[3] == "BINARY_DOUBLE" || column[3].find("WITH TIME ZONE") != std::string::npos) return false;
-  return !(patched && column[2] == "XML_CLOB");
-}
-
-void check_dump(const std::string& args, bool patch_binary_double = false) {
+void check_dump(const std::string& args) {
   SCOPED_TRACE(args);
   manifest m;
   std::string bytes = generate("--format=datapump " + args, &m);
-  if (patch_binary_double) bytes = binary_double_as_raw(bytes);
   ASSERT_FALSE(bytes.empty()) << "dumpgen failed";
   auto file = classic_fixture::open_bytes(bytes);
   file->store_native_type = true;
@@ -64,21 +42,6 @@ void check_dump(const std::string& args, bool patch_binary_double = false) {
     const std::string& key = t[1];
     SCOPED_TRACE(key);
     auto columns = m.of("column", key);
-    // A type the reader does not map leaves the table unread, with a
-    // message that names the table and the type.
-    const bool unmapped = !patch_binary_double && std::any_of(columns.begin(), columns.end(),
-                                                              [](const auto& c) { return c[3] == "BINARY_DOUBLE"; });
-    if (unmapped) {
-      try {
-        file->get_table(wide(key), 1);
-        ADD_FAILURE() << "read";
-      } catch (const tk_exception& e) {
-        EXPECT_EQ(e.level, 0);
-        EXPECT_NE(e.message.find("'" + key + "'"), std::string::npos) << e.message;
-        EXPECT_NE(e.message.find("type 101"), std::string::npos) << e.message;
-      }
-      continue;
-    }
     auto table = file->get_table(wide(key), 1);
     ASSERT_TRUE(table);
     ASSERT_EQ(table->schema.size(), columns.size());
@@ -107,8 +70,7 @@ void check_dump(const std::string& args, bool patch_binary_double = false) {
         udb_record* record = table->get_item();
         if (count < expected_rows.size()) {
           for (std::size_t c = 0; c < record->size(); ++c)
-            if (compared(columns[c], patch_binary_double))
-              EXPECT_EQ(manifest_text(*(*record)[c], timestamp[c]), expected_text(expected_rows[count][c + 2]))
+            EXPECT_EQ(manifest_text(*(*record)[c], timestamp[c]), expected_text(expected_rows[count][c + 2]))
                 << "row " << count << " column " << columns[c][2];
         }
         ++count;
@@ -131,17 +93,18 @@ TEST_P(pump_roundtrip, reads_back_as_written) {
   for (const char* xml : {"single", "utf16", "master"}) check_dump(GetParam() + " --xml=" + xml);
 }
 
-// Every other column of the all-types table, with its BINARY_DOUBLE column
-// read as bytes.
-TEST(pump_roundtrip_types, every_other_type_reads_back) {
+// Every column of the all-types table (BINARY_FLOAT, BINARY_DOUBLE,
+// TIMESTAMP WITH TIME ZONE included) in every form and character set.
+TEST(pump_roundtrip_types, every_type_reads_back) {
   kexo_reader reader;
   for (const char* xml : {"single", "utf16", "master"})
     for (const char* charset : {"AL32UTF8", "WE8MSWIN1252"})
-      check_dump(std::string("--preset=types --xml=") + xml + " --charset=" + charset, true);
+      check_dump(std::string("--preset=types --xml=") + xml + " --charset=" + charset);
 }
 
 INSTANTIATE_TEST_SUITE_P(presets, pump_roundtrip,
                          ::testing::Values("--preset=sample", "--preset=types", "--preset=types --tables=T_LONG,T_LONG_RAW,T_XML,T_GEOM", "--preset=lobs", "--preset=keys",
                                            "--preset=keys --constraint-docs", "--preset=types --charset=WE8MSWIN1252",
+                                           "--preset=keys --keys-first", "--preset=sample --keys-first",
                                            "--preset=lobs --rows=3 --chunk=100 --block-size=4096"),
                          [](const auto& info) { return "case" + std::to_string(info.index); });

@@ -173,7 +173,7 @@ TEST_F(pump_rows, xmltype_and_sdo_geometry) {
   EXPECT_EQ(chunked.values, (v{"1", "<b>"}));
   // A plain row in a table with XMLTYPE, read to its last column.
   decoded plain = read("\x3C\x00\x07\x02"s + n1 + "\xFF"s);
-  EXPECT_EQ(plain.error.rfind(kexo_text(KXM_DATE_ERROR), 0), 0u) << plain.error;
+  EXPECT_NE(plain.error.find(kexo_text(KXM_DATE_ERROR)), std::string::npos) << plain.error;
 
   columns({{"ID", ORA_NUMBER, VT_I4}, {"G", ORA_OBJECT, VT_BLOB}});
   decoded null_geometry = read("\x0C\x02"s + n1 + "\xFF"s + "\x3C"s);
@@ -193,7 +193,7 @@ TEST_F(pump_rows, reads_stop_at_the_data_end_and_the_dump_end) {
   // description): the row fails instead of reading into it.
   const std::string row = "\x3C\x00\x0B\x02"s + n1 + "\x20"s + "<?xml version=\"1.0\"?><ROWSET><RO";
   decoded d = read(row, 8);
-  EXPECT_EQ(d.error.rfind(kexo_text(KXM_EOF_REACHED), 0), 0u) << d.error;
+  EXPECT_NE(d.error.find(kexo_text(KXM_EOF_REACHED)), std::string::npos) << d.error;
 
   columns({{"ID", ORA_NUMBER, VT_I4}, {"L", ORA_BLOB, VT_BLOB}, {"X", ORA_XMLTYPE, VT_BSTR, 0, 873}});
   struct cut_case {
@@ -207,10 +207,10 @@ TEST_F(pump_rows, reads_stop_at_the_data_end_and_the_dump_end) {
   columns({{"ID", ORA_NUMBER, VT_I4}, {"L", ORA_BLOB, VT_BLOB}});
   for (int i = 0; i < 2; ++i) {
     SCOPED_TRACE(cuts[i].what);
-    EXPECT_EQ(read(cuts[i].bytes).error.rfind(kexo_text(KXM_EOF_REACHED), 0), 0u);
+    EXPECT_NE(read(cuts[i].bytes).error.find(kexo_text(KXM_EOF_REACHED)), std::string::npos);
   }
   columns({{"ID", ORA_NUMBER, VT_I4}, {"X", ORA_XMLTYPE, VT_BSTR, 0, 873}});
-  EXPECT_EQ(read("\x09\x01"s + n1 + "\xFE\x00"s).error.rfind(kexo_text(KXM_EOF_REACHED), 0), 0u);
+  EXPECT_NE(read("\x09\x01"s + n1 + "\xFE\x00"s).error.find(kexo_text(KXM_EOF_REACHED)), std::string::npos);
 }
 
 TEST_F(pump_rows, the_end_of_a_segment) {

@@ -77,30 +77,32 @@ TEST(pump_xml, untrusted_xml) {
             u"CAF\u00C9");
 }
 
-TEST(pump_xml, a_type_the_reader_cannot_describe_leaves_the_table_unread) {
+// A column the reader cannot decode used to refuse its whole table: it is
+// now left out with one report, and the table keeps its other columns.
+TEST(pump_xml, a_type_the_reader_cannot_decode_leaves_out_that_column_only) {
   kexo_reader reader;
+  pump_fixture::report_recorder recorder;
   struct type_case {
     const char* what;
     int type_num;
-  } cases[] = {{"BINARY_DOUBLE", 101}, {"INTERVAL DAY TO SECOND", 183}, {"a nested table", 122}};
+    const char* named;
+  } cases[] = {{"UROWID", 208, "UROWID"}, {"a nested table", 122, "nested table"}, {"an unknown type", 250, "type 250"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    recorder.reports.clear();
     dump d;
-    d.document(table_xml("S", "BAD", {{"ID", 2, 22}, {"X", c.type_num, 8}, {"Y", 2, 22}}))
-        .document(table_xml("S", "GOOD", {{"ID", 2, 22}}));
+    d.document(table_xml("S", "BAD", {{"ID", 2, 22}, {"X", c.type_num, 8}, {"Y", 2, 22}}));
     auto file = classic_fixture::open_bytes(d.bytes());
     file->store_native_type = true;
-    try {
-      file->get_table(u"BAD", 1);
-      ADD_FAILURE() << "read";
-    } catch (const tk_exception& e) {
-      EXPECT_EQ(e.level, 0);
-      EXPECT_NE(e.message.find("'BAD'"), std::string::npos) << e.message;
-      EXPECT_NE(e.message.find("type " + std::to_string(c.type_num)), std::string::npos) << e.message;
-    }
-    auto good = file->get_table(u"GOOD", 1);
-    ASSERT_TRUE(good);
-    EXPECT_EQ(good->schema.size(), 1u);
+    auto t = file->get_table(u"BAD", 1);
+    ASSERT_TRUE(t);
+    ASSERT_EQ(t->schema.size(), 2u);
+    EXPECT_EQ(t->schema[1]->name, u"Y");
+    EXPECT_EQ(static_cast<const t_orcale_ftd&>(*t->schema[1]).hidden_before, 1);
+    ASSERT_EQ(recorder.reports.size(), 1u);
+    EXPECT_NE(recorder.reports[0].find("\"X\""), std::string::npos) << recorder.reports[0];
+    EXPECT_NE(recorder.reports[0].find("\"BAD\""), std::string::npos) << recorder.reports[0];
+    EXPECT_NE(recorder.reports[0].find(c.named), std::string::npos) << recorder.reports[0];
   }
 }
 
@@ -121,7 +123,7 @@ TEST(pump_xml, column_rules) {
   kexo_reader reader;
   const std::string body =
       "<SCHEMA_OBJ><OWNER_NAME>S</OWNER_NAME><NAME>T</NAME></SCHEMA_OBJ><COL_LIST>"
-      // Ordered by position, not by document order; NOT_NULL only for exactly "1".
+      // Ordered by position, not by document order; NOT_NULL for any number but 0.
       "<COL_LIST_ITEM><COL_NUM>2</COL_NUM><NAME>SECOND</NAME><TYPE_NUM>1</TYPE_NUM><LENGTH>5</LENGTH>"
       "<NOT_NULL> 1</NOT_NULL></COL_LIST_ITEM>"
       "<COL_LIST_ITEM><COL_NUM>1</COL_NUM><NAME>FIRST</NAME><TYPE_NUM>2</TYPE_NUM><LENGTH>22</LENGTH>"
@@ -144,7 +146,7 @@ TEST(pump_xml, column_rules) {
   EXPECT_EQ(t->schema[0]->name, u"FIRST");
   EXPECT_TRUE(t->schema[0]->b_not_null);
   EXPECT_EQ(t->schema[1]->name, u"SECOND");
-  EXPECT_FALSE(t->schema[1]->b_not_null);
+  EXPECT_TRUE(t->schema[1]->b_not_null);
   EXPECT_EQ(static_cast<const t_orcale_ftd&>(*t->schema[2]).oratype, ORA_XMLTYPE);
   EXPECT_EQ(static_cast<const t_orcale_ftd&>(*t->schema[3]).oratype, ORA_XMLTYPE);
   ASSERT_EQ(t->indexes.size(), 3u);

@@ -53,11 +53,13 @@ std::string manifest_text(const udb_field& f, bool timestamp) {
       const SYSTEMTIME& t = f.get_systemtime();
       int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", t.wYear, t.wMonth, t.wDay,
                             t.wHour, t.wMinute, t.wSecond);
-      if (timestamp) std::snprintf(buf + n, sizeof buf - n, ".%03d000000", t.wMilliseconds);
+      if (timestamp) std::snprintf(buf + n, sizeof buf - n, ".%09u", static_cast<unsigned>(f.get_nanoseconds()));
       return buf;
     }
     case VT_R8:
       return std::string(buf, std::to_chars(buf, buf + sizeof buf, f.get_r8(), std::chars_format::fixed).ptr);
+    case VT_R4:
+      return std::string(buf, std::to_chars(buf, buf + sizeof buf, f.get_r4(), std::chars_format::fixed).ptr);
     case VT_DECIMAL:
       return f.get_decimal().to_string();
     case VT_BSTR:

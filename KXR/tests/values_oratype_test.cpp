@@ -10,9 +10,9 @@
 TEST(values_oratype, native_type_numbers_map_to_oratypes) {
   struct { int type; std::uint16_t charset; int oratype; } cases[] = {
       {1, 2000, 5}, {1, 871, 4}, {9, 0, 4},   {96, 2000, 3}, {96, 0, 2},   {2, 0, 1},
-      {100, 0, 12}, {4, 0, 12},  {8, 0, 13},  {69, 0, 14},   {184, 0, 11}, {181, 0, 9},
+      {100, 0, 12}, {4, 0, 12},  {8, 0, 13},  {69, 0, 14},   {184, 0, 11}, {181, 0, 15},
       {24, 0, 10},  {58, 0, 17}, {115, 0, 8}, {113, 0, 6},   {114, 0, 7},  {121, 0, 18},
-      {122, 0, 19}, {123, 0, 20}, {231, 0, 15}, {101, 0, 0}, {182, 0, 0},
+      {122, 0, 19}, {123, 0, 20}, {231, 0, 15}, {101, 0, 12}, {182, 0, 22}, {183, 0, 23}, {208, 0, 0},
   };
   for (const auto& c : cases)
     EXPECT_EQ(t_orcale_ftd::native2oratype(c.type, c.charset), c.oratype) << c.type;
@@ -69,7 +69,7 @@ TEST(values_oratype, classic_type_words) {
       {"BLOB", "", VT_BLOB, 0, 0, 0, 6},             {"BFILE", "", VT_BLOB, 0, 0, 0, 7},
       {"ROWID", "", VT_BSTR, 0, 0, 0, 14},           {"RAW(16)", "", VT_BLOB, 16, 0, 0, 9},
       {"TIMESTAMP(6)", "WITH", VT_DATE, 0, 0, 0, 15}, {"XMLTYPE", "", VT_BSTR, 0, 0, 0, 17},
-      {"\"SYS\".\"XMLTYPE\"", "", VT_BSTR, 0, 0, 0, 17}, {"INTERVAL", "DAY(2)", VT_BLOB, 0, 0, 0, 21},
+      {"\"SYS\".\"XMLTYPE\"", "", VT_BSTR, 0, 0, 0, 17}, {"INTERVAL", "DAY(2)", VT_BSTR, 0, 0, 0, ORA_INTERVAL_DS},
       {"varchar2(7)", "", VT_BSTR, 7, 0, 0, 4},
   };
   for (const auto& c : cases) {

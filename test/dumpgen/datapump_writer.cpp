@@ -52,7 +52,7 @@ void dp_dump_writer::write_metadata(const dump_def& dump) {
             described.unique_keys.clear();
             described.foreign_keys.clear();
         }
-        write_document(table_t_document(described, p_.sets), utf16);
+        write_document(table_t_document(described, p_.sets, p_.keys_first), utf16);
     }
     if (!p_.constraint_docs) return;
     for (const auto& t : dump.tables) {
@@ -107,7 +107,7 @@ table_def dp_dump_writer::master_table(const dump_def& dump) const {
                  col("XML_CLOB", col_kind::clob)};
     std::vector<std::vector<std::string>> rows;
     for (const auto& t : dump.tables)
-        rows.push_back({std::to_string(rows.size() + 1), "TABLE", t.owner, t.name, table_t_document(t, p_.sets)});
+        rows.push_back({std::to_string(rows.size() + 1), "TABLE", t.owner, t.name, table_t_document(t, p_.sets, p_.keys_first)});
     m.rows = rows.size();
     m.make_row = fixed_rows(std::move(rows));
     return m;
@@ -122,6 +122,7 @@ void dp_dump_writer::write(const dump_def& dump) {
     h.charset_id = p_.sets.db->id;
     h.charset_name = p_.sets.db->name;
     h.flags = p_.flags;
+    h.names_job = p_.xml == xml_form::master_table;
     write_dp_header(out_, h);
     if (p_.xml != xml_form::master_table) write_metadata(dump);
     for (const auto& t : dump.tables) write_table_data(t, datapump_table_key(dump, t));
@@ -154,6 +155,7 @@ datapump_options datapump_options_from(const options& o, const text_sets& sets) 
     p.flags = uint8_t(flag_bits(o.compressed, 0x02, 0x04, 0x06) | flag_bits(o.encrypted, 0x20, 0x40, 0x60));
     p.xml = o.xml == "utf16" ? xml_form::utf16 : o.xml == "master" ? xml_form::master_table : xml_form::single_byte;
     p.constraint_docs = o.constraint_docs;
+    p.keys_first = o.keys_first;
     p.block_size = o.block_size ? static_cast<uint32_t>(o.block_size) : o.preset == "big" ? 4096 : 16;
     return p;
 }

@@ -23,6 +23,7 @@ struct datapump_options {
     uint8_t flags = 0;          // header byte 51: compression 0x06, encryption 0x60
     xml_form xml = xml_form::single_byte;
     bool constraint_docs = false;
+    bool keys_first = false;    // TABLE_T key lists before COL_LIST
     size_t lob_chunk = 1000;    // bytes per LOB chunk
     uint32_t block_size = 16;   // documents and segments start at block boundaries (4096 in a real dump)
 

@@ -44,8 +44,9 @@ void write_dp_header(byte_sink& out, const dp_header_fields& h) {
     block[50] = 0x02;
     block[51] = char(h.flags);
     block[52] = 0x02;
-    std::string job = "\"SYS\".\"SYS_EXPORT_SCHEMA_01\"";
-    put_at(block, 64, be16(uint16_t(job.size())) + job);
+    // guess: the export job (whose master table a real dump holds last) is
+    // named from 0x43, ended by a zero byte, as in a real 12c dump.
+    if (h.names_job) put_at(block, 0x43, std::string("\"SYS\".\"SYS_EXPORT_SCHEMA_01\""));
     put_at(block, 0x200, "x86_64/Linux 2.4.xx");
     put_at(block, 0x265, "xe");
     put_at(block, 0x2a2, h.charset_name);

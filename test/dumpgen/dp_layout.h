@@ -5,8 +5,8 @@
 // Header block (big-endian): 0 format major, 1 minor, 14-29 the job's GUID,
 // 33-34 the multi-part word, 35-38 the block size, 39-40 the database
 // character set, 41-47 the creation time (year 2 bytes, month, day, hour,
-// minute, second), 51 the compression and encryption flags, 64-65 and on the
-// job's name with its length; with 4096-byte blocks also the platform,
+// minute, second), 51 the compression and encryption flags, 0x43 on the
+// job's name (only when the dump holds the job's master table); with 4096-byte blocks also the platform,
 // instance, character-set name and database version texts at the offsets a
 // real dump has them.
 #pragma once
@@ -27,6 +27,7 @@ struct dp_header_fields {
     std::string charset_name = "AL32UTF8";
     uint8_t flags = 0;
     uint64_t seed = 1;
+    bool names_job = false;  // the header names the job: its master table is in the dump
 };
 
 // The header block (at least 512 bytes, or one block).

@@ -110,11 +110,11 @@ std::string xml_escape(const std::string& text) {
     return out;
 }
 
-std::string table_t_document(const table_def& t, const text_sets& sets) {
+std::string table_t_document(const table_def& t, const text_sets& sets, bool keys_first) {
+    std::string lists = keys_first ? constraint_lists(t) + column_list(t, sets) : column_list(t, sets) + constraint_lists(t);
     return prolog + std::string("<TABLE_T>") + el("VERS_MAJOR", 2) + el("VERS_MINOR", "5 ") +
            schema_obj(t.owner, t.name, "TABLE", 2) + el("TS_NAME", t.tablespace) +
-           el("COLS", static_cast<long long>(t.columns.size())) + column_list(t, sets) + constraint_lists(t) +
-           el("REFPAR_LEVEL", 0) + "</TABLE_T>" + epilog;
+           el("COLS", static_cast<long long>(t.columns.size())) + lists + el("REFPAR_LEVEL", 0) + "</TABLE_T>" + epilog;
 }
 
 std::string strmtable_t_document(const table_def& t, const text_sets& sets, uint64_t object_number) {

@@ -14,7 +14,8 @@ namespace dumpgen {
 
 std::string xml_escape(const std::string& text);
 
-std::string table_t_document(const table_def& t, const text_sets& sets);
+// `keys_first`: the key lists before COL_LIST, as newer exports write them.
+std::string table_t_document(const table_def& t, const text_sets& sets, bool keys_first = false);
 std::string strmtable_t_document(const table_def& t, const text_sets& sets, uint64_t object_number);
 std::string constraint_t_document(const table_def& t, const key_def& k, int contype);
 std::string ref_constraint_t_document(const table_def& t, const foreign_key_def& f);

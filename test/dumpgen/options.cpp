@@ -73,6 +73,7 @@ options parse_options(int argc, char** argv) {
         if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--no-row-terminator") o.row_terminator = false;
         else if (a == "--constraint-docs") o.constraint_docs = true;
+        else if (a == "--keys-first") o.keys_first = true;
         else if (a.starts_with("--") && a.find('=') != std::string_view::npos)
             apply(o, a.substr(2, a.find('=') - 2), a.substr(a.find('=') + 1));
         else throw std::invalid_argument("unexpected argument " + std::string(a) + " (see --help)");
@@ -115,6 +116,7 @@ std::string help_text() {
            "  --encrypted=none|metadata|data|all    datapump header encryption flags\n"
            "  --block-size=N             datapump: block size of the layout (16; big 4096, as a real dump)\n"
            "  --constraint-docs          datapump: keys as CONSTRAINT_T/REF_CONSTRAINT_T documents\n"
+           "  --keys-first               datapump: TABLE_T key lists before COL_LIST (as newer exports)\n"
            "  --help                     this text\n\n"
            "character sets: " + known_charset_names() + "\n";
 }

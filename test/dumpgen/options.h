@@ -28,6 +28,7 @@ struct options {
     std::string xml = "single";      // single | utf16 | master
     std::string compressed = "none"; // none | metadata | data | all
     std::string encrypted = "none";  // none | metadata | data | all
+    bool keys_first = false;         // Data Pump: the key lists before COL_LIST in TABLE_T
     bool constraint_docs = false;    // Data Pump: keys also as CONSTRAINT_T / REF_CONSTRAINT_T documents
     bool help = false;
 };

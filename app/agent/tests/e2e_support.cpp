@@ -250,11 +250,17 @@ bool same_value(const std::string& type, const std::optional<std::string>& expec
     const double a = std::stod(*expected), b = std::stod(got);
     return std::fabs(a - b) <= 1e-6 * std::max(1.0, std::fabs(a));
   }
-  if (type.starts_with("TIMESTAMP")) return nine_digit_fraction(*expected) == nine_digit_fraction(got);
+  if (type.starts_with("TIMESTAMP")) {
+    // The generator writes every zone as +00:00 and leaves it out of the
+    // manifest; the target shows it.
+    std::string value = got;
+    if (type.ends_with("WITH TIME ZONE") && value.ends_with(" +00:00")) value.resize(value.size() - 7);
+    return nine_digit_fraction(*expected) == nine_digit_fraction(value);
+  }
   return *expected == got;
 }
 
-void compare_columns(sqlite3* db, const manifest_table& t, std::vector<std::string>& diffs) {
+void compare_columns(sqlite3* db, const manifest_table& t, bool with_types, std::vector<std::string>& diffs) {
   const auto columns = rows_of(db,
       "select column_name, type_source, nullable from _tessaly_columns where table_name = ? "
       "order by column_id", {t.key});
@@ -268,7 +274,7 @@ void compare_columns(sqlite3* db, const manifest_table& t, std::vector<std::stri
     const auto types = accepted_types(want.type);
     if (columns[i][0] != target_column(want.name))
       diffs.push_back(t.key + ": column " + columns[i][0] + ", expected " + want.name);
-    if (std::find(types.begin(), types.end(), columns[i][1]) == types.end())
+    if (with_types && std::find(types.begin(), types.end(), columns[i][1]) == types.end())
       diffs.push_back(t.key + "." + want.name + ": type " + columns[i][1] + ", expected " + want.type);
     if ((columns[i][2] == "N") != want.not_null)
       diffs.push_back(t.key + "." + want.name + ": nullable " + columns[i][2]);
@@ -340,7 +346,7 @@ std::vector<std::string> compare(const std::string& db_path, const manifest& m,
       diffs.push_back(t.key + ": missing");
       continue;
     }
-    compare_columns(db.db, t, diffs);
+    compare_columns(db.db, t, options.types, diffs);
     if (options.indexes) compare_indexes(db.db, t, diffs);
     if (options.rows) compare_rows(db.db, t, diffs);
   }

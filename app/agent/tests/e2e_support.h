@@ -53,6 +53,7 @@ manifest read_manifest(const std::string& path);
 struct compare_options {
   bool rows = true;
   bool indexes = true;  // keys and indexes
+  bool types = true;    // each column's type text
 };
 // The differences between the database file and the manifest's tables
 // (`only`: these keys only; empty: all). Empty when they agree.
