@@ -53,11 +53,10 @@ TEST_F(TraceLog, CallSitesFollowTheLoggerOffOnAndGone) {
   logger.set_enabled(true);
   tk_trace(3, "kept");
   EXPECT_EQ(tk_read_file(file), "kept\r\n");
-  {
-    // A second logger is refused and leaves the first one's calls alone.
-    EXPECT_THROW(tk_logger(nullptr, false, 1, false), tk_mail_assertion);
-    EXPECT_TRUE(tk_log_wants(3));
-  }
+  // A second logger is refused and leaves the first one's calls alone.
+  EXPECT_THROW(tk_logger(nullptr, false, 1, false), tk_mail_assertion);
+  EXPECT_TRUE(tk_log_wants(3));
+  EXPECT_FALSE(tk_log_wants(1));
 }
 
 TEST(TraceLogPath, NoLineAfterTheLoggerIsGone) {
