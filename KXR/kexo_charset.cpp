@@ -35,6 +35,17 @@ std::unique_ptr<kexo_text_decoder> decoder_of_mode(int mode, std::uint16_t id) {
   return kexo_open_decoder(id);
 }
 
+// The longest character of a set, in bytes.
+int longest_char_of(std::uint16_t id, int mode) {
+  if (id == kexo_id_utf8) return 3;  // UTF8 holds supplementary characters as two
+  if (id == kexo_id_al32utf8) return 4;
+  if (mode == kexo_mode_utf16be) return 2;
+  std::string_view name = kexo_charset_name(id);
+  if (!name.empty()) return kexo_converter_of(name).max_bytes_per_char;
+  // Ids without an encoding in the 800s are Oracle's multi-byte sets.
+  return id >= 800 ? 4 : 1;
+}
+
 }  // namespace
 
 int kexo_charset_mode_of(std::uint16_t id) {
@@ -59,6 +70,8 @@ void kexo_charset::reset() {
   national_.mode = kexo_mode_utf16be;
   national_.id = kexo_id_al16utf16;
   national_.decoder = decoder_of_mode(kexo_mode_utf16be, kexo_id_al16utf16);
+  database_.longest_char = longest_char_of(database_.id, database_.mode);
+  national_.longest_char = longest_char_of(national_.id, national_.mode);
 }
 
 kexo_charset::~kexo_charset() = default;
@@ -68,6 +81,7 @@ void kexo_charset::open(charset* set, std::uint16_t id) {
   auto decoder = decoder_of_mode(mode, id);  // may throw: the set stays as it was
   set->id = id;
   set->mode = mode;
+  set->longest_char = longest_char_of(id, mode);
   set->decoder = std::move(decoder);
 }
 
@@ -80,17 +94,6 @@ int kexo_charset::set_database(std::uint16_t id) {
 int kexo_charset::set_national(std::uint16_t id) {
   open(&national_, id);
   return national_.mode;
-}
-
-int kexo_charset::max_bytes_per_char(bool national) const {
-  const charset& set = national ? national_ : database_;
-  if (set.id == kexo_id_utf8) return 3;  // UTF8 holds supplementary characters as two
-  if (set.id == kexo_id_al32utf8) return 4;
-  if (set.mode == kexo_mode_utf16be) return 2;
-  std::string_view name = kexo_charset_name(set.id);
-  if (!name.empty()) return kexo_converter_of(name).max_bytes_per_char;
-  // Ids without an encoding in the 800s are Oracle's multi-byte sets.
-  return set.id >= 800 ? 4 : 1;
 }
 
 void kexo_charset::to_wide(const std::uint8_t* data, std::size_t n, bool national,
@@ -135,6 +138,7 @@ void kexo_charset::column_text(const std::uint8_t* data, std::size_t n,
 void utf16be_to_wide(const std::uint8_t* data, std::size_t n, bool skip_block_headers,
                      std::u16string* out) {
   out->clear();
+  if (!skip_block_headers) return kexo_utf16_to_utf16(data, n, true, out);
   out->reserve(n / 2 + 1);
   std::size_t p = 0;
   while (p < n) {

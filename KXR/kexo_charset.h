@@ -4,8 +4,9 @@
 // A dump names two character sets: the database one (CHAR, VARCHAR2, LONG,
 // CLOB data and every name) and the national one (NCHAR, NVARCHAR2, NCLOB).
 // Each gets a mode (0 an encoding of the id table, 1 UTF-8, 2 UTF-16
-// big-endian) and one converter, opened when the id is set and kept for the
-// whole dump; LOB and LONG columns that carry their own id get a converter
+// big-endian), its longest character and one converter, all resolved when
+// the id is set and kept for the whole dump (they are asked for every
+// value); LOB and LONG columns that carry their own id get a converter
 // per id, opened on first use and kept too. Nothing is process-wide: every
 // dump has its own object, so nothing carries over from the previous dump.
 // An id without an encoding falls back to the locale's character set; an
@@ -68,7 +69,9 @@ class kexo_charset {
   // The Windows code page of the database character set (0: the locale's).
   std::uint16_t code_page() const { return code_page_; }
   // The longest character of a set, in bytes.
-  int max_bytes_per_char(bool national) const;
+  int max_bytes_per_char(bool national) const {
+    return national ? national_.longest_char : database_.longest_char;
+  }
 
   // Dump text to UTF-16 by the database or the national set: modes 0 and 1
   // stop at the first zero byte, mode 2 reads every byte pair.
@@ -91,6 +94,7 @@ class kexo_charset {
   struct charset {
     std::uint16_t id = 0;
     int mode = kexo_mode_code_page;
+    int longest_char = 1;  // in bytes
     std::unique_ptr<kexo_text_decoder> decoder;
   };
   void open(charset* set, std::uint16_t id);

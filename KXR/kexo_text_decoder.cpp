@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cerrno>
+#include <vector>
 
 #include "TK/tk_excep.h"
 
@@ -58,8 +59,16 @@ bool utf8_sequence(const std::uint8_t* p, int len, char32_t* cp) {
 }  // namespace
 
 void kexo_utf8_to_utf16(const std::uint8_t* data, std::size_t n, std::u16string* out) {
+  out->reserve(out->size() + n);
   std::size_t i = 0;
   while (i < n) {
+    std::size_t ascii = i;
+    while (ascii < n && data[ascii] < 0x80) ++ascii;
+    if (ascii > i) {  // a run of ASCII in one step
+      out->append(data + i, data + ascii);
+      i = ascii;
+      continue;
+    }
     int len = utf8_length(data[i]);
     char32_t cp = 0;
     if (len == 1) {
@@ -76,13 +85,14 @@ void kexo_utf8_to_utf16(const std::uint8_t* data, std::size_t n, std::u16string*
 
 void kexo_utf16_to_utf16(const std::uint8_t* data, std::size_t n, bool big_endian,
                          std::u16string* out) {
+  const std::size_t start = out->size();
+  out->resize(start + (n + 1) / 2);
+  char16_t* dst = out->data() + start;
+  const int hi = big_endian ? 0 : 1;
   std::size_t i = 0;
-  for (; i + 1 < n; i += 2) {
-    unsigned hi = big_endian ? data[i] : data[i + 1];
-    unsigned lo = big_endian ? data[i + 1] : data[i];
-    out->push_back(static_cast<char16_t>(hi << 8 | lo));
-  }
-  if (i < n) out->push_back(static_cast<char16_t>(big_endian ? data[i] << 8 : data[i]));
+  for (; i + 1 < n; i += 2)
+    *dst++ = static_cast<char16_t>(data[i + hi] << 8 | data[i + 1 - hi]);
+  if (i < n) *dst = static_cast<char16_t>(big_endian ? data[i] << 8 : data[i]);
 }
 
 kexo_text_decoder::kexo_text_decoder(builtin form) : builtin_(form) {
@@ -90,7 +100,7 @@ kexo_text_decoder::kexo_text_decoder(builtin form) : builtin_(form) {
   max_bytes_ = form == builtin::utf8 ? 4 : 2;
 }
 
-kexo_text_decoder::kexo_text_decoder(const kexo_converter_name& converter)
+kexo_text_decoder::kexo_text_decoder(const kexo_converter_name& converter, byte_table table)
     : kind_(converter.kind), name_(converter.name), max_bytes_(converter.max_bytes_per_char) {
   if (kind_ == kexo_converter_kind::iconv) {
     iconv_t h = iconv_open("UTF-16LE", converter.name);
@@ -104,6 +114,33 @@ kexo_text_decoder::kexo_text_decoder(const kexo_converter_name& converter)
   } else {
     refuse(name_.empty() ? std::string("(none)") : name_);
   }
+  if (table == byte_table::when_exact && max_bytes_ == 1) build_byte_table();
+}
+
+// The table is kept only when it decodes every pair of bytes exactly as the
+// converter does: some single-byte encodings (Vietnamese) join a letter and
+// the accent that follows it into one character.
+void kexo_text_decoder::build_byte_table() {
+  std::u16string unit;
+  for (unsigned b = 0; b < table_.size(); ++b) {
+    const auto byte = static_cast<std::uint8_t>(b);
+    decode_by_converter(&byte, 1, &unit);
+    if (unit.size() != 1) return;
+    table_[b] = unit[0];
+  }
+  std::vector<std::uint8_t> pairs;
+  pairs.reserve(2 * 256 * 256);
+  for (unsigned first = 0; first < 256; ++first)
+    for (unsigned second = 0; second < 256; ++second) {
+      pairs.push_back(static_cast<std::uint8_t>(first));
+      pairs.push_back(static_cast<std::uint8_t>(second));
+    }
+  std::u16string whole;
+  decode_by_converter(pairs.data(), pairs.size(), &whole);
+  if (whole.size() != pairs.size()) return;
+  for (std::size_t i = 0; i < pairs.size(); ++i)
+    if (whole[i] != table_[pairs[i]]) return;
+  by_table_ = true;
 }
 
 kexo_text_decoder::~kexo_text_decoder() {
@@ -116,43 +153,62 @@ void kexo_text_decoder::decode(const std::uint8_t* data, std::size_t n,
                                std::u16string* out) const {
   out->clear();
   if (n == 0) return;
-  switch (kind_) {
-    case kexo_converter_kind::iconv: return decode_iconv(data, n, out);
-    case kexo_converter_kind::icu: return decode_icu(data, n, out);
-    case kexo_converter_kind::none: break;
+  if (by_table_) {
+    out->resize(n);
+    char16_t* dst = out->data();
+    for (std::size_t i = 0; i < n; ++i) dst[i] = table_[data[i]];
+    return;
   }
+  if (kind_ != kexo_converter_kind::none) return decode_by_converter(data, n, out);
   if (builtin_ == builtin::utf8) return kexo_utf8_to_utf16(data, n, out);
   kexo_utf16_to_utf16(data, n, builtin_ == builtin::utf16be, out);
 }
 
+void kexo_text_decoder::decode_by_converter(const std::uint8_t* data, std::size_t n,
+                                            std::u16string* out) const {
+  out->clear();
+  if (n == 0) return;
+  if (kind_ == kexo_converter_kind::iconv) return decode_iconv(data, n, out);
+  decode_icu(data, n, out);
+}
+
 // iconv writes into the string's own storage, grown as needed; a sequence
-// it rejects is replaced and skipped one byte at a time.
+// it rejects is replaced and skipped one byte at a time. A converter may
+// hold back the last character it read until it knows whether an accent
+// follows (Vietnamese): that character is flushed out before a replacement
+// and at the end, never dropped.
 void kexo_text_decoder::decode_iconv(const std::uint8_t* data, std::size_t n,
                                      std::u16string* out) const {
-  iconv(as_iconv(handle_), nullptr, nullptr, nullptr, nullptr);
+  iconv_t cd = as_iconv(handle_);
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
   char* in = const_cast<char*>(reinterpret_cast<const char*>(data));
   std::size_t in_left = n;
   std::size_t used = 0;
   out->resize(n + 8);
-  while (in_left > 0) {
+  // Converts at `used` with at least 8 units of room; null input flushes.
+  auto convert = [&](char** src, std::size_t* src_left) {
     if (out->size() - used < 8) out->resize(out->size() * 2);
     char* dst = reinterpret_cast<char*>(out->data() + used);
     std::size_t dst_left = (out->size() - used) * sizeof(char16_t);
-    std::size_t rc = iconv(as_iconv(handle_), &in, &in_left, &dst, &dst_left);
+    std::size_t rc = iconv(cd, src, src_left, &dst, &dst_left);
     used = out->size() - dst_left / sizeof(char16_t);
-    if (rc != static_cast<std::size_t>(-1)) continue;
+    return rc;
+  };
+  while (in_left > 0) {
+    if (convert(&in, &in_left) != static_cast<std::size_t>(-1)) continue;
     if (errno == E2BIG) {
       out->resize(out->size() * 2);
       continue;
     }
+    convert(nullptr, nullptr);  // leaves room for the replacement
     // An undefined byte of a single-byte page keeps its value; a broken
     // multi-byte sequence becomes the replacement character.
     (*out)[used++] = max_bytes_ == 1 ? static_cast<char16_t>(static_cast<std::uint8_t>(*in))
                                      : replacement;
     ++in;
     --in_left;
-    iconv(as_iconv(handle_), nullptr, nullptr, nullptr, nullptr);
   }
+  convert(nullptr, nullptr);
   out->resize(used);
 }
 

@@ -4,11 +4,14 @@
 // A decoder is opened once per character set of a dump and reused for every
 // name and value, so decoding a value costs no converter set-up. It owns its
 // iconv or ICU handle: it cannot be copied and closes the handle when
-// destroyed. Data never makes it fail: a byte sequence the encoding does not
+// destroyed. A single-byte encoding whose every byte stands for one UTF-16
+// unit whatever its neighbours decodes through a 256-entry table built from
+// the converter when it is opened, not through a converter call per value. Data never makes it fail: a byte sequence the encoding does not
 // define becomes U+FFFD (in a single-byte encoding, the code point of the
 // byte's own value). A decoder is used by one thread at a time.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -22,10 +25,14 @@ class kexo_text_decoder {
   enum class builtin { utf8, utf16be, utf16le };
   explicit kexo_text_decoder(builtin form);
 
+  // Whether a single-byte encoding may decode by table (see above).
+  enum class byte_table { when_exact, never };
+
   // Opens the converter. Throws a level-1 tk_exception naming the encoding
   // when it cannot be opened; never falls back to another encoding.
   // REQUIRES: converter.kind != kexo_converter_kind::none.
-  explicit kexo_text_decoder(const kexo_converter_name& converter);
+  explicit kexo_text_decoder(const kexo_converter_name& converter,
+                             byte_table table = byte_table::when_exact);
 
   ~kexo_text_decoder();
   kexo_text_decoder(const kexo_text_decoder&) = delete;
@@ -37,16 +44,21 @@ class kexo_text_decoder {
 
   int max_bytes_per_char() const { return max_bytes_; }
   const std::string& name() const { return name_; }
+  bool decodes_by_table() const { return by_table_; }
 
  private:
+  void decode_by_converter(const std::uint8_t* data, std::size_t n, std::u16string* out) const;
   void decode_iconv(const std::uint8_t* data, std::size_t n, std::u16string* out) const;
   void decode_icu(const std::uint8_t* data, std::size_t n, std::u16string* out) const;
+  void build_byte_table();
 
   kexo_converter_kind kind_ = kexo_converter_kind::none;
   builtin builtin_ = builtin::utf8;
   std::string name_;
   int max_bytes_ = 1;
   void* handle_ = nullptr;  // iconv_t or UConverter*
+  bool by_table_ = false;
+  std::array<char16_t, 256> table_{};  // the unit of each byte, when by_table_
 };
 
 // UTF-8 to UTF-16, appending to *out. Lenient as Oracle's UTF8 needs: a

@@ -54,9 +54,15 @@ tk_logger::tk_logger(const char* file, bool enabled, int level, bool timestamps)
       enabled_(enabled),
       timestamps_(timestamps) {
   if (enabled) truncate_once();
+  update_gate();
 }
 
-tk_logger::~tk_logger() = default;
+tk_logger::~tk_logger() { tk_log_gate.store(INT_MAX, std::memory_order_relaxed); }
+
+void tk_logger::update_gate() {
+  const int gate = !enabled() ? INT_MAX : !truncated() ? INT_MIN : threshold_;
+  tk_log_gate.store(gate, std::memory_order_relaxed);
+}
 
 void tk_logger::set_file_name(const char* name) {
   if (!name) throw tk_mail_assertion("tk_log", 82);
@@ -64,7 +70,10 @@ void tk_logger::set_file_name(const char* name) {
   path_ = name;
 }
 
-void tk_logger::set_enabled(bool on) { enabled_.store(on, std::memory_order_release); }
+void tk_logger::set_enabled(bool on) {
+  enabled_.store(on, std::memory_order_release);
+  update_gate();
+}
 
 std::string tk_logger::path() const {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -82,6 +91,7 @@ void tk_logger::truncate_locked() {
   const int fd = open_log(path_, true);
   if (fd >= 0) ::close(fd);
   truncated_.store(true, std::memory_order_release);
+  update_gate();
 }
 
 void tk_logger::write_line(std::string_view text) {
@@ -95,7 +105,7 @@ void tk_logger::write_line(std::string_view text) {
   ::close(fd);
 }
 
-bool tk_log_wants(int level) {
+bool tk_log_wants_past_gate(int level) {
   tk_logger* logger = tk_logger::instance_or_null();
   if (!logger || !logger->enabled()) return false;
   logger->truncate_once();

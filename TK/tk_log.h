@@ -24,6 +24,7 @@
 #pragma once
 
 #include <atomic>
+#include <climits>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -59,6 +60,8 @@ class tk_logger : public tk_singleton<tk_logger> {
   void write_line(std::string_view text);
 
  private:
+  void update_gate();
+
   mutable std::mutex mutex_;
   std::string path_;
   const int threshold_;
@@ -69,9 +72,20 @@ class tk_logger : public tk_singleton<tk_logger> {
   void truncate_locked();
 };
 
-// Steps before formatting: no logger or disabled -> false; empties the file
+// The lowest level at which a trace call must look further than this one
+// relaxed load: INT_MAX while no enabled logger exists, INT_MIN until the
+// enabled logger has emptied its file, then its threshold. Kept by
+// tk_logger, so that a line below the threshold costs nothing but the load
+// at its call site (trace calls sit in the per-row and per-value paths).
+inline std::atomic<int> tk_log_gate{INT_MAX};
+
+// The steps past the gate: no logger or disabled -> false; empties the file
 // once; then whether `level` reaches the threshold.
-bool tk_log_wants(int level);
+bool tk_log_wants_past_gate(int level);
+
+inline bool tk_log_wants(int level) {
+  return level >= tk_log_gate.load(std::memory_order_relaxed) && tk_log_wants_past_gate(level);
+}
 // Hands a formatted line to the logger, if one still exists.
 void tk_log_write(std::string_view line);
 

@@ -22,6 +22,11 @@ std::int64_t count_rows(const std::string& db_path, const std::string& table) {
   return n;
 }
 
+void remove_database(const std::string& db_path) {
+  std::error_code ignored;
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(db_path + suffix, ignored);
+}
+
 void check_rows(const std::string& db_path, const std::string& table, std::int64_t rows) {
   std::int64_t found = count_rows(db_path, table);
   if (found != rows)
@@ -60,4 +65,24 @@ bench_timing sqlite_import(const bench_csv_table& table, const std::string& csv_
   bench_timing time = run_checked(child).time;
   check_rows(db_path, table.name, table.rows);
   return time;
+}
+
+bench_conversion measure_conversion(const bench_dump& dump, const std::string& table,
+                                    const bench_csv_table* csv, const bench_scratch& scratch,
+                                    std::int64_t rounds) {
+  const std::string config = scratch.file("config"), db = scratch.file("convert.db"),
+                    import_db = scratch.file("import.db");
+  write_embedded_settings(config);
+  bench_conversion best;
+  for (std::int64_t round = 0; round < rounds; ++round) {
+    remove_database(db);
+    best.convert = fastest(best.convert, convert_dump(dump.path, db, config, table, dump.rows));
+    if (!csv) continue;
+    remove_database(import_db);
+    best.import = fastest(best.import, sqlite_import(*csv, csv->path, import_db,
+                                                     scratch.file("import.sql")));
+  }
+  remove_database(db);
+  remove_database(import_db);
+  return best;
 }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "bench/bench_csv.h"
+#include "bench/bench_dumps.h"
 #include "bench/bench_process.h"
 
 // The time of the conversion. `config_dir` becomes the child's
@@ -27,3 +28,16 @@ bench_timing sqlite_import(const bench_csv_table& table, const std::string& csv_
 
 // Writes the settings file that points the programs at the embedded engine.
 void write_embedded_settings(const std::string& config_dir);
+
+// The fastest of several rounds of one conversion workload.
+struct bench_conversion {
+  bench_timing convert;
+  bench_timing import;  // zero when no import was asked for
+};
+
+// Converts `dump` (whose one table is `table`) `rounds` times, each time
+// into a fresh file; when `csv` is given, imports its rows in between, so
+// that both see the same load. Files go to the scratch folder.
+bench_conversion measure_conversion(const bench_dump& dump, const std::string& table,
+                                    const bench_csv_table* csv, const bench_scratch& scratch,
+                                    std::int64_t rounds);

@@ -74,6 +74,7 @@ bench_csv_table write_csv_from_manifest(const std::string& manifest_path, const 
   }
   if (table.rows == 0 || !csv.flush()) throw std::runtime_error("no rows written from " + manifest_path);
   table.name = shape.name;
+  table.path = csv_path;
   table.create_sql = create_sql(shape);
   return table;
 }

@@ -13,6 +13,7 @@ struct bench_csv_table {
   std::string name;
   std::string create_sql;  // CREATE TABLE "name"(...)
   std::int64_t rows = 0;
+  std::string path;  // the CSV file
 };
 
 // Writes the rows of the manifest's first table to `csv_path`. NULL

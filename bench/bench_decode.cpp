@@ -87,6 +87,21 @@ bench_timing raw_read(const std::string& path, std::uint64_t& checksum) {
   return watch.elapsed();
 }
 
+bench_decode_against_raw decode_against_raw(const std::string& path, std::int64_t rounds) {
+  bench_decode_against_raw r;
+  std::uint64_t warm = 0;
+  raw_read(path, warm);
+  bench_timing best_decode;
+  for (std::int64_t round = 0; round < rounds; ++round) {
+    r.raw_checksum = 0;
+    r.raw = fastest(r.raw, raw_read(path, r.raw_checksum));
+    r.decode = decode_dump(path);
+    best_decode = fastest(best_decode, r.decode.time);
+  }
+  r.decode.time = best_decode;
+  return r;
+}
+
 int decode_and_print_peak_rss(const std::string& path) {
   bench_decode_result r = decode_dump(path);
   std::ifstream status("/proc/self/status");

@@ -26,6 +26,16 @@ bench_decode_result decode_dump(const std::string& path);
 // The time to read the whole file; `checksum` folds one byte per 4 KB page.
 bench_timing raw_read(const std::string& path, std::uint64_t& checksum);
 
+// The fastest of `rounds` interleaved rounds of read() and of decoding the
+// same file (read once first, so that both come from the page cache). The
+// decoding's counts are those of its last round.
+struct bench_decode_against_raw {
+  bench_decode_result decode;
+  bench_timing raw;
+  std::uint64_t raw_checksum = 0;
+};
+bench_decode_against_raw decode_against_raw(const std::string& path, std::int64_t rounds);
+
 // The child's side of `peak_rss_kb`: decodes the dump, then prints the
 // process's VmHWM in kB on stdout. Returns the exit status.
 int decode_and_print_peak_rss(const std::string& path);

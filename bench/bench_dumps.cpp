@@ -20,11 +20,13 @@ bench_scratch::~bench_scratch() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-bench_dump generate_dump(const std::string& path, const std::string& preset, std::int64_t rows, bool list_rows) {
+bench_dump generate_dump(const std::string& path, const std::string& preset, std::int64_t rows, bool list_rows,
+                         const std::vector<std::string>& more) {
   bench_child child;
   child.args = {program_folder() + "/dumpgen", "--format=classic", "--version=12", "--preset=" + preset,
                 "--rows=" + bench_number(static_cast<double>(rows), 0), "--out=" + path,
                 list_rows ? "--manifest-rows=all" : "--manifest-rows=none"};
+  child.args.insert(child.args.end(), more.begin(), more.end());
   run_checked(child);
   return {path, rows, static_cast<std::int64_t>(std::filesystem::file_size(path))};
 }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class bench_scratch {
  public:
@@ -32,9 +33,10 @@ struct bench_dump {
 };
 
 // A classic version-12 dump of `preset` with `rows` rows at `path`; its
-// manifest lists every row when `list_rows` is set.
+// manifest lists every row when `list_rows` is set. `more` are further
+// dumpgen options ("--columns=400").
 bench_dump generate_dump(const std::string& path, const std::string& preset, std::int64_t rows,
-                         bool list_rows = false);
+                         bool list_rows = false, const std::vector<std::string>& more = {});
 
 // A `big` dump of at least `megabytes` MB (2^20 bytes): the row count is
 // scaled from a small probe dump written first.

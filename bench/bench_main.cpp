@@ -2,12 +2,15 @@
 // into the embedded engine, and how much memory the reader needs, each set
 // against a reference measured in the same run on the same machine.
 //
-//   build/bin/tessaly_bench [--benchmarks=decode,memory,convert] [--size_mb=1024]
-//                           [--small_size_mb=100] [--convert_rows=200000]
-//                           [--lob_rows=20000] [--dir=/tmp]
+//   build/bin/tessaly_bench [--benchmarks=decode,memory,convert,wide,wide_text]
+//                           [--size_mb=1024] [--small_size_mb=100]
+//                           [--convert_rows=200000] [--lob_rows=20000]
+//                           [--wide_values=400000] [--text_rows=20000]
+//                           [--rounds=1] [--dir=/tmp]
 //
-// Run it by hand on a Release build of an otherwise quiet machine; the
-// figures end the output as `name: value` lines.
+// Run it by hand on a Release build; on a busy machine give --rounds=3 or
+// more (each figure is then the fastest of interleaved rounds). The figures
+// end the output as `name: value` lines.
 #include <charconv>
 #include <clocale>
 #include <cstdio>
@@ -44,7 +47,8 @@ bool parse(int argc, char** argv, bench_options& o) {
     std::string_view a = argv[i];
     if (!option(a, "benchmarks", o.benchmarks) && !option(a, "size_mb", o.size_mb) &&
         !option(a, "small_size_mb", o.small_size_mb) && !option(a, "convert_rows", o.convert_rows) &&
-        !option(a, "lob_rows", o.lob_rows) && !option(a, "dir", o.dir)) {
+        !option(a, "lob_rows", o.lob_rows) && !option(a, "wide_values", o.wide_values) &&
+        !option(a, "text_rows", o.text_rows) && !option(a, "rounds", o.rounds) && !option(a, "dir", o.dir)) {
       std::fprintf(stderr, "tessaly_bench: bad option %s\n", argv[i]);
       return false;
     }
@@ -61,6 +65,11 @@ void print_settings(const bench_options& o) {
   std::printf("Conversion: %s rows (fewer than the decoded dump: one commit per row takes long), %s rows with LOBs\n",
               bench_number(static_cast<double>(o.convert_rows), 0).c_str(),
               bench_number(static_cast<double>(o.lob_rows), 0).c_str());
+  std::printf("Wide:       about %s values at 10, 100 and 400 columns; %s rows of long text\n",
+              bench_number(static_cast<double>(o.wide_values), 0).c_str(),
+              bench_number(static_cast<double>(o.text_rows), 0).c_str());
+  std::printf("Rounds:     %s, interleaved; each figure is the fastest round\n",
+              bench_number(static_cast<double>(o.rounds), 0).c_str());
   std::printf("------------------------------------------------\n");
   std::fflush(stdout);
 }

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -118,4 +119,10 @@ bench_child_result run_checked(const bench_child& child) {
 
 std::string program_folder() {
   return std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
+}
+
+bench_timing fastest(const bench_timing& a, const bench_timing& b) {
+  if (a.seconds <= 0) return b;
+  if (b.seconds <= 0) return a;
+  return {std::min(a.seconds, b.seconds), std::min(a.cpu_seconds, b.cpu_seconds)};
 }

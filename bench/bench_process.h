@@ -24,6 +24,12 @@ struct bench_timing {
   double cpu_seconds = 0;  // user and system
 };
 
+// The smaller wall-clock and the smaller CPU time of two timings, each on
+// its own; a timing of zero seconds counts as none yet. Over interleaved
+// rounds on a busy machine the minimum is the figure other work disturbed
+// least.
+bench_timing fastest(const bench_timing& a, const bench_timing& b);
+
 struct bench_child_result {
   int status = -1;  // exit status; -1 when it could not start or was killed
   bench_timing time;

@@ -3,10 +3,18 @@
 #include <charconv>
 #include <cstdio>
 
+#include "bench/bench_process.h"
+
 std::string bench_number(double value, int decimals) {
   char text[64];
   auto r = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
   return std::string(text, r.ptr);
+}
+
+std::string bench_rows_text(std::int64_t rows) { return bench_number(static_cast<double>(rows), 0) + " rows"; }
+
+std::string bench_cpu_rate(double amount, const bench_timing& t, const std::string& unit) {
+  return bench_number(amount / t.cpu_seconds, 0) + " " + unit + " per CPU second";
 }
 
 void bench_report::result(const std::string& name, double value, int decimals, const std::string& unit,

@@ -6,12 +6,20 @@
 // can pick up. Number text comes from std::to_chars. One thread.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
+struct bench_timing;
+
 // `value` with `decimals` digits after the point.
 std::string bench_number(double value, int decimals);
+// "<n> rows".
+std::string bench_rows_text(std::int64_t rows);
+// "<amount / CPU seconds> <unit> per CPU second": the rate the work reaches
+// with a core of its own.
+std::string bench_cpu_rate(double amount, const bench_timing& t, const std::string& unit);
 
 class bench_report {
  public:

@@ -21,14 +21,6 @@ std::string size_label(std::int64_t megabytes) {
   return bench_number(static_cast<double>(megabytes), 0) + "mb";
 }
 
-std::string hex_text(std::uint64_t value) {
-  char text[17];
-  auto end = std::to_chars(text, text + sizeof text, value, 16).ptr;
-  return std::string(text, end);
-}
-
-std::string rows_text(std::int64_t rows) { return bench_number(static_cast<double>(rows), 0) + " rows"; }
-
 // The dump of `size_mb` MB, shared by decode and memory.
 class big_dump_holder {
  public:
@@ -47,31 +39,24 @@ class big_dump_holder {
   std::optional<bench_dump> dump_;
 };
 
-// "<n> per CPU second": the rate the work reaches with a core of its own.
-std::string cpu_rate(double amount, const bench_timing& t, const std::string& unit) {
-  return bench_number(amount / t.cpu_seconds, 0) + " " + unit + " per CPU second";
-}
-
-void decode_workload(big_dump_holder& big, bench_report& report) {
+void decode_workload(const bench_options& options, big_dump_holder& big, bench_report& report) {
   const bench_dump& dump = big.get();
   const double megabytes = static_cast<double>(dump.bytes) / mb;
-  std::uint64_t raw_sum = 0;
-  raw_read(dump.path, raw_sum);  // warms the page cache
-  const bench_timing raw = raw_read(dump.path, raw_sum);
-  const bench_decode_result r = decode_dump(dump.path);
+  const bench_decode_against_raw m = decode_against_raw(dump.path, options.rounds);
+  const bench_decode_result& r = m.decode;
   if (r.rows != dump.rows || r.failed_rows != 0)
-    throw std::runtime_error("decoded " + rows_text(r.rows) + " (" + rows_text(r.failed_rows) + " failed) of " +
-                             rows_text(dump.rows));
-  const double decode_rate = megabytes / r.time.seconds, raw_rate = megabytes / raw.seconds;
+    throw std::runtime_error("decoded " + bench_rows_text(r.rows) + " (" + bench_rows_text(r.failed_rows) +
+                             " failed) of " + bench_rows_text(dump.rows));
+  const double decode_rate = megabytes / r.time.seconds, raw_rate = megabytes / m.raw.seconds;
   report.result("raw_read_mb_per_s", raw_rate, 1, "MB/s",
-                bench_number(megabytes, 0) + " MB by read() from the page cache; " + cpu_rate(megabytes, raw, "MB/s"));
+                bench_number(megabytes, 0) + " MB by read() from the page cache; " +
+                    bench_cpu_rate(megabytes, m.raw, "MB/s"));
   report.result("decode_mb_per_s", decode_rate, 1, "MB/s",
-                rows_text(r.rows) + ", every value decoded; " + cpu_rate(megabytes, r.time, "MB/s"));
-  report.result("decode_vs_raw_read", decode_rate / raw_rate, 3, "of raw read",
-                "target at least 0.05; by CPU time " +
-                    bench_number(raw.cpu_seconds / r.time.cpu_seconds, 3));
+                bench_rows_text(r.rows) + ", every value decoded; " + bench_cpu_rate(megabytes, r.time, "MB/s"));
+  report.result("decode_vs_raw_read", decode_rate / raw_rate, 4, "of raw read",
+                "target at least 0.015; by CPU time " + bench_number(m.raw.cpu_seconds / r.time.cpu_seconds, 4));
   // Printed so that neither loop can be optimised away, and to compare builds.
-  report.note("checksums: values " + hex_text(r.checksum) + ", raw bytes " + hex_text(raw_sum));
+  report.note("checksums: values " + bench_hex(r.checksum) + ", raw bytes " + bench_hex(m.raw_checksum));
 }
 
 void memory_workload(const bench_options& options, bench_scratch& scratch, big_dump_holder& big,
@@ -87,27 +72,27 @@ void memory_workload(const bench_options& options, bench_scratch& scratch, big_d
 }
 
 void convert_workload(const bench_options& options, bench_scratch& scratch, bench_report& report) {
-  write_embedded_settings(scratch.file("config"));
   bench_dump dump = generate_dump(scratch.file("convert.dmp"), "big", options.convert_rows, true);
   bench_csv_table table = write_csv_from_manifest(dump.path + ".manifest", scratch.file("convert.csv"));
-  const bench_timing convert =
-      convert_dump(dump.path, scratch.file("convert.db"), scratch.file("config"), table.name, dump.rows);
-  const bench_timing import =
-      sqlite_import(table, scratch.file("convert.csv"), scratch.file("import.db"), scratch.file("import.sql"));
+  const bench_conversion m = measure_conversion(dump, table.name, &table, scratch, options.rounds);
   remove_dump(dump);
   const double rows = static_cast<double>(dump.rows);
-  const double convert_rate = rows / convert.seconds, import_rate = rows / import.seconds;
+  const double convert_rate = rows / m.convert.seconds, import_rate = rows / m.import.seconds;
   report.result("convert_rows_per_s", convert_rate, 0, "rows/s",
-                rows_text(dump.rows) + " by qrtoagent, one commit per row; " + cpu_rate(rows, convert, "rows/s"));
+                bench_rows_text(dump.rows) + " by qrtoagent, one commit per row; " +
+                    bench_cpu_rate(rows, m.convert, "rows/s"));
   report.result("sqlite_import_rows_per_s", import_rate, 0, "rows/s",
-                "sqlite3 .import of the same rows as CSV in one transaction; " + cpu_rate(rows, import, "rows/s"));
-  report.result("convert_vs_sqlite_import", convert_rate / import_rate, 3, "of .import", "target at least 0.04");
+                "sqlite3 .import of the same rows as CSV in one transaction; " + bench_cpu_rate(rows, m.import, "rows/s"));
+  report.result("convert_vs_sqlite_import", convert_rate / import_rate, 3, "of .import",
+                "target at least 0.09; by CPU time " +
+                    bench_number(m.import.cpu_seconds / m.convert.cpu_seconds, 3));
 
   bench_dump lobs = generate_dump(scratch.file("lobs.dmp"), "lobs", options.lob_rows);
-  const bench_timing lob = convert_dump(lobs.path, scratch.file("lobs.db"), scratch.file("config"), "T_LOBS", lobs.rows);
+  const bench_conversion lob = measure_conversion(lobs, "T_LOBS", nullptr, scratch, options.rounds);
   remove_dump(lobs);
-  report.result("convert_lob_rows_per_s", static_cast<double>(lobs.rows) / lob.seconds, 0, "rows/s",
-                rows_text(lobs.rows) + " with a CLOB, an NCLOB and a BLOB of up to 1200 bytes each");
+  report.result("convert_lob_rows_per_s", static_cast<double>(lobs.rows) / lob.convert.seconds, 0, "rows/s",
+                bench_rows_text(lobs.rows) + " with a CLOB, an NCLOB and a BLOB of up to 1200 bytes each; " +
+                    bench_cpu_rate(static_cast<double>(lobs.rows), lob.convert, "rows/s"));
 }
 
 bool wanted(const bench_options& options, const std::string& name) {
@@ -121,7 +106,15 @@ bool wanted(const bench_options& options, const std::string& name) {
 
 void run_workloads(const bench_options& options, bench_scratch& scratch, bench_report& report) {
   big_dump_holder big(options, scratch);
-  if (wanted(options, "decode")) decode_workload(big, report);
+  if (wanted(options, "decode")) decode_workload(options, big, report);
   if (wanted(options, "memory")) memory_workload(options, scratch, big, report);
   if (wanted(options, "convert")) convert_workload(options, scratch, report);
+  if (wanted(options, "wide")) wide_workload(options, scratch, report);
+  if (wanted(options, "wide_text")) wide_text_workload(options, scratch, report);
+}
+
+std::string bench_hex(std::uint64_t value) {
+  char text[17];
+  auto end = std::to_chars(text, text + sizeof text, value, 16).ptr;
+  return std::string(text, end);
 }

@@ -302,3 +302,82 @@ TEST(charset_text, column_without_an_id_uses_the_database_set) {
   cs.column_text(euro.data(), euro.size(), 0, false, &out);
   EXPECT_EQ(out, u"€");
 }
+
+// Every single-byte set that decodes by table gives exactly the converter's
+// text: each byte pair, and bytes the set leaves undefined.
+TEST(charset_decode_by_table, matches_the_converter_for_every_single_byte_set) {
+  bytes_t text;
+  for (unsigned first = 1; first < 256; ++first)
+    for (unsigned second = 1; second < 256; second += 3) {
+      text.push_back(static_cast<std::uint8_t>(first));
+      text.push_back(static_cast<std::uint8_t>(second));
+    }
+  int by_table = 0;
+  for (const auto& row : kexo_charset_rows()) {
+    kexo_converter_name converter = kexo_converter_of(row.name);
+    if (converter.kind == kexo_converter_kind::none || converter.max_bytes_per_char != 1) continue;
+    kexo_text_decoder fast(converter);
+    kexo_text_decoder reference(converter, kexo_text_decoder::byte_table::never);
+    EXPECT_FALSE(reference.decodes_by_table());
+    by_table += fast.decodes_by_table();
+    std::u16string got, expected;
+    fast.decode(text.data(), text.size(), &got);
+    reference.decode(text.data(), text.size(), &expected);
+    EXPECT_EQ(got, expected) << row.name;
+  }
+  EXPECT_GT(by_table, 80);
+}
+
+// Vietnamese joins a letter and the accent after it: no table for it.
+TEST(charset_decode_by_table, a_set_that_joins_letter_and_accent_keeps_its_converter) {
+  kexo_text_decoder cp1258(kexo_converter_of("windows-1258"));
+  EXPECT_FALSE(cp1258.decodes_by_table());
+  EXPECT_EQ(decode_id(45, {0x41, 0xEC, 0x42}), u"\u00C1B");
+  EXPECT_EQ(decode_id(45, {0x41, 0xEC}), u"\u00C1");
+  kexo_text_decoder cp1252(kexo_converter_of("windows-1252"));
+  EXPECT_TRUE(cp1252.decodes_by_table());
+  EXPECT_EQ(decode_id(178, {0x80, 0x81, 0x41}), u"€\u0081A");  // 0x81 is undefined
+}
+
+TEST(charset_modes, longest_character_is_resolved_when_a_set_is_opened) {
+  struct { std::uint16_t id; bool national; int longest; } cases[] = {
+      {178, false, 1}, {871, false, 3}, {873, false, 4},  {832, false, 2}, {854, false, 4},
+      {833, false, 4}, {557, false, 1}, {0x1234, false, 4}, {2000, true, 2}, {871, true, 3},
+      {31, true, 1},
+  };
+  for (const auto& c : cases) {
+    kexo_charset cs;
+    if (c.national)
+      cs.set_national(c.id);
+    else
+      cs.set_database(c.id);
+    EXPECT_EQ(cs.max_bytes_per_char(c.national), c.longest) << c.id;
+  }
+  kexo_charset cs;
+  cs.set_database(873);
+  cs.set_national(871);
+  cs.reset();
+  EXPECT_EQ(cs.max_bytes_per_char(false), 1);
+  EXPECT_EQ(cs.max_bytes_per_char(true), 2);
+}
+
+TEST(charset_text, utf8_runs_of_ascii_and_utf16_of_either_order) {
+  kexo_charset cs;
+  cs.set_database(873);
+  EXPECT_EQ(cs.to_wide(std::string_view("plain ascii \xC3\xA9 more \xE2\x82\xAC end")),
+            u"plain ascii é more € end");
+  std::u16string out = u"kept ";
+  bytes_t le{0x41, 0x00, 0xAC, 0x20, 0x42};
+  kexo_utf16_to_utf16(le.data(), le.size(), false, &out);
+  EXPECT_EQ(out, u"kept A€\u0042");
+}
+
+// The Vietnamese converter holds back each letter until it sees whether an
+// accent follows; the last letter of every value used to be lost, and the
+// letter before an undefined byte too.
+TEST(charset_text, vietnamese_text_keeps_its_last_letter) {
+  EXPECT_EQ(decode_id(45, {'A', 'B'}), u"AB");
+  EXPECT_EQ(decode_id(45, {'x'}), u"x");
+  EXPECT_EQ(decode_id(45, {'A', 0x81, 'B'}), u"A\u0081B");  // 0x81 is undefined
+  EXPECT_EQ(decode_id(45, {0x61, 0xEC, 0x81}), u"\u00E1\u0081");
+}

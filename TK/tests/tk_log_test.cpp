@@ -41,6 +41,35 @@ TEST_F(TraceLog, TheFirstCallEmptiesTheFileWhateverItsLevel) {
   EXPECT_EQ(tk_read_file(file), "table EMP has 14 rows\r\n");
 }
 
+// The check at each call site follows the logger: switched off, on again,
+// and gone.
+TEST_F(TraceLog, CallSitesFollowTheLoggerOffOnAndGone) {
+  name_file(file);
+  EXPECT_TRUE(tk_log_wants(3));
+  EXPECT_FALSE(tk_log_wants(2));
+  logger.set_enabled(false);
+  EXPECT_FALSE(tk_log_wants(3));
+  tk_trace(3, "dropped");
+  logger.set_enabled(true);
+  tk_trace(3, "kept");
+  EXPECT_EQ(tk_read_file(file), "kept\r\n");
+  // A second logger is refused and leaves the first one's calls alone.
+  EXPECT_THROW(tk_logger(nullptr, false, 1, false), tk_mail_assertion);
+  EXPECT_TRUE(tk_log_wants(3));
+  EXPECT_FALSE(tk_log_wants(1));
+}
+
+TEST(TraceLogPath, NoLineAfterTheLoggerIsGone) {
+  const std::string file = test_env::make_temp_dir("log") + "/gone.log";
+  {
+    tk_logger logger(file.c_str(), true, 1, false);
+    EXPECT_TRUE(tk_log_wants(1));
+  }
+  EXPECT_FALSE(tk_log_wants(3));
+  tk_trace(3, "dropped");
+  EXPECT_EQ(tk_read_file(file), "");
+}
+
 TEST_F(TraceLog, LineEndsAndWideText) {
   name_file(file);
   const std::u16string table = u"\u00c4rger";

@@ -99,6 +99,7 @@ void generate(const options& o) {
     r.name = o.preset;
     r.datapump = o.format == "datapump";
     r.rows = o.rows;
+    r.columns = o.columns;
     r.seed = o.seed;
     r.sets = charsets_of(o);
     r.tables = o.tables;

@@ -15,6 +15,7 @@ struct options {
     std::string charset;             // Oracle name; default per format
     std::string ncharset = "AL16UTF16";
     std::optional<uint64_t> rows;
+    uint64_t columns = 100;          // wide preset: columns, ID included
     std::string out;
     std::string preset = "sample";
     std::vector<std::string> tables;

@@ -191,31 +191,58 @@ value_pool pooled_values(const value_gen& gen, const std::vector<column_def>& co
     return pool;
 }
 
-dump_def big_preset(const preset_request& r) {
+// The mixed columns of `big`, after its ID.
+std::vector<column_def> big_columns() {
+    return {col("NAME", col_kind::varchar2, 40),    col("CODE", col_kind::char_, 8),
+            col("AMOUNT", col_kind::number, 0, 12, 2), col("QTY", col_kind::number, 0, 9, 0),
+            col("RATIO", col_kind::number),          col("CREATED", col_kind::date),
+            col("UPDATED", col_kind::timestamp),     col("TAG", col_kind::raw, 8),
+            col("LABEL", col_kind::nvarchar2, 20)};
+}
+
+// One table whose rows are drawn from a pool of encoded values, so that a
+// dump of any size is written as fast as it streams.
+dump_def pooled_preset(const preset_request& r, const std::string& name, std::vector<column_def> cols,
+                       uint64_t default_rows) {
     value_limits l = limits_for(r, 100, 100);
     l.null_percent = 5;
     auto gen = std::make_shared<const value_gen>(r.sets, r.seed, l);
-    std::vector<column_def> cols = {id_col(),
-                                    col("NAME", col_kind::varchar2, 40),
-                                    col("CODE", col_kind::char_, 8),
-                                    col("AMOUNT", col_kind::number, 0, 12, 2),
-                                    col("QTY", col_kind::number, 0, 9, 0),
-                                    col("RATIO", col_kind::number),
-                                    col("CREATED", col_kind::date),
-                                    col("UPDATED", col_kind::timestamp),
-                                    col("TAG", col_kind::raw, 8),
-                                    col("LABEL", col_kind::nvarchar2, 20)};
+    cols.insert(cols.begin(), id_col());
     dump_def d;
-    table_def big = generated_table(r, gen, 1, "BIG", cols, r.rows.value_or(100000));
-    auto pool = std::make_shared<value_pool>(pooled_values(*gen, big.columns, r.sets, r.seed));
-    big.pool = pool;
-    big.make_row = [pool](uint64_t i, row_values& out) {
+    table_def t = generated_table(r, gen, 1, name, cols, r.rows.value_or(default_rows));
+    auto pool = std::make_shared<value_pool>(pooled_values(*gen, t.columns, r.sets, r.seed));
+    t.pool = pool;
+    t.make_row = [pool](uint64_t i, row_values& out) {
         out.resize(pool->columns.size());
         for (size_t j = 0; j < out.size(); ++j)
             out[j] = j == pool->id_column ? cell(value_pool::id_text(i)) : pool->pick(i, j).canonical;
     };
-    d.tables.push_back(big);
+    d.tables.push_back(t);
     return d;
+}
+
+dump_def big_preset(const preset_request& r) { return pooled_preset(r, "BIG", big_columns(), 100000); }
+
+// `columns` columns in all: ID, then big's mixed columns over and over,
+// each name numbered (NAME_2, CODE_3 ...).
+dump_def wide_preset(const preset_request& r) {
+    const std::vector<column_def> kinds = big_columns();
+    std::vector<column_def> cols;
+    for (uint64_t j = 1; j < std::max<uint64_t>(r.columns, 2); ++j) {
+        column_def c = kinds[(j - 1) % kinds.size()];
+        c.name += "_" + std::to_string(j);
+        cols.push_back(c);
+    }
+    return pooled_preset(r, "WIDE", cols, 10000);
+}
+
+// Long text: values of up to 4000 bytes in the database set and up to
+// 2000 characters in the national one.
+dump_def wide_text_preset(const preset_request& r) {
+    return pooled_preset(r, "WIDE_TEXT",
+                         {col("BODY", col_kind::varchar2, 4000), col("NOTE", col_kind::varchar2, 4000),
+                          col("TITLE", col_kind::char_, 200), col("NBODY", col_kind::nvarchar2, 2000)},
+                         10000);
 }
 
 void keep_tables(dump_def& d, const std::vector<std::string>& names) {
@@ -228,7 +255,8 @@ void keep_tables(dump_def& d, const std::vector<std::string>& names) {
 }  // namespace
 
 std::vector<std::string> preset_names() {
-    return {"sample", "types", "lobs", "keys", "names", "statements", "compound", "multipart", "big", "destructive"};
+    return {"sample", "types", "lobs", "keys", "names", "statements", "compound", "multipart", "big", "wide",
+            "wide_text", "destructive"};
 }
 
 dump_def make_preset(const preset_request& r) {
@@ -241,6 +269,8 @@ dump_def make_preset(const preset_request& r) {
     else if (r.name == "types") d = types_preset(r);
     else if (r.name == "lobs") d = lobs_preset(r);
     else if (r.name == "big") d = big_preset(r);
+    else if (r.name == "wide") d = wide_preset(r);
+    else if (r.name == "wide_text") d = wide_text_preset(r);
     else throw std::invalid_argument("unknown preset " + r.name);
     keep_tables(d, r.tables);
     return d;

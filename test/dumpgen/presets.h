@@ -9,7 +9,9 @@
 //   statements  sample tables plus views, triggers, sequences and grants
 //   compound    sample, written as a compound dump (classic)
 //   multipart   sample, written as the first part of a multi-part dump
-//   big         one wide table of mixed types for the benchmark
+//   big         one table of ten mixed columns for the benchmark
+//   wide        big's columns repeated to `columns` columns (benchmark)
+//   wide_text   long text values in both character sets (benchmark)
 #pragma once
 
 #include <cstdint>
@@ -28,6 +30,7 @@ struct preset_request {
     int classic_major = 10;            // which column types exist (classic)
     bool clob_charset_known = true;    // false for classic 7 and 8: LOB text stays ASCII
     std::optional<uint64_t> rows;      // rows of generated tables (preset default when unset)
+    uint64_t columns = 100;            // columns of the wide preset, ID included
     uint64_t seed = 1;
     text_sets sets;
     std::vector<std::string> tables;   // keep only these tables (all when empty)
