@@ -63,8 +63,12 @@ struct process_objects {
     fs::remove_all(folder, ignored);
   }
 
+  // In memory where the system offers it: the engine syncs every commit, and
+  // a disk's sync would set the pace of the fuzzer.
   static fs::path make_folder() {
-    std::string pattern = (fs::temp_directory_path() / "tessaly-fuzz-XXXXXX").string();
+    std::error_code ignored;
+    const fs::path base = fs::is_directory("/dev/shm", ignored) ? fs::path("/dev/shm") : fs::temp_directory_path();
+    std::string pattern = (base / "tessaly-fuzz-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();
     return pattern;
   }
