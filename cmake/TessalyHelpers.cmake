@@ -1,3 +1,5 @@
+include(GoogleTest)
+
 # tessaly_module(<target> [LIBS <dep>...])
 #   A static library from every *.cpp of the current folder (tests/ excluded).
 #   Headers are included from the project root: #include "TK/tk_log.h".
@@ -13,13 +15,17 @@ function(tessaly_module name)
   target_link_libraries(${name} PUBLIC ${M_LIBS})
 endfunction()
 
-# tessaly_tests(<target> [LIBS <dep>...] [DIR <folder>])
-#   One GoogleTest program from every *.cpp of <folder> (default tests/),
-#   registered with CTest as one test. The shared test main points
-#   XDG_CONFIG_HOME at a fresh temporary folder whose settings name the
-#   embedded engine, so no test reaches a real server or the user's settings.
+# tessaly_tests(<target> [LIBS <dep>...] [DIR <folder>] [PROPERTIES <name> <value>...])
+#   One GoogleTest program from every *.cpp of <folder> (default tests/).
+#   CTest lists each of its cases as a test of its own, named
+#   <target>.<Suite>.<case> (found by running the program with
+#   --gtest_list_tests before the tests run), with the given test properties
+#   added to each. Each case runs in a process of its own; the shared test
+#   main points XDG_CONFIG_HOME at a fresh temporary folder per process whose
+#   settings name the embedded engine, so no test reaches a real server, the
+#   user's settings or another case's files.
 function(tessaly_tests name)
-  cmake_parse_arguments(T "" "DIR" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "DIR" "LIBS;PROPERTIES" ${ARGN})
   if(NOT T_DIR)
     set(T_DIR tests)
   endif()
@@ -29,6 +35,9 @@ function(tessaly_tests name)
   endif()
   add_executable(${name} ${src})
   target_link_libraries(${name} PRIVATE ${T_LIBS} tessaly_test_main)
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES TIMEOUT 900)
+  gtest_discover_tests(${name}
+    TEST_PREFIX ${name}.
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES TIMEOUT 900 ${T_PROPERTIES})
 endfunction()
