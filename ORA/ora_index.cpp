@@ -28,7 +28,11 @@ ora_indexes_initializer::ora_indexes_initializer(const std::u16string& table_nam
   for (const auto& index : source) {
     std::vector<std::u16string> mapped;
     if (!map_columns(index, mapped)) continue;
-    const std::u16string accepted = validator.take_reported_name(index.name, u"Index", table);
+    // A key the dump holds without a name (Oracle named it itself) gets one
+    // after its table; nothing of the dump is renamed, so nothing is said.
+    const std::u16string accepted =
+        index.name.empty() ? validator.take_name((index.primary ? u"PK_" : u"UK_") + table)
+                           : validator.take_reported_name(index.name, u"Index", table);
     if (accepted != index.name) tk_trace(2, "Store generated index name '{}'", accepted);
     indexes.emplace_back(accepted, index.unique, index.primary, mapped);
     if (index.primary) primary_position = static_cast<int>(indexes.size()) - 1;

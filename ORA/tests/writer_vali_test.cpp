@@ -2,6 +2,7 @@
 // each validator counts as taken.
 #include <gtest/gtest.h>
 
+#include "ORA/ora_qres.h"
 #include "ORA/ora_vali.h"
 #include "ORA/tests/writer_fixture.h"
 #include "TK/tk_errh.h"
@@ -204,6 +205,23 @@ TEST_F(WriterRenameReportTest, ARenamedIndexIsReported) {
   db().create_table(u"T2", schema, first);
   ASSERT_EQ(front.reports.size(), 1u);
   EXPECT_EQ(front.reports[0], "T2: Index \"IX_A\" is created as \"IX_A00000\": the name is already used");
+}
+
+// Oracle names a key the user left unnamed; a dump holds it without a
+// name. The target names it after its table, and nothing was renamed.
+TEST_F(WriterRenameReportTest, AnUnnamedKeyIsNamedAfterItsTableWithoutAReport) {
+  udb_schema schema(0);
+  schema.push_back(column(u"A", VT_I4, 0, true));
+  for (const bool primary : {true, false}) {
+    udb_indexes keys;
+    keys.push_back(udb_index(u"", true, primary, {u"A"}));
+    db().create_table(primary ? u"T1" : u"T2", schema, keys);
+  }
+  EXPECT_TRUE(front.reports.empty()) << front.reports[0];
+  ora_query_results names(1, u"SELECT index_name FROM user_indexes ORDER BY 1");
+  std::vector<std::string> got;
+  while (const udb_record* row = names.get_item()) got.push_back(tk_ucs2_to_utf8((*row)[0]->to_wstring()));
+  EXPECT_EQ(got, (std::vector<std::string>{"PK_T1", "UK_T2"}));
 }
 
 }  // namespace
