@@ -22,8 +22,6 @@
 #include "TK/tk_log.h"
 
 // Page ids of the two pages.
-constexpr int g_welcome_page_id = 103;
-constexpr int g_finish_page_id = 116;
 
 // The product's web page, linked from the welcome page.
 QString g_product_link();

@@ -6,7 +6,7 @@
 #include "TK/tk_excep.h"
 #include "TK/tk_log.h"
 
-wizard_page::wizard_page(int id, int buttons, bool has_help, QWidget* parent)
+wizard_page::wizard_page(wiz_page_id id, int buttons, bool has_help, QWidget* parent)
     : QWizardPage(parent), id_(id), default_buttons_(buttons), has_help_(has_help), buttons_(buttons) {}
 
 wizard_page::~wizard_page() { tk_trace(2, "wizard_page::dtor"); }

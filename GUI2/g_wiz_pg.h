@@ -10,6 +10,8 @@
 
 #include <QWizardPage>
 
+#include "GUI2/g_page_ids.h"
+
 class wizard_shell;
 
 // The wizard buttons a page enables.
@@ -20,10 +22,10 @@ class wizard_page : public QWizardPage {
  public:
   // `id`: the page's id in the sheet; `buttons`: enabled when it becomes
   // current; `has_help`: the sheet's Help button stays enabled on it.
-  wizard_page(int id, int buttons, bool has_help, QWidget* parent = nullptr);
+  wizard_page(wiz_page_id id, int buttons, bool has_help, QWidget* parent = nullptr);
   ~wizard_page() override;
 
-  int page_id() const { return id_; }
+  wiz_page_id page_id() const { return id_; }
   int buttons() const { return buttons_; }
   bool has_help() const { return has_help_; }
   // Enables exactly these buttons (Cancel stays as it is).
@@ -51,7 +53,7 @@ class wizard_page : public QWizardPage {
   wizard_shell& shell() const;
 
  private:
-  const int id_;
+  const wiz_page_id id_;
   const int default_buttons_;
   const bool has_help_;
   int buttons_;

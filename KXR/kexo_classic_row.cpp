@@ -134,7 +134,7 @@ ole_variant kexo_reader_th::read_value(kexo_stream& stream, const t_orcale_ftd& 
 
 void kexo_reader_th::note_value_error(const tk_exception& e, const std::u16string& column) {
   if (m_value_error) return;  // the first bad value names the row
-  tk_exception named(fmt::format("{} (column \"{}\")", e.message, port::utf16_to_utf8(column)), 0);
+  tk_exception named(fmt::format("{} (column \"{}\")", e.message, port::utf16_to_utf8(column)), tk_level::recoverable);
   named.code = kexo_value_code;
   m_value_error = named;
 }
@@ -162,7 +162,7 @@ void kexo_reader_th::read_column(kexo_stream& stream, const t_orcale_ftd& column
       try {
         value = read_value(stream, column, index, n);
       } catch (const tk_exception& e) {
-        if (kexo_is_frame_error(e) || e.level != 0) throw;
+        if (kexo_is_frame_error(e) || e.level != tk_level::recoverable) throw;
         // The value's bytes are framed: the row goes on behind them.
         note_value_error(e, column.name);
         value = ole_variant();
@@ -208,7 +208,7 @@ void kexo_reader_th::resolve_field_names(const udb_schema& schema) {
     }
     int left_out = m_left_out ? m_left_out->get_field_idx(name) : -1;
     if (left_out < 0)
-      throw tk_exception(kexo_text(KXM_UNKNOWN_INSERT_FIELD) + port::utf16_to_utf8(name), 1);
+      throw tk_exception(kexo_text(KXM_UNKNOWN_INSERT_FIELD) + port::utf16_to_utf8(name), tk_level::ends_operation);
     m_field_columns.emplace_back(-1, &column_at(*m_left_out, left_out));
   }
   m_resolved_schema = &schema;

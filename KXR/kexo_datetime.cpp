@@ -19,14 +19,12 @@ constexpr std::int64_t bias32 = std::int64_t{1} << 31;
 [[noreturn]] void date_error(const kexo_byte_view& bytes) {
   tk_trace(3, "Date reading error, pos: {}", bytes.origin());
   throw tk_exception(fmt::format("{} (byte offset {}, {} bytes)", kexo_text(KXM_DATE_ERROR),
-                                 bytes.origin(), bytes.size()),
-                     0);
+                                 bytes.origin(), bytes.size()), tk_level::recoverable);
 }
 
 [[noreturn]] void interval_error(const kexo_byte_view& bytes, const char* what) {
   throw tk_exception(fmt::format("Can't read record. The INTERVAL value at byte offset {} ({} bytes) {}",
-                                 bytes.origin(), bytes.size(), what),
-                     0);
+                                 bytes.origin(), bytes.size(), what), tk_level::recoverable);
 }
 
 std::uint16_t time_part(std::uint8_t b) {

@@ -17,8 +17,7 @@ Bits unflip(Bits stored) {
 void check_size(const kexo_byte_view& bytes, std::size_t wanted, const char* type) {
   if (bytes.size() != wanted)
     throw tk_exception(fmt::format("Can't read record. A {} value at byte offset {} has {} bytes, not {}",
-                                   type, bytes.origin(), bytes.size(), wanted),
-                       0);
+                                   type, bytes.origin(), bytes.size(), wanted), tk_level::recoverable);
 }
 
 }  // namespace

@@ -14,8 +14,7 @@ constexpr std::uint8_t negative_terminator = 0x66;
 
 [[noreturn]] void bad_number(const kexo_byte_view& bytes, const char* why) {
   throw tk_exception(
-      fmt::format("Can't read record. Invalid NUMBER value at byte offset {}: {}", bytes.origin(), why),
-      0);
+      fmt::format("Can't read record. Invalid NUMBER value at byte offset {}: {}", bytes.origin(), why), tk_level::recoverable);
 }
 
 // Decimal digits of the base-100 digits, two per digit; the value is

@@ -104,5 +104,5 @@ std::u16string native2text(int type_num, int length, std::uint16_t charset_id, i
   if (type_num == ORA_CODE_INTERVAL_DS)
     return widen(fmt::format("INTERVAL DAY({}) TO SECOND({})", precision, scale));
   if (in(type_num, {185, 186, 187, 188, 232})) return u"TIMESTAMP";
-  throw tk_exception(std::string(kexo_text(KXM_UNKNOWN_FIELD_TYPE)), 0);
+  throw tk_exception(std::string(kexo_text(KXM_UNKNOWN_FIELD_TYPE)), tk_level::recoverable);
 }

@@ -67,7 +67,7 @@ void kexo_parser::startElement(const XMLCh* name, xercesc::AttributeList&) {
   if (m_stop) return;
   m_text.clear();
   if (++m_depth > depth_limit) {
-    stop_with(tk_exception(fmt::format("the description nests more than {} elements deep", depth_limit), 0));
+    stop_with(tk_exception(fmt::format("the description nests more than {} elements deep", depth_limit), tk_level::recoverable));
     return;
   }
   try {
@@ -91,7 +91,7 @@ void kexo_parser::endElement(const XMLCh* name) {
 void kexo_parser::characters(const XMLCh* text, XMLSize_t length) {
   if (m_stop || !text) return;
   if (m_text.size() + length > text_limit) {
-    stop_with(tk_exception(fmt::format("the description holds a text longer than {} characters", text_limit), 0));
+    stop_with(tk_exception(fmt::format("the description holds a text longer than {} characters", text_limit), tk_level::recoverable));
     return;
   }
   m_text.append(reinterpret_cast<const char16_t*>(text), length);
@@ -104,8 +104,7 @@ void kexo_parser::report(const char* kind, const xercesc::SAXParseException& e) 
   m_failure = tk_exception(fmt::format("its XML is damaged ({}, line {}, column {})",
                                        port::utf16_to_utf8(as_u16(e.getMessage())),
                                        static_cast<std::int64_t>(e.getLineNumber()),
-                                       static_cast<std::int64_t>(e.getColumnNumber())),
-                           0);
+                                       static_cast<std::int64_t>(e.getColumnNumber())), tk_level::recoverable);
 }
 
 void kexo_parser::warning(const xercesc::SAXParseException& e) { report("warning", e); }
@@ -150,23 +149,23 @@ bool kexo_parser::run(const char* utf8_text, std::size_t length) {
     if (m_stop) parser.parseReset(token);
   } catch (const xercesc::OutOfMemoryException&) {
     tk_trace(3, "Couldn't parse xml table description: out of memory");
-    if (!m_failure) m_failure = tk_exception("its XML could not be read: out of memory", 0);
+    if (!m_failure) m_failure = tk_exception("its XML could not be read: out of memory", tk_level::recoverable);
   } catch (const xercesc::XMLException& e) {
     tk_trace(3, "Couldn't parse xml table description: {}", as_u16(e.getMessage()));
     if (!m_failure)
-      m_failure = tk_exception("its XML is damaged (" + port::utf16_to_utf8(as_u16(e.getMessage())) + ")", 0);
+      m_failure = tk_exception("its XML is damaged (" + port::utf16_to_utf8(as_u16(e.getMessage())) + ")", tk_level::recoverable);
   } catch (const xercesc::SAXException& e) {
     tk_trace(3, "Couldn't parse xml table description: {}", as_u16(e.getMessage()));
     if (!m_failure)
-      m_failure = tk_exception("its XML is damaged (" + port::utf16_to_utf8(as_u16(e.getMessage())) + ")", 0);
+      m_failure = tk_exception("its XML is damaged (" + port::utf16_to_utf8(as_u16(e.getMessage())) + ")", tk_level::recoverable);
   } catch (const tk_exception& e) {
     tk_trace(3, "{}", e.message);
     if (!m_failure) m_failure = e;
   } catch (...) {
     tk_trace(3, "Couldn't parse xml table description. Unknown error");
-    if (!m_failure) m_failure = tk_exception("its XML could not be read", 0);
+    if (!m_failure) m_failure = tk_exception("its XML could not be read", tk_level::recoverable);
   }
-  if (!ended_well && !m_failure && !m_stop) m_failure = tk_exception("its XML is damaged", 0);
+  if (!ended_well && !m_failure && !m_stop) m_failure = tk_exception("its XML is damaged", tk_level::recoverable);
   return ended_well;
 }
 

@@ -13,7 +13,7 @@ namespace {
 
 tk_exception date_error(std::int64_t pos) {
   tk_trace(3, "Date reading error, pos: {}", pos);
-  return tk_exception(std::string(kexo_text(KXM_DATE_ERROR)), 0);
+  return tk_exception(std::string(kexo_text(KXM_DATE_ERROR)), tk_level::recoverable);
 }
 
 }  // namespace

@@ -60,8 +60,7 @@ std::unique_ptr<kexo_file> kexo_reader::open_datapump(std::unique_ptr<kexo_strea
       be16(header + multipart_at) <= 1) {
     tk_trace(3, "Dump file version: {}.{} (expdp) is not read", header[0], header[1]);
     fail_read(tk_exception(fmt::format("{}: Data Pump {}.{}", kexo_text(KXM_UNSUPPORTED_DB_VERSION), header[0],
-                                       header[1]),
-                           1));
+                                       header[1]), tk_level::ends_operation));
   }
   if (got < 2 || header[0] > 4 || header[1] != 1) fail_read(KXM_CORRUPT_DUMP);
   tk_trace(3, "Dump file version: {}.{} (expdp)\n", header[0], header[1]);

@@ -149,8 +149,7 @@ ole_variant kexo_pump_reader_th::decode_inline(kexo_stream& stream, const t_orca
       tk_exception loss(fmt::format("Column \"{}\": the TIMESTAMP WITH TIME ZONE value at byte offset {} names a "
                                     "time zone region, which the reader cannot turn into an offset; such values of "
                                     "this column arrive as their UTC time (+00:00)",
-                                    port::utf16_to_utf8(column.name), origin),
-                        0);
+                                    port::utf16_to_utf8(column.name), origin), tk_level::recoverable);
       if (auto* handler = error_handler::instance_or_null()) handler->handle(loss, false);
     }
     return value;
@@ -158,8 +157,7 @@ ole_variant kexo_pump_reader_th::decode_inline(kexo_stream& stream, const t_orca
     if (!row.bad_value) {
       row.bad_value = tk_exception(fmt::format("Can't read the value of column \"{}\" at byte offset {}: {}; the "
                                                "record is left out, the table goes on",
-                                               port::utf16_to_utf8(column.name), origin, e.message),
-                                   0);
+                                               port::utf16_to_utf8(column.name), origin, e.message), tk_level::recoverable);
       row.bad_value->code = kexo_value_code;
     }
     return ole_variant();

@@ -66,7 +66,7 @@ void kexo_pump_scan::run() {
     m_reader.report_scan_failure(e);
   } catch (const std::exception& e) {
     tk_trace(3, "Couldn't read dump file: {}", e.what());
-    m_reader.report_scan_failure(tk_exception(kexo_text(KXM_CORRUPT_DUMP), 1));
+    m_reader.report_scan_failure(tk_exception(kexo_text(KXM_CORRUPT_DUMP), tk_level::ends_operation));
   }
 }
 
@@ -212,14 +212,13 @@ void kexo_pump_scan::report_short(const std::string& message) {
   tk_trace(3, "{}", message);
   if (m_cut_reported) return;
   m_cut_reported = true;
-  m_reader.report_scan_failure(tk_exception(message, 0));
+  m_reader.report_scan_failure(tk_exception(message, tk_level::recoverable));
 }
 
 void kexo_pump_scan::report_unreadable(std::int64_t start, const std::string& why) {
   m_reader.report_scan_failure(tk_exception(
       fmt::format("The XML description at byte offset {} cannot be read: {}; the object it describes is not read.",
-                  start, why),
-      0));
+                  start, why), tk_level::recoverable));
 }
 
 // The rows of a STRMTABLE_T description start behind it, after zero bytes,

@@ -88,7 +88,7 @@ std::unique_ptr<kexo_file> kexo_reader::read_classic(std::unique_ptr<kexo_stream
   // header is refused as such, not as a damaged file.
   if (version >= 18 && version <= 23) {
     tk_trace(3, "Dump file version {} is not supported\n", version);
-    fail_read(tk_exception(fmt::format("{}: {}", kexo_text(KXM_UNSUPPORTED_DB_VERSION), version_line), 1));
+    fail_read(tk_exception(fmt::format("{}: {}", kexo_text(KXM_UNSUPPORTED_DB_VERSION), version_line), tk_level::ends_operation));
   }
   std::unique_ptr<kexo_reader_th> decoder;
   if (version >= 7 && version <= 12) decoder = kexo_reader_th::create(version, version_line);
@@ -162,10 +162,10 @@ void kexo_reader::fail_read(const tk_exception& e) {
   throw e;
 }
 
-void kexo_reader::fail_read(int msg_id) { fail_read(tk_exception(kexo_text(msg_id), 1)); }
+void kexo_reader::fail_read(int msg_id) { fail_read(tk_exception(kexo_text(msg_id), tk_level::ends_operation)); }
 
 void kexo_reader::report_scan_failure(const tk_exception& e) {
-  if (e.level != 0) fail_read(e);
+  if (e.level != tk_level::recoverable) fail_read(e);
   {
     std::lock_guard lock(m_overall_lock);
     m_progress = -1;

@@ -11,7 +11,7 @@
 namespace {
 
 tk_exception coded(std::string message, int code) {
-  tk_exception e(message, 0);
+  tk_exception e(message, tk_level::recoverable);
   e.code = code;
   return e;
 }

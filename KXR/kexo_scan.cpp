@@ -27,7 +27,7 @@ void kexo_classic_scan::run() {
     m_reader.report_scan_failure(e);
   } catch (const std::exception&) {
     tk_trace(3, "Couldn't read dump file");
-    m_reader.report_scan_failure(tk_exception(kexo_text(KXM_CORRUPT_DUMP), 1));
+    m_reader.report_scan_failure(tk_exception(kexo_text(KXM_CORRUPT_DUMP), tk_level::ends_operation));
   }
   tk_trace(1, "Right after the cycle");
   finish();
@@ -123,7 +123,7 @@ void kexo_classic_scan::report_early_end() {
                    : fmt::format("The dump ends at byte {} before its end mark, after table \"{}\": tables that "
                                  "followed it are missing.",
                                  m_reader.file_size(), last);
-  m_reader.report_loss(tk_exception(message, 0));
+  m_reader.report_loss(tk_exception(message, tk_level::recoverable));
 }
 
 void kexo_classic_scan::finish() {

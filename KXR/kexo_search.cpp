@@ -31,7 +31,7 @@ bool seek_to_byte(kexo_stream& stream, std::uint8_t byte, std::int64_t end, std:
   }
   if (stream.bad()) {
     stream.clear();
-    throw tk_exception("Something went wrong when searching a string in the file", 1);
+    throw tk_exception("Something went wrong when searching a string in the file", tk_level::ends_operation);
   }
   return false;
 }
@@ -43,7 +43,7 @@ bool seek_to_symbols(kexo_stream& stream, std::string_view pattern, std::int64_t
   const std::int64_t start = stream.tell();
   const std::int64_t end = (limit < 0 || limit > stream.end()) ? stream.end() : limit;
   if (pattern.empty() || stream.fail() || start >= end) return false;
-  if (pattern.size() * 2 > window_size) throw tk_exception("Buffer size is too small", 1);
+  if (pattern.size() * 2 > window_size) throw tk_exception("Buffer size is too small", tk_level::ends_operation);
   if (pattern.size() == 1) return seek_to_byte(stream, static_cast<std::uint8_t>(pattern[0]), end, pos);
 
   thread_local std::vector<std::uint8_t> window(window_size);
@@ -57,7 +57,7 @@ bool seek_to_symbols(kexo_stream& stream, std::string_view pattern, std::int64_t
     if (got < want && stream.bad()) {
       stream.clear();
       stream.seek(start);
-      throw tk_exception("Something went wrong when searching a string in the file", 1);
+      throw tk_exception("Something went wrong when searching a string in the file", tk_level::ends_operation);
     }
     held += got;
     std::int64_t at = find_in(window.data(), held, pattern);

@@ -17,7 +17,7 @@ namespace {
 
 constexpr std::size_t kept_positions = 5;
 
-tk_exception out_of_range() { return tk_exception(kexo_text(KXM_OUT_OF_RANGE), 1); }
+tk_exception out_of_range() { return tk_exception(kexo_text(KXM_OUT_OF_RANGE), tk_level::ends_operation); }
 
 // Puts the stream back where it was, whatever happens in between.
 class stream_restorer {
@@ -109,14 +109,13 @@ udb_record* kexo_table::get_item() {
   } catch (const tk_exception& e) {
     m_row->clear();  // no half-decoded row stays behind
     set_progress();
-    if (e.level != 0) throw;
+    if (e.level != tk_level::recoverable) throw;
     if (!kexo_is_value_error(e) || next_pos <= row_pos) end_table(e);
     // The row's framing held: it alone is lost, and the walk steps over it.
     ++m_rows_read;
     keep_next_row(row_pos, next_pos);
     tk_exception named(fmt::format("Table \"{}\", record {}: {}", port::utf16_to_utf8(name), m_rows_read,
-                                   e.message),
-                       0);
+                                   e.message), tk_level::recoverable);
     named.code = e.code;
     throw named;
   }
@@ -197,7 +196,7 @@ bool kexo_table::load_next_segment() {
       enter_pump_segment(segment);
     } else {
       m_stream->clear();
-      if (!m_stream->seek(segment.start)) throw tk_exception("seek", 1);
+      if (!m_stream->seek(segment.start)) throw tk_exception("seek", tk_level::ends_operation);
     }
     m_lst_records.push_back(m_stream->tell());
     m_current = std::prev(m_lst_records.end());
@@ -209,7 +208,7 @@ bool kexo_table::load_next_segment() {
     tk_trace(3, "Failed to move next {} {} {}", m_stream->tell(), is_eof() ? 0 : *m_current, seg_start);
     m_stream->clear();
     m_stream->seek(saved);
-    throw tk_exception(kexo_text(KXM_FAILED_MOVE_NEXT), 1);
+    throw tk_exception(kexo_text(KXM_FAILED_MOVE_NEXT), tk_level::ends_operation);
   }
 }
 

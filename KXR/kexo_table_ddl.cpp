@@ -86,7 +86,7 @@ bool kexo_table::_init2(std::int64_t return_pos, const table_info& info) {
   // What the scan found wrong with the table's definition is the table's
   // refusal: it stays in the list and is named with its reason.
   if (!info.problem.empty())
-    throw tk_exception(fmt::format("Table \"{}\" cannot be read: {}", port::utf16_to_utf8(name), info.problem), 0);
+    throw tk_exception(fmt::format("Table \"{}\" cannot be read: {}", port::utf16_to_utf8(name), info.problem), tk_level::recoverable);
   bool defined = false;
   try {
     m_start_pos = info.start;
@@ -96,8 +96,7 @@ bool kexo_table::_init2(std::int64_t return_pos, const table_info& info) {
     if (!defined) {
       tk_trace(2, "process_table_desc FAILED");
       throw tk_exception(fmt::format("Table \"{}\" cannot be read: its definition at byte offset {} cannot be parsed",
-                                     port::utf16_to_utf8(name), info.start),
-                         0);
+                                     port::utf16_to_utf8(name), info.start), tk_level::recoverable);
     }
     std::string column_list;
     for (std::int64_t data_position : info.data_positions) {
@@ -107,10 +106,9 @@ bool kexo_table::_init2(std::int64_t return_pos, const table_info& info) {
     m_stream->clear();
     m_stream->seek(return_pos);
     tk_trace(3, "The exception occured during a tableinitialization.\n");
-    if (e.level != 0 || e.message.rfind(kexo_text(KXM_EOF_REACHED), 0) != 0 || m_end_pos < m_stream->end()) throw;
+    if (e.level != tk_level::recoverable || e.message.rfind(kexo_text(KXM_EOF_REACHED), 0) != 0 || m_end_pos < m_stream->end()) throw;
     throw tk_exception(fmt::format("Table \"{}\" cannot be read: the dump ends at byte {} inside table \"{}\" ({})",
-                                   port::utf16_to_utf8(name), m_stream->end(), port::utf16_to_utf8(name), e.message),
-                       0);
+                                   port::utf16_to_utf8(name), m_stream->end(), port::utf16_to_utf8(name), e.message), tk_level::recoverable);
   } catch (const std::exception& e) {
     tk_trace(3, "The exception occured during a table initialization. {}", e.what());
   }
@@ -145,8 +143,7 @@ void kexo_table::leave_out_undecodable_columns() {
     const std::string type = known == m_unknown_types.end() ? std::string("?") : known->second;
     tk_exception e(fmt::format("Table \"{}\": column \"{}\" of type {} is left out: the reader cannot decode its "
                                "values; the other columns and every row are read",
-                               port::utf16_to_utf8(name), port::utf16_to_utf8(column.name), type),
-                   0);
+                               port::utf16_to_utf8(name), port::utf16_to_utf8(column.name), type), tk_level::recoverable);
     tk_trace(3, "{}", e.message);
     m_left_out.push_back(std::move(schema[i]));
     schema.erase(schema.begin() + static_cast<std::ptrdiff_t>(i));
@@ -215,7 +212,7 @@ bool kexo_table::read_insert_block(std::int64_t data_position, std::string& colu
     // blocks before stay readable and this one is reported at its turn.
     if (m_segments.empty()) throw;
     tk_trace(3, "Rows of table from position {} cannot be read: {}", data_position, e.what());
-    m_pending_error = e.level == 0 ? e : kexo_unexpected_data(data_position);
+    m_pending_error = e.level == tk_level::recoverable ? e : kexo_unexpected_data(data_position);
     return false;
   }
 }
@@ -244,7 +241,7 @@ bool kexo_table::process_table_desc(std::string_view text) {
   if (!last.empty() && last.rfind("PRIMARY KEY", 0) != 0) pieces.push_back(last);
   for (const std::string& piece : pieces) {
     if (add_field(piece)) continue;
-    throw tk_exception(u"Cannot parse table decription, [TABLE] " + name + u": " + dump_text(piece), 0);
+    throw tk_exception(u"Cannot parse table decription, [TABLE] " + name + u": " + dump_text(piece), tk_level::recoverable);
   }
   return true;
 }
@@ -299,7 +296,7 @@ bool kexo_table::add_field(std::string_view raw_piece) {
 }
 
 std::vector<std::u16string> kexo_table::get_fields_names(std::string_view column_list) const {
-  if (column_list.empty()) throw tk_exception("Cannot parse the list of fields in the INSERT statement", 1);
+  if (column_list.empty()) throw tk_exception("Cannot parse the list of fields in the INSERT statement", tk_level::ends_operation);
   std::vector<std::u16string> names;
   std::size_t pos = 0;
   for (;;) {

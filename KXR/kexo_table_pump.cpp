@@ -35,7 +35,7 @@ std::int64_t rows_end(kexo_file& file, kexo_stream& stream, std::int64_t data_st
 class table_unreadable : public tk_exception {
  public:
   table_unreadable(const std::u16string& table, const std::string& why)
-      : tk_exception(fmt::format("Table '{}' cannot be read: {}", port::utf16_to_utf8(table), why), 0) {}
+      : tk_exception(fmt::format("Table '{}' cannot be read: {}", port::utf16_to_utf8(table), why), tk_level::recoverable) {}
 };
 
 }  // namespace
@@ -104,6 +104,6 @@ bool kexo_table::_init1(std::int64_t return_pos, const table_info& info) {
 
 void kexo_table::enter_pump_segment(const kexo_data_segment& segment) {
   m_stream->clear();
-  if (!m_stream->seek(segment.end)) throw tk_exception("Data Pump segment out of the dump", 1);
+  if (!m_stream->seek(segment.end)) throw tk_exception("Data Pump segment out of the dump", tk_level::ends_operation);
   m_end_pos = rows_end(*m_database, *m_stream, segment.end);
 }

@@ -17,8 +17,7 @@ constexpr char16_t replacement = 0xFFFD;
 
 [[noreturn]] void refuse(const std::string& name) {
   throw tk_exception("The character set \"" + name +
-                         "\" of the dump cannot be decoded on this system.",
-                     1);
+                         "\" of the dump cannot be decoded on this system.", tk_level::ends_operation);
 }
 
 iconv_t as_iconv(void* h) { return static_cast<iconv_t>(h); }

@@ -52,8 +52,7 @@ std::u16string typed_literal(ora_column_kind kind, const udb_field& field, const
       if (!is_floating(type)) return {};
       if (out_of_number_range(field.to_double()))
         throw tk_exception("Column \"" + tk_ucs2_to_utf8(column.name) + "\": the value " +
-                               field.to_string() + " is beyond the range of NUMBER",
-                           0);
+                               field.to_string() + " is beyond the range of NUMBER", tk_level::recoverable);
       return shortest_number_literal(field.to_double(), type == VT_R4);
     case k::binary_float:
     case k::binary_double:
@@ -139,7 +138,7 @@ void ora_table::map_layout(const udb_record& record) {
       if (field < 0) {
         tk_trace(1, "Field {} not found in appending record", schema[c]->name);
         layout_names_.clear();
-        throw tk_exception(structure_message, 0);
+        throw tk_exception(structure_message, tk_level::recoverable);
       }
       layout_pairs_.emplace_back(static_cast<int>(c), field);
     }
@@ -149,7 +148,7 @@ void ora_table::map_layout(const udb_record& record) {
       if (column < 0) {
         tk_trace(1, "Field {} not found", finder.mapped_name(static_cast<int>(f)));
         layout_names_.clear();
-        throw tk_exception(structure_message, 0);
+        throw tk_exception(structure_message, tk_level::recoverable);
       }
       layout_pairs_.emplace_back(column, static_cast<int>(f));
     }

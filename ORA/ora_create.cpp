@@ -85,8 +85,7 @@ std::u16string ora_schema_initializer::column_clause(const t_ftd& column) const 
   if (column.native_type.empty() && !has_derived_type(column.vartype))
     throw tk_exception(u"Table '" + table + u"': column '" + column.name +
                            u"' has a type that cannot be created in Oracle (value type " +
-                           decimal(column.vartype) + u")",
-                       0);
+                           decimal(column.vartype) + u")", tk_level::recoverable);
   std::u16string clause = ora_quoted(column.name) + u" ";
   clause += column.native_type.empty() ? get_ora_native_type(column, false)
                                        : with_character_semantics(column.native_type);
@@ -138,8 +137,7 @@ std::u16string ora_schema_initializer::create_sequence(ora_database& database) {
       if (e.oracle_error() == 955) continue;
       if (e.oracle_error() == 1031)
         throw tk_exception(
-            "Insufficient privileges to create sequence.\nAuto increment will not be converted.",
-            0);
+            "Insufficient privileges to create sequence.\nAuto increment will not be converted.", tk_level::recoverable);
       throw;
     }
   }

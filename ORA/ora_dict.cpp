@@ -72,8 +72,7 @@ int ora_engine::get_records_cnt(const std::u16string& name, bool is_query) {
 std::u16string ora_engine::get_safe_name(const std::u16string& name) {
   if (name.find(u'"') != std::u16string::npos)
     throw tk_exception(u"The name " + name +
-                           u" cannot be used in Oracle: a name may not hold a double quote",
-                       0);
+                           u" cannot be used in Oracle: a name may not hold a double quote", tk_level::recoverable);
   return u"\"" + name + u"\"";
 }
 

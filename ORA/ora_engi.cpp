@@ -48,7 +48,7 @@ void ora_engine::load_library() {
   std::vector<std::string> failures;
   const auto loaded = port::load_oci(&failures);
   for (const auto& failure : failures) tk_trace(2, "OCI library not loaded: {}", failure);
-  if (!loaded) throw tk_exception(std::string(ora_client_missing_message), 1);
+  if (!loaded) throw tk_exception(std::string(ora_client_missing_message), tk_level::ends_operation);
   tk_trace(3, "OCI library loaded: {}{}", loaded->path,
            loaded->embedded ? " (embedded engine)" : "");
 }

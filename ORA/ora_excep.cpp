@@ -1,12 +1,12 @@
 #include "ORA/ora_excep.h"
 
 ora_exception::ora_exception(int oracle_error, const std::string& message)
-    : tk_exception(message, 0) {
+    : tk_exception(message, tk_level::recoverable) {
   code = code_base + oracle_error;
 }
 
 ora_exception::ora_exception(int oracle_error, const std::u16string& message)
-    : tk_exception(message, 0) {
+    : tk_exception(message, tk_level::recoverable) {
   code = code_base + oracle_error;
 }
 

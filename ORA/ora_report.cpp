@@ -14,7 +14,7 @@ void ora_report_failure(const std::string& what, const std::u16string& context) 
   }
   handler->set_context(context);
   try {
-    handler->handle(tk_exception(message, 0), false);
+    handler->handle(tk_exception(message, tk_level::recoverable), false);
   } catch (...) {
     handler->clear_context();
     throw;
@@ -30,7 +30,7 @@ void ora_report_loss(const std::string& message, const std::u16string& table) {
   }
   handler->set_context(table);
   try {
-    handler->handle(tk_exception(message, 0), false);
+    handler->handle(tk_exception(message, tk_level::recoverable), false);
   } catch (...) {
     handler->clear_context();
     throw;

@@ -147,7 +147,7 @@ void ora_validator::report_rename(const std::u16string& kind, const std::u16stri
   if (!handler) return;
   handler->set_context(table);
   try {
-    handler->handle(tk_exception(message, 0), false);
+    handler->handle(tk_exception(message, tk_level::recoverable), false);
   } catch (...) {
     handler->clear_context();
     throw;

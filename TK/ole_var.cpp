@@ -100,7 +100,7 @@ std::string fraction_text(std::uint32_t nanoseconds) {
 
 }  // namespace
 
-ole_type_exception::ole_type_exception() : tk_exception("The operating type is not supported yet", 1) {}
+ole_type_exception::ole_type_exception() : tk_exception("The operating type is not supported yet", tk_level::ends_operation) {}
 
 // --- construction -----------------------------------------------------------
 

@@ -69,7 +69,7 @@ std::string error_handler::message_for(const tk_exception& e) const {
 
 void error_handler::handle(const tk_exception& e, bool top_level) {
   tk_trace(2, "error_handler::handle");
-  if (e.level == 2) handle_internal(e);
+  if (e.level == tk_level::internal) handle_internal(e);
   ++reports_;
   std::string message = message_for(e);
   tk_trace(3, "Error:\n{}", message);
@@ -89,7 +89,7 @@ void error_handler::handle_internal(const tk_exception& e) {
 void error_handler::handle_wizard(const tk_exception& e, const std::string& message, bool top_level) {
   tk_front_end& front = tk_front_end::instance();
   front.add_error(message);
-  if (e.level == 1) {
+  if (e.level == tk_level::ends_operation) {
     tk_trace(1, "Got 1-level error");
     if (!silent()) {
       tk_trace(1, "Step 1");
@@ -108,7 +108,7 @@ void error_handler::handle_wizard(const tk_exception& e, const std::string& mess
 
 void error_handler::handle_console(const tk_exception& e, const std::string& message) {
   if (!silent()) report_error(message);
-  if (e.level == 1) {
+  if (e.level == tk_level::ends_operation) {
     tk_trace(1, "Got 1-level error");
     port::exit_now(-1);
   }

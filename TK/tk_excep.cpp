@@ -42,21 +42,21 @@ std::string make_err_meggase(const char* source_file, int line) {
   return message;
 }
 
-tk_exception::tk_exception(const std::string& text, int level_)
+tk_exception::tk_exception(const std::string& text, tk_level level_)
     : message(text.empty() ? tk_message(TK_MSG_UNKNOWN_EXCEPTION) : text), level(level_) {}
 
-tk_exception::tk_exception(const std::u16string& text, int level_)
+tk_exception::tk_exception(const std::u16string& text, tk_level level_)
     : message(port::utf16_to_utf8(text)), level(level_) {}
 
-tk_exception::tk_exception(int level_) : message(tk_message(TK_MSG_UNKNOWN_EXCEPTION)), level(level_) {}
+tk_exception::tk_exception(tk_level level_) : message(tk_message(TK_MSG_UNKNOWN_EXCEPTION)), level(level_) {}
 
-tk_exception_ex::tk_exception_ex() : tk_exception(1) { set_last_error(std::string()); }
+tk_exception_ex::tk_exception_ex() : tk_exception(tk_level::ends_operation) { set_last_error(std::string()); }
 
-tk_exception_ex::tk_exception_ex(const std::string& prefix, int level_) : tk_exception(level_) {
+tk_exception_ex::tk_exception_ex(const std::string& prefix, tk_level level_) : tk_exception(level_) {
   set_last_error(prefix);
 }
 
-tk_exception_ex::tk_exception_ex(const std::string& prefix, int level_, int error_number)
+tk_exception_ex::tk_exception_ex(const std::string& prefix, tk_level level_, int error_number)
     : tk_exception(level_) {
   set_error(prefix, error_number);
 }
@@ -72,7 +72,7 @@ void tk_exception_ex::set_error(const std::string& prefix, int error_number) {
 }
 
 tk_mail_assertion::tk_mail_assertion(const char* source_file, int line)
-    : tk_exception(make_err_meggase(source_file, line), 2) {
+    : tk_exception(make_err_meggase(source_file, line), tk_level::internal) {
   tk_trace(2, "tk_mail_assertion::ctor({})", source_file ? source_file : "");
 }
 

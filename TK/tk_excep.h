@@ -3,8 +3,7 @@
 // Every failure travels as a tk_exception: a message for the user (UTF-8), a
 // code (0 unless the thrower sets one; a system error number for
 // tk_exception_ex; 0x100000 + the Oracle error number for ora_exception) and
-// a level: 0 recoverable, 1 ends the current operation (the process in the
-// console program), 2 internal error (ends the process). The error handler
+// a tk_level. The error handler
 // (tk_errh.h) decides what a level means. tk_mail_assertion is the internal
 // error of a broken precondition; it is built from an explicit file name and
 // line (e.g. tk_mail_assertion("tk_singl", 35)), never from __FILE__, so the
@@ -16,6 +15,15 @@
 
 #include <exception>
 #include <string>
+
+// What a failure ends. The numbers are those of the trace log's lines.
+enum class tk_level : int {
+  recoverable = 0,     // the operation may go on
+  ends_operation = 1,  // the current operation (the process in the console program)
+  internal = 2,        // an internal error: the process
+};
+// Its number, for the trace log and test output.
+constexpr int format_as(tk_level level) { return static_cast<int>(level); }
 
 // The TK message table; entries 2, 7, 8 and 9 are used.
 enum tk_message_id {
@@ -34,10 +42,10 @@ std::string make_err_meggase(const char* source_file, int line);
 class tk_exception : public std::exception {
  public:
   // An empty message becomes "Unknown exception".
-  tk_exception(const std::string& message, int level);
+  tk_exception(const std::string& message, tk_level level);
   // The wide message as UTF-8 (bad UTF-16 becomes U+FFFD); empty stays empty.
-  tk_exception(const std::u16string& message, int level);
-  explicit tk_exception(int level);
+  tk_exception(const std::u16string& message, tk_level level);
+  explicit tk_exception(tk_level level);
   tk_exception(const tk_exception&) = default;
   tk_exception& operator=(const tk_exception&) = default;
   ~tk_exception() override = default;
@@ -46,17 +54,17 @@ class tk_exception : public std::exception {
 
   std::string message;
   int code = 0;
-  int level = 0;
+  tk_level level = tk_level::recoverable;
 };
 
 // A tk_exception carrying the text of the last system error (errno).
 class tk_exception_ex : public tk_exception {
  public:
-  // Level 1, empty prefix.
+  // Ends the operation, empty prefix.
   tk_exception_ex();
-  tk_exception_ex(const std::string& prefix, int level);
+  tk_exception_ex(const std::string& prefix, tk_level level);
   // The same with an explicit error number in place of errno.
-  tk_exception_ex(const std::string& prefix, int level, int error_number);
+  tk_exception_ex(const std::string& prefix, tk_level level, int error_number);
 
   // code = error number; message = prefix + its system text (traced at
   // level 2 as "GetLastError: {}"), or "Unknown exception" when none.
@@ -64,7 +72,7 @@ class tk_exception_ex : public tk_exception {
   void set_error(const std::string& prefix, int error_number);
 };
 
-// The internal error of a broken check: level 2, code 0.
+// The internal error of a broken check: level internal, code 0.
 class tk_mail_assertion : public tk_exception {
  public:
   // REQUIRES: source_file is printable ASCII (the module's short name).

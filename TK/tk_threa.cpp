@@ -29,9 +29,9 @@ void run_functor(tk_thread_functor* functor) {
   } catch (const tk_exception& e) {
     report_escaped(e);
   } catch (const std::exception& e) {
-    report_escaped(tk_exception(std::string(e.what()), 2));
+    report_escaped(tk_exception(std::string(e.what()), tk_level::internal));
   } catch (...) {
-    report_escaped(tk_exception(2));
+    report_escaped(tk_exception(tk_level::internal));
   }
 }
 
@@ -68,7 +68,7 @@ void tk_thread::start() {
     worker_.start([functor] { run_functor(functor); });
   } catch (const std::system_error& e) {
     tk_trace(3, "tk_thread::start: {}", e.what());
-    throw tk_exception("The background task cannot be started: " + std::string(e.what()), 1);
+    throw tk_exception("The background task cannot be started: " + std::string(e.what()), tk_level::ends_operation);
   }
 }
 
@@ -101,9 +101,9 @@ void tk_converter::set_logfile(const std::string& name) {
   tk_trace(1, "tk_convertor::set_logfile({})", name);
   if (!name.empty()) {
     if (tk_is_file_exist(name, 0) && !tk_is_file_exist(name, 1))
-      throw tk_exception(tk_message(TK_MSG_LOGFILE_READ_ONLY), 1);
+      throw tk_exception(tk_message(TK_MSG_LOGFILE_READ_ONLY), tk_level::ends_operation);
     if (!tk_is_path_exist(tk_file_name(name).folder()))
-      throw tk_exception(tk_message(TK_MSG_LOGFILE_NO_PATH), 1);
+      throw tk_exception(tk_message(TK_MSG_LOGFILE_NO_PATH), tk_level::ends_operation);
   }
   log_file = name;
   if (name.empty()) return;

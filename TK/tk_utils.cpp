@@ -20,7 +20,7 @@ std::u16string decode_or_throw(const std::string& text, const std::string& chars
   try {
     return port::decode(up_to_nul(text), charset);
   } catch (const port::codepage_error&) {
-    throw tk_exception_ex("Cannot convert to UNICODE string: ", 0, EINVAL);
+    throw tk_exception_ex("Cannot convert to UNICODE string: ", tk_level::recoverable, EINVAL);
   }
 }
 
@@ -34,7 +34,7 @@ std::string tk_ucs2_to_ansi(const std::u16string& text, int code_page) {
   try {
     return port::encode(up_to_nul(text), port::charset_of_code_page(code_page));
   } catch (const port::codepage_error&) {
-    throw tk_exception_ex("Cannot convert to ANSI string: ", 0, EINVAL);
+    throw tk_exception_ex("Cannot convert to ANSI string: ", tk_level::recoverable, EINVAL);
   }
 }
 

@@ -14,8 +14,8 @@ udb_converter::udb_converter() { tk_trace(1, "udb_converter::ctor"); }
 
 udb_converter::~udb_converter() = default;
 
-void udb_converter::set_mode(int new_mode) {
-  tk_trace(1, "udb_converter::set_mode({})", new_mode);
+void udb_converter::set_mode(udb_table_mode new_mode) {
+  tk_trace(1, "udb_converter::set_mode({})", udb_table_mode_number(new_mode));
   mode = new_mode;
 }
 
@@ -60,7 +60,7 @@ void udb_converter::apply_generic_settings(udb_profile& profile) {
   if (auto src = value(u"src"); !src.empty()) source = src;
   if (auto dest = value(u"dest"); !dest.empty()) destination = dest;
   if (auto only = value(u"only definitions"); !only.empty()) only_definitions = only != u"0";
-  if (auto m = value(u"mode"); m.size() == 1) mode = m[0] - u'0';
+  if (auto m = value(u"mode"); m.size() == 1) mode = udb_table_mode_from_number(m[0] - u'0');
   if (auto skip = value(u"skip indexes"); !skip.empty()) skip_indexes = skip != u"0";
 }
 
@@ -79,5 +79,5 @@ void udb_converter::store_profile(udb_profile& profile) {
   profile.set_value(generic, u"logfile", tk_acp_to_ucs2(log_file));
   profile.set_value(generic, u"skip indexes", skip_indexes ? u"1" : u"0");
   profile.set_value(generic, u"only definitions", only_definitions ? u"1" : u"0");
-  profile.set_value(generic, u"mode", std::u16string(1, static_cast<char16_t>(u'0' + mode)));
+  profile.set_value(generic, u"mode", std::u16string(1, static_cast<char16_t>(u'0' + udb_table_mode_number(mode))));
 }

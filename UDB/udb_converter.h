@@ -18,6 +18,14 @@
 #include "TK/tk_threa.h"
 #include "UDB/udb_prof.h"
 
+// How a run treats a target table that exists already. Profiles, remembered
+// settings and the command line carry it as its number, which converts both
+// ways unchanged: any number but overwrite's and skip's appends.
+enum class udb_table_mode : int { overwrite = 0, merge = 1, skip = 2 };
+
+inline udb_table_mode udb_table_mode_from_number(int number) { return static_cast<udb_table_mode>(number); }
+inline int udb_table_mode_number(udb_table_mode mode) { return static_cast<int>(mode); }
+
 class udb_converter : public tk_converter {
  public:
   udb_converter();
@@ -31,9 +39,9 @@ class udb_converter : public tk_converter {
   bool load_profile(udb_profile& profile);
   // Fills a profile from the settings (first values win, see udb_profile).
   void store_profile(udb_profile& profile);
-  // 0 drop and re-create an existing target table, 2 skip it, any other
-  // value appends to it (the front ends offer 1).
-  void set_mode(int mode);
+  // overwrite drops and re-creates an existing target table, skip leaves it
+  // alone, any other mode appends to it.
+  void set_mode(udb_table_mode mode);
   // Replaces table_list with the table names of a table-list file (one per
   // line, UTF-8). Throws a level-1 tk_exception when it cannot be opened.
   void process_tab_file(const std::string& path);
@@ -42,7 +50,7 @@ class udb_converter : public tk_converter {
   std::u16string get_current_table() const;
   void set_current_table(const std::u16string& table);
 
-  int mode = 0;
+  udb_table_mode mode = udb_table_mode::overwrite;
   std::atomic<std::int64_t> records_total{0};  // rows of the current source table
   std::atomic<std::int64_t> records_done{0};   // rows handled in it
   std::atomic<int> tables_total{0};

@@ -138,7 +138,7 @@ bool udb_profile::load(const std::u16string& path) {
   const std::string narrow_path = tk_ucs2_to_utf8(path);
   int fd = ::open(narrow_path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    throw tk_exception("Profile does not exist. Please verify the correct path/name was given.", 1);
+    throw tk_exception("Profile does not exist. Please verify the correct path/name was given.", tk_level::ends_operation);
   }
   udb_line_reader lines(fd, max_line_bytes);
   profile_reader reader(*this, narrow_path);

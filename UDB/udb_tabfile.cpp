@@ -29,7 +29,7 @@ void udb_converter::process_tab_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     throw tk_exception(
-        "Table names file does not exist.\nPlease verify the correct path/name was given.", 1);
+        "Table names file does not exist.\nPlease verify the correct path/name was given.", tk_level::ends_operation);
   }
   std::vector<std::u16string> names;
   std::string line;

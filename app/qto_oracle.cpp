@@ -44,7 +44,7 @@ std::optional<std::u16string> oracle_converter_impl::profile_password(const udb_
   const std::u16string stored = profile.get_value(oracle_section, u"password");
   if (stored.empty()) return std::nullopt;
   std::optional<std::u16string> opened = qto_unseal_password(stored);
-  if (!opened) throw tk_exception(qto_foreign_password_message, 1);
+  if (!opened) throw tk_exception(qto_foreign_password_message, tk_level::ends_operation);
   return opened;
 }
 

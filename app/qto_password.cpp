@@ -13,7 +13,7 @@ std::u16string qto_seal_password(const std::u16string& password) {
   try {
     return tk_utf8_to_ucs2(port::seal(tk_ucs2_to_utf8(password)));
   } catch (const port::seal_error& e) {
-    throw tk_exception(std::string("The password cannot be stored: ") + e.what(), 1);
+    throw tk_exception(std::string("The password cannot be stored: ") + e.what(), tk_level::ends_operation);
   }
 }
 

@@ -53,7 +53,7 @@ std::string value_text(const udb_record& record, const std::u16string& column) {
 
 tk_exception qto_rejected_row(const tk_exception& e, const udb_record& record, const udb_indexes& indexes) {
   tk_exception report = e;
-  report.level = 0;
+  report.level = tk_level::recoverable;
   if (!is_oracle_error(e, 1)) return report;
   const udb_index* key = repeated_key(e.what(), indexes);
   std::string text = "repeated key";
@@ -66,5 +66,5 @@ tk_exception qto_rejected_row(const tk_exception& e, const udb_record& record, c
     text += " " + tk_ucs2_to_utf8(key->name) + " (" + columns + ") = " + values;
   }
   // Code 0: the handler shows this text, not the fixed text of ORA-00001.
-  return tk_exception(text + ": " + e.what(), 0);
+  return tk_exception(text + ": " + e.what(), tk_level::recoverable);
 }

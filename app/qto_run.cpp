@@ -44,7 +44,7 @@ std::u16string number_text(std::int64_t n) {
 // reported as a recoverable one.
 tk_exception as_table_failure(const tk_exception& e) {
   tk_exception failure = e;
-  failure.level = 0;
+  failure.level = tk_level::recoverable;
   return failure;
 }
 
@@ -72,7 +72,7 @@ void quarto_convertor::operator()() {
 void quarto_convertor::run_guarded() {
   try {
     // A failed connect (the wizard's profile mode) must not reach the run.
-    if (!database) throw tk_exception(no_target_message, 1);
+    if (!database) throw tk_exception(no_target_message, tk_level::ends_operation);
     ora_in_validator index_names;
     if (is_console()) {
       opener();
@@ -189,7 +189,7 @@ quarto_convertor::table_outcome quarto_convertor::convert_table_guarded(ora_tn_v
     }
   } catch (const std::exception& e) {
     handler.set_context(name);
-    handler.handle(tk_exception(e.what(), 0), false);
+    handler.handle(tk_exception(e.what(), tk_level::recoverable), false);
   }
   return table_outcome::failed;
 }
@@ -199,20 +199,20 @@ quarto_convertor::table_outcome quarto_convertor::convert_table(ora_tn_validator
   records_total = 0;
   records_done = 0;
   kexo_file& source = *opener.source();
-  if (!source.is_table_exist(name)) throw tk_exception("the table is not in the dump", 0);
+  if (!source.is_table_exist(name)) throw tk_exception("the table is not in the dump", tk_level::recoverable);
   tk_wtrace(3, u"Converting table {}", name);
   if (is_console() && !silent) qto_out(u"Converting table " + name);
   std::unique_ptr<udb_recordset> dump_table = source.get_table(name, 1);
   if (!dump_table || dump_table->schema.empty())
-    throw tk_exception("the table cannot be read: the dump describes no columns for it", 0);
+    throw tk_exception("the table cannot be read: the dump describes no columns for it", tk_level::recoverable);
   const bool acceptable = validator.is_acceptable(name);
   const std::u16string target_name = acceptable ? name : validator.get_safe_name(name);
   const bool existed = database->is_table_exist(target_name);
-  if (existed && mode == 2) {
+  if (existed && mode == udb_table_mode::skip) {
     end_table_line(name, "skipped: it exists in the target");
     return table_outcome::skipped;
   }
-  if (existed && mode == 0) drop_existing(target_name);
+  if (existed && mode == udb_table_mode::overwrite) drop_existing(target_name);
   // The name does not arrive as the dump holds it: said, and counted.
   if (!acceptable) validator.report_rename(u"Table", name, name, target_name);
   std::unique_ptr<udb_recordset> target;
@@ -230,7 +230,7 @@ quarto_convertor::table_outcome quarto_convertor::convert_table(ora_tn_validator
   }
   validator.restricted_names.push_back(target_name);
   records_total = dump_table->record_count;
-  const std::string existing = !existed ? "" : mode == 0 ? "replaced the existing table; " : "added to the existing table; ";
+  const std::string existing = !existed ? "" : mode == udb_table_mode::overwrite ? "replaced the existing table; " : "added to the existing table; ";
   if (only_definitions) {
     end_table_line(name, existing + "definition only");
     return table_outcome::converted;
@@ -254,8 +254,7 @@ void quarto_convertor::report_columns_left_out(const std::u16string& name, const
     if (!column || target.schema.find_field(column->name)) continue;
     handler.set_context(name);
     handler.handle(tk_exception(u"column " + column->name +
-                                    u" is not in the existing table: its values are not stored",
-                                0),
+                                    u" is not in the existing table: its values are not stored", tk_level::recoverable),
                    false);
   }
 }
@@ -266,7 +265,7 @@ void quarto_convertor::drop_existing(const std::u16string& target_name) {
     database->delete_tab(target_name);
   } catch (const ora_exception& e) {
     if (e.oracle_error() == 54)
-      throw tk_exception("Cannot delete table because it is busy with another process", 0);
+      throw tk_exception("Cannot delete table because it is busy with another process", tk_level::recoverable);
     throw;
   }
 }
@@ -321,7 +320,7 @@ quarto_convertor::row_counts quarto_convertor::convert_rows(udb_recordset& sourc
       ++counts.rejected;
       ++summary_.rows_rejected;
       if (is_target_exhausted(e)) {
-        handler.handle(tk_exception(std::string(e.what()) + "; the run stops here, the rows stored so far are kept", 0),
+        handler.handle(tk_exception(std::string(e.what()) + "; the run stops here, the rows stored so far are kept", tk_level::recoverable),
                        false);
         throw qto_run_stop("the target cannot take more: " + std::string(e.what()));
       }

@@ -18,11 +18,11 @@ bool quarto_convertor::serialize(bool store) {
   if (!open()) return false;
   if (!store) {
     convert_sql = true;
-    mode = 1;
+    mode = udb_table_mode::merge;
     port = u"1521";
     skip_indexes = only_definitions = use_schema = false;
   }
-  tk_dword stored_mode = static_cast<tk_dword>(mode);
+  tk_dword stored_mode = static_cast<tk_dword>(udb_table_mode_number(mode));
   std::u16string stored_password;
   if (store && !password.empty()) stored_password = qto_seal_password(password);
   bool ok = exchange("conv_sql", &convert_sql, store);
@@ -39,7 +39,7 @@ bool quarto_convertor::serialize(bool store) {
   ok = exchange("use_schema", &use_schema, store) && ok;
   close();
   if (!store) {
-    mode = static_cast<int>(stored_mode);
+    mode = udb_table_mode_from_number(static_cast<int>(stored_mode));
     opener.reader.m_collect_sql = convert_sql;
     // A password this account cannot open is forgotten, never sent.
     if (!stored_password.empty()) password = qto_unseal_password(stored_password).value_or(u"");

@@ -35,7 +35,7 @@ void quarto_convertor::run_sql_statements() {
       ++summary_.statements_left_out;
       tk_trace(3, "LEFT OUT: {}", utf8);
       handler.handle(tk_exception("Statement #" + std::to_string(number) + " left out (" + verdict.reason +
-                                      "): " + first_line, 0),
+                                      "): " + first_line, tk_level::recoverable),
                      false);
       continue;
     }
@@ -46,7 +46,7 @@ void quarto_convertor::run_sql_statements() {
       tk_trace(3, "ERROR: {}", utf8);
       ++summary_.statements_failed;
       handler.handle(tk_exception("Statement #" + std::to_string(number) + " failed: " + first_line + ": " +
-                                      e.what(), 0),
+                                      e.what(), tk_level::recoverable),
                      false);
       if (is_target_exhausted(e)) throw qto_run_stop("the target cannot take more");
     }

@@ -14,8 +14,6 @@
 #include "GUI2/g_wiz_pg.h"
 #include "TK/tk_log.h"
 
-constexpr int ora_settings_page_id = 132;
-
 template <class C>
 class ora_settings_page2 : public wizard_page {
  public:

@@ -85,7 +85,7 @@ bool reader_accepts(quarto_convertor& convertor) {
   try {
     return convertor.opener.reader.open(convertor.source) != nullptr;
   } catch (const tk_exception& e) {
-    if (e.level >= 2) std::abort();
+    if (e.level == tk_level::internal) std::abort();
     return false;
   } catch (const tk_final_exception&) {
     return false;  // a level-1 report the user answered: the operation ends
@@ -114,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     convert(dump, database);
   } catch (const tk_exception& e) {
-    if (e.level >= 2) std::abort();
+    if (e.level == tk_level::internal) std::abort();
   } catch (const tk_final_exception&) {
     // a level-1 report ended the operation
   }

@@ -23,7 +23,7 @@ class collecting_table : public udb_recordset {
 };
 
 void fail_on_internal_error(const tk_exception& e) {
-  if (e.level >= 2) std::abort();
+  if (e.level == tk_level::internal) std::abort();
 }
 
 }  // namespace

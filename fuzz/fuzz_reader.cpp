@@ -15,7 +15,7 @@
 namespace {
 
 void fail_on_internal_error(const tk_exception& e) {
-  if (e.level >= 2) std::abort();
+  if (e.level == tk_level::internal) std::abort();
 }
 
 // A walk that does not move forward is a hang. Rows of a damaged dump may be

@@ -185,7 +185,7 @@ TEST(charset_table, a_converter_that_cannot_be_opened_is_refused) {
     kexo_text_decoder d(kexo_converter_name{kexo_converter_kind::iconv, "NO-SUCH-CHARSET", 1});
     FAIL() << "opened";
   } catch (const tk_exception& e) {
-    EXPECT_EQ(e.level, 1);
+    EXPECT_EQ(e.level, tk_level::ends_operation);
     EXPECT_NE(e.message.find("NO-SUCH-CHARSET"), std::string::npos);
   }
 }

@@ -135,7 +135,7 @@ TEST(ClassicScan, SearchFindsPatternsAcrossWindowsAndRestoresOnMiss) {
     ADD_FAILURE();
   } catch (const tk_exception& e) {
     EXPECT_EQ(e.message, "Something went wrong when searching a string in the file");
-    EXPECT_EQ(e.level, 1);
+    EXPECT_EQ(e.level, tk_level::ends_operation);
   }
 }
 

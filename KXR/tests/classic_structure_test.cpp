@@ -147,7 +147,7 @@ TEST(ClassicStructure, ABrokenRowEndsTheTableWithTheCount) {
       ++rows;
     } catch (const kexo_row_end& e) {
       error = e.message;
-      EXPECT_EQ(e.level, 0);
+      EXPECT_EQ(e.level, tk_level::recoverable);
       EXPECT_TRUE(table->is_eof());
     }
     table->next();  // after the end it does nothing
@@ -164,7 +164,7 @@ std::string refusal_of(const std::string& bytes, const std::u16string& name, std
   try {
     file->get_table(name, 1);
   } catch (const tk_exception& e) {
-    EXPECT_EQ(e.level, 0);
+    EXPECT_EQ(e.level, tk_level::recoverable);
     return e.message;
   }
   return "(read)";

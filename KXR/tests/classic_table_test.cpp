@@ -116,7 +116,7 @@ TEST(ClassicTable, ColumnThatCannotBeParsedFailsTheTable) {
     ADD_FAILURE();
   } catch (const tk_exception& e) {
     EXPECT_EQ(e.message, "Cannot parse table decription, [TABLE] T: \"C\" CHAR");
-    EXPECT_EQ(e.level, 0);
+    EXPECT_EQ(e.level, tk_level::recoverable);
   }
   // A column list that is never closed: the table cannot be set up.
   dump d({.version = 7});
@@ -126,7 +126,7 @@ TEST(ClassicTable, ColumnThatCannotBeParsedFailsTheTable) {
     ADD_FAILURE() << "a table that cannot be set up is named, not dropped";
   } catch (const tk_exception& e) {
     EXPECT_NE(e.message.find("Table \"T\" cannot be read"), std::string::npos) << e.message;
-    EXPECT_EQ(e.level, 0);
+    EXPECT_EQ(e.level, tk_level::recoverable);
   }
 }
 
@@ -274,7 +274,7 @@ TEST(ClassicTable, InsertColumnListRules) {
     ADD_FAILURE();
   } catch (const tk_exception& x) {
     EXPECT_EQ(x.message, "Cannot parse the list of fields in the INSERT statement");
-    EXPECT_EQ(x.level, 1);
+    EXPECT_EQ(x.level, tk_level::ends_operation);
   }
 
   // An INSERT line without VALUES is not read into the next line.

@@ -71,7 +71,7 @@ TEST(pump_header, refusals_and_accepted_forms) {
       } else {
         EXPECT_EQ(e.message, kexo_text(c.message));
       }
-      EXPECT_EQ(e.level, 1);
+      EXPECT_EQ(e.level, tk_level::ends_operation);
     }
     EXPECT_EQ(reader.get_progress(), -1);
   }

@@ -198,7 +198,7 @@ TEST(pump_losses, a_damaged_description_is_named_with_its_reason) {
     file->get_table(u"BROKEN", 1);
     ADD_FAILURE() << "read";
   } catch (const tk_exception& e) {
-    EXPECT_EQ(e.level, 0);
+    EXPECT_EQ(e.level, tk_level::recoverable);
     EXPECT_NE(e.message.find("'BROKEN'"), std::string::npos) << e.message;
     EXPECT_NE(e.message.find("damaged"), std::string::npos) << e.message;
   }
@@ -230,7 +230,7 @@ TEST(pump_losses, a_deep_description_is_refused_within_bounds) {
     file->get_table(u"DEEP", 1);
     ADD_FAILURE() << "read";
   } catch (const tk_exception& e) {
-    EXPECT_EQ(e.level, 0);
+    EXPECT_EQ(e.level, tk_level::recoverable);
     EXPECT_NE(e.message.find("deep"), std::string::npos) << e.message;
   }
 }

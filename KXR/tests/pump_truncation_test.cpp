@@ -69,7 +69,7 @@ bool read_all(const std::string& bytes, table_rows& out) {
   try {
     file = kexo_reader::instance().open(std::make_unique<kexo_memory_source>(bytes));
   } catch (const tk_exception& e) {
-    EXPECT_EQ(e.level, 1) << e.message;
+    EXPECT_EQ(e.level, tk_level::ends_operation) << e.message;
     return false;
   }
   for (const auto& name : file->get_tables()) {
@@ -78,7 +78,7 @@ bool read_all(const std::string& bytes, table_rows& out) {
     try {
       table = file->get_table(name, 1);
     } catch (const tk_exception& e) {
-      EXPECT_LT(e.level, 2) << e.message;
+      EXPECT_NE(e.level, tk_level::internal) << e.message;
     }
     if (!table) continue;
     table->reset();
@@ -90,12 +90,12 @@ bool read_all(const std::string& bytes, table_rows& out) {
       try {
         rows.push_back(text_of(*table->get_item()));
       } catch (const tk_exception& e) {
-        EXPECT_LT(e.level, 2) << e.message;
+        EXPECT_NE(e.level, tk_level::internal) << e.message;
       }
       try {
         table->next();
       } catch (const tk_exception& e) {
-        EXPECT_LT(e.level, 2) << e.message;
+        EXPECT_NE(e.level, tk_level::internal) << e.message;
       }
     }
   }

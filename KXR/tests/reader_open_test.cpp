@@ -49,7 +49,7 @@ void expect_refusal(kexo_reader& reader, const std::string& bytes, int msg) {
     ADD_FAILURE() << "opened";
   } catch (const tk_exception& e) {
     EXPECT_EQ(e.message, kexo_text(msg));
-    EXPECT_EQ(e.level, 1);
+    EXPECT_EQ(e.level, tk_level::ends_operation);
   }
   EXPECT_EQ(reader.get_progress(), -1);
 }
@@ -87,7 +87,7 @@ TEST(ReaderOpen, NewerExportVersionsAreRefusedAsUnsupportedNotCorrupt) {
       ADD_FAILURE() << "opened";
     } catch (const tk_exception& e) {
       EXPECT_EQ(e.message, std::string(kexo_text(KXM_UNSUPPORTED_DB_VERSION)) + ": " + word);
-      EXPECT_EQ(e.level, 1);
+      EXPECT_EQ(e.level, tk_level::ends_operation);
     }
     EXPECT_EQ(reader.get_progress(), -1);
   }

@@ -21,8 +21,8 @@ struct row_test : ::testing::Test {
   void read(kexo_stream& s) { decoder->get_record(s, schema, s.end(), &next, &record); }
   const udb_field& field(int i) { return *record[i]; }
 
-  // The message of the level-0 error the next row raises.
-  std::string row_error(const bytes& b, int level = 0) {
+  // The message of the error the next row raises.
+  std::string row_error(const bytes& b, tk_level level = tk_level::recoverable) {
     auto s = stream_of(b);
     try {
       read(*s);
@@ -85,7 +85,7 @@ TEST_F(row_test, row_of_number_text_date_and_null) {
 TEST_F(row_test, unknown_insert_column_ends_the_operation) {
   add(schema, u"A", ORA_NUMBER, VT_I4, 4);
   names({u"B"});
-  EXPECT_EQ(row_error(bytes().value({0xC1, 0x02}), 1),
+  EXPECT_EQ(row_error(bytes().value({0xC1, 0x02}), tk_level::ends_operation),
             "Unknown field name has been found in INSERT statement: B");
 }
 
@@ -172,7 +172,7 @@ TEST_F(row_test, value_past_the_data_end_fails_with_offset_and_column) {
     decoder->get_record(*s, schema, 5, &next, &record);
     FAIL();
   } catch (const tk_exception& e) {
-    EXPECT_EQ(e.level, 0);
+    EXPECT_EQ(e.level, tk_level::recoverable);
     EXPECT_EQ(e.message, "Can't read record. EOF reached (byte offset 2) (column \"V\", row at byte offset 0)");
   }
 }

@@ -117,7 +117,7 @@ TEST(rows_description, second_count_must_match_the_first) {
     v9.skip();
     FAIL();
   } catch (const tk_exception& e) {
-    EXPECT_EQ(e.level, 0);
+    EXPECT_EQ(e.level, tk_level::recoverable);
     EXPECT_NE(e.message.find("byte offset 6"), std::string::npos) << e.message;
   }
 }

@@ -21,7 +21,7 @@ void expect_date_error(const bytes_t& b, bool timestamp) {
     timestamp ? kexo_timestamp_value(view(b)) : kexo_date_value(view(b));
     ADD_FAILURE() << b.size() << " bytes accepted";
   } catch (const tk_exception& e) {
-    EXPECT_EQ(e.level, 0);
+    EXPECT_EQ(e.level, tk_level::recoverable);
     EXPECT_EQ(e.message.rfind("Can't read record. Date error.", 0), 0u) << e.message;
   }
 }

@@ -134,7 +134,7 @@ TEST(values_number, malformed_bytes_fail_the_value_with_its_offset) {
       kexo_number_decimal(view(b));
       ADD_FAILURE() << "accepted " << b.size() << " bytes";
     } catch (const tk_exception& e) {
-      EXPECT_EQ(e.level, 0);
+      EXPECT_EQ(e.level, tk_level::recoverable);
       EXPECT_NE(e.message.find("1000"), std::string::npos) << e.message;
     }
   }

@@ -46,7 +46,7 @@ TEST(values_oratype, type_numbers_give_type_texts) {
     native2text(122, 0, 0, 0, 0);
     FAIL();
   } catch (const tk_exception& e) {
-    EXPECT_EQ(e.level, 0);
+    EXPECT_EQ(e.level, tk_level::recoverable);
     EXPECT_EQ(e.message, "Unknown field type");
   }
 }

@@ -66,7 +66,7 @@ TEST(OraEngineStart, NoLibraryIsTheLevelOneStartUpError) {
     ora_engine engine;
     FAIL() << "built without a library";
   } catch (const tk_exception& e) {
-    EXPECT_EQ(e.level, 1);
+    EXPECT_EQ(e.level, tk_level::ends_operation);
     EXPECT_EQ(std::string(e.what()), ora_client_missing_message);
     EXPECT_EQ(std::string(e.what()).rfind("The Oracle client and networking components were not "
                                           "found.\nThese components",
@@ -127,7 +127,7 @@ TEST_F(OraFakeTest, WrongPasswordIsAnOracleErrorOfLevelZero) {
     FAIL();
   } catch (const ora_exception& e) {
     EXPECT_EQ(e.code, 0x1003F9);
-    EXPECT_EQ(e.level, 0);
+    EXPECT_EQ(e.level, tk_level::recoverable);
     EXPECT_EQ(e.oracle_error(), 1017);
     EXPECT_STREQ(e.what(), "ORA-01017: invalid username/password; logon denied");
   }
@@ -143,7 +143,7 @@ TEST(OraException, CodeCarriesTheWholeErrorNumber) {
   EXPECT_EQ(high.oracle_error(), 65536 + 955);
   EXPECT_TRUE(is_oracle_error(low, 955));
   EXPECT_FALSE(is_oracle_error(high, 955));
-  EXPECT_FALSE(is_oracle_error(tk_exception(std::string("x"), 0), 955));
+  EXPECT_FALSE(is_oracle_error(tk_exception(std::string("x"), tk_level::recoverable), 955));
   EXPECT_STREQ(ora_exception(1, std::string()).what(), "Unknown exception");
 }
 
@@ -215,7 +215,7 @@ TEST(OraNames, SafeNameQuotesAndRefusesADoubleQuote) {
     ora_engine::get_safe_name(u"A\"B");
     FAIL();
   } catch (const tk_exception& e) {
-    EXPECT_EQ(e.level, 0);
+    EXPECT_EQ(e.level, tk_level::recoverable);
     EXPECT_NE(std::string(e.what()).find("double quote"), std::string::npos) << e.what();
   }
 }

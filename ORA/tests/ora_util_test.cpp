@@ -64,7 +64,7 @@ TEST(OraNativeType, AValueTypeWithoutOracleTypeIsAnInternalError) {
     get_ora_native_type(column(VT_ERROR, 0), false);
     FAIL();
   } catch (const tk_mail_assertion& e) {
-    EXPECT_EQ(e.level, 2);
+    EXPECT_EQ(e.level, tk_level::internal);
     EXPECT_EQ(std::string(e.what()), make_err_meggase("ora_util", 178));
   }
 }

@@ -230,7 +230,7 @@ TEST_F(WriterRowTest, FloatsBeyondNumberRefuseTheRecordWithTheReason) {
       table->append_record(*record({{u"R", ole_variant(value)}, {u"S", ole_variant(1.0)}}));
       ADD_FAILURE() << "no refusal";
     } catch (const tk_exception& e) {
-      EXPECT_EQ(e.level, 0);
+      EXPECT_EQ(e.level, tk_level::recoverable);
       EXPECT_NE(std::string(e.what()).find("Column \"R\""), std::string::npos) << e.what();
       EXPECT_NE(std::string(e.what()).find("beyond the range of NUMBER"), std::string::npos);
     }
@@ -266,7 +266,7 @@ TEST_F(WriterRowTest, FieldsMatchColumnsByName) {
     FAIL() << "a record without a field for A2ND was appended";
   } catch (const tk_exception& e) {
     EXPECT_STREQ(e.what(), "The structure of data source does not conform to the destination table.");
-    EXPECT_EQ(e.level, 0);
+    EXPECT_EQ(e.level, tk_level::recoverable);
   }
   auto unknown = record({{u"NOPE", ole_variant(1)}});
   EXPECT_THROW(table->append_record(*unknown), tk_exception);
@@ -333,7 +333,7 @@ TEST_F(WriterRowTest, SequenceNamesSkipTakenOnesAndPrivilegesStopThem) {
   } catch (const tk_exception& e) {
     EXPECT_STREQ(e.what(),
                  "Insufficient privileges to create sequence.\nAuto increment will not be converted.");
-    EXPECT_EQ(e.level, 0);
+    EXPECT_EQ(e.level, tk_level::recoverable);
   }
 }
 
@@ -345,7 +345,7 @@ TEST_F(WriterRowTest, AColumnWithoutAnOracleTypeFailsItsTable) {
     db().create_table(u"T", schema, udb_indexes());
     FAIL();
   } catch (const tk_exception& e) {
-    EXPECT_EQ(e.level, 0);
+    EXPECT_EQ(e.level, tk_level::recoverable);
     const std::string message = e.what();
     EXPECT_NE(message.find("'T'"), std::string::npos) << message;
     EXPECT_NE(message.find("'ODD'"), std::string::npos) << message;

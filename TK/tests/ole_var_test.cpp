@@ -287,7 +287,7 @@ TEST(ole_variant, byte_arrays_attach_and_redimension) {
     s.attach_binary(3, nullptr);
     FAIL() << "no internal error";
   } catch (const tk_mail_assertion& e) {
-    EXPECT_EQ(e.level, 2);
+    EXPECT_EQ(e.level, tk_level::internal);
     EXPECT_EQ(std::string(e.what()), make_err_meggase("ole_var", 829));
   }
 }
@@ -384,14 +384,14 @@ TEST(ole_variant, type_exception_is_a_level_1_tk_exception) {
     (void)ole_variant::from_string("70000", VT_I2);
     FAIL();
   } catch (const tk_exception& e) {
-    EXPECT_EQ(e.level, 1);
+    EXPECT_EQ(e.level, tk_level::ends_operation);
     EXPECT_EQ(e.code, 0);
     EXPECT_STREQ(e.what(), "The operating type is not supported yet");
   }
   const ole_type_exception e;
   const ole_type_exception copy(e);
   EXPECT_EQ(copy.message, "The operating type is not supported yet");
-  EXPECT_EQ(copy.level, 1);
+  EXPECT_EQ(copy.level, tk_level::ends_operation);
 }
 
 TEST(ole_variant, quoted_types) {

@@ -35,7 +35,7 @@ class recording_front_end : public tk_front_end {
   tk_error_list list;
 };
 
-tk_exception error_of(int level, const std::string& text, int code = 0) {
+tk_exception error_of(tk_level level, const std::string& text, int code = 0) {
   tk_exception e(text, level);
   e.code = code;
   return e;
@@ -51,14 +51,14 @@ class WizardRules : public ::testing::Test {
 
 TEST_F(WizardRules, KnownOracleErrorsGetTheFixedTextAfterTheContext) {
   handler.set_context(u"EMP");
-  handler.handle(error_of(0, "ORA-01017: invalid username/password", tk_oracle_code(1017)), true);
+  handler.handle(error_of(tk_level::recoverable, "ORA-01017: invalid username/password", tk_oracle_code(1017)), true);
   ASSERT_EQ(front.asked.size(), 1u);
   EXPECT_EQ(front.asked[0], "EMP: Invalid user name or password.");
 }
 
 TEST_F(WizardRules, OracleNumbersAboveFFFFDoNotTakeAnotherErrorsText) {
   // 66553 & 0xFFFF is 1017: its code must not find "Invalid user name ...".
-  handler.handle(error_of(0, "ORA-66553: something else", tk_oracle_code(66553)), true);
+  handler.handle(error_of(tk_level::recoverable, "ORA-66553: something else", tk_oracle_code(66553)), true);
   ASSERT_EQ(front.asked.size(), 1u);
   EXPECT_EQ(front.asked[0], "ORA-66553: something else");
 }
@@ -66,7 +66,7 @@ TEST_F(WizardRules, OracleNumbersAboveFFFFDoNotTakeAnotherErrorsText) {
 TEST_F(WizardRules, LineFeedsBecomeBlanksButTheTraceKeepsThem) {
   handler.set_record_context(u"DEPT", 3);
   EXPECT_EQ(handler.context(), "DEPT, record #3");
-  handler.handle(error_of(0, "first\nsecond"), false);
+  handler.handle(error_of(tk_level::recoverable, "first\nsecond"), false);
   ASSERT_EQ(front.asked.size(), 1u);
   EXPECT_EQ(front.asked[0], "DEPT, record #3: first second");
   EXPECT_EQ(front.list.entries(), std::vector<std::string>{"DEPT, record #3: first second"});
@@ -75,28 +75,28 @@ TEST_F(WizardRules, LineFeedsBecomeBlanksButTheTraceKeepsThem) {
 }
 
 TEST_F(WizardRules, LevelOneShowsAndEndsTheOperationInsideALoop) {
-  EXPECT_THROW(handler.handle(error_of(1, "cannot open"), false), tk_final_exception);
-  EXPECT_NO_THROW(handler.handle(error_of(1, "cannot open"), true));
+  EXPECT_THROW(handler.handle(error_of(tk_level::ends_operation, "cannot open"), false), tk_final_exception);
+  EXPECT_NO_THROW(handler.handle(error_of(tk_level::ends_operation, "cannot open"), true));
   EXPECT_EQ(front.errors.size(), 2u);
   EXPECT_TRUE(front.asked.empty());
 }
 
 TEST_F(WizardRules, AbortEndsTheOperationAndIgnoresTheCheckBox) {
   front.answer = {false, true};
-  EXPECT_THROW(handler.handle(error_of(0, "bad row"), false), tk_final_exception);
+  EXPECT_THROW(handler.handle(error_of(tk_level::recoverable, "bad row"), false), tk_final_exception);
   EXPECT_FALSE(handler.silent());
   // At top level the answer does not matter; the check box is kept.
-  EXPECT_NO_THROW(handler.handle(error_of(0, "bad row"), true));
+  EXPECT_NO_THROW(handler.handle(error_of(tk_level::recoverable, "bad row"), true));
   EXPECT_TRUE(handler.silent());
 }
 
 TEST_F(WizardRules, DoNotShowAgainSilencesLaterReportsButNotTheirEffect) {
   front.answer = {true, true};
-  handler.handle(error_of(0, "first"), false);
+  handler.handle(error_of(tk_level::recoverable, "first"), false);
   EXPECT_TRUE(handler.silent());
-  handler.handle(error_of(0, "second"), false);  // neither asked nor stopped
+  handler.handle(error_of(tk_level::recoverable, "second"), false);  // neither asked nor stopped
   EXPECT_EQ(front.asked.size(), 1u);
-  EXPECT_THROW(handler.handle(error_of(1, "third"), false), tk_final_exception);
+  EXPECT_THROW(handler.handle(error_of(tk_level::ends_operation, "third"), false), tk_final_exception);
   EXPECT_TRUE(front.errors.empty());  // no box, still the end of the operation
   EXPECT_EQ(front.list.entries().size(), 3u);
 }
@@ -174,7 +174,7 @@ TEST_F(ErrorHandlerDeathTest, ConsoleLevelOneEndsTheProcessAfterPrinting) {
         error_handler handler(ora_error_texts_count, ora_error_texts);
         tk_console_front_end console;
         handler.set_context(u"EMP");
-        handler.handle(error_of(1, "no\nspace"), true);
+        handler.handle(error_of(tk_level::ends_operation, "no\nspace"), true);
       },
       ::testing::ExitedWithCode(255), "Error:\nEMP: no space\n");
 }
@@ -184,7 +184,7 @@ TEST_F(ErrorHandlerDeathTest, AWorkerThreadEndsTheProcessAtOnce) {
       {
         report_to_stderr();
         static error_handler handler(ora_error_texts_count, ora_error_texts);
-        std::thread([] { handler.handle(error_of(1, "from a worker"), false); }).join();
+        std::thread([] { handler.handle(error_of(tk_level::ends_operation, "from a worker"), false); }).join();
       },
       ::testing::ExitedWithCode(255), "Error:\nfrom a worker\n");
 }
@@ -193,9 +193,9 @@ TEST(ErrorHandlerConsole, LevelZeroPrintsAndGoesOn) {
   error_handler handler(ora_error_texts_count, ora_error_texts);
   tk_console_front_end console;
   ::testing::internal::CaptureStderr();
-  handler.handle(error_of(0, "row failed"), false);
+  handler.handle(error_of(tk_level::recoverable, "row failed"), false);
   handler.set_silent(true);
-  handler.handle(error_of(0, "not shown"), false);
+  handler.handle(error_of(tk_level::recoverable, "not shown"), false);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Error:\nrow failed\n");
   // Each report is counted, a silenced one too.
   EXPECT_EQ(handler.reports(), 2);

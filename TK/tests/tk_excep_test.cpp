@@ -7,26 +7,26 @@
 namespace {
 
 TEST(TkException, EmptyNarrowMessageIsUnknownEmptyWideStaysEmpty) {
-  EXPECT_STREQ(tk_exception(std::string(), 1).what(), "Unknown exception");
-  EXPECT_STREQ(tk_exception(std::u16string(), 1).what(), "");
-  const tk_exception e(u"Tabelle \u00c4", 0);
+  EXPECT_STREQ(tk_exception(std::string(), tk_level::ends_operation).what(), "Unknown exception");
+  EXPECT_STREQ(tk_exception(std::u16string(), tk_level::ends_operation).what(), "");
+  const tk_exception e(u"Tabelle \u00c4", tk_level::recoverable);
   EXPECT_EQ(e.message, "Tabelle \xC3\x84");
   EXPECT_EQ(e.code, 0);
-  EXPECT_STREQ(tk_exception(2).what(), "Unknown exception");
+  EXPECT_STREQ(tk_exception(tk_level::internal).what(), "Unknown exception");
 }
 
 TEST(TkException, CopyKeepsMessageCodeAndLevel) {
-  tk_exception e("boom", 1);
+  tk_exception e("boom", tk_level::ends_operation);
   e.code = 0x100000 + 1017;
   const tk_exception copy(e);
   EXPECT_EQ(copy.message, "boom");
   EXPECT_EQ(copy.code, 0x100000 + 1017);
-  EXPECT_EQ(copy.level, 1);
+  EXPECT_EQ(copy.level, tk_level::ends_operation);
 }
 
 TEST(TkMailAssertion, EncodesFileAndLineInLowercaseHex) {
   const tk_mail_assertion e("ab", 7);
-  EXPECT_EQ(e.level, 2);
+  EXPECT_EQ(e.level, tk_level::internal);
   EXPECT_EQ(e.code, 0);
   EXPECT_EQ(e.message, std::string("Internal error: \ncode=") + "61625c37");
   EXPECT_EQ(make_err_meggase("tk_singl", 35),
@@ -35,13 +35,13 @@ TEST(TkMailAssertion, EncodesFileAndLineInLowercaseHex) {
 
 TEST(TkExceptionEx, CarriesTheSystemErrorNumberAndText) {
   errno = ENOENT;
-  const tk_exception_ex e("Cannot convert to UTF8 string: ", 0);
+  const tk_exception_ex e("Cannot convert to UTF8 string: ", tk_level::recoverable);
   EXPECT_EQ(e.code, ENOENT);
-  EXPECT_EQ(e.level, 0);
+  EXPECT_EQ(e.level, tk_level::recoverable);
   EXPECT_EQ(e.message, "Cannot convert to UTF8 string: No such file or directory");
   errno = 0;
   const tk_exception_ex none;
-  EXPECT_EQ(none.level, 1);
+  EXPECT_EQ(none.level, tk_level::ends_operation);
   EXPECT_EQ(none.message, "Unknown exception");
 }
 

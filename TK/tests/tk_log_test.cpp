@@ -127,7 +127,7 @@ TEST_F(TraceLog, BadFileNamesAreRefusedAndTheLoggerStaysAsItWas) {
       ADD_FAILURE() << c.path;
     } catch (const tk_exception& e) {
       EXPECT_EQ(e.message, c.message);
-      EXPECT_EQ(e.level, 1);
+      EXPECT_EQ(e.level, tk_level::ends_operation);
     }
   }
   EXPECT_FALSE(logger.enabled());

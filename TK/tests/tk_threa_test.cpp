@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 #include <type_traits>
 
@@ -102,7 +103,7 @@ TEST(Thread, AThreadThatCannotStartIsReported) {
   pthread_attr_setstacksize(&huge, std::size_t(1) << 46);  // no memory for such a stack
   ASSERT_EQ(pthread_setattr_default_np(&huge), 0);
   tk_thread thread(true);
-  int level = -1;
+  std::optional<tk_level> level;
   try {
     thread.start();
   } catch (const tk_exception& e) {
@@ -111,13 +112,13 @@ TEST(Thread, AThreadThatCannotStartIsReported) {
   pthread_setattr_default_np(&saved);
   pthread_attr_destroy(&huge);
   pthread_attr_destroy(&saved);
-  EXPECT_EQ(level, 1);
+  EXPECT_EQ(level, tk_level::ends_operation);
   EXPECT_FALSE(thread.is_running());
 }
 
 // Work that fails: what escapes it reaches the trace log, not std::terminate.
 struct failing_work : tk_thread_functor {
-  void operator()() override { throw tk_exception("cannot read the dump", 1); }
+  void operator()() override { throw tk_exception("cannot read the dump", tk_level::ends_operation); }
 };
 
 TEST(Thread, AFailureEscapingTheWorkIsReportedNotFatal) {

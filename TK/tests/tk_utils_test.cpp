@@ -28,7 +28,7 @@ TEST(Conversions, AnUnknownCodePageIsALevelZeroError) {
     tk_ansi_to_ucs2("x", 77777);
     FAIL();
   } catch (const tk_exception_ex& e) {
-    EXPECT_EQ(e.level, 0);
+    EXPECT_EQ(e.level, tk_level::recoverable);
     EXPECT_EQ(e.message.rfind("Cannot convert to UNICODE string: ", 0), 0u) << e.message;
   }
   EXPECT_THROW(tk_ucs2_to_ansi(u"x", 77777), tk_exception_ex);

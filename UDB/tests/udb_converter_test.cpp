@@ -37,7 +37,7 @@ class converter : public ::testing::Test {
 };
 
 TEST_F(converter, starts_empty) {
-  EXPECT_EQ(conv.mode, 0);
+  EXPECT_EQ(conv.mode, udb_table_mode::overwrite);
   EXPECT_EQ(conv.records_total, 0);
   EXPECT_EQ(conv.records_done, 0);
   EXPECT_EQ(conv.tables_total, 0);
@@ -72,7 +72,7 @@ TEST_F(converter, a_table_already_queued_is_not_queued_again) {
 struct generic_case {
   std::u16string key;
   std::u16string value;
-  int mode;
+  udb_table_mode mode;
   bool only_definitions;
   bool skip_indexes;
 };
@@ -80,19 +80,20 @@ struct generic_case {
 TEST_F(converter, generic_settings) {
   // Starting from mode 1 and both flags set.
   const generic_case cases[] = {
-      {u"mode", u"0", 0, true, true},
-      {u"mode", u"2", 2, true, true},
-      {u"mode", u"12", 1, true, true},
-      {u"mode", u"", 1, true, true},
-      {u"only definitions", u"0", 1, false, true},
-      {u"only definitions", u"00", 1, true, true},
-      {u"only definitions", u"", 1, true, true},
-      {u"skip indexes", u"0", 1, true, false},
-      {u"skip indexes", u"no", 1, true, true},
+      {u"mode", u"0", udb_table_mode::overwrite, true, true},
+      {u"mode", u"2", udb_table_mode::skip, true, true},
+      {u"mode", u"7", udb_table_mode_from_number(7), true, true},  // kept, appends
+      {u"mode", u"12", udb_table_mode::merge, true, true},
+      {u"mode", u"", udb_table_mode::merge, true, true},
+      {u"only definitions", u"0", udb_table_mode::merge, false, true},
+      {u"only definitions", u"00", udb_table_mode::merge, true, true},
+      {u"only definitions", u"", udb_table_mode::merge, true, true},
+      {u"skip indexes", u"0", udb_table_mode::merge, true, false},
+      {u"skip indexes", u"no", udb_table_mode::merge, true, true},
   };
   for (const auto& c : cases) {
     udb_converter fresh;
-    fresh.mode = 1;
+    fresh.mode = udb_table_mode::merge;
     fresh.only_definitions = fresh.skip_indexes = true;
     udb_profile p = profile_with({{c.key, c.value}});
     fresh.load_profile(p);
@@ -120,7 +121,7 @@ TEST_F(converter, a_refused_log_file_leaves_every_setting_as_it_was) {
                                {u"T1"});
   EXPECT_THROW(conv.load_profile(p), tk_exception);
   EXPECT_TRUE(conv.source.empty());
-  EXPECT_EQ(conv.mode, 0);
+  EXPECT_EQ(conv.mode, udb_table_mode::overwrite);
   EXPECT_TRUE(conv.table_list.empty());
   EXPECT_TRUE(conv.selected_tables.empty());
 }
@@ -133,7 +134,7 @@ TEST_F(converter, a_usable_log_file_is_named) {
 }
 
 TEST_F(converter, a_new_profile_is_stored_byte_for_byte) {
-  conv.set_mode(2);
+  conv.set_mode(udb_table_mode::skip);
   conv.selected_tables[u"T1"] = u"";
   udb_profile p;
   conv.store_profile(p);
@@ -160,7 +161,7 @@ TEST_F(converter, a_new_profile_is_stored_byte_for_byte) {
 TEST_F(converter, stored_settings_load_back) {
   conv.source = u"/dumps/ä.dmp";
   conv.destination = u"ORCL";
-  conv.mode = 1;
+  conv.mode = udb_table_mode::merge;
   conv.only_definitions = true;
   conv.selected_tables = {{u"T", u""}, {u"Q", u"SELECT 1 FROM DUAL"}};
   conv.available_queries = {{u"Q", u"SELECT 1 FROM DUAL"}};
@@ -175,7 +176,7 @@ TEST_F(converter, stored_settings_load_back) {
   back.load_profile(loaded);
   EXPECT_EQ(back.source, conv.source);
   EXPECT_EQ(back.destination, conv.destination);
-  EXPECT_EQ(back.mode, 1);
+  EXPECT_EQ(back.mode, udb_table_mode::merge);
   EXPECT_TRUE(back.only_definitions);
   EXPECT_FALSE(back.skip_indexes);
   EXPECT_EQ(back.selected_tables, conv.selected_tables);
@@ -198,7 +199,7 @@ TEST_F(converter, table_list_file) {
     conv.process_tab_file(folder + "/missing.txt");
     FAIL() << "no exception";
   } catch (const tk_exception& e) {
-    EXPECT_EQ(e.level, 1);
+    EXPECT_EQ(e.level, tk_level::ends_operation);
     EXPECT_EQ(e.message,
               "Table names file does not exist.\nPlease verify the correct path/name was given.");
   }

@@ -82,7 +82,7 @@ TEST(index_lookup, a_missing_name_is_an_internal_error) {
     list.get_index(u"none");
     FAIL() << "no exception";
   } catch (const tk_exception& e) {
-    EXPECT_EQ(e.level, 2);
+    EXPECT_EQ(e.level, tk_level::internal);
     EXPECT_EQ(e.message, make_err_meggase("udb_idx", 187));
   }
 }

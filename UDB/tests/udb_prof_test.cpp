@@ -128,7 +128,7 @@ TEST(profile_load, a_missing_file_throws_the_level_1_error) {
     p.load(wide(test_env::make_temp_dir("none") + "/missing.prof"));
     FAIL() << "no exception";
   } catch (const tk_exception& e) {
-    EXPECT_EQ(e.level, 1);
+    EXPECT_EQ(e.level, tk_level::ends_operation);
     EXPECT_EQ(e.message, "Profile does not exist. Please verify the correct path/name was given.");
   }
 }

@@ -109,7 +109,7 @@ TEST(validator, no_acceptable_candidate_is_an_internal_error) {
     v.get_safe_name(u"X");
     FAIL() << "no exception";
   } catch (const tk_exception& e) {
-    EXPECT_EQ(e.level, 2);
+    EXPECT_EQ(e.level, tk_level::internal);
     EXPECT_EQ(e.message, make_err_meggase("udb_vali", 54));
   }
 }

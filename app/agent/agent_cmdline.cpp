@@ -47,7 +47,7 @@ void set_mode(quarto_convertor& convertor, const std::string& value) {
   tk_trace(2, "\tgot mode {}", number);
   if (std::to_string(number) != value || static_cast<unsigned long>(number) > 3)
     print_and_exit("Invalid merge/overwrite mode");
-  convertor.set_mode(static_cast<int>(number));
+  convertor.set_mode(udb_table_mode_from_number(static_cast<int>(number)));
 }
 
 void load_profile(quarto_convertor& convertor, const std::string& value, bool& profile_loaded) {
@@ -56,7 +56,7 @@ void load_profile(quarto_convertor& convertor, const std::string& value, bool& p
   profile_loaded = convertor.load_profile_file(path);
   // A file that is not a profile is reported, then the options go on alone.
   if (!profile_loaded && !convertor.profile_error().empty())
-    error_handler::instance().handle(tk_exception(convertor.profile_error(), 0), false);
+    error_handler::instance().handle(tk_exception(convertor.profile_error(), tk_level::recoverable), false);
 }
 
 void apply_option(quarto_convertor& convertor, const ansi_cmd_line& line, connection_options& connection,

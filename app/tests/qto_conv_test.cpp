@@ -93,7 +93,7 @@ TEST_F(qto_conv_test, a_run_asked_to_stop_ends_between_records_with_whole_rows_c
     quarto_convertor convertor(qto_program::wizard);
     convertor.user = u"scott";
     convertor.source = tk_utf8_to_ucs2(dump);
-    convertor.mode = 0;
+    convertor.mode = udb_table_mode::overwrite;
     convertor.connect_oracle_server(tk_utf8_to_ucs2(db));
     convertor.opener();
     convertor.table_list = convertor.get_all_tables();

@@ -86,7 +86,7 @@ void oracle_settings_page::connect_step::report(const std::exception& e) {
     return;
   }
   const auto* tk = dynamic_cast<const tk_exception*>(&e);
-  if (tk && tk->level < 2) {  // a settings problem the user can mend on the page
+  if (tk && tk->level != tk_level::internal) {  // a settings problem the user can mend on the page
     if (shell) shell->error(std::string(tk->what()));
     return;
   }

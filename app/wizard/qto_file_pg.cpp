@@ -15,6 +15,9 @@
 #include "TK/tk_utils.h"
 
 namespace {
+// The radio buttons, in their order.
+constexpr udb_table_mode button_modes[3] = {udb_table_mode::overwrite, udb_table_mode::merge, udb_table_mode::skip};
+
 QCheckBox* check_box(QWidget* page, const QString& text, const char* name) {
   auto* box = new QCheckBox(text, page);
   box->setObjectName(QLatin1String(name));
@@ -90,9 +93,9 @@ bool sel_file_page::page_init() {
   convert_sql_->setChecked(convertor_.convert_sql());
   source_->setText(QString::fromStdU16String(s.source));
   if (!s.log_file.empty()) log_file_->setText(QString::fromStdString(s.log_file));
-  // A mode outside 0..2 (a hand-edited profile) checks no button.
+  // A mode no button stands for (a hand-edited profile) checks none.
   for (QRadioButton* radio : modes_) radio->setAutoExclusive(false);
-  for (int i = 0; i < 3; ++i) modes_[i]->setChecked(s.mode == i);
+  for (int i = 0; i < 3; ++i) modes_[i]->setChecked(s.mode == button_modes[i]);
   for (QRadioButton* radio : modes_) radio->setAutoExclusive(true);
   return true;
 }
@@ -106,10 +109,7 @@ void sel_file_page::store_file_info() {
   s.source = source_->text().toStdU16String();
   s.set_logfile(log_file_->text().toStdString());
   for (int i = 0; i < 3; ++i)
-    if (modes_[i]->isChecked()) {
-      tk_trace(1, "udb_converter::set_mode({})", i);
-      s.set_mode(i);
-    }
+    if (modes_[i]->isChecked()) s.set_mode(button_modes[i]);
 }
 
 int sel_file_page::on_next() {

@@ -12,7 +12,6 @@ class QCheckBox;
 class QLineEdit;
 class QRadioButton;
 
-constexpr int sel_file_page_id = 105;
 
 class sel_file_page : public wizard_page {
  public:

@@ -21,7 +21,7 @@ QString wiz_status_line(const std::u16string& table) {
   return QObject::tr("Processing table '%1'").arg(QString::fromStdU16String(table)).left(255);
 }
 
-wiz_work_page::wiz_work_page(int id, wiz_convertor& convertor, tk_thread_functor& work, QWidget* parent)
+wiz_work_page::wiz_work_page(wiz_page_id id, wiz_convertor& convertor, tk_thread_functor& work, QWidget* parent)
     : wizard_page(id, wiz_back | wiz_next, true, parent), convertor_(convertor), worker_(work) {
   log_ = new QPlainTextEdit(this);
   log_->setObjectName(QStringLiteral("log"));
@@ -54,9 +54,9 @@ void wiz_work_page::leave_to(int page) {
     shell().go_back_to(page);
 }
 
-kexo_progress_page::kexo_progress_page(wiz_convertor& convertor, int next_page, QWidget* parent)
+kexo_progress_page::kexo_progress_page(wiz_convertor& convertor, wiz_page_id next_page, QWidget* parent)
     : wiz_work_page(kexo_progress_page_id, convertor, convertor.opener(), parent), next_page_(next_page) {
-  tk_trace(1, "kexo_progress_page::ctor({})", next_page);
+  tk_trace(1, "kexo_progress_page::ctor({})", static_cast<int>(next_page));
   setObjectName(QStringLiteral("reading"));
   setTitle(tr("Reading dump file"));
   setSubTitle(tr("Reading dump file is in progress"));

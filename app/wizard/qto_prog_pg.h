@@ -18,8 +18,6 @@ class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
 
-constexpr int kexo_progress_page_id = 108;
-constexpr int progress_page_id = 106;
 
 // "Processing table '%1'", or empty without a current table.
 QString wiz_status_line(const std::u16string& table);
@@ -27,7 +25,7 @@ QString wiz_status_line(const std::u16string& table);
 // The layout both pages share: texts, log box, (status line,) progress bar.
 class wiz_work_page : public wizard_page {
  public:
-  wiz_work_page(int id, wiz_convertor& convertor, tk_thread_functor& work, QWidget* parent);
+  wiz_work_page(wiz_page_id id, wiz_convertor& convertor, tk_thread_functor& work, QWidget* parent);
   bool page_init() override;
   void on_help() override;
   bool busy() const { return worker_.is_running(); }
@@ -47,11 +45,11 @@ class wiz_work_page : public wizard_page {
 class kexo_progress_page : public wiz_work_page {
  public:
   // `next_page`: the table page, or the progress page in profile mode.
-  kexo_progress_page(wiz_convertor& convertor, int next_page, QWidget* parent = nullptr);
+  kexo_progress_page(wiz_convertor& convertor, wiz_page_id next_page, QWidget* parent = nullptr);
   void on_timer() override;
 
  private:
-  int next_page_;
+  wiz_page_id next_page_;
 };
 
 class progress_page : public wiz_work_page {

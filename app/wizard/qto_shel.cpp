@@ -73,7 +73,7 @@ namespace {
 void report_startup_failure(const std::exception& e) {
   const auto* tk = dynamic_cast<const tk_exception*>(&e);
   tk_trace(3, "{}", e.what());
-  if (tk && tk->level == 2) {
+  if (tk && tk->level == tk_level::internal) {
     dlg_error_ex dlg(QString::fromStdString(e.what()), nullptr);
     dlg.exec();
     port::exit_now(-1);

@@ -17,7 +17,6 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 
-constexpr int sel_tables_page_id = 127;
 
 class sel_tables_page : public wizard_page {
  public:

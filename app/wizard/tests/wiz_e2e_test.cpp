@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include "GUI2/g_page_ids.h"
 #include "GUI2/g_err_dlg.h"
 #include "GUI2/g_wiz_sh.h"
 #include "TK/tk_errh.h"
@@ -79,8 +80,8 @@ std::vector<std::string> run_profile(const std::string& profile, modal_watcher& 
   EXPECT_TRUE(conv.connected()) << answers.seen.join("\n").toStdString();
   wizard_shell& sh = wizard.shell();
   sh.show();
-  EXPECT_TRUE(wait_for([&] { return sh.currentId() == 116; })) << answers.seen.join("\n").toStdString();
-  EXPECT_EQ(sh.visitedIds(), (QList<int>{108, 106, 116}));
+  EXPECT_TRUE(wait_for([&] { return sh.currentId() == g_finish_page_id; })) << answers.seen.join("\n").toStdString();
+  EXPECT_EQ(sh.visitedIds(), (QList<int>{kexo_progress_page_id, progress_page_id, g_finish_page_id}));
   if (summary) *summary = sh.currentPage()->findChild<QLabel*>("summary")->text().toStdString();
   return sh.errors();
 }
@@ -98,29 +99,29 @@ TEST_F(WizardEndToEnd, ConvertsAGeneratedDumpThroughEveryPage) {
   qto_wizard wizard(conv, false);
   wizard_shell& sh = wizard.shell();
   sh.show();
-  ASSERT_TRUE(wait_for([&] { return sh.currentId() == 103; }));
+  ASSERT_TRUE(wait_for([&] { return sh.currentId() == g_welcome_page_id; }));
   sh.next();
-  ASSERT_TRUE(wait_for([&] { return sh.currentId() == 132; }));
+  ASSERT_TRUE(wait_for([&] { return sh.currentId() == ora_settings_page_id; }));
   type(sh.currentPage(), "host", "");
   type(sh.currentPage(), "port", "");
   type(sh.currentPage(), "database", db);
   type(sh.currentPage(), "user", "scott");
   type(sh.currentPage(), "password", "tiger");
   sh.next();
-  ASSERT_TRUE(wait_for([&] { return sh.currentId() == 105; })) << answers.seen.join("\n").toStdString();
+  ASSERT_TRUE(wait_for([&] { return sh.currentId() == sel_file_page_id; })) << answers.seen.join("\n").toStdString();
   type(sh.currentPage(), "source", dump);
   type(sh.currentPage(), "log_file", "");
   sh.currentPage()->findChild<QRadioButton*>("overwrite")->setChecked(true);
   sh.next();
-  ASSERT_TRUE(wait_for([&] { return sh.currentId() == 127; })) << answers.seen.join("\n").toStdString();
+  ASSERT_TRUE(wait_for([&] { return sh.currentId() == sel_tables_page_id; })) << answers.seen.join("\n").toStdString();
   auto* available = sh.currentPage()->findChild<QListWidget*>("available");
   const int tables = available->count();
   ASSERT_GE(tables, 3);
   button(sh.currentPage(), "add_all")->click();
   EXPECT_EQ(available->count(), 0);
   sh.next();
-  ASSERT_TRUE(wait_for([&] { return sh.currentId() == 116; })) << answers.seen.join("\n").toStdString();
-  EXPECT_EQ(conv.settings().mode, 0);
+  ASSERT_TRUE(wait_for([&] { return sh.currentId() == g_finish_page_id; })) << answers.seen.join("\n").toStdString();
+  EXPECT_EQ(conv.settings().mode, udb_table_mode::overwrite);
   EXPECT_EQ(int(conv.settings().table_list.size()), tables);
   const std::string outcome = sh.currentPage()->findChild<QLabel*>("outcome")->text().toStdString();
   EXPECT_TRUE(outcome.starts_with("Wizard has converted")) << outcome << "\n" << answers.seen.join("\n").toStdString();
@@ -202,22 +203,22 @@ TEST_F(WizardEndToEnd, ADumpThatCannotBeReadReturnsToTheDumpFilePage) {
   wizard_shell& sh = wizard.shell();
   sh.show();
   sh.next();
-  ASSERT_TRUE(wait_for([&] { return sh.currentId() == 132; }));
+  ASSERT_TRUE(wait_for([&] { return sh.currentId() == ora_settings_page_id; }));
   type(sh.currentPage(), "host", "");
   type(sh.currentPage(), "port", "");
   type(sh.currentPage(), "database", dir_ + "/t.db");
   type(sh.currentPage(), "user", "scott");
   sh.next();
-  ASSERT_TRUE(wait_for([&] { return sh.currentId() == 105; }));
+  ASSERT_TRUE(wait_for([&] { return sh.currentId() == sel_file_page_id; }));
   type(sh.currentPage(), "source", bad);
   sh.next();
-  ASSERT_TRUE(wait_for([&] { return sh.currentId() == 105 && sh.visitedIds().size() == 3 && !answers.seen.isEmpty(); }))
+  ASSERT_TRUE(wait_for([&] { return sh.currentId() == sel_file_page_id && sh.visitedIds().size() == 3 && !answers.seen.isEmpty(); }))
       << sh.currentId();
   EXPECT_TRUE(answers.seen.last().startsWith("Tessaly 1.3 Error|")) << answers.seen.last().toStdString();
   // The page stays usable: a good dump goes on.
   type(sh.currentPage(), "source", make_dump("--preset=sample"));
   sh.next();
-  ASSERT_TRUE(wait_for([&] { return sh.currentId() == 127; }));
+  ASSERT_TRUE(wait_for([&] { return sh.currentId() == sel_tables_page_id; }));
   wizard.shell().shutdown();
 }
 

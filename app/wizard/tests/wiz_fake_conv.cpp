@@ -7,7 +7,7 @@
 #include "TK/tk_errh.h"
 #include "TK/tk_front.h"
 
-fake_convertor::fake_convertor() { settings_.mode = 1; }
+fake_convertor::fake_convertor() { settings_.mode = udb_table_mode::merge; }
 
 void fake_convertor::connect(const std::u16string& service) {
   connected_ = false;
@@ -29,7 +29,7 @@ void fake_convertor::run_work::operator()() {
   try {
     if (owner.run_reports_error) {
       try {
-        throw tk_exception(std::string("The structure of data source does not conform to the destination table."), 0);
+        throw tk_exception(std::string("The structure of data source does not conform to the destination table."), tk_level::recoverable);
       } catch (const tk_exception& e) {
         error_handler::instance().handle(e, false);
       }

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "GUI2/g_page_ids.h"
 #include "GUI2/g_err_dlg.h"
 #include "GUI2/g_wiz_sh.h"
 #include "TK/tk_errh.h"
@@ -46,10 +47,10 @@ class WizardFlow : public ::testing::Test {
   // From the welcome page through the connection to the reading page.
   void read_dump() {
     shell().next();
-    ASSERT_TRUE(at(132));
+    ASSERT_TRUE(at(ora_settings_page_id));
     type("database", "good");
     shell().next();
-    ASSERT_TRUE(at(105));
+    ASSERT_TRUE(at(sel_file_page_id));
     type("source", QString::fromStdString(dump_));
     shell().next();
   }
@@ -57,7 +58,7 @@ class WizardFlow : public ::testing::Test {
   // them) to the progress page, which starts the run.
   void start_conversion() {
     ASSERT_NO_FATAL_FAILURE(read_dump());
-    ASSERT_TRUE(at(127));
+    ASSERT_TRUE(at(sel_tables_page_id));
     button(page(), "add_all")->click();
     shell().next();
   }
@@ -66,7 +67,7 @@ class WizardFlow : public ::testing::Test {
     page()->findChild<QLineEdit*>(QLatin1String(field))->setText(text);
   }
   bool enabled(QWizard::WizardButton b) { return shell().button(b)->isEnabled() && shell().button(b)->isVisible(); }
-  bool at(int id, int timeout_ms = 30000) {
+  bool at(wiz_page_id id, int timeout_ms = 30000) {
     return wait_for([&] { return shell().currentId() == id; }, timeout_ms);
   }
 
@@ -80,7 +81,7 @@ class WizardFlow : public ::testing::Test {
 struct step {
   const char* what;
   std::function<void(WizardFlow&)> act;
-  int page;
+  wiz_page_id page;
   bool back, next, finish;
 };
 
@@ -106,24 +107,24 @@ TEST_F(WizardWalk, BackAndNextFollowTheRulesOfEveryPage) {
   auto back = [](WizardFlow& t) { static_cast<WizardWalk&>(t).click(QWizard::BackButton); };
   const std::string dump = dump_;
   const step walk[] = {
-      {"start", [](WizardFlow&) {}, 103, false, true, false},
-      {"next", next, 132, true, true, false},
-      {"next without a database", next, 132, true, true, false},
-      {"back", back, 103, false, true, false},
-      {"next again", next, 132, true, true, false},
+      {"start", [](WizardFlow&) {}, g_welcome_page_id, false, true, false},
+      {"next", next, ora_settings_page_id, true, true, false},
+      {"next without a database", next, ora_settings_page_id, true, true, false},
+      {"back", back, g_welcome_page_id, false, true, false},
+      {"next again", next, ora_settings_page_id, true, true, false},
       {"a refused connect stays", [&](WizardFlow& t) { static_cast<WizardWalk&>(t).fill_connection("bad"); next(t); },
-       132, true, true, false},
-      {"connect", [&](WizardFlow& t) { static_cast<WizardWalk&>(t).fill_connection("good"); next(t); }, 105, true,
+       ora_settings_page_id, true, true, false},
+      {"connect", [&](WizardFlow& t) { static_cast<WizardWalk&>(t).fill_connection("good"); next(t); }, sel_file_page_id, true,
        true, false},
-      {"next without a dump", next, 105, true, true, false},
+      {"next without a dump", next, sel_file_page_id, true, true, false},
       {"a dump that does not exist", [&](WizardFlow& t) { static_cast<WizardWalk&>(t).fill_source("/no/such.dmp"); next(t); },
-       105, true, true, false},
+       sel_file_page_id, true, true, false},
       {"read", [&](WizardFlow& t) { static_cast<WizardWalk&>(t).fill_source(QString::fromStdString(dump)); next(t); },
-       127, true, true, false},
-      {"back passes the reading page", back, 105, true, true, false},
-      {"next reads again", next, 127, true, true, false},
-      {"nothing selected, No", next, 127, true, true, false},
-      {"nothing selected, Yes: convert", next, 116, false, false, true},
+       sel_tables_page_id, true, true, false},
+      {"back passes the reading page", back, sel_file_page_id, true, true, false},
+      {"next reads again", next, sel_tables_page_id, true, true, false},
+      {"nothing selected, No", next, sel_tables_page_id, true, true, false},
+      {"nothing selected, Yes: convert", next, g_finish_page_id, false, false, true},
   };
   start();
   for (const step& s : walk) {
@@ -154,7 +155,7 @@ TEST_F(WizardFlow, AFailedReadReturnsToTheDumpFilePage) {
   conv_.read_result = -1;
   start();
   ASSERT_NO_FATAL_FAILURE(read_dump());
-  ASSERT_TRUE(at(105));
+  ASSERT_TRUE(at(sel_file_page_id));
   EXPECT_EQ(conv_.reads.load(), 1);
   EXPECT_FALSE(shell().timer_running());
   EXPECT_TRUE(enabled(QWizard::NextButton));
@@ -164,8 +165,8 @@ TEST_F(WizardFlow, ProfileModeShowsOnlyReadingProgressAndFinish) {
   modal_watcher answers;
   conv_.settings().destination = u"good";
   start(true, true);
-  ASSERT_TRUE(at(116));
-  EXPECT_EQ(shell().visitedIds(), (QList<int>{108, 106, 116}));
+  ASSERT_TRUE(at(g_finish_page_id));
+  EXPECT_EQ(shell().visitedIds(), (QList<int>{kexo_progress_page_id, progress_page_id, g_finish_page_id}));
   EXPECT_EQ(conv_.runs.load(), 1);
 }
 
@@ -175,7 +176,7 @@ TEST_F(WizardFlow, ProfileModeAfterAFailedReadLeavesOnlyCancel) {
   conv_.read_result = -1;
   start(true, true);
   ASSERT_TRUE(wait_for([&] { return conv_.reads.load() == 1 && !shell().timer_running(); }));
-  EXPECT_EQ(shell().currentId(), 108);
+  EXPECT_EQ(shell().currentId(), kexo_progress_page_id);
   EXPECT_FALSE(enabled(QWizard::BackButton));
   EXPECT_FALSE(enabled(QWizard::NextButton));
   EXPECT_TRUE(enabled(QWizard::CancelButton));
@@ -186,7 +187,7 @@ TEST_F(WizardFlow, ProfileModeWithoutAConnectionRunsNothingAndListsIt) {
   modal_watcher answers;
   conv_.settings().destination = u"bad";
   start(true, true);
-  ASSERT_TRUE(at(116));
+  ASSERT_TRUE(at(g_finish_page_id));
   EXPECT_EQ(conv_.runs.load(), 0);
   EXPECT_EQ(shell().errors(), std::vector<std::string>{"Cannot connect to Oracle"});
   // The refused connect was reported before the sheet was shown.
@@ -208,7 +209,7 @@ TEST_F(WizardFlow, ALevelZeroErrorAsksAndAbortEndsTheRun) {
   conv_.run_reports_error = true;
   start();
   ASSERT_NO_FATAL_FAILURE(start_conversion());
-  ASSERT_TRUE(at(116));
+  ASSERT_TRUE(at(g_finish_page_id));
   EXPECT_EQ(dialogs, 1);
   EXPECT_TRUE(on_gui_thread);
   EXPECT_TRUE(conv_.run_aborted.load());
@@ -230,7 +231,7 @@ TEST_F(WizardFlow, ClosingWhileTheRunWorksStopsItAndWaits) {
   conv_.run_until_stopped = true;
   start();
   ASSERT_NO_FATAL_FAILURE(start_conversion());
-  ASSERT_TRUE(at(106));
+  ASSERT_TRUE(at(progress_page_id));
   ASSERT_TRUE(wait_for([&] { return conv_.run_active.load(); }));
   EXPECT_FALSE(enabled(QWizard::BackButton));
   EXPECT_FALSE(enabled(QWizard::NextButton));
@@ -285,7 +286,7 @@ TEST_F(WizardFlow, TheFinishPageShowsTheRunsSummaryAndALossEvenWithoutListedErro
     conv_.lost = c.lost;
     start();
     ASSERT_NO_FATAL_FAILURE(start_conversion());
-    ASSERT_TRUE(at(116));
+    ASSERT_TRUE(at(g_finish_page_id));
     EXPECT_TRUE(shell().errors().empty());
     const auto* summary = page()->findChild<QLabel*>("summary");
     ASSERT_TRUE(summary);

@@ -112,8 +112,8 @@ TEST_F(WizardShell, DoNotShowAgainWithContinueSilencesLaterReports) {
     return true;
   });
   show();
-  error_handler::instance().handle(tk_exception(std::string("first"), 0), false);
-  error_handler::instance().handle(tk_exception(std::string("second"), 0), false);
+  error_handler::instance().handle(tk_exception(std::string("first"), tk_level::recoverable), false);
+  error_handler::instance().handle(tk_exception(std::string("second"), tk_level::recoverable), false);
   EXPECT_EQ(dialogs, 1);
   EXPECT_EQ(shell().errors().size(), 2u);  // both are listed all the same
 }
@@ -127,7 +127,7 @@ TEST_F(WizardShell, AbortEndsTheOperationEvenWithTheBoxChecked) {
     return true;
   });
   show();
-  EXPECT_THROW(error_handler::instance().handle(tk_exception(std::string("row failed"), 0), false), tk_final_exception);
+  EXPECT_THROW(error_handler::instance().handle(tk_exception(std::string("row failed"), tk_level::recoverable), false), tk_final_exception);
 }
 
 TEST_F(WizardShell, ErrorDialogsDefaultButtonsAndEscape) {

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "GUI2/g_page_ids.h"
 #include "GUI2/g_anim.h"
 #include "GUI2/g_err_dlg.h"
 #include "GUI2/g_f_dlg.h"
@@ -72,10 +73,10 @@ TEST_F(Screens, EveryPageAndDialog) {
   wizard_shell& sh = wizard.shell();
   sh.resize(620, 480);
   sh.show();
-  ASSERT_TRUE(wait_for([&] { return sh.currentId() == 103; }));
+  ASSERT_TRUE(wait_for([&] { return sh.currentId() == g_welcome_page_id; }));
   shoot(&sh, "page-1-welcome");
   sh.next();
-  ASSERT_TRUE(wait_for([&] { return sh.currentId() == 132; }));
+  ASSERT_TRUE(wait_for([&] { return sh.currentId() == ora_settings_page_id; }));
   shoot(&sh, "page-2-connection");
   {
     dlg_animation anim(&sh);
@@ -86,7 +87,7 @@ TEST_F(Screens, EveryPageAndDialog) {
   sh.next();  // the information box
   sh.currentPage()->findChild<QLineEdit*>("database")->setText("ORCL");
   sh.next();
-  ASSERT_TRUE(wait_for([&] { return sh.currentId() == 105; }));
+  ASSERT_TRUE(wait_for([&] { return sh.currentId() == sel_file_page_id; }));
   sh.currentPage()->findChild<QLineEdit*>("source")->setText(QString::fromStdString(dump_));
   sh.currentPage()->findChild<QLineEdit*>("log_file")->setText("/tmp/scott.log");
   shoot(&sh, "page-3-dump-file");
@@ -96,16 +97,16 @@ TEST_F(Screens, EveryPageAndDialog) {
   sh.currentPage()->findChild<QLineEdit*>("source")->setText(QString::fromStdString(dump_));
   conv_.read_result = 42;
   sh.next();
-  ASSERT_TRUE(wait_for([&] { return sh.currentId() == 108; }));
+  ASSERT_TRUE(wait_for([&] { return sh.currentId() == kexo_progress_page_id; }));
   sh.write_log(std::string("Reading file '") + dump_ + "'\n");
   ASSERT_TRUE(wait_for([&] { return conv_.reads.load() == 1; }));
   wait_for([] { return false; }, 400);  // a tick of the timer
   shoot(&sh, "page-4-reading");
   conv_.read_result = 100;
   sh.stop_timer();  // the held read never ends by itself
-  sh.go_back_to(105);
+  sh.go_back_to(sel_file_page_id);
   sh.next();
-  ASSERT_TRUE(wait_for([&] { return sh.currentId() == 127; }));
+  ASSERT_TRUE(wait_for([&] { return sh.currentId() == sel_tables_page_id; }));
   conv_.tables = {u"BONUS", u"DEPT", u"EMP", u"SALGRADE"};
   sh.currentPage()->initializePage();
   auto* available = sh.currentPage()->findChild<QListWidget*>("available");
@@ -118,12 +119,12 @@ TEST_F(Screens, EveryPageAndDialog) {
   conv_.run_reports_error = true;
   conv_.progress_value = 38;
   sh.next();
-  ASSERT_TRUE(wait_for([&] { return sh.currentId() == 106; }));
+  ASSERT_TRUE(wait_for([&] { return sh.currentId() == progress_page_id; }));
   ASSERT_TRUE(wait_for([&] { return conv_.run_active.load(); }));
   wait_for([] { return false; }, 500);
   shoot(&sh, "page-6-progress");
   conv_.release = true;
-  ASSERT_TRUE(wait_for([&] { return sh.currentId() == 116; }));
+  ASSERT_TRUE(wait_for([&] { return sh.currentId() == g_finish_page_id; }));
   shoot(&sh, "page-7-finish-errors");
   sh.display_help_topic(1013);
   QTextBrowser* help = nullptr;
