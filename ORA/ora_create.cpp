@@ -47,7 +47,7 @@ std::unique_ptr<udb_recordset> ora_database::create_table(const std::u16string& 
     initializer.build_schema(*this);
     if (!index_list.empty()) {
       ora_indexes_initializer indexes(table_name, initializer.columns, index_list,
-                                      initializer.renames);
+                                      initializer.renames, index_names());
       indexes.build_indexes(*this);
     }
     table_names.push_back(table_name);

@@ -43,9 +43,10 @@ class ora_schema_initializer {
 
 class ora_indexes_initializer {
  public:
-  // Settles the list. REQUIRES: an ora_in_validator exists.
+  // Settles the list, the names taken from and added to `validator`.
   ora_indexes_initializer(const std::u16string& table, const udb_schema& columns,
-                          const udb_indexes& source, const t_names_map& renames);
+                          const udb_indexes& source, const t_names_map& renames,
+                          ora_in_validator& validator);
 
   // One statement per entry; errors 1408 and 2261 are passed over, any
   // other leaves at once.

@@ -93,6 +93,11 @@ bool ora_database::delete_tab(const std::u16string& name) {
   return udb_database::delete_tab(name);
 }
 
+ora_in_validator& ora_database::index_names() const {
+  if (!index_names_) throw tk_mail_assertion("ora_db", 300);
+  return *index_names_;
+}
+
 std::unique_ptr<udb_recordset> ora_database::get_table(const std::u16string& name, int mode) {
   tk_trace(2, "ora_database::get_table({}, {})", name, mode);
   if (!is_table_exist(name)) throw tk_mail_assertion("ora_db", 240);

@@ -17,6 +17,8 @@
 
 #include "UDB/udb_db.h"
 
+class ora_in_validator;
+
 class ora_database : public udb_database {
  public:
   // Bit 7 (0x80) of the mode leaves the views unread; mode 8 is the append
@@ -63,7 +65,16 @@ class ora_database : public udb_database {
   // DISTINCTROW, no closing semicolon, the renames applied.
   std::u16string refine_view_in(const std::u16string& text) const;
 
+  // The run's key and index names, which the keys and indexes of the tables
+  // created take theirs from; null when no run is on. `*names` must outlive
+  // its use here.
+  void use_index_names(ora_in_validator* names) { index_names_ = names; }
+  // REQUIRES: use_index_names was given a validator (internal error ora_db 300).
+  ora_in_validator& index_names() const;
+
  private:
+  ora_in_validator* index_names_ = nullptr;
+
   void init_views();
   void init_tables();
 };

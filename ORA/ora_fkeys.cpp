@@ -58,7 +58,7 @@ void ora_database::create_fk_index_if(const std::u16string& table,
     }
     break;
   }
-  ora_in_validator& validator = ora_in_validator::instance();
+  ora_in_validator& validator = index_names();
   std::u16string key = table + u"_UI";
   if (!validator.is_acceptable(key)) key = validator.get_safe_name(key);
   validator.add_existing_name(key);

@@ -21,9 +21,9 @@ bool is_unindexable(const t_ftd& column) {
 ora_indexes_initializer::ora_indexes_initializer(const std::u16string& table_name,
                                                  const udb_schema& columns,
                                                  const udb_indexes& source,
-                                                 const t_names_map& renames)
+                                                 const t_names_map& renames,
+                                                 ora_in_validator& validator)
     : table(table_name), columns_(columns), renames_(renames) {
-  ora_in_validator& validator = ora_in_validator::instance();
   validator.load(source);
   for (const auto& index : source) {
     std::vector<std::u16string> mapped;

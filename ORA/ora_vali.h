@@ -7,8 +7,9 @@
 // generic udb_validator; the others differ only in which names count as
 // taken: ora_tn_validator (table names, one per run), ora_fn_validator
 // (column names of one table or field names of one record) and
-// ora_in_validator (key and index names, the run's single instance, which
-// reads the schema's primary-key and index names when built).
+// ora_in_validator (key and index names of one run, which reads the
+// schema's primary-key and index names when built; the run hands it to the
+// target database, see ora_database::use_index_names).
 // A name that does not arrive as the dump holds it is reported to the user
 // (report_rename): a level-0 report through the error handler, counted by
 // the run, naming the old name, the new one and why.
@@ -17,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "TK/tk_singl.h"
 #include "UDB/udb_vali.h"
 
 class t_ftd;
@@ -76,13 +76,15 @@ class ora_tn_validator : public ora_validator {
                    const std::vector<std::u16string>& list_b);
 };
 
-// Key and index names of one run. Building it registers the single instance
-// and reads the schema's primary-key and index names (an Oracle error
-// leaves the constructor). REQUIRES: a connected ora_engine.
-class ora_in_validator : public tk_singleton<ora_in_validator>, public ora_validator {
+// Key and index names of one run. Building it reads the schema's
+// primary-key and index names (an Oracle error leaves the constructor).
+// REQUIRES: a connected ora_engine.
+class ora_in_validator : public ora_validator {
  public:
   ora_in_validator();
   ~ora_in_validator() override;
+  ora_in_validator(const ora_in_validator&) = delete;
+  ora_in_validator& operator=(const ora_in_validator&) = delete;
 
   // Every index name of the list joins the existing names.
   void load(const udb_indexes& indexes);

@@ -9,6 +9,7 @@
 
 #include "KXR/kexo_file.h"
 #include "KXR/kexo_row_errors.h"
+#include "ORA/ora_db.h"
 #include "ORA/ora_excep.h"
 #include "ORA/ora_vali.h"
 #include "TK/tk_errh.h"
@@ -22,6 +23,23 @@
 #include "app/qto_stream.h"
 
 namespace {
+
+// The run's target: the writer's database, whatever the connection made.
+ora_database& oracle_target(udb_database& database) { return dynamic_cast<ora_database&>(database); }
+
+// Lends the run's key and index names to the target while the run lasts.
+class index_names_in_use {
+ public:
+  index_names_in_use(ora_database& target, ora_in_validator& names) : target_(target) {
+    target_.use_index_names(&names);
+  }
+  ~index_names_in_use() { target_.use_index_names(nullptr); }
+  index_names_in_use(const index_names_in_use&) = delete;
+  index_names_in_use& operator=(const index_names_in_use&) = delete;
+
+ private:
+  ora_database& target_;
+};
 
 const char* const no_target_message =
     "There is no connection to the Oracle database, so the conversion did not start. Connect "
@@ -74,6 +92,7 @@ void quarto_convertor::run_guarded() {
     // A failed connect (the wizard's profile mode) must not reach the run.
     if (!database) throw tk_exception(no_target_message, tk_level::ends_operation);
     ora_in_validator index_names;
+    index_names_in_use lent(oracle_target(*database), index_names);
     if (is_console()) {
       opener();
       write_dump_notices();
@@ -261,7 +280,7 @@ void quarto_convertor::report_columns_left_out(const std::u16string& name, const
 
 void quarto_convertor::drop_existing(const std::u16string& target_name) {
   try {
-    ora_in_validator::instance().release_names_of(target_name);
+    oracle_target(*database).index_names().release_names_of(target_name);
     database->delete_tab(target_name);
   } catch (const ora_exception& e) {
     if (e.oracle_error() == 54)

@@ -99,6 +99,7 @@ void WriterFakeTest::SetUp() {
   script_schema_names({});
   validator = std::make_unique<ora_in_validator>();
   db_ = std::make_unique<ora_database>(u"//localhost:1521/XE", 0x81);
+  db_->use_index_names(validator.get());
   fake_oci::clear_calls();
 }
 
@@ -116,6 +117,7 @@ void WriterEngineTest::SetUp() {
   engine->connect(tk_utf8_to_ucs2(path), u"scott", u"tiger");
   validator = std::make_unique<ora_in_validator>();
   db_ = std::make_unique<ora_database>(tk_utf8_to_ucs2(path), 1);
+  db_->use_index_names(validator.get());
   db_->get_tables();
 }
 

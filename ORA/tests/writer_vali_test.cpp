@@ -2,6 +2,9 @@
 // each validator counts as taken.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "ORA/ora_db.h"
 #include "ORA/ora_qres.h"
 #include "ORA/ora_vali.h"
 #include "ORA/tests/writer_fixture.h"
@@ -9,6 +12,7 @@
 #include "TK/tk_excep.h"
 #include "TK/tk_front.h"
 #include "TK/tk_utils.h"
+#include "port/oci/fake/oci_fake.h"
 
 namespace {
 
@@ -85,19 +89,45 @@ TEST(WriterValidatorTest, TableNamesOfBothListsAreTaken) {
 
 class WriterIndexValidatorTest : public WriterFakeTest {};
 
-TEST_F(WriterIndexValidatorTest, ReadsTheSchemaNamesAndIsSingle) {
-  validator.reset();
+TEST_F(WriterIndexValidatorTest, ReadsTheSchemaNames) {
   script_schema_names({"PK_EMP", "IX_EMP"});
   validator = std::make_unique<ora_in_validator>();
-  EXPECT_EQ(&ora_in_validator::instance(), validator.get());
+  db().use_index_names(validator.get());
   for (const char16_t* name : {u"PRIMARY", u"Primary", u"primary", u"PK_EMP", u"ix_emp"})
     EXPECT_FALSE(validator->is_acceptable(name)) << tk_ucs2_to_utf8(name);
   EXPECT_EQ(validator->get_safe_name(u"PK_EMP"), u"PK_EMP00000");
-  EXPECT_THROW(ora_in_validator second, tk_mail_assertion);
   udb_indexes dump;
   dump.push_back(udb_index(u"PK_EMP00000", true, true, {u"ID"}));
   validator->load(dump);
   EXPECT_EQ(validator->get_safe_name(u"PK_EMP"), u"PK_EMP00001");
+}
+
+// A table whose key has no name in the dump: its key is named after the
+// table, by the validator the run lent the target.
+udb_indexes unnamed_key_of_id() {
+  udb_indexes indexes;
+  indexes.push_back(udb_index(u"", true, true, {u"ID"}));
+  return indexes;
+}
+
+TEST_F(WriterIndexValidatorTest, KeyNamesComeFromTheLentNames) {
+  udb_schema schema(0);
+  schema.push_back(column(u"ID", VT_I4, 0, true));
+  validator->add_existing_name(u"PK_T");
+  script_table("T", {{"ID", SQLT_NUM, 22, 11, 0, false, "NUMBER"}});
+  db().create_table(u"T", schema, unnamed_key_of_id());
+  const auto statements = executed();
+  EXPECT_TRUE(std::any_of(statements.begin(), statements.end(),
+                          [](const std::string& s) { return s.find("\"PK_T00000\"") != std::string::npos; }))
+      << testing::PrintToString(statements);
+}
+
+TEST_F(WriterIndexValidatorTest, KeysWithoutLentNamesAreAnInternalError) {
+  udb_schema schema(0);
+  schema.push_back(column(u"ID", VT_I4, 0, true));
+  db().use_index_names(nullptr);
+  script_table("T", {{"ID", SQLT_NUM, 22, 11, 0, false, "NUMBER"}});
+  EXPECT_THROW(db().create_table(u"T", schema, unnamed_key_of_id()), tk_mail_assertion);
 }
 
 }  // namespace
