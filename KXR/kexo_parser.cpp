@@ -253,8 +253,7 @@ void kexo_parser::leave_out(const kexo_column_record& column, const std::string&
   m_losses.emplace_back(fmt::format("Column \"{}\" ({}) is left out of table \"{}\": {}; the other columns "
                                     "and every row are read",
                                     port::utf16_to_utf8(column.name), type_name(column.type_num),
-                                    port::utf16_to_utf8(m_table_name), why),
-                        0);
+                                    port::utf16_to_utf8(m_table_name), why), tk_level::recoverable);
   current.reset();
 }
 
@@ -331,8 +330,7 @@ void kexo_parser::apply_keys() {
       m_losses.emplace_back(fmt::format("{}: key \"{}\" of table \"{}\" names column \"{}\", which the table "
                                         "does not have; the key is left out",
                                         kexo_text(KXM_INDEX_FIELD_NOT_FOUND), port::utf16_to_utf8(index.name),
-                                        port::utf16_to_utf8(m_table_name), port::utf16_to_utf8(name)),
-                            0);
+                                        port::utf16_to_utf8(m_table_name), port::utf16_to_utf8(name)), tk_level::recoverable);
       break;
     }
     if (complete) m_target->indexes.push_back(index);

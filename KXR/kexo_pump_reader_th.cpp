@@ -27,7 +27,7 @@ kexo_row_end broken_row(const tk_exception& e, const kexo_stream& stream, std::i
   std::string where = at_dump_end
                           ? fmt::format("the dump ends at byte {} inside the row at byte offset {}", stream.end(), row_start)
                           : fmt::format("the row at byte offset {} is broken", row_start);
-  return kexo_row_end(fmt::format("{}: {}; the table's remaining rows cannot be read", where, e.message), 0);
+  return kexo_row_end(fmt::format("{}: {}; the table's remaining rows cannot be read", where, e.message), tk_level::recoverable);
 }
 
 }  // namespace

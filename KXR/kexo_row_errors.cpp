@@ -35,16 +35,14 @@ tk_exception kexo_bad_value(const std::string& reason, std::int64_t offset) {
 kexo_row_end kexo_early_end(std::int64_t offset, const std::u16string& column) {
   kexo_row_end e(fmt::format("Can't read record. The row ends early at byte offset {} (column \"{}\"); "
                              "the table's remaining rows cannot be read.",
-                             offset, port::utf16_to_utf8(column)),
-                 0);
+                             offset, port::utf16_to_utf8(column)), tk_level::recoverable);
   e.code = kexo_frame_code;
   return e;
 }
 
 kexo_row_end kexo_table_end(const std::u16string& table, std::int64_t rows, const std::string& reason) {
   kexo_row_end e(fmt::format("Table \"{}\": {} row{} read; the rest of the table could not be read: {}",
-                             port::utf16_to_utf8(table), rows, rows == 1 ? " was" : "s were", reason),
-                 0);
+                             port::utf16_to_utf8(table), rows, rows == 1 ? " was" : "s were", reason), tk_level::recoverable);
   e.code = kexo_frame_code;
   return e;
 }
