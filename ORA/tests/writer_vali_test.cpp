@@ -113,7 +113,7 @@ udb_indexes unnamed_key_of_id() {
 TEST_F(WriterIndexValidatorTest, KeyNamesComeFromTheLentNames) {
   udb_schema schema(0);
   schema.push_back(column(u"ID", VT_I4, 0, true));
-  validator->add_existing_name(u"PK_T");
+  validator->restricted_names.push_back(u"PK_T");  // as if the schema held a key of that name
   script_table("T", {{"ID", SQLT_NUM, 22, 11, 0, false, "NUMBER"}});
   db().create_table(u"T", schema, unnamed_key_of_id());
   const auto statements = executed();
