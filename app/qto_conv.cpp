@@ -11,7 +11,10 @@ const char* const settings_key = "Software\\Morrowgate\\Tessaly";
 }  // namespace
 
 quarto_convertor::quarto_convertor(qto_program program)
-    : tk_serializer(settings_key), opener(*this, program == qto_program::console), program_(program) {
+    : tk_serializer(settings_key),
+      events_(qto_make_run_events(program, *this)),
+      opener(*this, *events_),
+      program_(program) {
   tk_trace(2, "quarto_convertor::ctor");
   if (program_ == qto_program::wizard)
     serialize(false);

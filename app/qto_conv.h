@@ -8,6 +8,8 @@
 // the conversion run: table by table, record by record, then the SQL
 // statements the dump carries; it counts every outcome in a summary
 // (run_summary) that the console prints and the wizard's finish page shows.
+// What the run tells its user goes out as events (qto_run_events.h) to the
+// program's own sink, which owns the texts.
 //
 // Threads. The wizard's GUI thread changes the settings between runs; the
 // connect, open and run each happen on one worker at a time. While a run
@@ -34,11 +36,10 @@
 #include "UDB/udb_converter.h"
 #include "app/qto_opener.h"
 #include "app/qto_oracle.h"
+#include "app/qto_run_events.h"
 #include "app/qto_summary.h"
 
 class udb_profile;
-
-enum class qto_program { wizard, console };
 
 class quarto_convertor : public udb_converter,
                          public oracle_converter_impl,
@@ -92,6 +93,11 @@ class quarto_convertor : public udb_converter,
 
   bool convert_sql = false;
   bool use_schema = false;
+
+ private:
+  std::unique_ptr<qto_run_events> events_;  // made before the opener, which reports through it
+
+ public:
   kexo_opener_t opener;
 
  private:
@@ -112,7 +118,7 @@ class quarto_convertor : public udb_converter,
   void drop_existing(const std::u16string& target_name);
   void report_columns_left_out(const std::u16string& name, const udb_recordset& dump_table,
                                const udb_recordset& target);
-  void end_table_line(const std::u16string& name, const std::string& outcome);
+  void end_table(const std::u16string& name, const std::string& outcome);
   row_counts convert_rows(udb_recordset& source, udb_recordset& target);
   void run_sql_statements();
   void report_unexpected(const std::exception& e);

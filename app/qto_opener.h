@@ -15,11 +15,13 @@
 #include "TK/tk_singl.h"
 #include "TK/tk_threa.h"
 
+class qto_run_events;
+
 class kexo_opener_t : public tk_thread_functor, public tk_singleton<kexo_opener_t> {
  public:
-  // `owner` holds the path and the silent flag and must outlive the opener.
-  // `console`: progress goes to standard output, not to the front end.
-  kexo_opener_t(tk_converter& owner, bool console);
+  // `owner` holds the path and `events` hears of the reading; both must
+  // outlive the opener.
+  kexo_opener_t(tk_converter& owner, qto_run_events& events);
   ~kexo_opener_t() override;
 
   // Reads the dump named by the owner's source. A tk_exception out of the
@@ -35,5 +37,5 @@ class kexo_opener_t : public tk_thread_functor, public tk_singleton<kexo_opener_
 
  private:
   tk_converter& owner_;
-  bool console_;
+  qto_run_events& events_;
 };

@@ -13,14 +13,12 @@
 #include "ORA/ora_excep.h"
 #include "ORA/ora_vali.h"
 #include "TK/tk_errh.h"
-#include "TK/tk_front.h"
 #include "TK/tk_log.h"
 #include "TK/tk_utils.h"
 #include "app/qto_conv.h"
 #include "app/qto_init.h"
 #include "app/qto_row_report.h"
 #include "app/qto_run_stop.h"
-#include "app/qto_stream.h"
 
 namespace {
 
@@ -53,11 +51,6 @@ const char* const first_part_notice =
     "only, other parts of the dump will not be processed. See 'Troubleshooting' article of the "
     "product documentation for solution.";
 
-std::u16string number_text(std::int64_t n) {
-  const std::string narrow = std::to_string(n);
-  return std::u16string(narrow.begin(), narrow.end());
-}
-
 // A failure inside one table ends that table only: whatever its level, it is
 // reported as a recoverable one.
 tk_exception as_table_failure(const tk_exception& e) {
@@ -85,6 +78,7 @@ void quarto_convertor::operator()() {
     published_summary_ = summary_;
   }
   for (const std::string& line : qto_summary_lines(summary_)) tk_trace(3, "{}", line);
+  if (run_started_) events_->ended(summary_);
 }
 
 void quarto_convertor::run_guarded() {
@@ -120,7 +114,7 @@ void quarto_convertor::write_dump_notices() {
                                      std::pair{opener.reader.m_first_multifile_part, first_part_notice}}) {
     if (!flag) continue;
     error_handler::instance().count_report();
-    qto_err(std::string(notice) + "\n");
+    events_->dump_notice(notice);
   }
 }
 
@@ -131,20 +125,13 @@ void quarto_convertor::note_foreign_keys() {
   const std::string note = "Note: the dump holds " + std::to_string(foreign_keys_seen_) +
                            " foreign key(s); the run creates none in the target.\n";
   tk_trace(3, "{}", note);
-  if (!is_console())
-    tk_front_end::instance().write_log(note);
-  else if (!silent)
-    qto_out(note);
+  events_->note(note);
 }
 
 void quarto_convertor::report_unexpected(const std::exception& e) {
   tk_trace(3, "ERROR:\n{}", e.what());
   error_handler::instance().count_report();
-  if (!is_console()) {
-    tk_front_end::instance().error(e.what());
-  } else if (!silent) {
-    qto_err(std::string(e.what()) + "\n");
-  }
+  events_->failed(e.what());
 }
 
 void quarto_convertor::check_stop() const {
@@ -159,12 +146,7 @@ void quarto_convertor::run_tables() {
   if (is_console() && table_list.empty()) table_list = dump->get_tables();
   tables_total = static_cast<int>(table_list.size());
   tk_trace(3, "Converting file '{}' ({} tables)\n", source, tables_total.load());
-  if (!is_console()) {
-    tk_front_end::instance().write_log(u"Converting file '" + source + u"' (" +
-                                       number_text(tables_total) + u" tables)\n");
-  } else if (!silent) {
-    qto_out("Converting Oracle dump file (" + std::to_string(tables_total) + " tables)\n");
-  }
+  events_->tables_found(source, tables_total);
   ora_tn_validator validator(table_list, database->get_tables());
   const std::vector<std::u16string> names = table_list;
   for (const std::u16string& name : names) {
@@ -220,7 +202,7 @@ quarto_convertor::table_outcome quarto_convertor::convert_table(ora_tn_validator
   kexo_file& source = *opener.source();
   if (!source.is_table_exist(name)) throw tk_exception("the table is not in the dump", tk_level::recoverable);
   tk_wtrace(3, u"Converting table {}", name);
-  if (is_console() && !silent) qto_out(u"Converting table " + name);
+  events_->table_started(name);
   std::unique_ptr<udb_recordset> dump_table = source.get_table(name, 1);
   if (!dump_table || dump_table->schema.empty())
     throw tk_exception("the table cannot be read: the dump describes no columns for it", tk_level::recoverable);
@@ -228,7 +210,7 @@ quarto_convertor::table_outcome quarto_convertor::convert_table(ora_tn_validator
   const std::u16string target_name = acceptable ? name : validator.get_safe_name(name);
   const bool existed = database->is_table_exist(target_name);
   if (existed && mode == udb_table_mode::skip) {
-    end_table_line(name, "skipped: it exists in the target");
+    end_table(name, "skipped: it exists in the target");
     return table_outcome::skipped;
   }
   if (existed && mode == udb_table_mode::overwrite) drop_existing(target_name);
@@ -251,14 +233,14 @@ quarto_convertor::table_outcome quarto_convertor::convert_table(ora_tn_validator
   records_total = dump_table->record_count;
   const std::string existing = !existed ? "" : mode == udb_table_mode::overwrite ? "replaced the existing table; " : "added to the existing table; ";
   if (only_definitions) {
-    end_table_line(name, existing + "definition only");
+    end_table(name, existing + "definition only");
     return table_outcome::converted;
   }
   const row_counts counts = convert_rows(*dump_table, *target);
   std::string outcome = existing + std::to_string(counts.stored) + " rows stored";
   if (counts.rejected > 0) outcome += ", " + std::to_string(counts.rejected) + " rejected";
   if (!counts.complete) outcome += ", the rest not read";
-  end_table_line(name, outcome);
+  end_table(name, outcome);
   target.reset();  // the target table goes before the dump table
   return counts.complete ? table_outcome::converted : table_outcome::failed;
 }
@@ -289,17 +271,9 @@ void quarto_convertor::drop_existing(const std::u16string& target_name) {
   }
 }
 
-void quarto_convertor::end_table_line(const std::u16string& name, const std::string& outcome) {
+void quarto_convertor::end_table(const std::u16string& name, const std::string& outcome) {
   tk_wtrace(3, u"Table '{}': {}\n", name, tk_utf8_to_ucs2(outcome));
-  if (!is_console()) {
-    tk_front_end::instance().write_log(u"Table '" + name + u"': " + tk_utf8_to_ucs2(outcome) + u"\n");
-  } else if (!silent) {
-    // A report during the table has ended its line: the outcome names it again.
-    if (tk_console_line_open())
-      qto_out(" (" + outcome + ")\n");
-    else
-      qto_out(u"Table " + name + u" (" + tk_utf8_to_ucs2(outcome) + u")\n");
-  }
+  events_->table_done(name, outcome);
 }
 
 quarto_convertor::row_counts quarto_convertor::convert_rows(udb_recordset& source, udb_recordset& target) {

@@ -11,7 +11,6 @@
 #include "app/agent/agent_cmdline.h"
 #include "app/agent/agent_report.h"
 #include "app/qto_conv.h"
-#include "app/qto_stream.h"
 
 namespace {
 
@@ -34,7 +33,6 @@ int run(int argc, char** argv, error_handler& handler) {
   convertor();
   if (!convertor.run_started()) return agent_exit_failed;
   const qto_run_summary summary = convertor.run_summary();
-  if (!convertor.silent) qto_out(qto_summary_text(summary));
   return summary.lost() ? agent_exit_lost : agent_exit_clean;
 }
 

@@ -1,0 +1,26 @@
+// qto_console_events: the console program's texts for a run's events.
+// Progress lines and the summary go to standard output, unless silent;
+// notices of data not read go to standard error and count as reports.
+// A table's line is opened when the table starts and closed with its outcome.
+#pragma once
+
+#include "app/qto_run_events.h"
+
+class qto_console_events : public qto_run_events {
+ public:
+  // `owner` holds the silent flag and must outlive this sink.
+  explicit qto_console_events(const tk_converter& owner) : owner_(owner) {}
+
+  void reading(const std::u16string& path) override;
+  void dump_notice(const std::string& notice) override;
+  void tables_found(const std::u16string& path, int count) override;
+  void table_started(const std::u16string& name) override;
+  void table_done(const std::u16string& name, const std::string& outcome) override;
+  void note(const std::string& text) override;
+  void failed(const std::string& what) override;
+  void ended(const qto_run_summary& summary) override;
+
+ private:
+  bool silent() const;
+  const tk_converter& owner_;
+};
