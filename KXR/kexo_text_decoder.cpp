@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "TK/tk_excep.h"
+#include "port/sys/codepage.h"
 
 static_assert(std::endian::native == std::endian::little, "UTF-16LE is the host order");
 
@@ -22,64 +23,10 @@ constexpr char16_t replacement = 0xFFFD;
 
 iconv_t as_iconv(void* h) { return static_cast<iconv_t>(h); }
 
-// The length of a UTF-8 sequence by its lead byte, 0 for a byte that cannot
-// lead one.
-int utf8_length(std::uint8_t lead) {
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
-void append_code_point(char32_t cp, std::u16string* out) {
-  if (cp < 0x10000) {
-    out->push_back(static_cast<char16_t>(cp));
-  } else {
-    cp -= 0x10000;
-    out->push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-    out->push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-  }
-}
-
-// Decodes one sequence of `len` bytes; false when it is malformed.
-bool utf8_sequence(const std::uint8_t* p, int len, char32_t* cp) {
-  char32_t v = len == 2 ? (p[0] & 0x1F) : len == 3 ? (p[0] & 0x0F) : (p[0] & 0x07);
-  for (int i = 1; i < len; ++i) {
-    if ((p[i] & 0xC0) != 0x80) return false;
-    v = (v << 6) | (p[i] & 0x3F);
-  }
-  static constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (v < smallest[len] || v > 0x10FFFF) return false;
-  *cp = v;
-  return true;
-}
-
 }  // namespace
 
 void kexo_utf8_to_utf16(const std::uint8_t* data, std::size_t n, std::u16string* out) {
-  out->reserve(out->size() + n);
-  std::size_t i = 0;
-  while (i < n) {
-    std::size_t ascii = i;
-    while (ascii < n && data[ascii] < 0x80) ++ascii;
-    if (ascii > i) {  // a run of ASCII in one step
-      out->append(data + i, data + ascii);
-      i = ascii;
-      continue;
-    }
-    int len = utf8_length(data[i]);
-    char32_t cp = 0;
-    if (len == 1) {
-      out->push_back(data[i]);
-    } else if (len == 0 || i + len > n || !utf8_sequence(data + i, len, &cp)) {
-      out->push_back(replacement);
-      len = 1;
-    } else {
-      append_code_point(cp, out);
-    }
-    i += len;
-  }
+  port::append_utf8_as_utf16(data, n, out, port::utf8_surrogates::keep);
 }
 
 void kexo_utf16_to_utf16(const std::uint8_t* data, std::size_t n, bool big_endian,

@@ -61,9 +61,9 @@ class kexo_text_decoder {
   std::array<char16_t, 256> table_{};  // the unit of each byte, when by_table_
 };
 
-// UTF-8 to UTF-16, appending to *out. Lenient as Oracle's UTF8 needs: a
-// surrogate written as a 3-byte sequence (CESU-8) is kept as that code unit;
-// anything invalid becomes U+FFFD.
+// UTF-8 to UTF-16, appending to *out, by the process's one UTF-8 rule
+// (port::append_utf8_as_utf16), lenient as Oracle's UTF8 needs: a surrogate
+// written as a 3-byte sequence (CESU-8) is kept as that code unit.
 void kexo_utf8_to_utf16(const std::uint8_t* data, std::size_t n, std::u16string* out);
 
 // UTF-16 code units from big- or little-endian byte pairs, appending to *out;

@@ -41,35 +41,45 @@ void append_utf16(std::u16string& out, char32_t c) {
   }
 }
 
-// Length of the UTF-8 sequence led by `lead` and its smallest code point;
-// 0 for a byte that cannot lead.
-int sequence_length(unsigned char lead, char32_t& minimum) {
-  if (lead < 0x80) return minimum = 0, 1;
-  if ((lead & 0xE0) == 0xC0) return minimum = 0x80, 2;
-  if ((lead & 0xF0) == 0xE0) return minimum = 0x800, 3;
-  if ((lead & 0xF8) == 0xF0) return minimum = 0x10000, 4;
+// Bytes in the UTF-8 sequence led by `lead`; 0 for a byte that cannot lead.
+int sequence_length(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
   return 0;
 }
 
-// Decodes one UTF-8 character at text[i]; advances i; U+FFFD when invalid
-// (one maximal bad prefix becomes one replacement).
-char32_t next_utf8(std::string_view text, std::size_t& i) {
-  const auto lead = static_cast<unsigned char>(text[i]);
-  char32_t minimum = 0;
-  const int length = sequence_length(lead, minimum);
-  if (length == 0) return ++i, replacement;
-  if (length == 1) return ++i, lead;
-  char32_t c = lead & (0x7F >> length);
-  std::size_t j = i + 1;
-  for (int k = 1; k < length; ++k, ++j) {
-    if (j >= text.size() || (static_cast<unsigned char>(text[j]) & 0xC0) != 0x80) {
-      i = j;
-      return replacement;
-    }
-    c = (c << 6) | (static_cast<unsigned char>(text[j]) & 0x3F);
+// The range of the byte after `lead`: narrower than 0x80..0xBF for the leads
+// whose full range would give overlong forms, surrogates or code points
+// above U+10FFFF, so that such a sequence fails at its second byte.
+struct byte_range {
+  unsigned char low, high;
+};
+byte_range second_byte_range(unsigned char lead, utf8_surrogates surrogates) {
+  switch (lead) {
+    case 0xE0: return {0xA0, 0xBF};
+    case 0xED: return surrogates == utf8_surrogates::keep ? byte_range{0x80, 0xBF} : byte_range{0x80, 0x9F};
+    case 0xF0: return {0x90, 0xBF};
+    case 0xF4: return {0x80, 0x8F};
+    default: return {0x80, 0xBF};
   }
-  i = j;
-  if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return replacement;
+}
+
+// Decodes the sequence at text[i], a byte of 0x80 or more; advances i past
+// it, or past its maximal ill-formed subpart and answers U+FFFD.
+char32_t next_sequence(const unsigned char* text, std::size_t n, std::size_t& i,
+                       utf8_surrogates surrogates) {
+  const unsigned char lead = text[i++];
+  const int length = sequence_length(lead);
+  if (length == 0) return replacement;
+  const byte_range second = second_byte_range(lead, surrogates);
+  char32_t c = lead & (0x7F >> length);
+  for (int k = 1; k < length; ++k, ++i) {
+    const byte_range range = k == 1 ? second : byte_range{0x80, 0xBF};
+    if (i >= n || text[i] < range.low || text[i] > range.high) return replacement;
+    c = (c << 6) | (text[i] & 0x3F);
+  }
   return c;
 }
 
@@ -120,10 +130,25 @@ std::string utf16_to_utf8(std::u16string_view text) {
   return out;
 }
 
+void append_utf8_as_utf16(const unsigned char* text, std::size_t n, std::u16string* out,
+                          utf8_surrogates surrogates) {
+  out->reserve(out->size() + n);
+  std::size_t i = 0;
+  while (i < n) {
+    std::size_t ascii = i;
+    while (ascii < n && text[ascii] < 0x80) ++ascii;
+    if (ascii > i) {  // a run of ASCII in one step
+      out->append(text + i, text + ascii);
+      i = ascii;
+      continue;
+    }
+    append_utf16(*out, next_sequence(text, n, i, surrogates));
+  }
+}
+
 std::u16string utf8_to_utf16(std::string_view text) {
   std::u16string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) append_utf16(out, next_utf8(text, i));
+  append_utf8_as_utf16(reinterpret_cast<const unsigned char*>(text.data()), text.size(), &out);
   return out;
 }
 

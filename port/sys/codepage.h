@@ -4,11 +4,14 @@
 // The "ANSI code page" is the character set of the process's locale (UTF-8 on
 // a usual system). Decoding never fails on data: bad UTF-8 becomes U+FFFD and
 // a byte that a single-byte code page leaves undefined maps to the code point
-// of the same value. Encoding replaces a character that the target cannot
+// of the same value. This is the process's one UTF-8 decoder: every caller
+// that turns UTF-8 into UTF-16 comes here, so one rule decides what bad
+// input becomes. Encoding replaces a character that the target cannot
 // hold by '?' and reports that it did. Every function is free of shared state
 // and may be called from any thread.
 #pragma once
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -24,7 +27,21 @@ class codepage_error : public std::runtime_error {
 // UTF-16 to UTF-8; a lone surrogate becomes U+FFFD.
 std::string utf16_to_utf8(std::u16string_view text);
 
-// UTF-8 to UTF-16; each invalid or truncated sequence becomes U+FFFD.
+// What a UTF-8 decoder makes of a surrogate written as a 3-byte sequence:
+// replace it, or keep it as that UTF-16 unit (Oracle's UTF8 writes a
+// character above U+FFFF as two such sequences, CESU-8).
+enum class utf8_surrogates { replace, keep };
+
+// Appends the UTF-16 of UTF-8 `text` to *out. Each maximal ill-formed
+// subpart becomes one U+FFFD: a byte that cannot lead a sequence is one; a
+// lead followed by fewer continuation bytes than it needs (a byte out of
+// range, or the end of the text) is one together with those that fit, and
+// decoding goes on at the byte that did not fit. Overlong forms, code points
+// above U+10FFFF and (unless kept) surrogates fail at their second byte.
+void append_utf8_as_utf16(const unsigned char* text, std::size_t n, std::u16string* out,
+                          utf8_surrogates surrogates = utf8_surrogates::replace);
+
+// UTF-8 to UTF-16 by the rule above, surrogates replaced.
 std::u16string utf8_to_utf16(std::string_view text);
 
 // The locale's character set as iconv names it ("UTF-8", "ISO-8859-1" ...).

@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <strings.h>
 
+#include "port/sys/codepage.h"
+
 namespace dumpgen {
 
 namespace {
@@ -55,28 +57,9 @@ bool has_supplementary(std::string_view utf8) {
     return false;
 }
 
-// Decodes one code point; advances i.
-uint32_t next_code_point(std::string_view s, size_t& i) {
-    unsigned char c = s[i++];
-    if (c < 0x80) return c;
-    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
-    uint32_t cp = c & (0x3F >> extra);
-    for (int k = 0; k < extra && i < s.size(); ++k) cp = (cp << 6) | (s[i++] & 0x3F);
-    return cp;
-}
-
 template <typename Put>
 void for_each_utf16_unit(std::string_view utf8, Put put) {
-    for (size_t i = 0; i < utf8.size();) {
-        uint32_t cp = next_code_point(utf8, i);
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            put(uint16_t(0xD800 + (cp >> 10)));
-            put(uint16_t(0xDC00 + (cp & 0x3FF)));
-        } else {
-            put(uint16_t(cp));
-        }
-    }
+    for (char16_t unit : port::utf8_to_utf16(utf8)) put(uint16_t(unit));
 }
 
 // An open iconv converter, closed with its owner.

@@ -11,18 +11,42 @@ TEST(Utf, RoundTripsAllPlanes) {
   EXPECT_EQ(port::utf8_to_utf16(narrow), wide);
 }
 
-TEST(Utf, BadUtf8BecomesReplacementCharacter) {
+// The one replacement rule of every UTF-8 decoder in the process: each
+// maximal ill-formed subpart becomes one U+FFFD, and decoding goes on at the
+// first byte that did not fit. `kept` is the text when surrogates are kept
+// (Oracle's UTF8); it differs only for encoded surrogates.
+TEST(Utf, MalformedUtf8FollowsOneReplacementRule) {
+  const std::u16string r = u"\uFFFD";
   struct Case {
+    const char* what;
     std::string in;
-    std::u16string out;
+    std::u16string replaced;
+    std::u16string kept;
   } cases[] = {
-      {"a\xFF" "b", u"a\uFFFDb"},          // byte that cannot lead
-      {"a\xC3", u"a\uFFFD"},               // cut sequence at the end
-      {"\xC0\xAF", u"\uFFFD"},             // overlong form
-      {"\xED\xA0\x80", u"\uFFFD"},         // encoded surrogate
-      {"\xE2\x82" "x", u"\uFFFDx"},        // cut sequence in the middle
+      {"empty", "", u"", u""},
+      {"valid", "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", u"a\u00e9\u20ac\U0001F600", u"a\u00e9\u20ac\U0001F600"},
+      {"byte that cannot lead", "a\xFF" "b", u"a" + r + u"b", u"a" + r + u"b"},
+      {"lone continuation byte", "\x80" "a", r + u"a", r + u"a"},
+      {"bytes that never lead", "\xC0\xAF\xC1\xBF\xF5\x80\xFE", r + r + r + r + r + r + r, r + r + r + r + r + r + r},
+      {"overlong 3-byte form", "\xE0\x80\x80", r + r + r, r + r + r},
+      {"overlong 4-byte form", "\xF0\x8F\xBF\xBF", r + r + r + r, r + r + r + r},
+      {"above U+10FFFF", "\xF4\x90\x80\x80", r + r + r + r, r + r + r + r},
+      {"cut at the end", "a\xC3", u"a" + r, u"a" + r},
+      {"cut 4-byte sequence at the end", "\xF0\x9F\x98", r, r},
+      {"cut in the middle", "\xE2\x82" "x", r + u"x", r + u"x"},
+      {"cut before a new lead", "\xE2\x82\xE2\x82\xAC", r + u"\u20ac", r + u"\u20ac"},
+      {"cut 4-byte sequence before ASCII", "\xF0\x9F\x98" "x", r + u"x", r + u"x"},
+      {"encoded surrogate", "\xED\xA0\x80", r + r + r, std::u16string(1, char16_t(0xD800))},
+      {"surrogate pair as two sequences", "\xED\xA0\xBD\xED\xB8\x80", r + r + r + r + r + r, u"\U0001F600"},
+      {"last code point below the surrogates", "\xED\x9F\xBF", u"\ud7ff", u"\ud7ff"},
   };
-  for (const auto& c : cases) EXPECT_EQ(port::utf8_to_utf16(c.in), c.out) << c.in;
+  for (const auto& c : cases) {
+    EXPECT_EQ(port::utf8_to_utf16(c.in), c.replaced) << c.what;
+    std::u16string kept = u"<";
+    port::append_utf8_as_utf16(reinterpret_cast<const unsigned char*>(c.in.data()), c.in.size(), &kept,
+                               port::utf8_surrogates::keep);
+    EXPECT_EQ(kept, u"<" + c.kept) << c.what;
+  }
 }
 
 TEST(Utf, LoneSurrogateBecomesReplacementCharacter) {
