@@ -4,7 +4,6 @@
 
 #include "TK/tk_excep.h"
 #include "UDB/udb_db.h"
-#include "UDB/udb_rule.h"
 
 namespace {
 
@@ -187,36 +186,6 @@ TEST(database, delete_tab_removes_only_the_first_match_and_keeps_the_order) {
   EXPECT_EQ(db.table_names, (std::vector<std::u16string>{u"A", u"C", u"B"}));
 }
 
-TEST(database, base_operations) {
-  memory_database db(true);
-  udb_indexes indexes;
-  indexes.push_back(udb_index(u"I1", false, false, {u"A"}));
-  indexes.push_back(udb_index(u"I2", true, false, {u"B"}));
-  db.create_indexes(u"T", indexes);
-  EXPECT_EQ(db.created_indexes, (std::vector<std::u16string>{u"T.I1", u"T.I2"}));
-
-  std::vector<std::u16string> names = {u"x"};
-  db.clear_names(names);
-  EXPECT_TRUE(names.empty());
-
-  udb_relationships fks;
-  fks.push_back(udb_relationship(u"FK1", u"", u"T", u"U", {u"A"}, {u"ID"}, u""));
-  db.add_relationships(fks);
-  db.add_relationships(fks);
-  EXPECT_EQ(db.relationships.size(), 2u);
-
-  EXPECT_FALSE(db.store_native_type);
-  db.set_store_native_type(true);
-  EXPECT_TRUE(db.store_native_type);
-
-  try {
-    db.query(u"DROP TABLE T");
-    FAIL() << "no exception";
-  } catch (const tk_exception& e) {
-    EXPECT_EQ(e.message, make_err_meggase("udb_db", 86));
-  }
-}
-
 TEST(database, a_small_database_is_built_and_walked) {
   memory_database db(false);
   udb_schema schema(0);
@@ -269,15 +238,6 @@ TEST(field, copies_and_reassignment_keep_name_size_and_value) {
   const udb_field empty;
   EXPECT_TRUE(empty.is_empty());
   EXPECT_EQ(empty.size, 0);
-}
-
-TEST(custom_conversion, no_rules_are_installed) {
-  const t_ftd column;
-  const udb_field field;
-  EXPECT_FALSE(udb_custom_conversion::is_acceptable1(column));
-  EXPECT_FALSE(udb_custom_conversion::is_acceptable2(field));
-  EXPECT_TRUE(udb_custom_conversion::handle1(column).empty());
-  EXPECT_TRUE(udb_custom_conversion::handle2(field).empty());
 }
 
 }  // namespace

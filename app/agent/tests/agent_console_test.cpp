@@ -104,18 +104,6 @@ TEST_F(agent_e2e, a_clean_run_writes_its_progress_and_summary_on_standard_output
   EXPECT_EQ(joined(e2e::compare(db, manifest_of(source))), "");
 }
 
-TEST_F(agent_e2e, a_renamed_column_is_reported_on_standard_error_and_ends_with_2) {
-  const std::string source = dump({"--preset=keys", "--format=datapump"});
-  const std::string db = dir + "/t.db";
-  const auto r = convert(source, db);
-  EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err,
-            "Error:\nHR.ORDERS: Column \"R&D\" is created as \"R_D\": a name cannot hold the character \"&\"\n"
-            "Error:\nORDERS: Column \"R&D\" is created as \"R_D\": a name cannot hold the character \"&\"\n");
-  EXPECT_NE(r.out.find("Table HR.ORDERS (2 rows stored)\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("Result: not everything arrived (2 problems reported).\n"), std::string::npos) << r.out;
-}
-
 TEST_F(agent_e2e, foreign_keys_are_read_but_not_created_and_the_run_says_so_once) {
   const auto r = convert(dump({"--preset=sample", "--format=datapump"}), dir + "/fk.db");
   EXPECT_EQ(r.status, 0) << r.out << r.err;

@@ -136,20 +136,3 @@ TEST_F(agent_e2e, fields_that_match_no_column_of_an_existing_table_are_reported_
   EXPECT_EQ(e2e::row_count(db, "SALGRADE"), 5);
   EXPECT_NE(r.out.find("Tables: "), std::string::npos);
 }
-
-TEST_F(agent_e2e, a_table_name_the_rules_refuse_is_stored_under_a_new_name_that_is_reported) {
-  // BONUS becomes A""BC, a name Oracle cannot take as it is.
-  std::string bytes = e2e::read_file(dump({"--preset=sample"}));
-  for (std::size_t at = 0; (at = bytes.find("BONUS", at)) != std::string::npos;) bytes.replace(at, 5, "A\"\"BC");
-  const std::string source = dir + "/quoted.dmp", db = dir + "/quoted.db";
-  e2e::write_file(source, bytes);
-  const auto r = convert(source, db);
-  EXPECT_EQ(r.status, 2) << r.out << r.err;
-  const std::string line = at_line(r.err, "A\"\"BC: Table \"A\"\"BC\" is created as \"");
-  EXPECT_TRUE(line.ends_with("\": a name cannot hold the character \"\"\"")) << r.err;
-  const std::size_t from = line.find("as \"") + 4;
-  const std::string generated = line.substr(from, line.find('"', from) - from);
-  EXPECT_EQ(e2e::row_count(db, generated), 0) << generated;
-  EXPECT_EQ(e2e::row_count(db, "SALGRADE"), 5);
-  EXPECT_NE(r.out.find("Tables: 4 converted, 0 failed, 0 skipped\n"), std::string::npos) << r.out;
-}

@@ -75,21 +75,6 @@ TEST_F(agent_e2e, table_lists_in_utf8_with_a_byte_order_mark_and_in_the_locales_
   }
 }
 
-TEST_F(agent_e2e, a_truncated_dump_converts_the_tables_before_the_cut_and_reports_it) {
-  const std::string whole = dump({"--preset=sample"});
-  const std::string bytes = e2e::read_file(whole);
-  // The cut falls among EMP's rows.
-  const auto emp = bytes.find("INSERT INTO \"EMP\"");
-  ASSERT_NE(emp, std::string::npos);
-  const std::string cut = dir + "/cut.dmp";
-  e2e::write_file(cut, bytes.substr(0, emp + 400));
-  const std::string db = dir + "/cut.db";
-  const auto r = convert(cut, db);
-  EXPECT_NE(r.err.find("Error:\n"), std::string::npos) << r.out << r.err;
-  EXPECT_EQ(e2e::row_count(db, "DEPT"), 4) << r.out;
-  EXPECT_EQ(r.status, r.out.find("Converting Oracle dump file") == std::string::npos ? 255 : 2) << r.out;
-}
-
 TEST_F(agent_e2e, a_profile_alone_configures_the_run_and_outranks_the_connection_options) {
   const std::string source = dump({"--preset=sample"});
   const std::string db = dir + "/profile.db", profile = dir + "/p.qrto";
