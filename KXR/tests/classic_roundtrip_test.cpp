@@ -139,12 +139,12 @@ void check_dump(const std::string& args, bool compare_values) {
 
 const char* const versions[] = {"7", "8.0.5", "8.0.6", "8.1", "9", "10", "11", "12"};
 
-TEST(ClassicRoundTrip, SampleValuesOfEveryVersion) {
+TEST(classic_round_trip, sample_values_of_every_version) {
   kexo_reader reader;
   for (const char* v : versions) check_dump(std::string("--format=classic --preset=sample --version=") + v, true);
 }
 
-TEST(ClassicRoundTrip, KeysIndexesAndStatementsOfEveryVersion) {
+TEST(classic_round_trip, keys_indexes_and_statements_of_every_version) {
   kexo_reader reader;
   for (const char* v : versions) {
     check_dump(std::string("--format=classic --preset=keys --version=") + v, false);
@@ -152,7 +152,7 @@ TEST(ClassicRoundTrip, KeysIndexesAndStatementsOfEveryVersion) {
   }
 }
 
-TEST(ClassicRoundTrip, CompoundAndMultiPartDumps) {
+TEST(classic_round_trip, compound_and_multi_part_dumps) {
   kexo_reader reader;
   check_dump("--format=classic --preset=compound --version=10", false);
   EXPECT_TRUE(reader.m_compound_dump);

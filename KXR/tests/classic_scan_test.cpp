@@ -43,7 +43,7 @@ std::vector<std::u16string> index_names(const udb_recordset& table) {
   return names;
 }
 
-TEST(ClassicScan, TablesOfTheSameNameKeepTheirRowsKeysAndIndexes) {
+TEST(classic_scan, tables_of_the_same_name_keep_their_rows_keys_and_indexes) {
   kexo_reader reader;
   dump d({.version = 7});
   add_emp(d, "USERS", {1, 2});
@@ -63,7 +63,7 @@ TEST(ClassicScan, TablesOfTheSameNameKeepTheirRowsKeysAndIndexes) {
   EXPECT_EQ(walk(*file->get_table(u"DEPT", 1)).rows, std::vector<std::string>{"10"});
 }
 
-TEST(ClassicScan, SecondTableUnderTheSameKeyIsLeftOut) {
+TEST(classic_scan, second_table_under_the_same_key_is_left_out) {
   kexo_reader reader;
   dump d({.version = 7});
   add_emp(d, "USERS", {1});
@@ -74,7 +74,7 @@ TEST(ClassicScan, SecondTableUnderTheSameKeyIsLeftOut) {
   EXPECT_EQ(walk(*emp).rows, std::vector<std::string>{"1|USERS"});
 }
 
-TEST(ClassicScan, SectionsEndAtTableLinesAndTheLastAtTheDumpEnd) {
+TEST(classic_scan, sections_end_at_table_lines_and_the_last_at_the_dump_end) {
   kexo_reader reader;
   dump d({.version = 7});
   d.line("TABLE \"A\"").line("CREATE TABLE \"A\" (\"X\" NUMBER) PCTFREE 10");
@@ -91,7 +91,7 @@ TEST(ClassicScan, SectionsEndAtTableLinesAndTheLastAtTheDumpEnd) {
   EXPECT_EQ(file->tables()->at(u"E").end, static_cast<std::int64_t>(d.bytes().size()));
 }
 
-TEST(ClassicScan, IndexAndAlterLines) {
+TEST(classic_scan, index_and_alter_lines) {
   kexo_reader reader;
   dump d({.version = 7});
   d.line("TABLE \"T\"").line("CREATE TABLE \"T\" (\"A\" NUMBER, \"B\" NUMBER) PCTFREE 10");
@@ -112,7 +112,7 @@ TEST(ClassicScan, IndexAndAlterLines) {
   EXPECT_EQ(t.alter_sections[1].end, static_cast<std::int64_t>(d.bytes().size())) << "ended by its zero byte";
 }
 
-TEST(ClassicScan, SearchFindsPatternsAcrossWindowsAndRestoresOnMiss) {
+TEST(classic_scan, search_finds_patterns_across_windows_and_restores_on_miss) {
   std::string bytes(20000, 'x');
   bytes.replace(8190, 5, "ABCDE");  // straddles the first 8192-byte window
   kexo_stream s(std::make_unique<kexo_memory_source>(bytes), 100);
@@ -139,7 +139,7 @@ TEST(ClassicScan, SearchFindsPatternsAcrossWindowsAndRestoresOnMiss) {
   }
 }
 
-TEST(ClassicScan, ObjectNameStaysOnItsLine) {
+TEST(classic_scan, object_name_stays_on_its_line) {
   kexo_stream s(std::make_unique<kexo_memory_source>(std::string(" \"EMP\" \nCREATE TABLE \"X\" (")));
   EXPECT_EQ(read_object_name(s), "");
   EXPECT_EQ(s.tell(), 0);
@@ -152,7 +152,7 @@ TEST(ClassicScan, ObjectNameStaysOnItsLine) {
   EXPECT_FALSE(is_quoted("\"A"));
 }
 
-TEST(ClassicScan, ScanFailureEndsTheReadWithItsMessage) {
+TEST(classic_scan, scan_failure_ends_the_read_with_its_message) {
   kexo_reader reader;
   dump d({.version = 7});
   add_dept(d);

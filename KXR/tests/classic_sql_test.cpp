@@ -26,7 +26,7 @@ std::vector<std::string> collect(const dump& d, bool on = true) {
   return {reader.m_lst_statements.begin(), reader.m_lst_statements.end()};
 }
 
-TEST(ClassicSql, LinesThatBeginWithAVerb) {
+TEST(classic_sql, lines_that_begin_with_a_verb) {
   kexo_reader reader;
   dump d({.version = 7});
   d.line("DROP SEQUENCE S1")
@@ -45,14 +45,14 @@ TEST(ClassicSql, LinesThatBeginWithAVerb) {
   EXPECT_TRUE(collect(d, false).empty());
 }
 
-TEST(ClassicSql, ViewLineAndItsQueryChunk) {
+TEST(classic_sql, view_line_and_its_query_chunk) {
   kexo_reader reader;
   dump d({.version = 7});
   d.line("CREATE VIEW \"V\" (\"A\") AS ").raw(chunk("SELECT A\n\n\nFROM T")).raw("\n").line("EXIT");
   EXPECT_EQ(collect(d), std::vector<std::string>{"CREATE VIEW \"V\" (\"A\") AS \nSELECT A\nFROM T\n/"});
 }
 
-TEST(ClassicSql, ChunkedTriggersAndPackages) {
+TEST(classic_sql, chunked_triggers_and_packages) {
   kexo_reader reader;
   dump d({.version = 7});
   d.line("CREATE FORMAT92TRIG ").raw(fd_ff + chunk("TRIGGER \"T1\" BEFORE INSERT ON \"EMP\"\n") +
@@ -69,7 +69,7 @@ TEST(ClassicSql, ChunkedTriggersAndPackages) {
                         }));
 }
 
-TEST(ClassicSql, DamagedChunksLeaveTheStatementOutAndReadingGoesOn) {
+TEST(classic_sql, damaged_chunks_leave_the_statement_out_and_reading_goes_on) {
   kexo_reader reader;
   dump d({.version = 7});
   d.line("CREATE FORMAT71 ").raw("XX").raw(chunk("lost")).raw("\n");  // no FD FF
@@ -79,7 +79,7 @@ TEST(ClassicSql, DamagedChunksLeaveTheStatementOutAndReadingGoesOn) {
   EXPECT_EQ(collect(d), std::vector<std::string>{"DROP SEQUENCE S3\n/"});
 }
 
-TEST(ClassicSql, ChunkReaderAndEndings) {
+TEST(classic_sql, chunk_reader_and_endings) {
   std::string bytes = chunk(std::string("AB\0CD", 5)) + chunk("EF") + end_of_chunks;
   kexo_stream s(std::make_unique<kexo_memory_source>(bytes));
   std::string text;

@@ -44,7 +44,7 @@ std::string dump_with_text(int version, const std::string& text) {
   return d.line("EXIT").line("EXIT").bytes();
 }
 
-TEST(ClassicStructure, TextInValuesIsNeverReadAsStructure) {
+TEST(classic_structure, text_in_values_is_never_read_as_structure) {
   const std::string texts[] = {
       "x\nCREATE TABLE \"ZZ\" (\"Q\" NUMBER) PCTFREE 10 TABLESPACE \"USERS\"\n",
       "x\nDROP TABLE \"ZZ\"\n",
@@ -84,7 +84,7 @@ std::string dated_rows(int rows, int bad, const std::string& bad_date) {
   return d.end_of_rows().line("EXIT").bytes();
 }
 
-TEST(ClassicStructure, ABadValueLosesItsRowAlone) {
+TEST(classic_structure, a_bad_value_loses_its_row_alone) {
   struct bad_case {
     const char* what;
     std::string date_bytes;  // the bad row's DATE bytes
@@ -128,7 +128,7 @@ TEST(ClassicStructure, ABadValueLosesItsRowAlone) {
   EXPECT_TRUE(contains(w.errors[0], "Invalid NUMBER")) << w.errors[0];
 }
 
-TEST(ClassicStructure, ABrokenRowEndsTheTableWithTheCount) {
+TEST(classic_structure, a_broken_row_ends_the_table_with_the_count) {
   kexo_reader reader;
   dump d({.version = 10});
   d.line("TABLE \"T\"").line("CREATE TABLE \"T\" (\"ID\" NUMBER(2), \"S\" VARCHAR2(5))");
@@ -170,7 +170,7 @@ std::string refusal_of(const std::string& bytes, const std::u16string& name, std
   return "(read)";
 }
 
-TEST(ClassicStructure, TablesWhoseDefinitionCannotBeReadAreNamed) {
+TEST(classic_structure, tables_whose_definition_cannot_be_read_are_named) {
   kexo_reader reader;
   std::vector<std::u16string> listed;
   auto with_table = [](const std::string& create, std::uint16_t charset = 178) {
@@ -197,7 +197,7 @@ TEST(ClassicStructure, TablesWhoseDefinitionCannotBeReadAreNamed) {
   EXPECT_EQ(listed.front(), u"A");
 }
 
-TEST(ClassicStructure, ADumpCutBetweenTablesSaysSo) {
+TEST(classic_structure, a_dump_cut_between_tables_says_so) {
   kexo_reader reader;
   const std::string whole = dump_with_text(10, "x");
   const std::size_t cut = whole.find("TABLE \"U\"");
@@ -216,7 +216,7 @@ TEST(ClassicStructure, ADumpCutBetweenTablesSaysSo) {
       << w.errors[0];
 }
 
-TEST(ClassicStructure, AColumnTheReaderCannotDecodeIsLeftOutWithAMessage) {
+TEST(classic_structure, a_column_the_reader_cannot_decode_is_left_out_with_a_message) {
   kexo_reader reader;
   dump d({.version = 10});
   d.line("TABLE \"T\"").line(
@@ -261,7 +261,7 @@ void expect_counts(kexo_file& file, const std::vector<real_table>& truths) {
   }
 }
 
-TEST(ClassicStructure, RealDumpsReadWithTheirTruths) {
+TEST(classic_structure, real_dumps_read_with_their_truths) {
   kexo_reader reader;
   reader.m_collect_sql = true;
   auto bus = open_bytes(read_real("busticket_exp_v10_we8mswin1252.dmp"));

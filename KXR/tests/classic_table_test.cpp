@@ -27,7 +27,7 @@ std::unique_ptr<udb_recordset> open_t(const std::string& bytes, std::unique_ptr<
 
 const t_orcale_ftd& column(const udb_recordset& t, int i) { return static_cast<const t_orcale_ftd&>(*t.schema[i]); }
 
-TEST(ClassicTable, ColumnTypes) {
+TEST(classic_table, column_types) {
   kexo_reader reader;
   struct type_case {
     const char* ddl;
@@ -77,7 +77,7 @@ TEST(ClassicTable, ColumnTypes) {
   }
 }
 
-TEST(ClassicTable, DatetimeKindsAreToldApartByTypeCode) {
+TEST(classic_table, datetime_kinds_are_told_apart_by_type_code) {
   kexo_reader reader;
   std::unique_ptr<kexo_file> file;
   auto t = open_t(table_dump("\"A\" TIMESTAMP(9), \"B\" TIMESTAMP(0) WITH TIME ZONE, "
@@ -93,7 +93,7 @@ TEST(ClassicTable, DatetimeKindsAreToldApartByTypeCode) {
   EXPECT_TRUE(t->schema[4]->b_not_null);
 }
 
-TEST(ClassicTable, ColumnListRules) {
+TEST(classic_table, column_list_rules) {
   kexo_reader reader;
   std::unique_ptr<kexo_file> file;
   auto t = open_t(table_dump("\"A\" DATE DEFAULT SYSDATE NOT NULL, \"B\" DATE NOT  NULL, "
@@ -108,7 +108,7 @@ TEST(ClassicTable, ColumnListRules) {
   EXPECT_FALSE(t->schema[1]->b_not_null) << "two blanks leave an empty word between NOT and NULL";
 }
 
-TEST(ClassicTable, ColumnThatCannotBeParsedFailsTheTable) {
+TEST(classic_table, column_that_cannot_be_parsed_fails_the_table) {
   kexo_reader reader;
   std::unique_ptr<kexo_file> file;
   try {
@@ -130,7 +130,7 @@ TEST(ClassicTable, ColumnThatCannotBeParsedFailsTheTable) {
   }
 }
 
-TEST(ClassicTable, IndexesKeysAndForeignKeys) {
+TEST(classic_table, indexes_keys_and_foreign_keys) {
   kexo_reader reader;
   std::string after = "CREATE UNIQUE INDEX \"U1\" ON \"T\" (\"A\" , \"B\" ) PCTFREE 10\n"
                       "CREATE INDEX \"I2\" ON \"T\" (\"A\" DESC) PCTFREE 10\n"
@@ -164,7 +164,7 @@ std::string default_clause(const std::string& text, std::uint16_t length) {
   return out + text + "\n";
 }
 
-TEST(ClassicTable, DefaultsFromModifyDefaultClauses) {
+TEST(classic_table, defaults_from_modify_default_clauses) {
   kexo_reader reader;
   auto clause = [](const std::string& text) { return default_clause(text, static_cast<std::uint16_t>(text.size() + 1)) ; };
   std::string after = clause(std::string("ALTER TABLE \"T\" MODIFY (\"A\" DEFAULT 'abc')") + '\0') +
@@ -183,7 +183,7 @@ TEST(ClassicTable, DefaultsFromModifyDefaultClauses) {
   EXPECT_EQ(t->schema[4]->default_value.to_wstring(), u"42");
 }
 
-TEST(ClassicTable, DefaultClauseLongerThanItsTableIsLeftOut) {
+TEST(classic_table, default_clause_longer_than_its_table_is_left_out) {
   kexo_reader reader;
   // The length claims more bytes than the table's section holds: what
   // follows (the next table's DDL) must not become the default.
@@ -197,7 +197,7 @@ TEST(ClassicTable, DefaultClauseLongerThanItsTableIsLeftOut) {
   EXPECT_TRUE(t->schema[0]->default_value.is_empty());
 }
 
-TEST(ClassicTable, InsertBlocksAreSegmentsWithTheirOwnColumnLists) {
+TEST(classic_table, insert_blocks_are_segments_with_their_own_column_lists) {
   kexo_reader reader;
   dump d({.version = 7});
   d.line("TABLE \"T\"").line("CREATE TABLE \"T\" (\"A\" NUMBER(2), \"B\" VARCHAR2(5)) PCTFREE 10");
@@ -235,7 +235,7 @@ TEST(ClassicTable, InsertBlocksAreSegmentsWithTheirOwnColumnLists) {
   EXPECT_THROW(t->prev(), tk_exception);
 }
 
-TEST(ClassicTable, TableWithoutRows) {
+TEST(classic_table, table_without_rows) {
   kexo_reader reader;
   dump d({.version = 7});
   d.line("TABLE \"T\"").line("CREATE TABLE \"T\" (\"A\" NUMBER(2)) PCTFREE 10");
@@ -253,7 +253,7 @@ TEST(ClassicTable, TableWithoutRows) {
   }
 }
 
-TEST(ClassicTable, InsertColumnListRules) {
+TEST(classic_table, insert_column_list_rules) {
   kexo_reader reader;
   // The second INSERT has an empty list: it reads with the first one's.
   dump d({.version = 7});
@@ -285,7 +285,7 @@ TEST(ClassicTable, InsertColumnListRules) {
   EXPECT_THROW(file->get_table(u"T", 1), tk_exception);
 }
 
-TEST(ClassicTable, ARowThatEndsEarlyEndsTheTableWithTheCount) {
+TEST(classic_table, a_row_that_ends_early_ends_the_table_with_the_count) {
   kexo_reader reader;
   dump d({.version = 7});
   d.line("TABLE \"T\"").line("CREATE TABLE \"T\" (\"A\" NUMBER(2), \"B\" VARCHAR2(5)) PCTFREE 10");
@@ -304,7 +304,7 @@ TEST(ClassicTable, ARowThatEndsEarlyEndsTheTableWithTheCount) {
       << w.errors[0];
 }
 
-TEST(ClassicTable, OpeningAnotherTableReplacesTheForeignKeys) {
+TEST(classic_table, opening_another_table_replaces_the_foreign_keys) {
   kexo_reader reader;
   dump d({.version = 7});
   d.line("TABLE \"A\"").line("CREATE TABLE \"A\" (\"X\" NUMBER) PCTFREE 10");

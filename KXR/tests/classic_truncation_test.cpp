@@ -201,12 +201,12 @@ void sweep(const std::string& args) {
   }
 }
 
-TEST(ClassicTruncation, SampleDumpsOfEveryVersion) {
+TEST(classic_truncation, sample_dumps_of_every_version) {
   for (const char* version : {"7", "8.0.5", "8.0.6", "8.1", "9", "10", "11", "12"})
     sweep(std::string("--format=classic --preset=sample --rows=3 --version=") + version);
 }
 
-TEST(ClassicTruncation, TypesLobsKeysAndStatements) {
+TEST(classic_truncation, types_lobs_keys_and_statements) {
   for (const char* args : {"--preset=types --rows=2 --version=8.1", "--preset=types --rows=2 --version=10",
                            "--preset=lobs --rows=2 --version=8.0.6", "--preset=lobs --rows=2 --version=9",
                            "--preset=lobs --rows=2 --version=12", "--preset=keys --rows=2 --version=10",

@@ -54,7 +54,7 @@ void expect_refusal(kexo_reader& reader, const std::string& bytes, int msg) {
   EXPECT_EQ(reader.get_progress(), -1);
 }
 
-TEST(ReaderOpen, VersionWordDecidesTheClassicReader) {
+TEST(reader_open, version_word_decides_the_classic_reader) {
   kexo_reader reader;
   for (const char* word : {"EXPORT:V10.02.01", "EXPORT:V07.03.04", "EXPORT:V08.01.07", "EXPORT:V12.01.00"}) {
     int version = std::atoi(word + 8);
@@ -68,7 +68,7 @@ TEST(ReaderOpen, VersionWordDecidesTheClassicReader) {
   }
 }
 
-TEST(ReaderOpen, VersionsOutsideSevenToTwelveAreRefused) {
+TEST(reader_open, versions_outside_seven_to_twelve_are_refused) {
   kexo_reader reader;
   // V01 and V02 are Data Pump format numbers: never a classic reader.
   for (const char* word : {"EXPORT:V01.00.00", "EXPORT:V02.00.00", "EXPORT:V05.00.00", "EXPORT:V13.00.00",
@@ -78,7 +78,7 @@ TEST(ReaderOpen, VersionsOutsideSevenToTwelveAreRefused) {
   }
 }
 
-TEST(ReaderOpen, NewerExportVersionsAreRefusedAsUnsupportedNotCorrupt) {
+TEST(reader_open, newer_export_versions_are_refused_as_unsupported_not_corrupt) {
   kexo_reader reader;
   for (const char* word : {"EXPORT:V18.00.00", "EXPORT:V19.03.00", "EXPORT:V23.04.00"}) {
     SCOPED_TRACE(word);
@@ -93,14 +93,14 @@ TEST(ReaderOpen, NewerExportVersionsAreRefusedAsUnsupportedNotCorrupt) {
   }
 }
 
-TEST(ReaderOpen, NoVersionWordGoesToTheDataPumpPath) {
+TEST(reader_open, no_version_word_goes_to_the_data_pump_path) {
   kexo_reader reader;
   // V00, and a version word that is only the sixth word.
   expect_refusal(reader, dept_dump({.version_word = "EXPORT:V00.00.00"}), KXM_CORRUPT_DUMP);
   expect_refusal(reader, "\x03\x00\xB2 a b c d e EXPORT:V10.02.01\n", KXM_CORRUPT_DUMP);
 }
 
-TEST(ReaderOpen, EmptyMissingAndUnreadableFilesAreRefused) {
+TEST(reader_open, empty_missing_and_unreadable_files_are_refused) {
   kexo_reader reader;
   expect_refusal(reader, "", KXM_CORRUPT_DUMP);
   std::string dir = test_env::make_temp_dir("open");
@@ -113,7 +113,7 @@ TEST(ReaderOpen, EmptyMissingAndUnreadableFilesAreRefused) {
   EXPECT_EQ(file->get_tables().size(), 1u);
 }
 
-TEST(ReaderOpen, MultiPartWordAndFirstDumpLength) {
+TEST(reader_open, multi_part_word_and_first_dump_length) {
   kexo_reader reader;
   // 0x0020: a single dump.
   open_bytes(dept_dump({.multipart_word = 0x20}));
@@ -138,7 +138,7 @@ TEST(ReaderOpen, MultiPartWordAndFirstDumpLength) {
   EXPECT_FALSE(reader.m_first_multifile_part) << "flags are cleared when a read starts";
 }
 
-TEST(ReaderOpen, CompoundDumpIsReadUpToTheFirstDumpOnly) {
+TEST(reader_open, compound_dump_is_read_up_to_the_first_dump_only) {
   kexo_reader reader;
   const std::string first = dept_dump({.multipart_word = 1, .first_dump_length = 0});
   dump second;
@@ -161,7 +161,7 @@ TEST(ReaderOpen, CompoundDumpIsReadUpToTheFirstDumpOnly) {
   EXPECT_EQ(walk(*dept).rows, (std::vector<std::string>{"10|ACCOUNTING", "20|RESEARCH"}));
 }
 
-TEST(ReaderOpen, DamagedBinaryHeaderIsRefused) {
+TEST(reader_open, damaged_binary_header_is_refused) {
   kexo_reader reader;
   // A negative first dump length, and one that ends inside the header.
   expect_refusal(reader, dept_dump({.multipart_word = 1, .first_dump_length = -5}), KXM_CORRUPT_DUMP);
@@ -175,7 +175,7 @@ TEST(ReaderOpen, DamagedBinaryHeaderIsRefused) {
   }
 }
 
-TEST(ReaderOpen, CharacterSetsComeFromTheHeaderOfEachDump) {
+TEST(reader_open, character_sets_come_from_the_header_of_each_dump) {
   kexo_reader reader;
   open_bytes(dept_dump({.version = 7, .charset = 31}));
   EXPECT_EQ(reader.charset().database_id(), 31);
@@ -195,7 +195,7 @@ TEST(ReaderOpen, CharacterSetsComeFromTheHeaderOfEachDump) {
   EXPECT_EQ(reader.charset().code_page(), 1252);
 }
 
-TEST(ReaderOpen, SecondReadDoesNotLookFinishedAtOnce) {
+TEST(reader_open, second_read_does_not_look_finished_at_once) {
   kexo_reader reader;
   open_bytes(dept_dump());
   ASSERT_EQ(reader.get_progress(), 100);
@@ -206,7 +206,7 @@ TEST(ReaderOpen, SecondReadDoesNotLookFinishedAtOnce) {
   EXPECT_EQ(reader.get_progress(), 100);
 }
 
-TEST(ReaderProgress, Arithmetic) {
+TEST(reader_progress, arithmetic) {
   kexo_reader reader;
   struct overall_case {
     std::int64_t position, size;

@@ -13,7 +13,7 @@ std::unique_ptr<kexo_stream> stream_of(const std::string& bytes, std::size_t chu
   return std::make_unique<kexo_stream>(std::make_unique<kexo_memory_source>(bytes), chunk);
 }
 
-TEST(ReaderStream, ReadsAcrossChunkEdgesAtEveryChunkSize) {
+TEST(reader_stream, reads_across_chunk_edges_at_every_chunk_size) {
   std::string bytes;
   for (int i = 0; i < 300; ++i) bytes.push_back(static_cast<char>(i));
   for (std::size_t chunk : {16, 17, 31, 64, 299, 300, 4096}) {
@@ -29,7 +29,7 @@ TEST(ReaderStream, ReadsAcrossChunkEdgesAtEveryChunkSize) {
   }
 }
 
-TEST(ReaderStream, IntegersInBothByteOrders) {
+TEST(reader_stream, integers_in_both_byte_orders) {
   auto s = stream_of(std::string("\x01\x02\x01\x02\x00\x00\x00\x00\x00\x00\x01\x00", 12));
   std::uint16_t le = 0, be = 0;
   std::int64_t big = 0;
@@ -44,7 +44,7 @@ TEST(ReaderStream, IntegersInBothByteOrders) {
   EXPECT_EQ(keep, 7);
 }
 
-TEST(ReaderStream, WordsStopAtSpacesAndZeroBytes) {
+TEST(reader_stream, words_stop_at_spaces_and_zero_bytes) {
   const char text[] = "\x03\x00\x1f EXPORT:V10.02.01\nDUSER\0RTBS\n";
   auto s = stream_of(std::string(text, sizeof text - 1));
   s->skip(3);
@@ -56,14 +56,14 @@ TEST(ReaderStream, WordsStopAtSpacesAndZeroBytes) {
   EXPECT_TRUE(s->fail());
 }
 
-TEST(ReaderStream, LongWordIsConsumedButKeptBounded) {
+TEST(reader_stream, long_word_is_consumed_but_kept_bounded) {
   auto s = stream_of(std::string(10000, 'x') + " y");
   EXPECT_EQ(s->read_word(100).size(), 100u);
   EXPECT_EQ(s->tell(), 10000);
   EXPECT_EQ(s->read_word(), "y");
 }
 
-TEST(ReaderStream, EndLimitStopsReadsAndSeeks) {
+TEST(reader_stream, end_limit_stops_reads_and_seeks) {
   auto s = stream_of("0123456789");
   s->set_end(4);
   char b[10];
@@ -74,7 +74,7 @@ TEST(ReaderStream, EndLimitStopsReadsAndSeeks) {
   EXPECT_EQ(s->source_size(), 10);
 }
 
-TEST(ReaderStream, CutSourceEndsAndFailingSourceIsBad) {
+TEST(reader_stream, cut_source_ends_and_failing_source_is_bad) {
   auto cut = std::make_unique<kexo_faulty_source>(std::make_unique<kexo_memory_source>(std::string(100, 'a')),
                                                   kexo_faulty_source::fault::cut, 10);
   kexo_stream s1(std::move(cut), 16);
@@ -95,7 +95,7 @@ TEST(ReaderStream, CutSourceEndsAndFailingSourceIsBad) {
   EXPECT_EQ(s2.get(), 'a');
 }
 
-TEST(ReaderStream, FileSourceReadsAndRefusesMissingFile) {
+TEST(reader_stream, file_source_reads_and_refuses_missing_file) {
   std::string dir = test_env::make_temp_dir("stream");
   std::string path = dir + "/f.bin";
   std::ofstream(path, std::ios::binary) << "hello world";

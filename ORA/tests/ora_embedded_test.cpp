@@ -15,7 +15,7 @@
 
 namespace {
 
-class OraEmbeddedTest : public ::testing::Test {
+class ora_embedded_test : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto library = std::filesystem::path(port::program_directory()) /
@@ -41,11 +41,11 @@ class OraEmbeddedTest : public ::testing::Test {
   std::u16string database;
 };
 
-TEST_F(OraEmbeddedTest, ReportsTheImitatedServerVersion) {
+TEST_F(ora_embedded_test, reports_the_imitated_server_version) {
   EXPECT_EQ(engine->get_version(), 0xB0200);
 }
 
-TEST_F(OraEmbeddedTest, AnotherUserIsRefused) {
+TEST_F(ora_embedded_test, another_user_is_refused) {
   try {
     engine->connect(u"//localhost:1521/" + database, u"OTHER", u"x");
     FAIL();
@@ -55,7 +55,7 @@ TEST_F(OraEmbeddedTest, AnotherUserIsRefused) {
   }
 }
 
-TEST_F(OraEmbeddedTest, ARemoteHostIsRefused) {
+TEST_F(ora_embedded_test, a_remote_host_is_refused) {
   try {
     engine->connect(u"//db.example:1521/XE", u"SCOTT", u"tiger");
     FAIL();
@@ -64,7 +64,7 @@ TEST_F(OraEmbeddedTest, ARemoteHostIsRefused) {
   }
 }
 
-TEST_F(OraEmbeddedTest, MissingTableIsOra942) {
+TEST_F(ora_embedded_test, missing_table_is_ora942) {
   try {
     engine->get_records_cnt(u"NOPE", false);
     FAIL();
@@ -73,7 +73,7 @@ TEST_F(OraEmbeddedTest, MissingTableIsOra942) {
   }
 }
 
-TEST_F(OraEmbeddedTest, ColumnsDescribeAndValuesReadBack) {
+TEST_F(ora_embedded_test, columns_describe_and_values_read_back) {
   run(u"CREATE TABLE \"T\" (\"I\" NUMBER(5,0), \"D\" NUMBER(12,2), \"N\" NUMBER, "
       u"\"S\" NVARCHAR2(30) , \"C\" CHAR(3), \"DT\" DATE, \"TS\" TIMESTAMP, \"R\" RAW(16))");
   run(u"INSERT INTO \"T\" (\"I\", \"D\", \"N\", \"S\", \"C\", \"DT\", \"TS\", \"R\") VALUES(12345, "
@@ -108,7 +108,7 @@ TEST_F(OraEmbeddedTest, ColumnsDescribeAndValuesReadBack) {
 
 // A 38-digit NUMBER and the literals this module makes reach the database
 // and read back unchanged.
-TEST_F(OraEmbeddedTest, LiteralsRoundTrip) {
+TEST_F(ora_embedded_test, literals_round_trip) {
   run(u"CREATE TABLE \"L\" (\"N\" NUMBER(38,0), \"G\" RAW(16), \"T\" NVARCHAR2(100) )");
   const udb_field number(u"N", 0,
                          ole_variant::from_string("12345678901234567890123456789012345678",
@@ -172,7 +172,7 @@ void write_lobs(ora_engine& engine, const std::u16string& key, const std::u16str
   for (auto* locator : locators) oci.OCIDescriptorFree(locator, OCI_DTYPE_LOB);
 }
 
-TEST_F(OraEmbeddedTest, LobsOfEverySizeReadBack) {
+TEST_F(ora_embedded_test, lobs_of_every_size_read_back) {
   run(u"CREATE TABLE \"LOBS\" (\"K\" NUMBER(5,0), \"C\" CLOB, \"B\" BLOB)");
   int key = 0;
   for (size_t size : {size_t{0}, size_t{1}, size_t{100000}}) {

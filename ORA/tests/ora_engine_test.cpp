@@ -17,7 +17,7 @@ namespace {
 
 using port::fake_oci;
 
-TEST(OraEngineStart, CreatesAUtf16EnvironmentAndItsHandles) {
+TEST(ora_engine_start, creates_a_utf16_environment_and_its_handles) {
   fake_oci::install();
   {
     ora_engine engine;
@@ -38,7 +38,7 @@ TEST(OraEngineStart, CreatesAUtf16EnvironmentAndItsHandles) {
   port::reset_oci();
 }
 
-TEST(OraEngineStart, TheTraceLogNamesTheLibraryAndNeverThePassword) {
+TEST(ora_engine_start, the_trace_log_names_the_library_and_never_the_password) {
   const std::string log = test_env::make_temp_dir("ora_log") + "/trace.log";
   {
     tk_logger logger(log.c_str(), true, 1, false);
@@ -56,7 +56,7 @@ TEST(OraEngineStart, TheTraceLogNamesTheLibraryAndNeverThePassword) {
   EXPECT_EQ(text.str().find("s3cret-pw"), std::string::npos);
 }
 
-TEST(OraEngineStart, NoLibraryIsTheLevelOneStartUpError) {
+TEST(ora_engine_start, no_library_is_the_level_one_start_up_error) {
   port::settings_file settings;
   settings.load();
   settings.set("Software\\Morrowgate\\Tessaly", "oci_library", "/nonexistent/libclntsh.so");
@@ -78,7 +78,7 @@ TEST(OraEngineStart, NoLibraryIsTheLevelOneStartUpError) {
   settings.save();
 }
 
-TEST(OraEngineStart, AFailedHandleLeavesNothingAllocated) {
+TEST(ora_engine_start, a_failed_handle_leaves_nothing_allocated) {
   fake_oci::install();
   fake_oci::fail_next("OCIHandleAlloc", 1019, "ORA-01019: unable to allocate memory");
   EXPECT_THROW(ora_engine(), ora_exception);
@@ -87,7 +87,7 @@ TEST(OraEngineStart, AFailedHandleLeavesNothingAllocated) {
   port::reset_oci();
 }
 
-TEST(OraConnectIdentifier, FromHostPortAndService) {
+TEST(ora_connect_identifier, from_host_port_and_service) {
   struct Case {
     std::u16string host, port, service, identifier;
   } cases[] = {
@@ -101,7 +101,7 @@ TEST(OraConnectIdentifier, FromHostPortAndService) {
     EXPECT_EQ(ora_engine::make_connect_identifier(c.host, c.port, c.service), c.identifier);
 }
 
-TEST_F(OraFakeTest, ConnectAttachesLogsInAndReconnectDetachesFirst) {
+TEST_F(ora_fake_test, connect_attaches_logs_in_and_reconnect_detaches_first) {
   engine->connect(u"XE", u"scott", u"tiger");
   std::vector<std::string> order;
   for (const auto& c : fake_oci::calls()) order.push_back(c.function);
@@ -119,7 +119,7 @@ TEST_F(OraFakeTest, ConnectAttachesLogsInAndReconnectDetachesFirst) {
   EXPECT_TRUE(engine->server_attached);
 }
 
-TEST_F(OraFakeTest, WrongPasswordIsAnOracleErrorOfLevelZero) {
+TEST_F(ora_fake_test, wrong_password_is_an_oracle_error_of_level_zero) {
   fake_oci::fail_next("OCISessionBegin", 1017,
                       "ORA-01017: invalid username/password; logon denied");
   try {
@@ -135,7 +135,7 @@ TEST_F(OraFakeTest, WrongPasswordIsAnOracleErrorOfLevelZero) {
   EXPECT_TRUE(engine->server_attached);
 }
 
-TEST(OraException, CodeCarriesTheWholeErrorNumber) {
+TEST(ora_exception, code_carries_the_whole_error_number) {
   const ora_exception low(955, std::string("ORA-00955: name is already used by an existing object"));
   EXPECT_EQ(low.code, 0x1003BB);
   const ora_exception high(65536 + 955, std::u16string(u"ORA-66491: x"));
@@ -147,13 +147,13 @@ TEST(OraException, CodeCarriesTheWholeErrorNumber) {
   EXPECT_STREQ(ora_exception(1, std::string()).what(), "Unknown exception");
 }
 
-TEST_F(OraFakeTest, InvalidHandleIsOnlyTraced) {
+TEST_F(ora_fake_test, invalid_handle_is_only_traced) {
   EXPECT_NO_THROW(engine->check_err(OCI_INVALID_HANDLE));
   EXPECT_NO_THROW(engine->check_err(OCI_SUCCESS_WITH_INFO));
   EXPECT_NO_THROW(engine->check_err(OCI_NO_DATA));
 }
 
-TEST_F(OraFakeTest, VersionFromTheFirstBannerLine) {
+TEST_F(ora_fake_test, version_from_the_first_banner_line) {
   struct Case {
     const char* banner;
     int version;
@@ -175,7 +175,7 @@ TEST_F(OraFakeTest, VersionFromTheFirstBannerLine) {
   EXPECT_EQ(fake_oci::calls_of("OCIDefineByPos").back().kind, SQLT_STR);
 }
 
-TEST_F(OraFakeTest, VersionWithoutARowIsAnInternalError) {
+TEST_F(ora_fake_test, version_without_a_row_is_an_internal_error) {
   fake_oci::on_query("select * from v$version", {{{"BANNER", SQLT_CHR, 80}}, {}});
   try {
     engine->get_version();
@@ -185,7 +185,7 @@ TEST_F(OraFakeTest, VersionWithoutARowIsAnInternalError) {
   }
 }
 
-TEST_F(OraFakeTest, RecordCountOfATableOrAQuery) {
+TEST_F(ora_fake_test, record_count_of_a_table_or_a_query) {
   fake_oci::on_query("SELECT COUNT(*) FROM \"Emp's\"", {{{"COUNT(*)", SQLT_NUM}}, {{"42"}}});
   EXPECT_EQ(engine->get_records_cnt(u"Emp's", false), 42);
   fake_oci::on_query("SELECT COUNT(*) FROM (select 1 from dual)",
@@ -196,7 +196,7 @@ TEST_F(OraFakeTest, RecordCountOfATableOrAQuery) {
   EXPECT_EQ(fake_oci::live_objects(), 4);
 }
 
-TEST_F(OraFakeTest, MissingObjectErrorReachesTheCaller) {
+TEST_F(ora_fake_test, missing_object_error_reaches_the_caller) {
   fake_oci::fail_statement("SELECT COUNT(*) FROM \"T\"", 942,
                            "ORA-00942: table or view does not exist");
   try {
@@ -208,7 +208,7 @@ TEST_F(OraFakeTest, MissingObjectErrorReachesTheCaller) {
   EXPECT_EQ(fake_oci::live_objects(), 4);
 }
 
-TEST(OraNames, SafeNameQuotesAndRefusesADoubleQuote) {
+TEST(ora_names, safe_name_quotes_and_refuses_a_double_quote) {
   EXPECT_EQ(ora_engine::get_safe_name(u"MixedCase Name"), u"\"MixedCase Name\"");
   EXPECT_EQ(ora_engine::get_safe_name(u"O'Brien"), u"\"O'Brien\"");
   try {
@@ -221,14 +221,14 @@ TEST(OraNames, SafeNameQuotesAndRefusesADoubleQuote) {
 }
 
 // A name with a single quote used to end the literal of the table filter.
-TEST(OraNames, TableFilterDoublesSingleQuotes) {
+TEST(ora_names, table_filter_doubles_single_quotes) {
   EXPECT_EQ(ora_engine::get_table_filter(u"EMP"), u"table_name = 'EMP'");
   EXPECT_EQ(ora_engine::get_table_filter(u"O'Brien' OR 'x'='x"),
             u"table_name = 'O''Brien'' OR ''x''=''x'");
   EXPECT_EQ(ora_engine::get_tab_columns_view(), u"USER_TAB_COLUMNS");
 }
 
-TEST(OraNames, NativeTypesCompareExactly) {
+TEST(ora_names, native_types_compare_exactly) {
   const auto& types = ora_engine::ora_native_types();
   EXPECT_EQ(types.size(), 24u);
   for (const char16_t* name : {u"TIMESTAMP(6)", u"LONG RAW", u"XMLTYPE", u"NVARCHAR2", u"BYTE"})

@@ -9,7 +9,7 @@
 #include "port/oci/fake/oci_fake.h"
 #include "port/oci/oci_loader.h"
 
-class OraFakeTest : public ::testing::Test {
+class ora_fake_test : public ::testing::Test {
  protected:
   void SetUp() override {
     port::fake_oci::install();

@@ -12,9 +12,9 @@ namespace {
 using port::fake_oci;
 using port::fake_oci_column;
 
-class OraQueryResultsTest : public OraFakeTest {};
+class ora_query_results_test : public ora_fake_test {};
 
-TEST_F(OraQueryResultsTest, NumberColumnsRefineTheirValueType) {
+TEST_F(ora_query_results_test, number_columns_refine_their_value_type) {
   fake_oci::on_query("select * from N", {{{"A", SQLT_NUM, 22, 5, 0, true},
                                           {"B", SQLT_NUM, 22, 12, 2, false},
                                           {"C", SQLT_NUM, 22, 0, -127, true},
@@ -41,7 +41,7 @@ TEST_F(OraQueryResultsTest, NumberColumnsRefineTheirValueType) {
   EXPECT_TRUE(rs.is_eof());
 }
 
-TEST_F(OraQueryResultsTest, TextColumnsAndNulls) {
+TEST_F(ora_query_results_test, text_columns_and_nulls) {
   fake_oci::on_query("select * from S",
                      {{{"V", SQLT_CHR, 30}, {"C", SQLT_AFC, 1}},
                       {{"na\xC3\xAFve", "Y"}, {std::nullopt, "N"}}});
@@ -60,7 +60,7 @@ TEST_F(OraQueryResultsTest, TextColumnsAndNulls) {
   EXPECT_TRUE(rs.is_eof());
 }
 
-TEST_F(OraQueryResultsTest, DatesReadThroughTimestampDescriptors) {
+TEST_F(ora_query_results_test, dates_read_through_timestamp_descriptors) {
   fake_oci::on_query("select * from D",
                      {{{"D", SQLT_DAT}, {"T", SQLT_TIMESTAMP}},
                       {{"2020-01-02 03:04:05", "1999-12-31 23:59:58.123456789"}}});
@@ -77,7 +77,7 @@ TEST_F(OraQueryResultsTest, DatesReadThroughTimestampDescriptors) {
   EXPECT_EQ((*row)[1]->get_systemtime().wMilliseconds, 123);
 }
 
-TEST_F(OraQueryResultsTest, TypesReadAsText) {
+TEST_F(ora_query_results_test, types_read_as_text) {
   fake_oci::on_query("select * from L",
                      {{{"L", SQLT_LNG}, {"I", SQLT_INTERVAL_DS}, {"R", SQLT_RDD},
                        {"LR", SQLT_LBI}},
@@ -94,7 +94,7 @@ TEST_F(OraQueryResultsTest, TypesReadAsText) {
   EXPECT_EQ((*row)[3]->get_byte_array(), (std::vector<std::uint8_t>{0x1A, 0x2B}));
 }
 
-TEST_F(OraQueryResultsTest, RawKeepsTheLengthFetched) {
+TEST_F(ora_query_results_test, raw_keeps_the_length_fetched) {
   fake_oci::on_query("select R from B",
                      {{{"R", SQLT_BIN, 16}}, {{std::string("\x01\x02\x03", 3)}}});
   ora_query_results rs(0, u"select R from B");
@@ -107,7 +107,7 @@ TEST_F(OraQueryResultsTest, RawKeepsTheLengthFetched) {
 
 // BINARY_FLOAT/DOUBLE and BFILE used to read back as NOT NULL text columns,
 // whatever the column allowed.
-TEST_F(OraQueryResultsTest, UnsupportedTypesKeepTheirNullability) {
+TEST_F(ora_query_results_test, unsupported_types_keep_their_nullability) {
   fake_oci::on_query("select * from U", {{{"F", SQLT_BFILEE, 530, 0, 0, true},
                                           {"X", 999, 0, 0, 0, false}},
                                          {{"file", "x"}}});
@@ -126,7 +126,7 @@ std::string utf8_text_of(size_t units) {
   return tk_ucs2_to_utf8(tk_utf8_to_ucs2(text).substr(0, units));
 }
 
-TEST_F(OraQueryResultsTest, LobsAreReadInPiecesUntilEmpty) {
+TEST_F(ora_query_results_test, lobs_are_read_in_pieces_until_empty) {
   const std::string clob = utf8_text_of(100000);
   std::string blob(100000, '\0');
   for (size_t i = 0; i < blob.size(); ++i) blob[i] = static_cast<char>(i * 7);
@@ -156,7 +156,7 @@ TEST_F(OraQueryResultsTest, LobsAreReadInPiecesUntilEmpty) {
   EXPECT_EQ((*row)[0]->get_bstr(), u"\u20ac");
 }
 
-TEST_F(OraQueryResultsTest, EachSelectIsPreparedTwiceAndExecutedWithoutFetching) {
+TEST_F(ora_query_results_test, each_select_is_prepared_twice_and_executed_without_fetching) {
   fake_oci::on_query("select A from T", {{{"A", SQLT_CHR, 5}}, {{"1"}, {"2"}}});
   ora_query_results rs(1, u"select A from T");
   EXPECT_EQ(fake_oci::calls_of("OCIStmtPrepare").size(), 2u);
@@ -175,7 +175,7 @@ TEST_F(OraQueryResultsTest, EachSelectIsPreparedTwiceAndExecutedWithoutFetching)
   }
 }
 
-TEST_F(OraQueryResultsTest, TakesNoRows) {
+TEST_F(ora_query_results_test, takes_no_rows) {
   fake_oci::on_query("select A from T", {{{"A", SQLT_CHR, 5}}, {}});
   ora_query_results rs(0, u"select A from T");
   udb_record record;
@@ -188,7 +188,7 @@ class ora_table_like : public ora_query_results {
   ora_table_like() : ora_query_results(u"T", u"select A from T") {}
 };
 
-TEST_F(OraQueryResultsTest, InitializeTwiceAndReadingBeforeExecutionAreInternalErrors) {
+TEST_F(ora_query_results_test, initialize_twice_and_reading_before_execution_are_internal_errors) {
   fake_oci::on_query("select A from T", {{{"A", SQLT_CHR, 5}}, {{"1"}}});
   ora_table_like table;
   EXPECT_THROW(table.is_eof(), tk_mail_assertion);
@@ -197,14 +197,14 @@ TEST_F(OraQueryResultsTest, InitializeTwiceAndReadingBeforeExecutionAreInternalE
   EXPECT_THROW(table.initialize(0, u"select A from T"), tk_mail_assertion);
 }
 
-TEST_F(OraQueryResultsTest, OracleErrorOfTheQueryReachesTheCaller) {
+TEST_F(ora_query_results_test, oracle_error_of_the_query_reaches_the_caller) {
   fake_oci::fail_statement("select * from MISSING", 942,
                            "ORA-00942: table or view does not exist");
   EXPECT_THROW(ora_query_results(0, u"select * from MISSING"), ora_exception);
   EXPECT_EQ(fake_oci::live_objects(), 4);
 }
 
-TEST_F(OraQueryResultsTest, EverythingItAllocatedIsFreed) {
+TEST_F(ora_query_results_test, everything_it_allocated_is_freed) {
   fake_oci::on_query("select * from T", {{{"C", SQLT_CLOB}, {"D", SQLT_TIMESTAMP}, {"N", SQLT_NUM}},
                                          {{"x", "2020-01-01 00:00:00", "1"}}});
   {

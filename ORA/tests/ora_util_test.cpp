@@ -16,7 +16,7 @@ t_ftd column(int vartype, int size, int reserved = 0, ole_variant def = ole_vari
   return t_ftd(size, u"C", vartype, false, false, def, reserved, u"");
 }
 
-TEST(OraNativeType, ByValueTypeSizeAndReserved) {
+TEST(ora_native_type, by_value_type_size_and_reserved) {
   struct Case {
     int vartype, size, reserved;
     std::u16string full, bare;
@@ -59,7 +59,7 @@ TEST(OraNativeType, ByValueTypeSizeAndReserved) {
   }
 }
 
-TEST(OraNativeType, AValueTypeWithoutOracleTypeIsAnInternalError) {
+TEST(ora_native_type, a_value_type_without_oracle_type_is_an_internal_error) {
   try {
     get_ora_native_type(column(VT_ERROR, 0), false);
     FAIL();
@@ -69,7 +69,7 @@ TEST(OraNativeType, AValueTypeWithoutOracleTypeIsAnInternalError) {
   }
 }
 
-TEST(OraLiteral, TextForms) {
+TEST(ora_literal, text_forms) {
   struct Case {
     std::u16string text;
     VARTYPE type;
@@ -117,7 +117,7 @@ TEST(OraLiteral, TextForms) {
 
 // A fraction of a second used to be dropped: 03:04:05.250 was written as
 // to_date('... 03:04:05'), losing the milliseconds of a TIMESTAMP value.
-TEST(OraLiteral, TimestampFractionIsKept) {
+TEST(ora_literal, timestamp_fraction_is_kept) {
   EXPECT_EQ(to_oracle_str(u"2020-01-02 03:04:05.250", VT_DATE),
             u"to_timestamp('2020-01-02 03:04:05.250', 'YYYY-MM-DD HH24:MI:SS.FF3')");
   // A time alone printed its milliseconds under a mask without them, which
@@ -126,7 +126,7 @@ TEST(OraLiteral, TimestampFractionIsKept) {
             u"to_timestamp('03:04:05.007', 'HH24:MI:SS.FF3')");
 }
 
-TEST(OraLiteral, FieldValuesUseTheirOwnType) {
+TEST(ora_literal, field_values_use_their_own_type) {
   SYSTEMTIME time{};
   time.wYear = 2020;
   time.wMonth = 1;
@@ -149,14 +149,14 @@ TEST(OraLiteral, FieldValuesUseTheirOwnType) {
 }
 
 // Decimal values travel as their exact text, all 38 digits.
-TEST(OraLiteral, DecimalsTravelExactly) {
+TEST(ora_literal, decimals_travel_exactly) {
   const udb_field value(u"N", 0,
                         ole_variant::from_string("-1234567890123456789012345678.9012345678",
                                                  VT_DECIMAL));
   EXPECT_EQ(to_oracle_str(&value, nullptr), u"-1234567890123456789012345678.9012345678");
 }
 
-TEST(OraLiteral, NotANumberNeverReachesSql) {
+TEST(ora_literal, not_a_number_never_reaches_sql) {
   for (double d : {std::numeric_limits<double>::quiet_NaN(),
                    std::numeric_limits<double>::infinity(),
                    -std::numeric_limits<double>::infinity()}) {
@@ -170,7 +170,7 @@ const std::u16string guid_text =
 
 // Text that mentioned a GUID used to become HEXTORAW(...) whatever column
 // it went to, corrupting ordinary text.
-TEST(OraLiteral, GuidRuleAppliesToByteColumnsOnly) {
+TEST(ora_literal, guid_rule_applies_to_byte_columns_only) {
   const udb_field value(u"G", 0, ole_variant(guid_text));
   const t_ftd raw = column(VT_BLOB, 16);
   const t_ftd text = column(VT_BSTR, 100);
@@ -179,7 +179,7 @@ TEST(OraLiteral, GuidRuleAppliesToByteColumnsOnly) {
   EXPECT_EQ(to_oracle_str(&value, nullptr), u"'" + guid_text + u"'");
 }
 
-TEST(OraLiteral, IncompleteOrShortGuidStaysText) {
+TEST(ora_literal, incomplete_or_short_guid_stays_text) {
   const t_ftd raw = column(VT_BLOB, 16);
   const std::u16string cases[] = {
       u"a longer text that names a guid {00112233-4455-6677-8899",    // cut short
@@ -194,11 +194,11 @@ TEST(OraLiteral, IncompleteOrShortGuidStaysText) {
   }
 }
 
-TEST(OraLiteral, NullFieldIsAnInternalError) {
+TEST(ora_literal, null_field_is_an_internal_error) {
   EXPECT_THROW(to_oracle_str(static_cast<const udb_field*>(nullptr), nullptr), tk_mail_assertion);
 }
 
-TEST(OraDefault, ByColumnType) {
+TEST(ora_default, by_column_type) {
   struct Case {
     int vartype, size;
     ole_variant def;
@@ -240,12 +240,12 @@ TEST(OraDefault, ByColumnType) {
 
 // A floating default that merely began with a number reached CREATE TABLE
 // as it stood, so its text could change the statement.
-TEST(OraDefault, FloatingDefaultMustBeANumberThroughout) {
+TEST(ora_default, floating_default_must_be_a_number_throughout) {
   const t_ftd col = column(VT_R8, 0, 0, ole_variant(u"1 NOT NULL, \"X\" CLOB"));
   EXPECT_EQ(make_ora_def_val(&col), u"");
 }
 
-TEST(OraRefinedNumType, ByPrecisionAndScale) {
+TEST(ora_refined_num_type, by_precision_and_scale) {
   struct Case {
     int precision, scale;
     VARTYPE type;
@@ -265,7 +265,7 @@ TEST(OraRefinedNumType, ByPrecisionAndScale) {
 
 // NUMBER(21..38, 0) used to be handled as a double, which keeps only about
 // 16 of its digits.
-TEST(OraRefinedNumType, WideIntegersStayExact) {
+TEST(ora_refined_num_type, wide_integers_stay_exact) {
   for (int p : {21, 38}) {
     int precision = p, scale = 0;
     EXPECT_EQ(get_refined_num_type(precision, scale), VT_DECIMAL) << p;

@@ -11,7 +11,7 @@ namespace {
 using namespace writer_test;
 using port::fake_oci;
 
-TEST(WriterDefaultTest, DictionaryDefaultsAsValues) {
+TEST(writer_default_test, dictionary_defaults_as_values) {
   struct default_case {
     VARTYPE type;
     std::u16string text;
@@ -33,7 +33,7 @@ TEST(WriterDefaultTest, DictionaryDefaultsAsValues) {
   }
 }
 
-class WriterDictionaryTest : public WriterFakeTest {
+class writer_dictionary_test : public WriterFakeTest {
  protected:
   std::unique_ptr<udb_recordset> open(const std::u16string& name, int mode = 2) {
     db().table_names.push_back(name);
@@ -41,7 +41,7 @@ class WriterDictionaryTest : public WriterFakeTest {
   }
 };
 
-TEST_F(WriterDictionaryTest, KeysAndIndexesOverReadableColumns) {
+TEST_F(writer_dictionary_test, keys_and_indexes_over_readable_columns) {
   script_table("T",
                {{"ID", SQLT_NUM, 22, 10, 0, false, "NUMBER"},
                 {"A", SQLT_NUM, 22, 5, 0, true, "NUMBER"},
@@ -65,7 +65,7 @@ TEST_F(WriterDictionaryTest, KeysAndIndexesOverReadableColumns) {
   EXPECT_EQ(table->key_index, 0);
 }
 
-TEST_F(WriterDictionaryTest, IndexesOffAndEmptyTables) {
+TEST_F(writer_dictionary_test, indexes_off_and_empty_tables) {
   script_table("T", {{"ID", SQLT_NUM, 22, 10, 0, false, "NUMBER"}}, "PK_T", {"ID"});
   clear();
   auto table = open(u"T", 0x60);
@@ -82,7 +82,7 @@ TEST_F(WriterDictionaryTest, IndexesOffAndEmptyTables) {
   for (const auto& s : executed()) EXPECT_NE(s.find("USER_TAB_COLUMNS WHERE"), std::string::npos) << s;
 }
 
-TEST_F(WriterDictionaryTest, ForeignKeyAndViewTexts) {
+TEST_F(writer_dictionary_test, foreign_key_and_view_texts) {
   script_table("P", {{"ID", SQLT_NUM, 22, 10, 0, false, "NUMBER"},
                      {"CODE", SQLT_NUM, 22, 10, 0, true, "NUMBER"}},
                "PK_P", {"ID"}, {{"IX_CODE", "NONUNIQUE", "CODE"}});

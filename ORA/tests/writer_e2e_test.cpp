@@ -92,9 +92,9 @@ void expect_same(const ole_variant& got, const ole_variant& sent, const std::u16
   }
 }
 
-class WriterEndToEndTest : public WriterEngineTest {};
+class writer_end_to_end_test : public WriterEngineTest {};
 
-TEST_F(WriterEndToEndTest, EveryTypeRoundTrips) {
+TEST_F(writer_end_to_end_test, every_type_round_trips) {
   udb_schema schema(0);
   all_types(schema);
   udb_indexes indexes;
@@ -164,7 +164,7 @@ TEST_F(WriterEndToEndTest, EveryTypeRoundTrips) {
   EXPECT_EQ(numbers[0], "12345678901234567890123456789012345678");
 }
 
-TEST_F(WriterEndToEndTest, NullIntoNotNullColumnKeepsTheColumnType) {
+TEST_F(writer_end_to_end_test, null_into_not_null_column_keeps_the_column_type) {
   udb_schema schema(0);
   schema.push_back(column(u"ID", VT_I4, 0, true));
   schema.push_back(column(u"D", VT_DATE, 0, true));
@@ -189,7 +189,7 @@ TEST_F(WriterEndToEndTest, NullIntoNotNullColumnKeepsTheColumnType) {
   EXPECT_TRUE(back->schema[0]->b_not_null);
 }
 
-TEST_F(WriterEndToEndTest, MergeIntoAnExistingTableByName) {
+TEST_F(writer_end_to_end_test, merge_into_an_existing_table_by_name) {
   db().query(u"CREATE TABLE \"M\" (\"B\" NVARCHAR2(10) DEFAULT 'dflt', \"X\" NUMBER(5), \"A\" "
              u"NUMBER(10) NOT NULL, CONSTRAINT \"PK_M\" PRIMARY KEY (\"A\"))");
   db().get_tables();
@@ -215,7 +215,7 @@ TEST_F(WriterEndToEndTest, MergeIntoAnExistingTableByName) {
   EXPECT_EQ(back->record_count, 2);
 }
 
-TEST_F(WriterEndToEndTest, TablesOfTheListStayInStepWithTheSchema) {
+TEST_F(writer_end_to_end_test, tables_of_the_list_stay_in_step_with_the_schema) {
   EXPECT_TRUE(db().get_tables().empty());
   udb_schema schema(0);
   schema.push_back(column(u"ID", VT_I4));
@@ -234,7 +234,7 @@ TEST_F(WriterEndToEndTest, TablesOfTheListStayInStepWithTheSchema) {
   EXPECT_EQ(db().table_names, std::vector<std::u16string>{u"DEPT"});
 }
 
-TEST_F(WriterEndToEndTest, ForeignKeysAndViews) {
+TEST_F(writer_end_to_end_test, foreign_keys_and_views) {
   db().query(u"CREATE TABLE \"P\" (\"ID\" NUMBER(10), \"CODE\" NUMBER(10), CONSTRAINT \"PK_P\" "
              u"PRIMARY KEY (\"ID\"))");
   db().query(u"CREATE TABLE \"C\" (\"ID\" NUMBER(10), \"PID\" NUMBER(10), \"PCODE\" NUMBER(10))");

@@ -56,9 +56,9 @@ long rows_in(const std::string& path) {
   return rows;
 }
 
-class WriterExhaustedTargetTest : public WriterEngineTest {};
+class writer_exhausted_target_test : public WriterEngineTest {};
 
-TEST_F(WriterExhaustedTargetTest, AFullFileEndsTheTableWithAnErrorTheRunStopsOn) {
+TEST_F(writer_exhausted_target_test, a_full_file_ends_the_table_with_an_error_the_run_stops_on) {
   udb_schema schema(0);
   schema.push_back(column(u"ID", VT_I4, 0, true));
   schema.push_back(column(u"TXT", VT_BSTR, 2000));

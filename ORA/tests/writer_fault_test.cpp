@@ -17,7 +17,7 @@ namespace {
 using namespace writer_test;
 using port::fake_oci;
 
-class WriterRowTest : public WriterFakeTest {
+class writer_row_test : public WriterFakeTest {
  protected:
   std::unique_ptr<udb_recordset> open(const std::u16string& name) {
     db().table_names.push_back(name);
@@ -40,7 +40,7 @@ class WriterRowTest : public WriterFakeTest {
   }
 };
 
-TEST_F(WriterRowTest, NullIntoNotNullColumnDropsOnlyTheConstraint) {
+TEST_F(writer_row_test, null_into_not_null_column_drops_only_the_constraint) {
   script_table("T",
                {{"ID", SQLT_NUM, 22, 10, 0, false, "NUMBER"},
                 {"D", SQLT_DAT, 7, 0, 0, false, "DATE"},
@@ -67,7 +67,7 @@ TEST_F(WriterRowTest, NullIntoNotNullColumnDropsOnlyTheConstraint) {
             "RETURNING ROWID INTO :1");
 }
 
-TEST_F(WriterRowTest, LobValuesAreWrittenAsTheirBytesAndCommitted) {
+TEST_F(writer_row_test, lob_values_are_written_as_their_bytes_and_committed) {
   script_table("T", {{"ID", SQLT_NUM, 22, 10, 0, true, "NUMBER"},
                      {"C", SQLT_CLOB, 4000, 0, 0, true, "CLOB"},
                      {"E", SQLT_CLOB, 4000, 0, 0, true, "CLOB"},
@@ -102,7 +102,7 @@ TEST_F(WriterRowTest, LobValuesAreWrittenAsTheirBytesAndCommitted) {
   EXPECT_EQ(fake_oci::calls_of("OCITransCommit").size(), 1u);
 }
 
-TEST_F(WriterRowTest, NullLobsStayNullAndGetNoLobWrite) {
+TEST_F(writer_row_test, null_lobs_stay_null_and_get_no_lob_write) {
   // A NULL CLOB or BLOB goes in as NULL, not as an empty LOB, and is left
   // out of the locator select; the empty CLOB beside them keeps its empty
   // LOB, and the BLOB with bytes its write.
@@ -141,7 +141,7 @@ TEST_F(WriterRowTest, NullLobsStayNullAndGetNoLobWrite) {
   EXPECT_TRUE(fake_oci::calls_of("OCILobWrite").empty());
 }
 
-TEST_F(WriterRowTest, LongRawTakesAHexLiteralNotAnEmptyBlob) {
+TEST_F(writer_row_test, long_raw_takes_a_hex_literal_not_an_empty_blob) {
   // LONG RAW is described as bytes of no size, like a BLOB, but it is no
   // LOB: Oracle refuses EMPTY_BLOB() for it and it has no locator.
   script_table("T", {{"ID", SQLT_NUM, 22, 10, 0, true, "NUMBER"},
@@ -162,7 +162,7 @@ TEST_F(WriterRowTest, LongRawTakesAHexLiteralNotAnEmptyBlob) {
   EXPECT_TRUE(fake_oci::calls_of("OCILobWrite").empty());
 }
 
-TEST_F(WriterRowTest, EveryRowidIsReadWhole) {
+TEST_F(writer_row_test, every_rowid_is_read_whole) {
   script_table("T", {{"C", SQLT_CLOB, 4000, 0, 0, true, "CLOB"}});
   auto table = open(u"T");
   const std::string longer = "*BAEAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA";
@@ -173,7 +173,7 @@ TEST_F(WriterRowTest, EveryRowidIsReadWhole) {
   EXPECT_EQ(statements[3], "SELECT \"C\" FROM \"T\" WHERE ROWID='" + longer + "' FOR UPDATE");
 }
 
-TEST_F(WriterRowTest, DictionaryPassReadsEveryRowByName) {
+TEST_F(writer_row_test, dictionary_pass_reads_every_row_by_name) {
   // The unsupported column comes first in the dictionary, the LONG column
   // last: all its rows count, whatever their order.
   const std::vector<fake_column> columns = {
@@ -195,7 +195,7 @@ TEST_F(WriterRowTest, DictionaryPassReadsEveryRowByName) {
                            "RETURNING ROWID INTO :1"});
 }
 
-TEST_F(WriterRowTest, QuotesInNamesAreDoubledInsideLiterals) {
+TEST_F(writer_row_test, quotes_in_names_are_doubled_inside_literals) {
   script_table("O'Neil", {{"ID", SQLT_NUM, 22, 10, 0, false, "NUMBER"}}, "O'PK", {"ID"});
   fake_oci::on_query("select count(*) from USER_CONSTRAINTS where R_CONSTRAINT_NAME='O''PK' and "
                      "CONSTRAINT_TYPE='R'",
@@ -217,7 +217,7 @@ TEST_F(WriterRowTest, QuotesInNamesAreDoubledInsideLiterals) {
 
 // NUMBER has no NaN, no infinity and nothing beyond 1e126: such a value is
 // no NULL in silence but a record refused with its column and value.
-TEST_F(WriterRowTest, FloatsBeyondNumberRefuseTheRecordWithTheReason) {
+TEST_F(writer_row_test, floats_beyond_number_refuse_the_record_with_the_reason) {
   script_table("T", {{"R", SQLT_NUM, 22, 0, -127, true, "NUMBER"},
                      {"S", SQLT_NUM, 22, 0, -127, false, "NUMBER", "0"}});
   auto table = open(u"T");
@@ -242,7 +242,7 @@ TEST_F(WriterRowTest, FloatsBeyondNumberRefuseTheRecordWithTheReason) {
                                                 "VALUES(1e+126, -0.1) RETURNING ROWID INTO :1"});
 }
 
-TEST_F(WriterRowTest, FieldsMatchColumnsByName) {
+TEST_F(writer_row_test, fields_match_columns_by_name) {
   script_table("T", {{"A", SQLT_NUM, 22, 5, 0, true, "NUMBER"},
                      {"B2", SQLT_CHR, 20, 0, 0, true, "NVARCHAR2"},
                      {"A2ND", SQLT_NUM, 22, 5, 0, true, "NUMBER"}});
@@ -274,7 +274,7 @@ TEST_F(WriterRowTest, FieldsMatchColumnsByName) {
   EXPECT_EQ(table->record_count, 2);
 }
 
-TEST_F(WriterRowTest, OnlyTheNamedOracleErrorsAreTolerated) {
+TEST_F(writer_row_test, only_the_named_oracle_errors_are_tolerated) {
   udb_schema schema(0);
   schema.push_back(column(u"ID", VT_I4));
   schema.push_back(column(u"A", VT_I4));
@@ -312,7 +312,7 @@ TEST_F(WriterRowTest, OnlyTheNamedOracleErrorsAreTolerated) {
   EXPECT_TRUE(db().is_table_exist(u"B"));
 }
 
-TEST_F(WriterRowTest, SequenceNamesSkipTakenOnesAndPrivilegesStopThem) {
+TEST_F(writer_row_test, sequence_names_skip_taken_ones_and_privileges_stop_them) {
   udb_schema schema(0);
   schema.push_back(std::make_unique<t_ftd>(0, u"ID", VT_I4, true, true, ole_variant(), 0, u""));
   ora_schema_initializer initializer(u"T", schema, udb_indexes());
@@ -337,7 +337,7 @@ TEST_F(WriterRowTest, SequenceNamesSkipTakenOnesAndPrivilegesStopThem) {
   }
 }
 
-TEST_F(WriterRowTest, AColumnWithoutAnOracleTypeFailsItsTable) {
+TEST_F(writer_row_test, a_column_without_an_oracle_type_fails_its_table) {
   udb_schema schema(0);
   schema.push_back(column(u"OK", VT_I4));
   schema.push_back(column(u"ODD", VT_VARIANT));

@@ -155,9 +155,9 @@ std::vector<value_case> value_cases() {
   };
 }
 
-class WriterSqlFakeTest : public WriterFakeTest {};
+class writer_sql_fake_test : public WriterFakeTest {};
 
-TEST_F(WriterSqlFakeTest, CreateTableAndInsertTexts) {
+TEST_F(writer_sql_fake_test, create_table_and_insert_texts) {
   for (const auto& c : value_cases()) {
     SCOPED_TRACE(c.label);
     udb_schema schema(0);
@@ -184,9 +184,9 @@ TEST_F(WriterSqlFakeTest, CreateTableAndInsertTexts) {
   }
 }
 
-class WriterSqlEngineTest : public WriterEngineTest {};
+class writer_sql_engine_test : public WriterEngineTest {};
 
-TEST_F(WriterSqlEngineTest, EveryCaseIsAcceptedAndReadsBack) {
+TEST_F(writer_sql_engine_test, every_case_is_accepted_and_reads_back) {
   int n = 0;
   for (const auto& c : value_cases()) {
     SCOPED_TRACE(c.label);
@@ -253,7 +253,7 @@ udb_schema& index_schema(udb_schema& schema) {
   return schema;
 }
 
-TEST_F(WriterSqlFakeTest, KeyAndIndexTexts) {
+TEST_F(writer_sql_fake_test, key_and_index_texts) {
   udb_schema schema(0);
   udb_indexes indexes;
   std::vector<std::string> expected;
@@ -270,7 +270,7 @@ TEST_F(WriterSqlFakeTest, KeyAndIndexTexts) {
   EXPECT_EQ(statements, expected);
 }
 
-TEST_F(WriterSqlEngineTest, KeysAndIndexesAreAcceptedAndReadBack) {
+TEST_F(writer_sql_engine_test, keys_and_indexes_are_accepted_and_read_back) {
   udb_schema schema(0);
   udb_indexes indexes;
   for (const auto& c : index_cases()) indexes.push_back(c.index);

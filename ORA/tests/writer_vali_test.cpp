@@ -24,7 +24,7 @@ struct name_case {
   std::u16string safe;  // get_safe_name on a fresh validator
 };
 
-TEST(WriterValidatorTest, RulesAndSafeNames) {
+TEST(writer_validator_test, rules_and_safe_names) {
   const std::u16string thirty(30, u'N');
   const std::u16string forty = u"AN ORDINARY NAME WITH BLANKS IN IT ABCDE";
   const std::vector<name_case> cases = {
@@ -53,7 +53,7 @@ TEST(WriterValidatorTest, RulesAndSafeNames) {
   }
 }
 
-TEST(WriterValidatorTest, RestrictedNamesGetTheCounter) {
+TEST(writer_validator_test, restricted_names_get_the_counter) {
   ora_validator validator;
   validator.restricted_names = {u"PK_EMP", u"PK_EMP00000"};
   EXPECT_FALSE(validator.is_acceptable(u"pk_emp"));
@@ -63,7 +63,7 @@ TEST(WriterValidatorTest, RestrictedNamesGetTheCounter) {
   EXPECT_EQ(validator.get_safe_name(long_name), std::u16string(24, u'X') + u"00000");
 }
 
-TEST(WriterValidatorTest, ColumnNamesDifferingInCaseGetTheirOwnNames) {
+TEST(writer_validator_test, column_names_differing_in_case_get_their_own_names) {
   udb_schema columns(0);
   columns.push_back(column(u"ID", VT_I4));
   columns.push_back(column(u"id", VT_I4));
@@ -78,7 +78,7 @@ TEST(WriterValidatorTest, ColumnNamesDifferingInCaseGetTheirOwnNames) {
   EXPECT_TRUE(fields.is_duplicated(u"Id"));
 }
 
-TEST(WriterValidatorTest, TableNamesOfBothListsAreTaken) {
+TEST(writer_validator_test, table_names_of_both_lists_are_taken) {
   ora_tn_validator validator({u"EMP"}, {u"DEPT"});
   EXPECT_TRUE(validator.is_acceptable(u"EMP"));  // taken names stay acceptable
   EXPECT_TRUE(validator.is_duplicated(u"dept"));
@@ -87,9 +87,9 @@ TEST(WriterValidatorTest, TableNamesOfBothListsAreTaken) {
   EXPECT_EQ(validator.get_safe_name(u"1EMP"), u"A1EMP00000");
 }
 
-class WriterIndexValidatorTest : public WriterFakeTest {};
+class writer_index_validator_test : public WriterFakeTest {};
 
-TEST_F(WriterIndexValidatorTest, ReadsTheSchemaNames) {
+TEST_F(writer_index_validator_test, reads_the_schema_names) {
   script_schema_names({"PK_EMP", "IX_EMP"});
   validator = std::make_unique<ora_in_validator>();
   db().use_index_names(validator.get());
@@ -110,7 +110,7 @@ udb_indexes unnamed_key_of_id() {
   return indexes;
 }
 
-TEST_F(WriterIndexValidatorTest, KeyNamesComeFromTheLentNames) {
+TEST_F(writer_index_validator_test, key_names_come_from_the_lent_names) {
   udb_schema schema(0);
   schema.push_back(column(u"ID", VT_I4, 0, true));
   validator->restricted_names.push_back(u"PK_T");  // as if the schema held a key of that name
@@ -122,7 +122,7 @@ TEST_F(WriterIndexValidatorTest, KeyNamesComeFromTheLentNames) {
       << testing::PrintToString(statements);
 }
 
-TEST_F(WriterIndexValidatorTest, KeysWithoutLentNamesAreAnInternalError) {
+TEST_F(writer_index_validator_test, keys_without_lent_names_are_an_internal_error) {
   udb_schema schema(0);
   schema.push_back(column(u"ID", VT_I4, 0, true));
   db().use_index_names(nullptr);
@@ -138,7 +138,7 @@ using namespace writer_test;
 
 // Oracle counts a name's length in bytes: a name of non-ASCII letters is
 // cut between characters to fit 30 bytes, as the target would refuse more.
-TEST(WriterValidatorTest, LengthIsCountedInBytes) {
+TEST(writer_validator_test, length_is_counted_in_bytes) {
   const std::u16string n15(15, u'\u00d1');  // Ñ: two bytes each
   const std::u16string cjk10(10, u'\u6570');  // three bytes each
   const std::vector<name_case> cases = {
@@ -184,7 +184,7 @@ class recording_front_end : public tk_front_end {
   std::vector<std::string> reports;
 };
 
-class WriterRenameReportTest : public WriterEngineTest {
+class writer_rename_report_test : public WriterEngineTest {
  protected:
   error_handler handler{ora_error_texts_count, ora_error_texts};
   recording_front_end front;
@@ -192,7 +192,7 @@ class WriterRenameReportTest : public WriterEngineTest {
 
 // Each rename is one report naming the table, the old and the new name and
 // why; a name that stays as it is says nothing.
-TEST_F(WriterRenameReportTest, EveryRenamedColumnIsReportedOnceAndGetsItsValue) {
+TEST_F(writer_rename_report_test, every_renamed_column_is_reported_once_and_gets_its_value) {
   udb_schema schema(0);
   for (const char16_t* name : {u"ID", u"Id", u"R&D", u"O'NEIL", u"2ND", u"COLUMN_0123456789012345678901234",
                                u"PRE\u00c7O"})
@@ -225,7 +225,7 @@ TEST_F(WriterRenameReportTest, EveryRenamedColumnIsReportedOnceAndGetsItsValue) 
   EXPECT_EQ(values, (std::vector<std::string>{"a", "b", "lab", "q", "2", "long", "9"}));
 }
 
-TEST_F(WriterRenameReportTest, ARenamedIndexIsReported) {
+TEST_F(writer_rename_report_test, a_renamed_index_is_reported) {
   udb_schema schema(0);
   schema.push_back(column(u"A", VT_I4, 0, true));
   udb_indexes first;
@@ -239,7 +239,7 @@ TEST_F(WriterRenameReportTest, ARenamedIndexIsReported) {
 
 // Oracle names a key the user left unnamed; a dump holds it without a
 // name. The target names it after its table, and nothing was renamed.
-TEST_F(WriterRenameReportTest, AnUnnamedKeyIsNamedAfterItsTableWithoutAReport) {
+TEST_F(writer_rename_report_test, an_unnamed_key_is_named_after_its_table_without_a_report) {
   udb_schema schema(0);
   schema.push_back(column(u"A", VT_I4, 0, true));
   for (const bool primary : {true, false}) {

@@ -24,7 +24,7 @@ namespace {
 using namespace writer_test;
 using row_values = std::vector<std::pair<std::u16string, ole_variant>>;
 
-class WriterValuesTest : public WriterEngineTest {
+class writer_values_test : public WriterEngineTest {
  protected:
   // Creates the table, appends the rows (ID first, 1, 2, ...) and returns
   // the rows read back through OCI by ID.
@@ -85,7 +85,7 @@ ole_variant decimal(const char16_t* text) { return ole_variant::from_wstring(tex
 
 // A NUMBER(12,2) column answers comparisons and ordering as numbers in any
 // SQLite tool, and every value still reads back digit for digit.
-TEST_F(WriterValuesTest, NumbersCompareAsNumbersAndReadBackExactly) {
+TEST_F(writer_values_test, numbers_compare_as_numbers_and_read_back_exactly) {
   udb_schema schema(0);
   schema.push_back(column(u"ID", VT_I4, 0, true));
   schema.push_back(column(u"AMOUNT", VT_DECIMAL, 0, false, (12 << 8) | 2, ole_variant(), u"NUMBER(12,2)"));
@@ -125,7 +125,7 @@ TEST_F(WriterValuesTest, NumbersCompareAsNumbersAndReadBackExactly) {
                                       "real:0.100000", "integer:123456789012345", "real:0.100000"}));
 }
 
-TEST_F(WriterValuesTest, BinaryFloatsKeepEveryIeeeValue) {
+TEST_F(writer_values_test, binary_floats_keep_every_ieee_value) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
   const std::vector<double> doubles = {1.5e300, -std::numeric_limits<double>::max(),
@@ -160,7 +160,7 @@ TEST_F(WriterValuesTest, BinaryFloatsKeepEveryIeeeValue) {
   EXPECT_EQ(sqlite_column("SELECT BD FROM IEEE WHERE ID = 6"), std::vector<std::string>{"text:NaN"});
 }
 
-TEST_F(WriterValuesTest, TextKeepsNulsAndFitsByCharacters) {
+TEST_F(writer_values_test, text_keeps_nuls_and_fits_by_characters) {
   udb_schema schema(0);
   schema.push_back(column(u"ID", VT_I4, 0, true));
   // As a reader gives them: character semantics, and bytes of a multi-byte set.
@@ -207,7 +207,7 @@ TEST_F(WriterValuesTest, TextKeepsNulsAndFitsByCharacters) {
             (std::vector<std::string>{std::string("text:AB\0CD", 10), std::string("text:\0", 6)}));
 }
 
-TEST_F(WriterValuesTest, TimestampsAndIntervalsKeepTheirTypeAndValue) {
+TEST_F(writer_values_test, timestamps_and_intervals_keep_their_type_and_value) {
   udb_schema schema(0);
   schema.push_back(column(u"ID", VT_I4, 0, true));
   schema.push_back(column(u"TS9", VT_DATE, 0, false, 1, ole_variant(), u"TIMESTAMP(9)"));
@@ -266,7 +266,7 @@ TEST_F(WriterValuesTest, TimestampsAndIntervalsKeepTheirTypeAndValue) {
                                       "text:2020-06-01 00:00:00.000000 +05:45"}));
 }
 
-TEST_F(WriterValuesTest, XmlAndGeometryArriveWhole) {
+TEST_F(writer_values_test, xml_and_geometry_arrive_whole) {
   udb_schema schema(0);
   schema.push_back(column(u"ID", VT_I4, 0, true));
   schema.push_back(column(u"DOC", VT_BSTR, 0, false, 0, ole_variant(), u"XMLTYPE"));
@@ -310,11 +310,11 @@ class recording_front_end : public tk_front_end {
   std::vector<std::string> reports;
 };
 
-class WriterLossTest : public WriterEngineTest {};
+class writer_loss_test : public WriterEngineTest {};
 
 // A column whose values the writer cannot read or write is named once when
 // its table is opened, never emptied in silence.
-TEST_F(WriterLossTest, AColumnTheWriterCannotFillIsReported) {
+TEST_F(writer_loss_test, a_column_the_writer_cannot_fill_is_reported) {
   error_handler handler{ora_error_texts_count, ora_error_texts};
   recording_front_end front;
   db().query(u"CREATE TABLE \"ODD\" (\"ID\" NUMBER(10), \"PAYLOAD\" ANYDATA)");

@@ -41,7 +41,7 @@ tk_exception error_of(tk_level level, const std::string& text, int code = 0) {
   return e;
 }
 
-class WizardRules : public ::testing::Test {
+class wizard_rules : public ::testing::Test {
  protected:
   std::string log_file = test_env::make_temp_dir("errh") + "/trace.log";
   tk_logger logger{log_file.c_str(), true, 1, false};
@@ -49,21 +49,21 @@ class WizardRules : public ::testing::Test {
   recording_front_end front;
 };
 
-TEST_F(WizardRules, KnownOracleErrorsGetTheFixedTextAfterTheContext) {
+TEST_F(wizard_rules, known_oracle_errors_get_the_fixed_text_after_the_context) {
   handler.set_context(u"EMP");
   handler.handle(error_of(tk_level::recoverable, "ORA-01017: invalid username/password", tk_oracle_code(1017)), true);
   ASSERT_EQ(front.asked.size(), 1u);
   EXPECT_EQ(front.asked[0], "EMP: Invalid user name or password.");
 }
 
-TEST_F(WizardRules, OracleNumbersAboveFFFFDoNotTakeAnotherErrorsText) {
+TEST_F(wizard_rules, oracle_numbers_above_ffff_do_not_take_another_errors_text) {
   // 66553 & 0xFFFF is 1017: its code must not find "Invalid user name ...".
   handler.handle(error_of(tk_level::recoverable, "ORA-66553: something else", tk_oracle_code(66553)), true);
   ASSERT_EQ(front.asked.size(), 1u);
   EXPECT_EQ(front.asked[0], "ORA-66553: something else");
 }
 
-TEST_F(WizardRules, LineFeedsBecomeBlanksButTheTraceKeepsThem) {
+TEST_F(wizard_rules, line_feeds_become_blanks_but_the_trace_keeps_them) {
   handler.set_record_context(u"DEPT", 3);
   EXPECT_EQ(handler.context(), "DEPT, record #3");
   handler.handle(error_of(tk_level::recoverable, "first\nsecond"), false);
@@ -74,14 +74,14 @@ TEST_F(WizardRules, LineFeedsBecomeBlanksButTheTraceKeepsThem) {
             std::string::npos);
 }
 
-TEST_F(WizardRules, LevelOneShowsAndEndsTheOperationInsideALoop) {
+TEST_F(wizard_rules, level_one_shows_and_ends_the_operation_inside_a_loop) {
   EXPECT_THROW(handler.handle(error_of(tk_level::ends_operation, "cannot open"), false), tk_final_exception);
   EXPECT_NO_THROW(handler.handle(error_of(tk_level::ends_operation, "cannot open"), true));
   EXPECT_EQ(front.errors.size(), 2u);
   EXPECT_TRUE(front.asked.empty());
 }
 
-TEST_F(WizardRules, AbortEndsTheOperationAndIgnoresTheCheckBox) {
+TEST_F(wizard_rules, abort_ends_the_operation_and_ignores_the_check_box) {
   front.answer = {false, true};
   EXPECT_THROW(handler.handle(error_of(tk_level::recoverable, "bad row"), false), tk_final_exception);
   EXPECT_FALSE(handler.silent());
@@ -90,7 +90,7 @@ TEST_F(WizardRules, AbortEndsTheOperationAndIgnoresTheCheckBox) {
   EXPECT_TRUE(handler.silent());
 }
 
-TEST_F(WizardRules, DoNotShowAgainSilencesLaterReportsButNotTheirEffect) {
+TEST_F(wizard_rules, do_not_show_again_silences_later_reports_but_not_their_effect) {
   front.answer = {true, true};
   handler.handle(error_of(tk_level::recoverable, "first"), false);
   EXPECT_TRUE(handler.silent());
@@ -101,7 +101,7 @@ TEST_F(WizardRules, DoNotShowAgainSilencesLaterReportsButNotTheirEffect) {
   EXPECT_EQ(front.list.entries().size(), 3u);
 }
 
-TEST(ErrorList, KeepsTwentyEntries) {
+TEST(error_list, keeps_twenty_entries) {
   tk_error_list list;
   for (int i = 0; i < 20; ++i) EXPECT_TRUE(list.add("e" + std::to_string(i)));
   EXPECT_FALSE(list.add("e20"));
@@ -109,7 +109,7 @@ TEST(ErrorList, KeepsTwentyEntries) {
   EXPECT_EQ(list.entries().back(), "e19");
 }
 
-TEST(ErrorConverter, FirstTextWinsAndUnknownCodesGiveNothing) {
+TEST(error_converter, first_text_wins_and_unknown_codes_give_nothing) {
   const tk_error_entry entries[] = {{5, "five"}, {5, "other five"}, {6, "six"}};
   const tk_error_converter converter(3, entries);
   EXPECT_EQ(converter.convert(5), "five");
@@ -123,7 +123,7 @@ TEST(ErrorConverter, FirstTextWinsAndUnknownCodesGiveNothing) {
   }
 }
 
-TEST(ErrorHandler, SilentMayBeSetFromManyThreads) {
+TEST(error_handler, silent_may_be_set_from_many_threads) {
   error_handler handler(0, ora_error_texts);
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t)
@@ -141,13 +141,13 @@ TEST(ErrorHandler, SilentMayBeSetFromManyThreads) {
 // Death tests: standard output goes to standard error so the text is seen.
 void report_to_stderr() { ::dup2(2, 1); }
 
-class ErrorHandlerDeathTest : public ::testing::Test {
+class error_handler_death_test : public ::testing::Test {
  protected:
   // Other tests of this program start threads; re-run the child from the start.
   void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 };
 
-TEST_F(ErrorHandlerDeathTest, InternalErrorsEndTheProcessWith255EvenWhenSilent) {
+TEST_F(error_handler_death_test, internal_errors_end_the_process_with255_even_when_silent) {
   EXPECT_EXIT(
       {
         report_to_stderr();
@@ -167,7 +167,7 @@ TEST_F(ErrorHandlerDeathTest, InternalErrorsEndTheProcessWith255EvenWhenSilent) 
       ::testing::ExitedWithCode(255), "");
 }
 
-TEST_F(ErrorHandlerDeathTest, ConsoleLevelOneEndsTheProcessAfterPrinting) {
+TEST_F(error_handler_death_test, console_level_one_ends_the_process_after_printing) {
   EXPECT_EXIT(
       {
         report_to_stderr();
@@ -179,7 +179,7 @@ TEST_F(ErrorHandlerDeathTest, ConsoleLevelOneEndsTheProcessAfterPrinting) {
       ::testing::ExitedWithCode(255), "Error:\nEMP: no space\n");
 }
 
-TEST_F(ErrorHandlerDeathTest, AWorkerThreadEndsTheProcessAtOnce) {
+TEST_F(error_handler_death_test, a_worker_thread_ends_the_process_at_once) {
   EXPECT_EXIT(
       {
         report_to_stderr();
@@ -189,7 +189,7 @@ TEST_F(ErrorHandlerDeathTest, AWorkerThreadEndsTheProcessAtOnce) {
       ::testing::ExitedWithCode(255), "Error:\nfrom a worker\n");
 }
 
-TEST(ErrorHandlerConsole, LevelZeroPrintsAndGoesOn) {
+TEST(error_handler_console, level_zero_prints_and_goes_on) {
   error_handler handler(ora_error_texts_count, ora_error_texts);
   tk_console_front_end console;
   ::testing::internal::CaptureStderr();

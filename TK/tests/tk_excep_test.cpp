@@ -6,7 +6,7 @@
 
 namespace {
 
-TEST(TkException, EmptyNarrowMessageIsUnknownEmptyWideStaysEmpty) {
+TEST(tk_exception, empty_narrow_message_is_unknown_empty_wide_stays_empty) {
   EXPECT_STREQ(tk_exception(std::string(), tk_level::ends_operation).what(), "Unknown exception");
   EXPECT_STREQ(tk_exception(std::u16string(), tk_level::ends_operation).what(), "");
   const tk_exception e(u"Tabelle \u00c4", tk_level::recoverable);
@@ -15,7 +15,7 @@ TEST(TkException, EmptyNarrowMessageIsUnknownEmptyWideStaysEmpty) {
   EXPECT_STREQ(tk_exception(tk_level::internal).what(), "Unknown exception");
 }
 
-TEST(TkException, CopyKeepsMessageCodeAndLevel) {
+TEST(tk_exception, copy_keeps_message_code_and_level) {
   tk_exception e("boom", tk_level::ends_operation);
   e.code = 0x100000 + 1017;
   const tk_exception copy(e);
@@ -24,7 +24,7 @@ TEST(TkException, CopyKeepsMessageCodeAndLevel) {
   EXPECT_EQ(copy.level, tk_level::ends_operation);
 }
 
-TEST(TkMailAssertion, EncodesFileAndLineInLowercaseHex) {
+TEST(tk_mail_assertion, encodes_file_and_line_in_lowercase_hex) {
   const tk_mail_assertion e("ab", 7);
   EXPECT_EQ(e.level, tk_level::internal);
   EXPECT_EQ(e.code, 0);
@@ -33,7 +33,7 @@ TEST(TkMailAssertion, EncodesFileAndLineInLowercaseHex) {
             std::string("Internal error: \ncode=") + "746b5f73696e676c5c3335");
 }
 
-TEST(TkExceptionEx, CarriesTheSystemErrorNumberAndText) {
+TEST(tk_exception_ex, carries_the_system_error_number_and_text) {
   errno = ENOENT;
   const tk_exception_ex e("Cannot convert to UTF8 string: ", tk_level::recoverable);
   EXPECT_EQ(e.code, ENOENT);
@@ -45,7 +45,7 @@ TEST(TkExceptionEx, CarriesTheSystemErrorNumberAndText) {
   EXPECT_EQ(none.message, "Unknown exception");
 }
 
-TEST(TkFinalException, PassesThroughEveryTkExceptionHandler) {
+TEST(tk_final_exception, passes_through_every_tk_exception_handler) {
   bool stopped_by_tk_handler = false;
   try {
     try {
@@ -58,7 +58,7 @@ TEST(TkFinalException, PassesThroughEveryTkExceptionHandler) {
   EXPECT_FALSE(stopped_by_tk_handler);
 }
 
-TEST(TkMessages, TableEntries) {
+TEST(tk_messages, table_entries) {
   EXPECT_STREQ(tk_message(TK_MSG_LOGFILE_READ_ONLY), "Logfile name specifies an existing read-only file.");
   EXPECT_STREQ(tk_message(TK_MSG_LOGFILE_NO_PATH),
                "Logfile path does not exist.\nPlease verify the correct path was given.");

@@ -14,7 +14,7 @@
 namespace {
 
 // A logger as both programs build it, and a converter to name the file.
-class TraceLog : public ::testing::Test {
+class trace_log : public ::testing::Test {
  protected:
   tk_logger logger{nullptr, false, 3, false};
   tk_converter converter;
@@ -24,13 +24,13 @@ class TraceLog : public ::testing::Test {
   void name_file(const std::string& path) { converter.set_logfile(path); }
 };
 
-TEST_F(TraceLog, NothingIsWrittenBeforeAFileIsNamed) {
+TEST_F(trace_log, nothing_is_written_before_a_file_is_named) {
   tk_trace(3, "early line");
   EXPECT_FALSE(logger.enabled());
   EXPECT_FALSE(logger.truncated());
 }
 
-TEST_F(TraceLog, TheFirstCallEmptiesTheFileWhateverItsLevel) {
+TEST_F(trace_log, the_first_call_empties_the_file_whatever_its_level) {
   std::ofstream(file) << "old content";
   name_file(file);
   EXPECT_EQ(tk_read_file(file), "old content");  // set_logfile's own line comes first
@@ -43,7 +43,7 @@ TEST_F(TraceLog, TheFirstCallEmptiesTheFileWhateverItsLevel) {
 
 // The check at each call site follows the logger: switched off, on again,
 // and gone.
-TEST_F(TraceLog, CallSitesFollowTheLoggerOffOnAndGone) {
+TEST_F(trace_log, call_sites_follow_the_logger_off_on_and_gone) {
   name_file(file);
   EXPECT_TRUE(tk_log_wants(3));
   EXPECT_FALSE(tk_log_wants(2));
@@ -59,7 +59,7 @@ TEST_F(TraceLog, CallSitesFollowTheLoggerOffOnAndGone) {
   EXPECT_FALSE(tk_log_wants(1));
 }
 
-TEST(TraceLogPath, NoLineAfterTheLoggerIsGone) {
+TEST(trace_log_path, no_line_after_the_logger_is_gone) {
   const std::string file = test_env::make_temp_dir("log") + "/gone.log";
   {
     tk_logger logger(file.c_str(), true, 1, false);
@@ -70,7 +70,7 @@ TEST(TraceLogPath, NoLineAfterTheLoggerIsGone) {
   EXPECT_EQ(tk_read_file(file), "");
 }
 
-TEST_F(TraceLog, LineEndsAndWideText) {
+TEST_F(trace_log, line_ends_and_wide_text) {
   name_file(file);
   const std::u16string table = u"\u00c4rger";
   tk_trace(3, "Conversion started {:02d}/{:02d}\n", 5, 7);
@@ -82,7 +82,7 @@ TEST_F(TraceLog, LineEndsAndWideText) {
             "narrow format, wide argument: \xC3\x84rger!\r\n");
 }
 
-TEST_F(TraceLog, AWideLineOfAnyLengthIsWrittenWhole) {
+TEST_F(trace_log, a_wide_line_of_any_length_is_written_whole) {
   name_file(file);
   const std::u16string long_text(20000, u'\u00e9');  // 40000 bytes of UTF-8
   tk_wtrace(3, u"{}", long_text);
@@ -92,13 +92,13 @@ TEST_F(TraceLog, AWideLineOfAnyLengthIsWrittenWhole) {
   EXPECT_EQ(written.substr(40000), "\r\n");
 }
 
-TEST_F(TraceLog, ABadWideFormatIsWrittenAsItStands) {
+TEST_F(trace_log, a_bad_wide_format_is_written_as_it_stands) {
   name_file(file);
   tk_wtrace(3, u"unclosed {", 1);
   EXPECT_EQ(tk_read_file(file), "unclosed {\r\n");
 }
 
-TEST_F(TraceLog, ASecondFileIsAppendedToAndAnEmptyNameKeepsTheFirst) {
+TEST_F(trace_log, a_second_file_is_appended_to_and_an_empty_name_keeps_the_first) {
   name_file(file);
   tk_trace(3, "one");
   const std::string second = dir + "/second.log";
@@ -113,7 +113,7 @@ TEST_F(TraceLog, ASecondFileIsAppendedToAndAnEmptyNameKeepsTheFirst) {
   EXPECT_EQ(tk_read_file(file), "one\r\n");
 }
 
-TEST_F(TraceLog, BadFileNamesAreRefusedAndTheLoggerStaysAsItWas) {
+TEST_F(trace_log, bad_file_names_are_refused_and_the_logger_stays_as_it_was) {
   struct Case {
     std::string path, message;
   } cases[] = {
@@ -134,7 +134,7 @@ TEST_F(TraceLog, BadFileNamesAreRefusedAndTheLoggerStaysAsItWas) {
   EXPECT_EQ(converter.log_file, "");
 }
 
-TEST(TraceLogFile, IsPrivateAndTimeStampsPrecedeTheText) {
+TEST(trace_log_file, is_private_and_time_stamps_precede_the_text) {
   const std::string file = test_env::make_temp_dir("log") + "/stamped.log";
   tk_logger logger(file.c_str(), true, 1, true);
   tk_trace(1, "stamped");
@@ -148,7 +148,7 @@ TEST(TraceLogFile, IsPrivateAndTimeStampsPrecedeTheText) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
-TEST_F(TraceLog, LinesFromManyThreadsNeverInterleave) {
+TEST_F(trace_log, lines_from_many_threads_never_interleave) {
   name_file(file);
   const std::string payload(300, 'x');
   std::vector<std::thread> threads;
@@ -169,13 +169,13 @@ TEST_F(TraceLog, LinesFromManyThreadsNeverInterleave) {
   EXPECT_EQ(lines, 2000);
 }
 
-TEST(TraceLogPath, DefaultsToTheProgramPathWithLogExtension) {
+TEST(trace_log_path, defaults_to_the_program_path_with_log_extension) {
   tk_logger logger(nullptr, false, 3, false);
   EXPECT_EQ(logger.path(), test_env::binary_path("bin/tk_tests.log"));
   EXPECT_THROW(logger.set_file_name(nullptr), tk_mail_assertion);
 }
 
-TEST(TraceLogPath, NoLoggerMeansNoLine) {
+TEST(trace_log_path, no_logger_means_no_line) {
   ASSERT_FALSE(tk_logger::exists());
   tk_trace(3, "dropped {}", 1);
   tk_wtrace(3, u"dropped");

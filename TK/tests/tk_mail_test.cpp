@@ -11,7 +11,7 @@
 
 namespace {
 
-TEST(BugMail, TheSupportAddressIsASettingWithADefault) {
+TEST(bug_mail, the_support_address_is_a_setting_with_a_default) {
   const std::string saved = std::getenv("XDG_CONFIG_HOME");
   const std::string dir = test_env::make_temp_dir("mail");
   ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);

@@ -21,7 +21,7 @@ namespace {
 const char* const key_path = "Software\\Morrowgate\\Tessaly";
 
 // Each test gets its own settings folder.
-class Settings : public ::testing::Test {
+class registry_settings : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_ = std::getenv("XDG_CONFIG_HOME");
@@ -35,7 +35,7 @@ class Settings : public ::testing::Test {
   std::string saved_;
 };
 
-TEST_F(Settings, FlagsAreNormalisedAndNumbersMustBeNumbers) {
+TEST_F(registry_settings, flags_are_normalised_and_numbers_must_be_numbers) {
   write_settings("[Software\\Morrowgate\\Tessaly]\nconv_sql=5\nport=abc\nbig=4294967296\n");
   tk_serializer s(key_path);
   ASSERT_TRUE(s.open());
@@ -55,7 +55,7 @@ TEST_F(Settings, FlagsAreNormalisedAndNumbersMustBeNumbers) {
   EXPECT_EQ(file.get(key_path, "conv_sql"), "1");
 }
 
-TEST_F(Settings, TextsRoundTripAndOtherValuesSurvive) {
+TEST_F(registry_settings, texts_round_trip_and_other_values_survive) {
   write_settings("[Software\\Morrowgate\\Tessaly]\noci_library=embedded\n");
   tk_serializer s(key_path);
   ASSERT_TRUE(s.open());
@@ -80,7 +80,7 @@ TEST_F(Settings, TextsRoundTripAndOtherValuesSurvive) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
-TEST_F(Settings, LoadingWithoutAFileKeepsDefaultsAndCreatesNothing) {
+TEST_F(registry_settings, loading_without_a_file_keeps_defaults_and_creates_nothing) {
   tk_serializer s(key_path);
   ASSERT_TRUE(s.open());
   std::string dest = "orcl";
@@ -92,7 +92,7 @@ TEST_F(Settings, LoadingWithoutAFileKeepsDefaultsAndCreatesNothing) {
   EXPECT_FALSE(s.exchange("dest", &nothing, false));  // no key held
 }
 
-TEST_F(Settings, UnreadableOrUnwritableFilesNameTheFile) {
+TEST_F(registry_settings, unreadable_or_unwritable_files_name_the_file) {
   std::filesystem::create_directories(port::settings_path());  // a folder in its place
   tk_reg_key key;
   EXPECT_NE(key.create(key_path), 0);
@@ -101,7 +101,7 @@ TEST_F(Settings, UnreadableOrUnwritableFilesNameTheFile) {
   EXPECT_FALSE(s.open());
 }
 
-TEST_F(Settings, AFailedWriteKeepsTheOldFile) {
+TEST_F(registry_settings, a_failed_write_keeps_the_old_file) {
   write_settings("[Software\\Morrowgate\\Tessaly]\ndest=orcl\n");
   tk_reg_key key;
   ASSERT_EQ(key.create(key_path), 0);
@@ -120,7 +120,7 @@ TEST_F(Settings, AFailedWriteKeepsTheOldFile) {
   EXPECT_EQ(tk_read_file(port::settings_path()), "[Software\\Morrowgate\\Tessaly]\ndest=orcl\n");
 }
 
-TEST_F(Settings, RawReadsReportSizesAndShortBuffers) {
+TEST_F(registry_settings, raw_reads_report_sizes_and_short_buffers) {
   write_settings("[Software\\Morrowgate\\Tessaly]\nname=abc\n");
   tk_reg_key key;
   ASSERT_EQ(key.create(key_path), 0);

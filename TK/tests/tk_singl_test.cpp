@@ -11,7 +11,7 @@ struct only_one : tk_singleton<only_one> {
   int value = 0;
 };
 
-TEST(Singleton, ASecondInstanceIsRefusedAndTheFirstStays) {
+TEST(singleton, a_second_instance_is_refused_and_the_first_stays) {
   only_one first;
   first.value = 1;
   EXPECT_EQ(internal_error_of([] { only_one second; }), make_err_meggase("tk_singl", 35));
@@ -19,20 +19,20 @@ TEST(Singleton, ASecondInstanceIsRefusedAndTheFirstStays) {
   EXPECT_EQ(only_one::get_instance()->value, 1);
 }
 
-TEST(Singleton, DestroyingClearsTheSlotForANewInstance) {
+TEST(singleton, destroying_clears_the_slot_for_a_new_instance) {
   { only_one first; }
   EXPECT_FALSE(only_one::exists());
   only_one again;
   EXPECT_EQ(only_one::instance_or_null(), &again);
 }
 
-TEST(Singleton, AccessorsWithoutAnInstanceAreInternalErrors) {
+TEST(singleton, accessors_without_an_instance_are_internal_errors) {
   ASSERT_FALSE(only_one::exists());
   EXPECT_EQ(internal_error_of([] { only_one::get_instance(); }), make_err_meggase("tk_singl", 59));
   EXPECT_EQ(internal_error_of([] { only_one::instance(); }), make_err_meggase("tk_singl", 66));
 }
 
-TEST(Singleton, ASecondLoggerIsRefused) {
+TEST(singleton, a_second_logger_is_refused) {
   tk_logger logger(nullptr, false, 3, false);
   EXPECT_EQ(internal_error_of([] { tk_logger other(nullptr, false, 3, false); }),
             make_err_meggase("tk_singl", 35));

@@ -42,7 +42,7 @@ void wait_until_ended(const tk_thread& t) {
   while (t.is_running()) std::this_thread::yield();
 }
 
-TEST(Thread, StartWhileRunningIsRefusedAndARestartTakesTheNewFunctor) {
+TEST(thread, start_while_running_is_refused_and_a_restart_takes_the_new_functor) {
   gated_work first, second;
   page_thread thread;
   thread.next = &first;
@@ -61,7 +61,7 @@ TEST(Thread, StartWhileRunningIsRefusedAndARestartTakesTheNewFunctor) {
   EXPECT_EQ(thread.functor(), &second);
 }
 
-TEST(Thread, TerminateOnAnEndedThreadIsRefused) {
+TEST(thread, terminate_on_an_ended_thread_is_refused) {
   gated_work work;
   work.open = true;
   page_thread thread;
@@ -73,12 +73,12 @@ TEST(Thread, TerminateOnAnEndedThreadIsRefused) {
   EXPECT_EQ(thread.functor(), nullptr);
 }
 
-TEST(Thread, ANullFunctorIsAnInternalError) {
+TEST(thread, a_null_functor_is_an_internal_error) {
   page_thread thread;
   EXPECT_EQ(internal_error_of([&] { thread.start(); }), make_err_meggase("tk_threa", 105));
 }
 
-TEST(Thread, APlainFunctorRunsUntilItsThreadStopsIt) {
+TEST(thread, a_plain_functor_runs_until_its_thread_stops_it) {
   auto thread = std::make_unique<tk_thread>(true);
   thread->start();
   std::this_thread::sleep_for(std::chrono::milliseconds(150));
@@ -86,7 +86,7 @@ TEST(Thread, APlainFunctorRunsUntilItsThreadStopsIt) {
   thread.reset();  // asks the plain functor to stop and waits for it
 }
 
-TEST(Thread, TerminateAsksTheWorkToStop) {
+TEST(thread, terminate_asks_the_work_to_stop) {
   gated_work work;
   page_thread thread;
   thread.next = &work;
@@ -96,7 +96,7 @@ TEST(Thread, TerminateAsksTheWorkToStop) {
   EXPECT_TRUE(work.stop_requested());
 }
 
-TEST(Thread, AThreadThatCannotStartIsReported) {
+TEST(thread, a_thread_that_cannot_start_is_reported) {
   pthread_attr_t saved, huge;
   ASSERT_EQ(pthread_getattr_default_np(&saved), 0);
   pthread_attr_init(&huge);
@@ -121,7 +121,7 @@ struct failing_work : tk_thread_functor {
   void operator()() override { throw tk_exception("cannot read the dump", tk_level::ends_operation); }
 };
 
-TEST(Thread, AFailureEscapingTheWorkIsReportedNotFatal) {
+TEST(thread, a_failure_escaping_the_work_is_reported_not_fatal) {
   const std::string log = test_env::make_temp_dir("thread") + "/trace.log";
   tk_logger logger(log.c_str(), true, 3, false);
   failing_work work;
@@ -133,7 +133,7 @@ TEST(Thread, AFailureEscapingTheWorkIsReportedNotFatal) {
   EXPECT_EQ(tk_read_file(log), "Error:\ncannot read the dump\r\n");
 }
 
-TEST(Converter, StartsEmpty) {
+TEST(converter, starts_empty) {
   const tk_converter converter;
   EXPECT_FALSE(converter.finished.load());
   EXPECT_FALSE(converter.silent.load());
@@ -144,7 +144,7 @@ TEST(Converter, StartsEmpty) {
 
 // The folder checks behind set_logfile must not touch the current folder,
 // which every thread shares.
-TEST(FolderCheck, NeverChangesTheCurrentFolder) {
+TEST(folder_check, never_changes_the_current_folder) {
   const std::string dir = test_env::make_temp_dir("chdir");
   char before[4096];
   ASSERT_NE(::getcwd(before, sizeof before), nullptr);
@@ -160,7 +160,7 @@ TEST(FolderCheck, NeverChangesTheCurrentFolder) {
   EXPECT_FALSE(moved.load());
 }
 
-TEST(FolderCheck, WorksWhenTheCurrentFolderIsGone) {
+TEST(folder_check, works_when_the_current_folder_is_gone) {
   const std::string dir = test_env::make_temp_dir("gone");
   const int saved = ::open(".", O_RDONLY | O_DIRECTORY);
   ASSERT_GE(saved, 0);

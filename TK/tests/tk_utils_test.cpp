@@ -13,7 +13,7 @@
 
 namespace {
 
-TEST(Conversions, StopAtTheFirstNulAndNeverFailOnData) {
+TEST(conversions, stop_at_the_first_nul_and_never_fail_on_data) {
   EXPECT_EQ(tk_utf8_to_ucs2(std::string("a\0b", 3)), u"a");
   EXPECT_EQ(tk_ucs2_to_utf8(std::u16string(u"\u00e9\0x", 3)), "\xC3\xA9");
   EXPECT_EQ(tk_utf8_to_ucs2("bad \xFF"), u"bad \uFFFD");
@@ -23,7 +23,7 @@ TEST(Conversions, StopAtTheFirstNulAndNeverFailOnData) {
   EXPECT_EQ(tk_acp_to_ucs2("\xC3\xA9"), u"\u00e9");
 }
 
-TEST(Conversions, AnUnknownCodePageIsALevelZeroError) {
+TEST(conversions, an_unknown_code_page_is_a_level_zero_error) {
   try {
     tk_ansi_to_ucs2("x", 77777);
     FAIL();
@@ -34,7 +34,7 @@ TEST(Conversions, AnUnknownCodePageIsALevelZeroError) {
   EXPECT_THROW(tk_ucs2_to_ansi(u"x", 77777), tk_exception_ex);
 }
 
-TEST(Hex, UpperCaseDigitsPerByte) {
+TEST(hex, upper_case_digits_per_byte) {
   const unsigned char bytes[] = {0x00, 0xAB, 0x0F};
   char out[7];
   tk_bytes_to_hex(3, bytes, out);
@@ -43,7 +43,7 @@ TEST(Hex, UpperCaseDigitsPerByte) {
   EXPECT_THROW(tk_bytes_to_hex(3, bytes, nullptr), tk_mail_assertion);
 }
 
-TEST(Trim, OnlyBlanksGo) {
+TEST(trim, only_blanks_go) {
   struct Case {
     std::string in, left, right, both;
   } cases[] = {
@@ -60,7 +60,7 @@ TEST(Trim, OnlyBlanksGo) {
   }
 }
 
-TEST(Split, KeepsEmptyPieces) {
+TEST(split, keeps_empty_pieces) {
   using pieces = std::vector<std::string>;
   EXPECT_EQ(tk_split("", ','), pieces{});
   EXPECT_EQ(tk_split("abc", ','), pieces{"abc"});
@@ -73,7 +73,7 @@ TEST(Split, KeepsEmptyPieces) {
   EXPECT_EQ(out, (pieces{"p", "q"}));
 }
 
-TEST(StringHelpers, UpperCaseAsciiOnlyAndCompareIgnoringCase) {
+TEST(string_helpers, upper_case_ascii_only_and_compare_ignoring_case) {
   tk_string narrow("\xC3\xA9" "a");
   EXPECT_EQ(narrow.to_upper(), "\xC3\xA9" "A");
   EXPECT_EQ(narrow, "\xC3\xA9" "A");
@@ -84,7 +84,7 @@ TEST(StringHelpers, UpperCaseAsciiOnlyAndCompareIgnoringCase) {
   EXPECT_EQ(tk_wstring(u"Stra\u00dfe").compare_nocase(u"STRASSE"), 0);
 }
 
-TEST(StringHelpers, ReplaceAllDoesNotSearchWhatItInserted) {
+TEST(string_helpers, replace_all_does_not_search_what_it_inserted) {
   struct Case {
     std::u16string text, what, with, result;
   } cases[] = {
@@ -100,7 +100,7 @@ TEST(StringHelpers, ReplaceAllDoesNotSearchWhatItInserted) {
   }
 }
 
-TEST(Files, ExistenceByOpenMode) {
+TEST(files, existence_by_open_mode) {
   const std::string dir = test_env::make_temp_dir("utils");
   std::ofstream(dir + "/rw.txt") << "x";
   EXPECT_TRUE(tk_is_file_exist(dir + "/rw.txt", 1));
@@ -113,7 +113,7 @@ TEST(Files, ExistenceByOpenMode) {
   EXPECT_FALSE(tk_is_path_exist(dir + "/rw.txt"));
 }
 
-TEST(Files, ProgramPathAndFileNames) {
+TEST(files, program_path_and_file_names) {
   const std::string program = test_env::binary_path("bin/tk_tests");
   EXPECT_EQ(tk_module_file_name(), program);
   EXPECT_EQ(tk_module_file_wname(), tk_utf8_to_ucs2(program));

@@ -50,7 +50,7 @@ std::map<std::string, long> row_counts(const std::string& db) {
   return counts;
 }
 
-class WizardEndToEnd : public ::testing::Test {
+class wizard_end_to_end : public ::testing::Test {
  protected:
   void SetUp() override {
     ensure_app();
@@ -90,7 +90,7 @@ void type(QWidget* page, const char* field, const std::string& text) {
   page->findChild<QLineEdit*>(QLatin1String(field))->setText(QString::fromStdString(text));
 }
 
-TEST_F(WizardEndToEnd, ConvertsAGeneratedDumpThroughEveryPage) {
+TEST_F(wizard_end_to_end, converts_a_generated_dump_through_every_page) {
   const std::string dump = make_dump("--preset=sample");
   const std::string db = dir_ + "/target.db";
   modal_watcher answers;
@@ -139,7 +139,7 @@ TEST_F(WizardEndToEnd, ConvertsAGeneratedDumpThroughEveryPage) {
   EXPECT_EQ(counts.at("EMP"), 14);
 }
 
-TEST_F(WizardEndToEnd, AProfileOnTheCommandLineConvertsWithoutTheInteractivePages) {
+TEST_F(wizard_end_to_end, a_profile_on_the_command_line_converts_without_the_interactive_pages) {
   const std::string dump = make_dump("--preset=sample", "exp scott.dmp");
   const std::string db = dir_ + "/profile target.db";
   const std::string profile = dir_ + "/my job.qrto";
@@ -154,7 +154,7 @@ TEST_F(WizardEndToEnd, AProfileOnTheCommandLineConvertsWithoutTheInteractivePage
   EXPECT_EQ(counts.at("DEPT"), 4);
 }
 
-TEST_F(WizardEndToEnd, ARowErrorAsksContinueOrAbortAndAbortEndsTheRun) {
+TEST_F(wizard_end_to_end, a_row_error_asks_continue_or_abort_and_abort_ends_the_run) {
   const std::string dump = make_dump("--preset=sample");
   const std::string db = dir_ + "/twice.db";
   const std::string first = dir_ + "/first.qrto", again = dir_ + "/again.qrto";
@@ -185,7 +185,7 @@ TEST_F(WizardEndToEnd, ARowErrorAsksContinueOrAbortAndAbortEndsTheRun) {
   EXPECT_EQ(counts.count("SALGRADE"), 0u);  // the run ended before the next table
 }
 
-TEST_F(WizardEndToEnd, AMissingProfileOnTheCommandLineIsReportedAndTheWizardEnds) {
+TEST_F(wizard_end_to_end, a_missing_profile_on_the_command_line_is_reported_and_the_wizard_ends) {
   modal_watcher answers;
   const std::string missing = dir_ + "/no such job.qrto";
   EXPECT_EQ(qto_run(missing.c_str()), 0);
@@ -194,7 +194,7 @@ TEST_F(WizardEndToEnd, AMissingProfileOnTheCommandLineIsReportedAndTheWizardEnds
   EXPECT_FALSE(wizard_shell::get());  // no sheet was left behind
 }
 
-TEST_F(WizardEndToEnd, ADumpThatCannotBeReadReturnsToTheDumpFilePage) {
+TEST_F(wizard_end_to_end, a_dump_that_cannot_be_read_returns_to_the_dump_file_page) {
   const std::string bad = dir_ + "/bad.dmp";
   std::ofstream(bad) << "this is not an export dump at all\n";
   modal_watcher answers;

@@ -28,7 +28,7 @@ using namespace wiz_test;
 
 namespace {
 
-class WizardFlow : public ::testing::Test {
+class wizard_flow : public ::testing::Test {
  protected:
   void SetUp() override {
     ensure_app();
@@ -80,20 +80,20 @@ class WizardFlow : public ::testing::Test {
 // enabled there.
 struct step {
   const char* what;
-  std::function<void(WizardFlow&)> act;
+  std::function<void(wizard_flow&)> act;
   wiz_page_id page;
   bool back, next, finish;
 };
 
-class WizardWalk : public WizardFlow {
+class wizard_walk : public wizard_flow {
  public:
   void click(QWizard::WizardButton b) { shell().button(b)->click(); }
   void fill_connection(const QString& db) { type("database", db); }
   void fill_source(const QString& src) { type("source", src); }
-  using WizardFlow::page;
+  using wizard_flow::page;
 };
 
-TEST_F(WizardWalk, BackAndNextFollowTheRulesOfEveryPage) {
+TEST_F(wizard_walk, back_and_next_follow_the_rules_of_every_page) {
   int asked = 0;
   modal_watcher answers([&asked](QWidget* w) {
     // "There are no tables selected. Continue anyway?": No the first time.
@@ -103,23 +103,23 @@ TEST_F(WizardWalk, BackAndNextFollowTheRulesOfEveryPage) {
     box->button(++asked == 1 ? QMessageBox::No : QMessageBox::Yes)->click();
     return true;
   });
-  auto next = [](WizardFlow& t) { static_cast<WizardWalk&>(t).click(QWizard::NextButton); };
-  auto back = [](WizardFlow& t) { static_cast<WizardWalk&>(t).click(QWizard::BackButton); };
+  auto next = [](wizard_flow& t) { static_cast<wizard_walk&>(t).click(QWizard::NextButton); };
+  auto back = [](wizard_flow& t) { static_cast<wizard_walk&>(t).click(QWizard::BackButton); };
   const std::string dump = dump_;
   const step walk[] = {
-      {"start", [](WizardFlow&) {}, g_welcome_page_id, false, true, false},
+      {"start", [](wizard_flow&) {}, g_welcome_page_id, false, true, false},
       {"next", next, ora_settings_page_id, true, true, false},
       {"next without a database", next, ora_settings_page_id, true, true, false},
       {"back", back, g_welcome_page_id, false, true, false},
       {"next again", next, ora_settings_page_id, true, true, false},
-      {"a refused connect stays", [&](WizardFlow& t) { static_cast<WizardWalk&>(t).fill_connection("bad"); next(t); },
+      {"a refused connect stays", [&](wizard_flow& t) { static_cast<wizard_walk&>(t).fill_connection("bad"); next(t); },
        ora_settings_page_id, true, true, false},
-      {"connect", [&](WizardFlow& t) { static_cast<WizardWalk&>(t).fill_connection("good"); next(t); }, sel_file_page_id, true,
+      {"connect", [&](wizard_flow& t) { static_cast<wizard_walk&>(t).fill_connection("good"); next(t); }, sel_file_page_id, true,
        true, false},
       {"next without a dump", next, sel_file_page_id, true, true, false},
-      {"a dump that does not exist", [&](WizardFlow& t) { static_cast<WizardWalk&>(t).fill_source("/no/such.dmp"); next(t); },
+      {"a dump that does not exist", [&](wizard_flow& t) { static_cast<wizard_walk&>(t).fill_source("/no/such.dmp"); next(t); },
        sel_file_page_id, true, true, false},
-      {"read", [&](WizardFlow& t) { static_cast<WizardWalk&>(t).fill_source(QString::fromStdString(dump)); next(t); },
+      {"read", [&](wizard_flow& t) { static_cast<wizard_walk&>(t).fill_source(QString::fromStdString(dump)); next(t); },
        sel_tables_page_id, true, true, false},
       {"back passes the reading page", back, sel_file_page_id, true, true, false},
       {"next reads again", next, sel_tables_page_id, true, true, false},
@@ -150,7 +150,7 @@ TEST_F(WizardWalk, BackAndNextFollowTheRulesOfEveryPage) {
   EXPECT_EQ(conv_.settings().destination, u"good");
 }
 
-TEST_F(WizardFlow, AFailedReadReturnsToTheDumpFilePage) {
+TEST_F(wizard_flow, a_failed_read_returns_to_the_dump_file_page) {
   modal_watcher answers;
   conv_.read_result = -1;
   start();
@@ -161,7 +161,7 @@ TEST_F(WizardFlow, AFailedReadReturnsToTheDumpFilePage) {
   EXPECT_TRUE(enabled(QWizard::NextButton));
 }
 
-TEST_F(WizardFlow, ProfileModeShowsOnlyReadingProgressAndFinish) {
+TEST_F(wizard_flow, profile_mode_shows_only_reading_progress_and_finish) {
   modal_watcher answers;
   conv_.settings().destination = u"good";
   start(true, true);
@@ -170,7 +170,7 @@ TEST_F(WizardFlow, ProfileModeShowsOnlyReadingProgressAndFinish) {
   EXPECT_EQ(conv_.runs.load(), 1);
 }
 
-TEST_F(WizardFlow, ProfileModeAfterAFailedReadLeavesOnlyCancel) {
+TEST_F(wizard_flow, profile_mode_after_a_failed_read_leaves_only_cancel) {
   modal_watcher answers;
   conv_.settings().destination = u"good";
   conv_.read_result = -1;
@@ -183,7 +183,7 @@ TEST_F(WizardFlow, ProfileModeAfterAFailedReadLeavesOnlyCancel) {
   EXPECT_EQ(conv_.runs.load(), 0);
 }
 
-TEST_F(WizardFlow, ProfileModeWithoutAConnectionRunsNothingAndListsIt) {
+TEST_F(wizard_flow, profile_mode_without_a_connection_runs_nothing_and_lists_it) {
   modal_watcher answers;
   conv_.settings().destination = u"bad";
   start(true, true);
@@ -195,7 +195,7 @@ TEST_F(WizardFlow, ProfileModeWithoutAConnectionRunsNothingAndListsIt) {
   EXPECT_TRUE(answers.seen[0].startsWith("Error|")) << answers.seen[0].toStdString();
 }
 
-TEST_F(WizardFlow, ALevelZeroErrorAsksAndAbortEndsTheRun) {
+TEST_F(wizard_flow, a_level_zero_error_asks_and_abort_ends_the_run) {
   int dialogs = 0;
   bool on_gui_thread = false;
   modal_watcher answers([&](QWidget* w) {
@@ -220,7 +220,7 @@ TEST_F(WizardFlow, ALevelZeroErrorAsksAndAbortEndsTheRun) {
   EXPECT_EQ(page()->findChild<QPlainTextEdit*>("errors")->toPlainText().toStdString(), errors[0] + "\n\n");
 }
 
-TEST_F(WizardFlow, ClosingWhileTheRunWorksStopsItAndWaits) {
+TEST_F(wizard_flow, closing_while_the_run_works_stops_it_and_waits) {
   modal_watcher answers;  // the exit question: its default is No, so answer Yes below
   answers.answer = [](QWidget* w) {
     auto* box = qobject_cast<QMessageBox*>(w);
@@ -242,7 +242,7 @@ TEST_F(WizardFlow, ClosingWhileTheRunWorksStopsItAndWaits) {
   EXPECT_FALSE(shell().isVisible());
 }
 
-TEST_F(WizardFlow, ADialogAWorkerWaitsForIsAnsweredAbortWhenTheWizardCloses) {
+TEST_F(wizard_flow, a_dialog_a_worker_waits_for_is_answered_abort_when_the_wizard_closes) {
   bool closed_with_dialog_open = false;
   modal_watcher answers([&](QWidget* w) {
     if (qobject_cast<dlg_error_continue*>(w)) {
@@ -262,7 +262,7 @@ TEST_F(WizardFlow, ADialogAWorkerWaitsForIsAnsweredAbortWhenTheWizardCloses) {
   EXPECT_FALSE(shell().ask_continue("late").go_on || QApplication::activeModalWidget());
 }
 
-TEST_F(WizardFlow, CancelAsksWithNoPreselectedAndNoKeepsTheWizard) {
+TEST_F(wizard_flow, cancel_asks_with_no_preselected_and_no_keeps_the_wizard) {
   modal_watcher answers;  // the default button: No
   start();
   shell().reject();
@@ -273,7 +273,7 @@ TEST_F(WizardFlow, CancelAsksWithNoPreselectedAndNoKeepsTheWizard) {
 
 }  // namespace
 
-TEST_F(WizardFlow, TheFinishPageShowsTheRunsSummaryAndALossEvenWithoutListedErrors) {
+TEST_F(wizard_flow, the_finish_page_shows_the_runs_summary_and_a_loss_even_without_listed_errors) {
   const struct {
     bool lost;
     const char* outcome_start;

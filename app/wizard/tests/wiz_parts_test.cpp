@@ -30,7 +30,7 @@ using namespace wiz_test;
 
 namespace {
 
-TEST(WizardPieces, SaveDialogAddsTheExtensionOnlyWhereTheNameLacksIt) {
+TEST(wizard_pieces, save_dialog_adds_the_extension_only_where_the_name_lacks_it) {
   const struct {
     const char* typed;
     const char* saved;
@@ -38,19 +38,19 @@ TEST(WizardPieces, SaveDialogAddsTheExtensionOnlyWhereTheNameLacksIt) {
   for (const auto& c : cases) EXPECT_EQ(g_with_extension(c.typed, ".qrto").toStdString(), c.saved) << c.typed;
 }
 
-TEST(WizardPieces, FinishPageListsEachErrorWithBlanksForLineFeeds) {
+TEST(wizard_pieces, finish_page_lists_each_error_with_blanks_for_line_feeds) {
   EXPECT_EQ(g_error_list_text({"EMP: ORA-00001:\nunique constraint", "second"}).toStdString(),
             "EMP: ORA-00001: unique constraint\n\nsecond\n\n");
   EXPECT_TRUE(g_error_list_text({}).isEmpty());
 }
 
-TEST(WizardPieces, StatusLineNamesTheCurrentTable) {
+TEST(wizard_pieces, status_line_names_the_current_table) {
   EXPECT_EQ(wiz_status_line(u"EMP").toStdString(), "Processing table 'EMP'");
   EXPECT_TRUE(wiz_status_line(u"").isEmpty());
   EXPECT_EQ(wiz_status_line(std::u16string(400, u'T')).size(), 255);
 }
 
-class WizardShell : public ::testing::Test {
+class wizard_shell_test : public ::testing::Test {
  protected:
   void SetUp() override {
     ensure_app();
@@ -66,7 +66,7 @@ class WizardShell : public ::testing::Test {
   std::unique_ptr<qto_wizard> wizard_;
 };
 
-TEST_F(WizardShell, CaptionsAndTheErrorListFollowTheFirstPage) {
+TEST_F(wizard_shell_test, captions_and_the_error_list_follow_the_first_page) {
   modal_watcher answers;
   shell().error(QStringLiteral("before"));
   shell().add_error("before the sheet");
@@ -82,7 +82,7 @@ TEST_F(WizardShell, CaptionsAndTheErrorListFollowTheFirstPage) {
   EXPECT_EQ(errors.back(), "error 20");
 }
 
-TEST_F(WizardShell, HelpOpensThePageOfTheTopicAndAMissingPageIsReported) {
+TEST_F(wizard_shell_test, help_opens_the_page_of_the_topic_and_a_missing_page_is_reported) {
   modal_watcher answers;
   show();
   QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
@@ -101,7 +101,7 @@ TEST_F(WizardShell, HelpOpensThePageOfTheTopicAndAMissingPageIsReported) {
   EXPECT_EQ(answers.seen[0], "Tessaly 1.3 Error|Help file does not exist. Reinstall the program.");
 }
 
-TEST_F(WizardShell, DoNotShowAgainWithContinueSilencesLaterReports) {
+TEST_F(wizard_shell_test, do_not_show_again_with_continue_silences_later_reports) {
   int dialogs = 0;
   modal_watcher answers([&](QWidget* w) {
     auto* dlg = qobject_cast<dlg_error_continue*>(w);
@@ -118,7 +118,7 @@ TEST_F(WizardShell, DoNotShowAgainWithContinueSilencesLaterReports) {
   EXPECT_EQ(shell().errors().size(), 2u);  // both are listed all the same
 }
 
-TEST_F(WizardShell, AbortEndsTheOperationEvenWithTheBoxChecked) {
+TEST_F(wizard_shell_test, abort_ends_the_operation_even_with_the_box_checked) {
   modal_watcher answers([&](QWidget* w) {
     auto* dlg = qobject_cast<dlg_error_continue*>(w);
     if (!dlg) return false;
@@ -130,7 +130,7 @@ TEST_F(WizardShell, AbortEndsTheOperationEvenWithTheBoxChecked) {
   EXPECT_THROW(error_handler::instance().handle(tk_exception(std::string("row failed"), tk_level::recoverable), false), tk_final_exception);
 }
 
-TEST_F(WizardShell, ErrorDialogsDefaultButtonsAndEscape) {
+TEST_F(wizard_shell_test, error_dialogs_default_buttons_and_escape) {
   show();
   dlg_error_continue cont(QStringLiteral("row failed"), &shell());
   EXPECT_TRUE(qobject_cast<QPushButton*>(button(&cont, "continue"))->isDefault());
@@ -150,7 +150,7 @@ TEST_F(WizardShell, ErrorDialogsDefaultButtonsAndEscape) {
   EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "Internal error: \ncode=6b65786f5c3132");
 }
 
-TEST_F(WizardShell, TablePageMovesItemsAndFocus) {
+TEST_F(wizard_shell_test, table_page_moves_items_and_focus) {
   show();
   conv_.tables = {u"SALGRADE", u"EMP", u"DEPT"};
   conv_.settings().selected_tables = {{u"EMP", u""}, {u"NOT_IN_DUMP", u""}};
@@ -183,7 +183,7 @@ TEST_F(WizardShell, TablePageMovesItemsAndFocus) {
   EXPECT_EQ(conv_.settings().table_list, (std::vector<std::u16string>{u"DEPT", u"EMP", u"SALGRADE"}));
 }
 
-TEST_F(WizardShell, ALogFileInAFolderThatDoesNotExistIsRefused) {
+TEST_F(wizard_shell_test, a_log_file_in_a_folder_that_does_not_exist_is_refused) {
   modal_watcher answers;
   show();
   shell().next();
@@ -199,7 +199,7 @@ TEST_F(WizardShell, ALogFileInAFolderThatDoesNotExistIsRefused) {
   EXPECT_EQ(answers.seen[0], "Tessaly 1.3 Error|Logfile path does not exist.\nPlease verify the correct path was given.");
 }
 
-TEST_F(WizardShell, AProfileThatCannotBeWrittenIsReported) {
+TEST_F(wizard_shell_test, a_profile_that_cannot_be_written_is_reported) {
   modal_watcher answers;
   show();
   auto* finish = static_cast<gui_finish_page_t<wiz_convertor>*>(shell().page(g_finish_page_id));

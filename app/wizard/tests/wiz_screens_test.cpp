@@ -29,7 +29,7 @@ using namespace wiz_test;
 
 namespace {
 
-class Screens : public ::testing::Test {
+class wizard_screens : public ::testing::Test {
  protected:
   void SetUp() override {
     const char* dir = std::getenv("TESSALY_SCREENS_DIR");
@@ -52,7 +52,7 @@ class Screens : public ::testing::Test {
   fake_convertor conv_;
 };
 
-TEST_F(Screens, EveryPageAndDialog) {
+TEST_F(wizard_screens, every_page_and_dialog) {
   std::map<QString, const char*> wanted;  // dialog kind -> picture name
   modal_watcher answers([&](QWidget* w) {
     const QString text = dialog_text(w);

@@ -10,7 +10,7 @@ static_assert(sizeof(ub1) == 1 && sizeof(ub2) == 2 && sizeof(ub4) == 4);
 static_assert(sizeof(sb1) == 1 && sizeof(sb2) == 2 && sizeof(sb4) == 4);
 static_assert(sizeof(sword) == sizeof(int));
 
-TEST(OciApi, ValuesTheWriterDependsOn) {
+TEST(oci_api, values_the_writer_depends_on) {
   EXPECT_EQ(OCI_SUCCESS, 0);
   EXPECT_EQ(OCI_SUCCESS_WITH_INFO, 1);
   EXPECT_EQ(OCI_NO_DATA, 100);
@@ -30,7 +30,7 @@ TEST(OciApi, ValuesTheWriterDependsOn) {
   EXPECT_EQ(OCI_ATTR_PARAM_COUNT, 18u);
 }
 
-TEST(OciApi, TableHoldsOnePointerPerFunction) {
+TEST(oci_api, table_holds_one_pointer_per_function) {
   constexpr size_t count = sizeof(oci_function_names) / sizeof(oci_function_names[0]);
   EXPECT_EQ(sizeof(oci_functions), count * sizeof(void*));
   EXPECT_STREQ(oci_function_names[0], "OCIEnvNlsCreate");

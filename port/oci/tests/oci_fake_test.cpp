@@ -46,7 +46,7 @@ struct Session {
   }
 };
 
-TEST(OciFake, ScriptedQueryIsDescribedDefinedAndFetched) {
+TEST(oci_fake, scripted_query_is_described_defined_and_fetched) {
   Session s;
   fake_oci::on_query("select A, B from T",
                      {{{"A", SQLT_CHR, 30, 0, 0, true}, {"B", SQLT_NUM, 22, 10, 2, false}},
@@ -87,7 +87,7 @@ TEST(OciFake, ScriptedQueryIsDescribedDefinedAndFetched) {
   EXPECT_EQ(oci().OCIStmtFetch(stmt, s.err, 1, OCI_FETCH_NEXT, OCI_DEFAULT), OCI_NO_DATA);
 }
 
-TEST(OciFake, ScriptedErrorsLeaveAnErrorRecord) {
+TEST(oci_fake, scripted_errors_leave_an_error_record) {
   Session s;
   fake_oci::fail_statement("DROP TABLE \"T\" CASCADE CONSTRAINTS", 54,
                            "ORA-00054: resource busy");
@@ -126,7 +126,7 @@ sb4 get_data(void* ctx, OCIBind*, ub4, ub4, void** buf, ub4** len, ub1* piece, v
   return OCI_CONTINUE;
 }
 
-TEST(OciFake, InsertHandsTheRowidToTheOutBindAndIsRecordedWithItsMode) {
+TEST(oci_fake, insert_hands_the_rowid_to_the_out_bind_and_is_recorded_with_its_mode) {
   Session s;
   fake_oci::next_rowids({"AAAR3sAAEAAAACXAAA"});
   const char* insert = "INSERT /*+ APPEND */ INTO \"T\" (\"A\") VALUES(1) RETURNING ROWID INTO :1";
@@ -151,7 +151,7 @@ TEST(OciFake, InsertHandsTheRowidToTheOutBindAndIsRecordedWithItsMode) {
   EXPECT_EQ(fake_oci::calls_of("OCIBindByName")[0].text, ":1");
 }
 
-TEST(OciFake, FreedHandlesAreCountedAndCallsOnThemAreStale) {
+TEST(oci_fake, freed_handles_are_counted_and_calls_on_them_are_stale) {
   Session s;
   OCIStmt* stmt = s.prepare("select 1 from dual");
   EXPECT_EQ(fake_oci::live_objects(), 3);  // error, service context, statement
@@ -161,7 +161,7 @@ TEST(OciFake, FreedHandlesAreCountedAndCallsOnThemAreStale) {
   EXPECT_EQ(fake_oci::stale_calls(), 1);
 }
 
-TEST(OciFake, LobsReadInUtf16UnitsOrBytes) {
+TEST(oci_fake, lobs_read_in_utf16_units_or_bytes) {
   Session s;
   fake_oci::on_query("select C, B from T", {{{"C", SQLT_CLOB}, {"B", SQLT_BLOB}},
                                             {{"h\xC3\xA9llo", std::string("\x00\x01\x02", 3)}}});

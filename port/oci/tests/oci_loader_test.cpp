@@ -18,7 +18,7 @@ std::vector<std::string> paths(const std::vector<oci_candidate>& candidates) {
   return out;
 }
 
-TEST(OciCandidates, SettingChoosesTheLibrary) {
+TEST(oci_candidates, setting_chooses_the_library) {
   const std::string engine = "/opt/t/lib/tessaly/libtessaly_engine.so [embedded]";
   struct Case {
     std::optional<std::string> setting;
@@ -37,7 +37,7 @@ TEST(OciCandidates, SettingChoosesTheLibrary) {
         << c.setting.value_or("<none>");
 }
 
-TEST(OciResolve, ReportsWhyALibraryCannotServe) {
+TEST(oci_resolve, reports_why_a_library_cannot_serve) {
   std::string error;
   EXPECT_FALSE(port::resolve_oci("/nonexistent/libclntsh.so", error));
   EXPECT_NE(error.find("/nonexistent/libclntsh.so"), std::string::npos) << error;
@@ -47,7 +47,7 @@ TEST(OciResolve, ReportsWhyALibraryCannotServe) {
   EXPECT_NE(error.find("does not export OCIEnvNlsCreate"), std::string::npos) << error;
 }
 
-TEST(OciTable, InstallRefusesAnIncompleteTable) {
+TEST(oci_table, install_refuses_an_incomplete_table) {
   oci_functions empty;
   EXPECT_THROW(port::install_oci(empty, "empty"), std::invalid_argument);
 }
@@ -71,7 +71,7 @@ class SettingScope {
   }
 };
 
-TEST(OciLoad, FindsTheClientLibraryInOracleHome) {
+TEST(oci_load, finds_the_client_library_in_oracle_home) {
   SettingScope setting("");
   setenv("ORACLE_HOME", TESSALY_STUB_ORACLE_HOME, 1);
   port::reset_oci();
@@ -86,7 +86,7 @@ TEST(OciLoad, FindsTheClientLibraryInOracleHome) {
   EXPECT_EQ(port::load_oci()->path, loaded->path);
 }
 
-TEST(OciLoad, AnExplicitPathThatFailsLoadsNothingElse) {
+TEST(oci_load, an_explicit_path_that_fails_loads_nothing_else) {
   SettingScope setting("/nonexistent/libclntsh.so");
   port::reset_oci();
   std::vector<std::string> failures;
@@ -99,7 +99,7 @@ TEST(OciLoad, AnExplicitPathThatFailsLoadsNothingElse) {
 
 // The embedded engine, loaded by the name of Oracle's client library from an
 // Oracle home, serves as the client library.
-TEST(OciLoad, TheEngineServesUnderTheClientLibrarysName) {
+TEST(oci_load, the_engine_serves_under_the_client_librarys_name) {
   const auto engine = std::filesystem::path(port::program_directory()) /
                       "../lib/tessaly/libtessaly_engine.so";
   if (!std::filesystem::exists(engine)) GTEST_SKIP() << "engine library not built";
@@ -122,7 +122,7 @@ TEST(OciLoad, TheEngineServesUnderTheClientLibrarysName) {
   EXPECT_EQ(port::oci().OCIHandleFree(env, OCI_HTYPE_ENV), OCI_SUCCESS);
 }
 
-TEST(OciLoad, EmbeddedSettingLoadsTheEngineBesideTheProgram) {
+TEST(oci_load, embedded_setting_loads_the_engine_beside_the_program) {
   const auto engine = std::filesystem::path(port::program_directory()) /
                       "../lib/tessaly/libtessaly_engine.so";
   if (!std::filesystem::exists(engine)) GTEST_SKIP() << "engine library not built";

@@ -4,7 +4,7 @@
 
 namespace {
 
-TEST(Utf, RoundTripsAllPlanes) {
+TEST(utf, round_trips_all_planes) {
   const std::u16string wide = u"a\u00e9\u20ac\U0001F600z";
   const std::string narrow = port::utf16_to_utf8(wide);
   EXPECT_EQ(narrow, "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80z");
@@ -15,7 +15,7 @@ TEST(Utf, RoundTripsAllPlanes) {
 // maximal ill-formed subpart becomes one U+FFFD, and decoding goes on at the
 // first byte that did not fit. `kept` is the text when surrogates are kept
 // (Oracle's UTF8); it differs only for encoded surrogates.
-TEST(Utf, MalformedUtf8FollowsOneReplacementRule) {
+TEST(utf, malformed_utf8_follows_one_replacement_rule) {
   const std::u16string r = u"\uFFFD";
   struct Case {
     const char* what;
@@ -49,16 +49,16 @@ TEST(Utf, MalformedUtf8FollowsOneReplacementRule) {
   }
 }
 
-TEST(Utf, LoneSurrogateBecomesReplacementCharacter) {
+TEST(utf, lone_surrogate_becomes_replacement_character) {
   EXPECT_EQ(port::utf16_to_utf8(std::u16string(1, char16_t(0xD800)) + u"a"), "\xEF\xBF\xBD" "a");
 }
 
-TEST(CodePage, UndefinedBytesKeepTheirValue) {
+TEST(code_page, undefined_bytes_keep_their_value) {
   // 0x81 and 0x8D are undefined in CP1252; glibc's iconv refuses them.
   EXPECT_EQ(port::decode("\x80\x81\x8D" "A", "CP1252"), u"\u20ac\u0081\u008dA");
 }
 
-TEST(CodePage, EncodeMarksWhatTheTargetCannotHold) {
+TEST(code_page, encode_marks_what_the_target_cannot_hold) {
   bool lossless = true;
   EXPECT_EQ(port::encode(u"\u00e9\u4e2d\U0001F600x", "ISO-8859-1", &lossless), "\xE9??x");
   EXPECT_FALSE(lossless);
@@ -66,7 +66,7 @@ TEST(CodePage, EncodeMarksWhatTheTargetCannotHold) {
   EXPECT_TRUE(lossless);
 }
 
-TEST(CodePage, NumbersMapToIconvNames) {
+TEST(code_page, numbers_map_to_iconv_names) {
   EXPECT_EQ(port::charset_of_code_page(1252), "CP1252");
   EXPECT_EQ(port::charset_of_code_page(65001), "UTF-8");
   EXPECT_EQ(port::charset_of_code_page(28595), "ISO-8859-5");
@@ -74,7 +74,7 @@ TEST(CodePage, NumbersMapToIconvNames) {
   EXPECT_EQ(port::decode("\xC1", port::charset_of_code_page(28595)), u"\u0421");
 }
 
-TEST(CodePage, UnknownCharsetIsAnError) {
+TEST(code_page, unknown_charset_is_an_error) {
   EXPECT_THROW(port::decode("a", "NO-SUCH-CHARSET"), port::codepage_error);
   EXPECT_THROW(port::encode(u"a", "NO-SUCH-CHARSET"), port::codepage_error);
 }

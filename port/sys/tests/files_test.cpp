@@ -22,7 +22,7 @@ std::string read_only_file(const std::string& dir) {
   return path;
 }
 
-TEST(Files, FolderAndFileChecks) {
+TEST(files, folder_and_file_checks) {
   const std::string dir = test_env::make_temp_dir("files");
   const std::string file = dir + "/a.txt";
   std::ofstream(file) << "x";
@@ -39,7 +39,7 @@ TEST(Files, FolderAndFileChecks) {
   EXPECT_FALSE(port::file_opens(read_only, true));
 }
 
-TEST(Files, ProgramPathAndAbsolutePaths) {
+TEST(files, program_path_and_absolute_paths) {
   EXPECT_EQ(port::program_path().substr(port::program_path().rfind('/') + 1), "port_sys_tests");
   EXPECT_EQ(port::absolute_path("/a/b/../c/./d.log"), "/a/c/d.log");
   char cwd[4096];
@@ -48,12 +48,12 @@ TEST(Files, ProgramPathAndAbsolutePaths) {
   EXPECT_EQ(port::absolute_path(""), "");
 }
 
-TEST(Files, ErrorTextsAreNeverEmpty) {
+TEST(files, error_texts_are_never_empty) {
   EXPECT_EQ(port::error_text(ENOENT), "No such file or directory");
   EXPECT_FALSE(port::error_text(123456).empty());
 }
 
-TEST(ExitNowDeathTest, FlushesStreamsAndEndsWith255) {
+TEST(exit_now_death_test, flushes_streams_and_ends_with255) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {

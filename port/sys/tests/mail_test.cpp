@@ -4,7 +4,7 @@
 
 namespace {
 
-TEST(MailUrl, EscapesEverythingThatCouldAddHeadersOrRecipients) {
+TEST(mail_url, escapes_everything_that_could_add_headers_or_recipients) {
   EXPECT_EQ(port::mailto_url("help@example.org", "Bug report on x", "a&cc=evil@x.org\r\n?%\xC3\xA9"),
             "mailto:help@example.org?subject=Bug%20report%20on%20x"
             "&body=a%26cc%3Devil%40x.org%0D%0A%3F%25%C3%A9");

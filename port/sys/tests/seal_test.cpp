@@ -8,7 +8,7 @@
 
 namespace {
 
-TEST(Seal, RoundTripsWithoutTheTextInTheClear) {
+TEST(seal, round_trips_without_the_text_in_the_clear) {
   const std::string sealed = port::seal("tiger");
   EXPECT_TRUE(port::is_sealed(sealed));
   EXPECT_EQ(sealed.find("tiger"), std::string::npos);
@@ -20,9 +20,9 @@ TEST(Seal, RoundTripsWithoutTheTextInTheClear) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
-TEST(Seal, PlainValuesPassThrough) { EXPECT_EQ(port::unseal("tiger"), "tiger"); }
+TEST(seal, plain_values_pass_through) { EXPECT_EQ(port::unseal("tiger"), "tiger"); }
 
-TEST(Seal, DamagedOrForeignValuesAreErrorsNotPasswords) {
+TEST(seal, damaged_or_foreign_values_are_errors_not_passwords) {
   const std::string sealed = port::seal("tiger");
   std::string damaged = sealed;
   damaged[damaged.size() - 3] = damaged[damaged.size() - 3] == 'A' ? 'B' : 'A';

@@ -25,14 +25,14 @@ mode_t mode_of(const std::string& path) {
   return st.st_mode & 0777;
 }
 
-TEST(SettingsFile, TheTestMainNamesTheEmbeddedEngine) {
+TEST(settings_file, the_test_main_names_the_embedded_engine) {
   EXPECT_EQ(port::settings_path(), std::string(std::getenv("XDG_CONFIG_HOME")) + "/tessaly/settings.ini");
   EXPECT_EQ(port::settings_get("Software\\Morrowgate\\Tessaly", "oci_library"), "embedded");
   EXPECT_EQ(port::settings_get("Software\\Morrowgate\\Tessaly", "missing"), std::nullopt);
   EXPECT_EQ(port::settings_get("No\\Such\\Key", "oci_library"), std::nullopt);
 }
 
-TEST(SettingsFile, LoadingAMissingFileNeverCreatesIt) {
+TEST(settings_file, loading_a_missing_file_never_creates_it) {
   const std::string path = test_env::make_temp_dir("settings") + "/sub/settings.ini";
   port::settings_file file(path);
   file.load();
@@ -41,7 +41,7 @@ TEST(SettingsFile, LoadingAMissingFileNeverCreatesIt) {
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(path).parent_path()));
 }
 
-TEST(SettingsFile, SavesAtomicallyPrivateAndKeepsOtherLines) {
+TEST(settings_file, saves_atomically_private_and_keeps_other_lines) {
   const std::string dir = test_env::make_temp_dir("settings") + "/tessaly";
   const std::string path = dir + "/settings.ini";
   port::settings_file file(path);
@@ -61,7 +61,7 @@ TEST(SettingsFile, SavesAtomicallyPrivateAndKeepsOtherLines) {
     EXPECT_EQ(entry.path().filename(), "settings.ini");  // no temporary file left
 }
 
-TEST(SettingsFile, UnreadableAndUnwritableFilesAreNamedInTheError) {
+TEST(settings_file, unreadable_and_unwritable_files_are_named_in_the_error) {
   const std::string dir = test_env::make_temp_dir("settings");
   std::filesystem::create_directories(dir + "/settings.ini");  // a folder where the file belongs
   port::settings_file file(dir + "/settings.ini");
@@ -80,7 +80,7 @@ TEST(SettingsFile, UnreadableAndUnwritableFilesAreNamedInTheError) {
   }
 }
 
-TEST(SettingsFile, LineBreaksInValuesAreRefused) {
+TEST(settings_file, line_breaks_in_values_are_refused) {
   port::settings_file file(test_env::make_temp_dir("settings") + "/s.ini");
   EXPECT_THROW(file.set("K", "a", "x\ny"), port::settings_error);
   EXPECT_THROW(file.set("K", "a=b", "x"), port::settings_error);

@@ -6,7 +6,7 @@ namespace {
 
 int sign(int v) { return (v > 0) - (v < 0); }
 
-TEST(CompareNocase, FoldsCaseOverAllOfUnicode) {
+TEST(compare_nocase, folds_case_over_all_of_unicode) {
   struct Case {
     std::u16string a, b;
     int expected;
@@ -23,7 +23,7 @@ TEST(CompareNocase, FoldsCaseOverAllOfUnicode) {
   EXPECT_EQ(port::compare_nocase(std::string_view("\xC3\xA9"), std::string_view("\xC3\x89")), 0);
 }
 
-TEST(AsciiUpper, ChangesOnlyAsciiLetters) {
+TEST(ascii_upper, changes_only_ascii_letters) {
   EXPECT_EQ(port::ascii_upper(std::string("\xC3\xA9" "a_z1")), "\xC3\xA9" "A_Z1");
   EXPECT_EQ(port::ascii_upper(std::u16string(u"\u00e9a\u00df")), u"\u00e9A\u00df");
 }

@@ -8,7 +8,7 @@
 
 namespace {
 
-TEST(Worker, StopsCooperativelyAtTheNextCheck) {
+TEST(worker, stops_cooperatively_at_the_next_check) {
   port::worker w;
   std::atomic<int> rounds{0};
   auto stop = w.stop_flag();
@@ -25,7 +25,7 @@ TEST(Worker, StopsCooperativelyAtTheNextCheck) {
   EXPECT_FALSE(w.started());
 }
 
-TEST(Worker, RunningEndsWhenTheTaskReturns) {
+TEST(worker, running_ends_when_the_task_returns) {
   port::worker w;
   w.start([] {});
   while (w.running()) std::this_thread::yield();
@@ -35,7 +35,7 @@ TEST(Worker, RunningEndsWhenTheTaskReturns) {
   w.join();
 }
 
-TEST(Worker, AThreadThatCannotStartIsReported) {
+TEST(worker, a_thread_that_cannot_start_is_reported) {
   pthread_attr_t saved, huge;
   ASSERT_EQ(pthread_getattr_default_np(&saved), 0);
   pthread_attr_init(&huge);

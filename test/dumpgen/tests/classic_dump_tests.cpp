@@ -116,9 +116,9 @@ void expect_reads_back(const built& b, const text_sets& sets) {
     }
 }
 
-class EveryVersion : public ::testing::TestWithParam<const char*> {};
+class every_version : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(EveryVersion, TypesLobsAndKeysReadBack) {
+TEST_P(every_version, types_lobs_and_keys_read_back) {
     for (const char* preset : {"types", "lobs", "keys", "sample"}) {
         for (auto [charset, national] : {std::pair{"WE8MSWIN1252", "AL16UTF16"}, std::pair{"AL32UTF8", "UTF8"}}) {
             SCOPED_TRACE(std::string(preset) + " " + charset + " " + national);
@@ -128,10 +128,10 @@ TEST_P(EveryVersion, TypesLobsAndKeysReadBack) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Classic, EveryVersion,
+INSTANTIATE_TEST_SUITE_P(classic, every_version,
                          ::testing::Values("7", "8.0.4", "8.0.5", "8.0.6", "8.1", "9", "10", "11", "12"));
 
-TEST(ClassicHeader, VersionWordCharsetsAndMultipartWord) {
+TEST(classic_header, version_word_charsets_and_multipart_word) {
     built v10 = build("sample", "10");
     auto w = testing::walk_classic(v10.bytes, {});
     EXPECT_EQ(w.major, 10);
@@ -145,7 +145,7 @@ TEST(ClassicHeader, VersionWordCharsetsAndMultipartWord) {
     EXPECT_EQ(testing::walk_classic(v7.bytes, {}).major, 7);
 }
 
-TEST(ClassicHeader, AVersionWordGivenAsIs) {
+TEST(classic_header, a_version_word_given_as_is) {
     classic_options o;
     o.sets = {&find_charset("US7ASCII"), &find_charset("AL16UTF16")};
     o.version_word = "EXPORT:V01.00.00";
@@ -157,7 +157,7 @@ TEST(ClassicHeader, AVersionWordGivenAsIs) {
     EXPECT_EQ(b.bytes.substr(3, 17), "EXPORT:V01.00.00\n");
 }
 
-TEST(ClassicHeader, CompoundDumpGivesTheFirstDumpsLength) {
+TEST(classic_header, compound_dump_gives_the_first_dumps_length) {
     built b = build("sample", "10", "WE8MSWIN1252", multipart_kind::compound);
     auto w = testing::walk_classic(b.bytes, {});
     EXPECT_EQ(w.multipart_word, 1);
@@ -168,14 +168,14 @@ TEST(ClassicHeader, CompoundDumpGivesTheFirstDumpsLength) {
     EXPECT_EQ(b.manifest_text.find("DEPT_2"), std::string::npos);
 }
 
-TEST(ClassicHeader, FirstAndLaterParts) {
+TEST(classic_header, first_and_later_parts) {
     built first = build("sample", "10", "WE8MSWIN1252", multipart_kind::first_part);
     EXPECT_GE(testing::walk_classic(first.bytes, {}).first_length, first.bytes.size());
     built later = build("sample", "10", "WE8MSWIN1252", multipart_kind::later_part);
     EXPECT_EQ(testing::walk_classic(later.bytes, {}).multipart_word, 2);
 }
 
-TEST(ClassicLines, KeysDefaultsAndSameNamedTables) {
+TEST(classic_lines, keys_defaults_and_same_named_tables) {
     built b = build("keys", "10");
     const std::string& s = b.bytes;
     EXPECT_NE(s.find("\nCREATE TABLE \"ORDERS\" ("), std::string::npos);
@@ -195,7 +195,7 @@ TEST(ClassicLines, KeysDefaultsAndSameNamedTables) {
     EXPECT_NE(b.manifest_text.find("table\tARCHIVE.ORDERS\t"), std::string::npos);
 }
 
-TEST(ClassicStatements, EveryFormAndItsCollectedText) {
+TEST(classic_statements, every_form_and_its_collected_text) {
     built b = build("statements", "10");
     const std::string& s = b.bytes;
     std::string trig = "TRIGGER \"EMP_BI\" BEFORE INSERT ON \"EMP\" FOR EACH ROW\n";
@@ -211,7 +211,7 @@ TEST(ClassicStatements, EveryFormAndItsCollectedText) {
     EXPECT_EQ(b.manifest_text.find("ALTER TRIGGER"), std::string::npos);
 }
 
-TEST(ClassicStatements, Termination) {
+TEST(classic_statements, termination) {
     EXPECT_EQ(terminate_statement("DROP SEQUENCE S1"), "DROP SEQUENCE S1\n/");
     EXPECT_EQ(terminate_statement("END;\n/"), "END;\n/");
     EXPECT_EQ(terminate_statement("END;\n"), "END;\n/");

@@ -76,7 +76,7 @@ void expect_reads_back(const std::string& bytes, const dump_def& dump, const tex
     }
 }
 
-TEST(DatapumpHeader, FieldsAndFlags) {
+TEST(datapump_header, fields_and_flags) {
     datapump_options p = dp_options();
     p.flags = 0x44;
     p.multipart_word = 2;
@@ -103,7 +103,7 @@ TEST(DatapumpHeader, FieldsAndFlags) {
     EXPECT_EQ(from.multipart_word, 7);
 }
 
-TEST(DatapumpLayout, ScottRowsMatchTheRealDumpByteForByte) {
+TEST(datapump_layout, scott_rows_match_the_real_dump_byte_for_byte) {
     std::string real = real_dump();
     ASSERT_FALSE(real.empty());
     datapump_options p = dp_options();
@@ -130,7 +130,7 @@ TEST(DatapumpLayout, ScottRowsMatchTheRealDumpByteForByte) {
     }
 }
 
-TEST(DatapumpLayout, TheWalkerReadsTheRealDumpsScottTables) {
+TEST(datapump_layout, the_walker_reads_the_real_dumps_scott_tables) {
     std::string real = real_dump();
     preset_request r;
     r.name = "sample";
@@ -141,9 +141,9 @@ TEST(DatapumpLayout, TheWalkerReadsTheRealDumpsScottTables) {
     expect_reads_back(real, sample, r.sets);
 }
 
-class EveryForm : public ::testing::TestWithParam<xml_form> {};
+class every_form : public ::testing::TestWithParam<xml_form> {};
 
-TEST_P(EveryForm, PresetsReadBack) {
+TEST_P(every_form, presets_read_back) {
     for (const char* preset : {"types", "lobs", "keys", "sample"}) {
         for (const char* charset : {"AL32UTF8", "WE8MSWIN1252"}) {
             SCOPED_TRACE(std::string(preset) + " " + charset);
@@ -155,10 +155,10 @@ TEST_P(EveryForm, PresetsReadBack) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Datapump, EveryForm,
+INSTANTIATE_TEST_SUITE_P(datapump, every_form,
                          ::testing::Values(xml_form::single_byte, xml_form::utf16, xml_form::master_table));
 
-TEST(DatapumpDocuments, TableDescriptionsAndKeys) {
+TEST(datapump_documents, table_descriptions_and_keys) {
     built b = build("keys", dp_options());
     const std::string& s = b.bytes;
     EXPECT_NE(s.find("<SCHEMA_OBJ><OWNER_NAME>SCOTT</OWNER_NAME><NAME>EMP</NAME>"), std::string::npos);
@@ -181,7 +181,7 @@ TEST(DatapumpDocuments, TableDescriptionsAndKeys) {
     EXPECT_EQ(d.find("<CON1_LIST_ITEM>"), std::string::npos);
 }
 
-TEST(DatapumpDocuments, Utf16DocumentsSitBehindAChunkHeader) {
+TEST(datapump_documents, utf16_documents_sit_behind_a_chunk_header) {
     built b = build("sample", dp_options(xml_form::utf16));
     std::string start = utf8_to_utf16be("<?xml version");
     size_t at = b.bytes.find(start);
@@ -200,7 +200,7 @@ std::string row_bytes(const std::vector<column_def>& cols, const row_values& val
     return to_hex(out.bytes());
 }
 
-TEST(DatapumpRows, RowFormsFollowTheRealDump) {
+TEST(datapump_rows, row_forms_follow_the_real_dump) {
     column_def id = col("ID", col_kind::number), a = col("A", col_kind::clob), b = col("B", col_kind::clob);
     column_def note = col("NOTE", col_kind::varchar2, 10), bin = col("BIN", col_kind::blob);
     // 3C, record length from the marker, the field count; trailing NULLs left out.

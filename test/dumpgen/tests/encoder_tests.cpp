@@ -15,7 +15,7 @@ struct number_case {
     const char* hex;
 };
 
-TEST(OracleNumber, EncodesWorkedExamples) {
+TEST(oracle_number, encodes_worked_examples) {
     const number_case cases[] = {
         {"123.45", "c202182e"}, {"1", "c102"},      {"100", "c202"},   {"1.5", "c10233"},
         {"0.5", "c033"},        {"-1", "3e6466"},   {"-100", "3d6466"}, {"-1.5", "3e643366"},
@@ -25,7 +25,7 @@ TEST(OracleNumber, EncodesWorkedExamples) {
     for (const auto& c : cases) EXPECT_EQ(to_hex(encode_oracle_number(c.decimal)), c.hex) << c.decimal;
 }
 
-TEST(OracleNumber, ThirtyEightDigitsAndTheFullNegativeMantissa) {
+TEST(oracle_number, thirty_eight_digits_and_the_full_negative_mantissa) {
     std::string nines = encode_oracle_number("99999999999999999999999999999999999999");
     EXPECT_EQ(nines.size(), 20u);  // exponent + 19 digit bytes
     EXPECT_EQ(static_cast<unsigned char>(nines[0]), 0xC1 + 18);
@@ -38,7 +38,7 @@ TEST(OracleNumber, ThirtyEightDigitsAndTheFullNegativeMantissa) {
     EXPECT_THROW(encode_oracle_number("1e5"), std::invalid_argument);
 }
 
-TEST(OracleNumber, CanonicalText) {
+TEST(oracle_number, canonical_text) {
     EXPECT_EQ(canonical_decimal("007.50"), "7.5");
     EXPECT_EQ(canonical_decimal("-0.000"), "0");
     EXPECT_EQ(canonical_decimal(".25"), "0.25");
@@ -46,7 +46,7 @@ TEST(OracleNumber, CanonicalText) {
     EXPECT_EQ(canonical_decimal("-0.010"), "-0.01");
 }
 
-TEST(OracleTime, DatesAndTimestamps) {
+TEST(oracle_time, dates_and_timestamps) {
     EXPECT_EQ(to_hex(encode_oracle_date(parse_date_time("2010-01-01 00:00:00"))), "786e0101010101");
     EXPECT_EQ(to_hex(encode_oracle_date(parse_date_time("1980-12-31 23:59:59"))), "77b40c1f183c3c");
     date_time t = parse_date_time("1980-12-31 23:59:59.123000000");
@@ -58,7 +58,7 @@ TEST(OracleTime, DatesAndTimestamps) {
     EXPECT_THROW(parse_date_time("1980-12-31"), std::invalid_argument);
 }
 
-TEST(OracleFloat, SortableIeeeBytes) {
+TEST(oracle_float, sortable_ieee_bytes) {
     EXPECT_EQ(to_hex(encode_binary_float(1.5f)), "bfc00000");
     EXPECT_EQ(to_hex(encode_binary_float(-1.5f)), "403fffff");
     EXPECT_EQ(to_hex(encode_binary_float(0.0f)), "80000000");
@@ -66,7 +66,7 @@ TEST(OracleFloat, SortableIeeeBytes) {
     EXPECT_EQ(canonical_float(-1249.875f), "-1249.875");
 }
 
-TEST(Charsets, EncodesByOracleName) {
+TEST(charsets, encodes_by_oracle_name) {
     EXPECT_EQ(find_charset("we8mswin1252").id, 178);
     EXPECT_EQ(to_hex(encode_text(find_charset("WE8MSWIN1252"), "€é")), "80e9");
     EXPECT_EQ(to_hex(encode_text(find_charset("AL16UTF16"), "A😀")), "0041d83dde00");

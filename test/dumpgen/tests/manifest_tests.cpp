@@ -21,13 +21,13 @@ std::string read_file(const std::string& path) {
     return s.str();
 }
 
-TEST(Manifest, EscapesFieldsAndMarksNull) {
+TEST(manifest, escapes_fields_and_marks_null) {
     EXPECT_EQ(escape_field(std::string("a\tb\nc\\d\re\0f", 11)), "a\\tb\\nc\\\\d\\re\\0f");
     EXPECT_EQ(cell_field(std::nullopt), "\\N");
     EXPECT_EQ(cell_field(std::string("\\N")), "\\\\N");
 }
 
-TEST(Manifest, ChecksumIsThePolynomialOverRowTexts) {
+TEST(manifest, checksum_is_the_polynomial_over_row_texts) {
     poly64 h;
     h.add("1\tx\n");
     uint64_t expected = 0;
@@ -48,7 +48,7 @@ TEST(Manifest, ChecksumIsThePolynomialOverRowTexts) {
     EXPECT_NE(m.text().find("\nrow\tT\t1\tx\n"), std::string::npos);
 }
 
-TEST(Manifest, PooledRowsGiveTheSameChecksumAsListedRows) {
+TEST(manifest, pooled_rows_give_the_same_checksum_as_listed_rows) {
     value_pool pool;
     pool.id_column = 0;
     pool.columns.resize(3);
@@ -76,7 +76,7 @@ TEST(Manifest, PooledRowsGiveTheSameChecksumAsListedRows) {
     EXPECT_EQ(pooled.text().find("\nrow\t"), std::string::npos);
 }
 
-TEST(Generate, WritesTheDumpAndItsManifest) {
+TEST(generate, writes_the_dump_and_its_manifest) {
     std::string dir = test_env::make_temp_dir("dumpgen");
     const char* argv[] = {"dumpgen", "--format=datapump", "--preset=sample", "--tables=DEPT,EMP", nullptr};
     std::string out = "--out=" + dir + "/x.dmp";
@@ -91,7 +91,7 @@ TEST(Generate, WritesTheDumpAndItsManifest) {
     EXPECT_EQ(text.substr(text.size() - 4), "end\n");
 }
 
-TEST(Options, RejectsWhatDoesNotFit) {
+TEST(options, rejects_what_does_not_fit) {
     auto parse = [](std::vector<std::string> a) {
         std::vector<char*> argv;
         for (auto& s : a) argv.push_back(s.data());
