@@ -10,6 +10,7 @@
 #include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/XMLException.hpp>
 
+#include "KXR/kexo_charset.h"
 #include "KXR/kexo_msg.h"
 #include "KXR/kexo_oratype.h"
 #include "KXR/kexo_parser_handlers.h"
@@ -47,6 +48,43 @@ std::u16string trimmed(const std::u16string& s) {
   std::size_t b = s.find_first_not_of(u' ');
   if (b == std::u16string::npos) return {};
   return s.substr(b, s.find_last_not_of(u' ') - b + 1);
+}
+
+bool is_text_type(int type_num) { return type_num == 1 || type_num == 96; }
+
+// The declared length of a text column in characters, where it is given in
+// characters: national types always, others when the column says so (a
+// character length that differs from the byte length is one only
+// characters can give).
+int character_length(const kexo_column_record& column, bool national) {
+  if (!is_text_type(column.type_num)) return 0;
+  if (national) return column.char_length > 0 ? column.char_length : column.length / 2;
+  const bool in_characters =
+      column.char_semantics || (column.char_length > 0 && column.char_length != column.length);
+  return in_characters && column.char_length > 0 ? column.char_length : 0;
+}
+
+// The type text as the dictionary declares the column, where the bare
+// numbers would misstate it; empty when native2text says it right.
+std::u16string declared_type_text(const kexo_column_record& column, bool national) {
+  if (is_text_type(column.type_num)) {
+    const int characters = character_length(column, national);
+    const char* name = column.type_num == 96 ? (national ? "NCHAR" : "CHAR") : (national ? "NVARCHAR2" : "VARCHAR2");
+    if (national) return port::utf8_to_utf16(fmt::format("{}({})", name, characters));
+    if (characters > 0) return port::utf8_to_utf16(fmt::format("{}({} CHAR)", name, characters));
+    return port::utf8_to_utf16(fmt::format("{}({})", name, column.length));
+  }
+  // NUMBER(*,0) (also INTEGER) has a scale and no precision.
+  if (column.type_num == 2 && column.precision == 0 && column.has_scale)
+    return port::utf8_to_utf16(fmt::format("NUMBER(*,{})", column.scale));
+  return {};
+}
+
+// Whether the target is made with the column's own type text. A CHAR(n) in
+// bytes holds values padded to n bytes: a target CHAR would pad them again
+// to its own measure and change them, so it gets a text column instead.
+bool keeps_type_text(const kexo_column_record& column, bool national) {
+  return column.type_num != 96 || national || character_length(column, national) > 0;
 }
 
 }  // namespace
@@ -270,8 +308,11 @@ void kexo_parser::add_field(const kexo_column_record& column) {
   int oratype = t_orcale_ftd::native2oratype(column.type_num, charset);
   std::u16string native;
   try {
-    if (oratype != ORA_UNMAPPED && m_store_native_type && column.type_num != 96)
-      native = native2text(column.type_num, column.length, charset, column.precision, column.scale);
+    const bool national = charset == kexo_id_al16utf16;
+    if (oratype != ORA_UNMAPPED && m_store_native_type && keeps_type_text(column, national)) {
+      native = declared_type_text(column, national);
+      if (native.empty()) native = native2text(column.type_num, column.length, charset, column.precision, column.scale);
+    }
   } catch (const tk_exception&) {
     oratype = ORA_UNMAPPED;
   }
@@ -280,7 +321,8 @@ void kexo_parser::add_field(const kexo_column_record& column) {
              column.charset_id, column.precision, column.scale);
     return leave_out(column, "the reader cannot decode its values");
   }
-  int size = column.length;
+  const int characters = character_length(column, charset == kexo_id_al16utf16);
+  int size = characters > 0 ? characters : column.length;
   if (oratype == ORA_BLOB || oratype == ORA_BFILE || oratype == ORA_CLOB || oratype == ORA_OBJECT ||
       oratype == ORA_NESTED_TABLE) {
     tk_trace(2, "Tuning field size for type={}, old size={}", oratype, size);
@@ -302,7 +344,10 @@ void kexo_parser::add_field(const kexo_column_record& column) {
     tk_trace(2, "Set 'trusted date' flag");
     field->reserved = 1;
   }
-  m_target->add_column(std::move(field));
+  // Names that differ only in case are two columns in Oracle (ID and Id)
+  // and keep their names; only a name given twice is made unique.
+  if (m_target->schema.has_exact_field(field->name)) m_target->add_column(std::move(field));
+  else m_target->schema.push_back(std::move(field));
   current.reset();
 }
 

@@ -294,7 +294,8 @@ bool kexo_table::add_field(std::string_view raw_piece) {
     tk_trace(2, "Set 'trusted date' flag");
     column->reserved = 1;
   }
-  if (!schema.find_field(column_name)) schema.push_back(std::move(column));
+  // Names that differ only in case are two columns in Oracle (ID and Id).
+  if (!schema.has_exact_field(column_name)) schema.push_back(std::move(column));
   return true;
 }
 

@@ -67,9 +67,12 @@ class udb_schema : public std::vector<std::unique_ptr<t_ftd>> {
 
   // Some column has this name (ignoring case).
   bool find_field(const std::u16string& name) const;
-  // Position of the first column of this name (ignoring case), -1 when none.
+  // Some column has exactly this name.
+  bool has_exact_field(const std::u16string& name) const;
+  // Position of the column of exactly this name, else of the first column of
+  // this name ignoring case; -1 when none.
   int get_field_idx(const std::u16string& name) const;
-  // The first column of this name (ignoring case); on a miss a shared empty
+  // The column get_field_idx finds; on a miss a shared empty
   // description, valid for the life of the process. The two differ only in
   // their trace lines.
   const t_ftd& get_field1(const std::u16string& name) const;

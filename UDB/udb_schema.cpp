@@ -35,7 +35,17 @@ bool udb_schema::find_field(const std::u16string& name) const {
   return false;
 }
 
+bool udb_schema::has_exact_field(const std::u16string& name) const {
+  for (const auto& column : *this)
+    if (column->name == name) return true;
+  return false;
+}
+
 int udb_schema::get_field_idx(const std::u16string& name) const {
+  // Oracle keeps quoted names that differ only in case apart (ID and Id):
+  // the column spelt exactly so wins over one that matches ignoring case.
+  for (std::size_t i = 0; i < size(); ++i)
+    if ((*this)[i]->name == name) return static_cast<int>(i);
   for (std::size_t i = 0; i < size(); ++i) {
     if (udb_same_name_nocase((*this)[i]->name, name)) return static_cast<int>(i);
   }

@@ -3,6 +3,11 @@
 // the rows.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
 #include "KXR/kexo_msg.h"
 #include "KXR/kexo_oratype.h"
 #include "KXR/kexo_table.h"
@@ -103,7 +108,8 @@ TEST(ClassicTable, ColumnListRules) {
   ASSERT_TRUE(t);
   std::vector<std::u16string> names;
   for (const auto& f : t->schema) names.push_back(f->name);
-  EXPECT_EQ(names, (std::vector<std::u16string>{u"A", u"B", u"C", u"E"}));
+  // "a" and "A" are two columns in Oracle.
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"A", u"B", u"C", u"a", u"E"}));
   EXPECT_TRUE(t->schema[0]->b_not_null);
   EXPECT_FALSE(t->schema[1]->b_not_null) << "two blanks leave an empty word between NOT and NULL";
 }
@@ -178,7 +184,8 @@ TEST(ClassicTable, DefaultsFromModifyDefaultClauses) {
   ASSERT_TRUE(t);
   EXPECT_EQ(t->schema[0]->default_value.to_wstring(), u"abc");
   EXPECT_TRUE(t->schema[1]->default_value.is_empty());
-  EXPECT_EQ(t->schema[2]->default_value.to_wstring(), u"it''s");
+  // The value of the literal: the writer doubles its quote again.
+  EXPECT_EQ(t->schema[2]->default_value.to_wstring(), u"it's");
   EXPECT_TRUE(t->schema[3]->default_value.is_empty());
   EXPECT_EQ(t->schema[4]->default_value.to_wstring(), u"42");
 }
@@ -195,6 +202,69 @@ TEST(ClassicTable, DefaultClauseLongerThanItsTableIsLeftOut) {
   auto t = file->get_table(u"T", 1);
   ASSERT_TRUE(t);
   EXPECT_TRUE(t->schema[0]->default_value.is_empty());
+}
+
+TEST(ClassicTable, ColumnsWhoseNamesDifferOnlyInCaseKeepTheirOwnValues) {
+  kexo_reader reader;
+  dump d({.version = 7});
+  d.line("TABLE \"T\"").line("CREATE TABLE \"T\" (\"ID\" NUMBER(2), \"Id\" VARCHAR2(5), \"id\" VARCHAR2(5)) PCTFREE 10");
+  d.line("INSERT INTO \"T\" (\"Id\", \"id\", \"ID\") VALUES (:1, :2, :3)").description({{1, 5}, {1, 5}, {2, 22}});
+  d.row({std::string("mixed"), std::string("lower"), number(7)}).end_of_rows().raw("\n").line("EXIT");
+  auto file = open_bytes(d.bytes());
+  auto t = file->get_table(u"T", 1);
+  ASSERT_TRUE(t);
+  std::vector<std::u16string> names;
+  for (const auto& f : t->schema) names.push_back(f->name);
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"ID", u"Id", u"id"}));
+  const walk_result w = walk(*t);
+  EXPECT_TRUE(w.errors.empty()) << w.errors.front();
+  EXPECT_EQ(w.rows, (std::vector<std::string>{"7|mixed|lower"}));
+}
+
+// Oracle's IEEE forms: the sign bit set on a positive value, every bit
+// inverted on a negative one; big-endian.
+template <class Float, class Bits>
+std::string ieee_bytes(Float value) {
+  Bits bits = std::bit_cast<Bits>(value);
+  constexpr Bits sign = Bits{1} << (sizeof(Bits) * 8 - 1);
+  bits = (bits & sign) ? ~bits : bits | sign;
+  std::string out;
+  for (int i = sizeof(Bits) - 1; i >= 0; --i) out.push_back(static_cast<char>(bits >> (8 * i) & 0xFF));
+  return out;
+}
+
+TEST(ClassicTable, BinaryFloatAndDoubleKeepTheirWidthAndRange) {
+  kexo_reader reader;
+  dump d({.version = 7});
+  d.line("TABLE \"T\"").line("CREATE TABLE \"T\" (\"F\" BINARY_FLOAT, \"D\" BINARY_DOUBLE) PCTFREE 10");
+  d.line("INSERT INTO \"T\" (\"F\", \"D\") VALUES (:1, :2)").description({{100, 4}, {101, 8}});
+  const float floats[] = {std::numeric_limits<float>::max(), -std::numeric_limits<float>::denorm_min(),
+                          -std::numeric_limits<float>::infinity()};
+  const double doubles[] = {std::numeric_limits<double>::max(), -1e-300, std::numeric_limits<double>::quiet_NaN()};
+  for (int i = 0; i < 3; ++i)
+    d.row({ieee_bytes<float, std::uint32_t>(floats[i]), ieee_bytes<double, std::uint64_t>(doubles[i])});
+  d.end_of_rows().raw("\n").line("EXIT");
+  std::unique_ptr<kexo_file> file;
+  auto t = open_t(d.bytes(), file);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->schema[0]->vartype, VT_R4);
+  EXPECT_EQ(t->schema[0]->native_type, u"BINARY_FLOAT");
+  EXPECT_EQ(t->schema[1]->vartype, VT_R8);
+  EXPECT_EQ(t->schema[1]->native_type, u"BINARY_DOUBLE");
+  t->reset();
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_FALSE(t->is_eof());
+    const udb_record* row = t->get_item();
+    ASSERT_TRUE(row);
+    ASSERT_EQ((*row)[0]->vt(), VT_R4);
+    ASSERT_EQ((*row)[1]->vt(), VT_R8);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(static_cast<float>((*row)[0]->to_double())),
+              std::bit_cast<std::uint32_t>(floats[i]));
+    if (std::isnan(doubles[i])) EXPECT_TRUE(std::isnan((*row)[1]->to_double()));
+    else EXPECT_EQ((*row)[1]->to_double(), doubles[i]);
+    t->next();
+  }
 }
 
 TEST(ClassicTable, InsertBlocksAreSegmentsWithTheirOwnColumnLists) {
