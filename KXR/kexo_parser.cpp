@@ -11,6 +11,7 @@
 #include <xercesc/util/XMLException.hpp>
 
 #include "KXR/kexo_charset.h"
+#include "KXR/kexo_column_builder.h"
 #include "KXR/kexo_msg.h"
 #include "KXR/kexo_oratype.h"
 #include "KXR/kexo_parser_handlers.h"
@@ -300,10 +301,6 @@ void kexo_parser::leave_out(const kexo_column_record& column, const std::string&
 void kexo_parser::add_field(const kexo_column_record& column) {
   if (!m_target) return;
   tk_trace(1, "kexo_parser::add_field oracle_type={}, length={}", column.type_num, column.length);
-  // Oracle allows a scale above the precision (NUMBER(2,5)) and a negative
-  // one (NUMBER(10,-2)): both are kept as the description gives them.
-  if (column.precision > 0 && column.scale > column.precision)
-    tk_trace(3, "Scale({}) > precision({}), kept", column.scale, column.precision);
   const auto charset = static_cast<std::uint16_t>(column.charset_id);
   int oratype = t_orcale_ftd::native2oratype(column.type_num, charset);
   std::u16string native;
@@ -328,22 +325,21 @@ void kexo_parser::add_field(const kexo_column_record& column) {
     tk_trace(2, "Tuning field size for type={}, old size={}", oratype, size);
     size = 0;
   }
-  VARTYPE vt = t_orcale_ftd::ora2oletype(oratype, size, column.precision, column.scale, charset);
-  if (column.type_num == ORA_CODE_BINARY_FLOAT) vt = VT_R4;
-  auto field = std::make_unique<t_orcale_ftd>(size, oratype, column.name, vt, column.not_null, false, ole_variant(), 0);
-  field->reserved = column.precision * 256 + column.scale;
-  field->charset_id = charset;
-  field->type_code = static_cast<std::uint16_t>(column.type_num);
+  kexo_column_spec spec;
+  spec.name = column.name;
+  spec.oratype = oratype;
+  spec.vartype = t_orcale_ftd::ora2oletype(oratype, size, column.precision, column.scale, charset);
+  if (column.type_num == ORA_CODE_BINARY_FLOAT) spec.vartype = VT_R4;
+  spec.size = size;
+  spec.precision = column.precision;
+  spec.scale = column.scale;
+  spec.not_null = column.not_null;
+  spec.charset_id = charset;
+  spec.type_code = static_cast<std::uint16_t>(column.type_num);
+  spec.native_type = native;
+  auto field = kexo_build_column(spec);
   field->hidden_before = m_hidden_pending;
   m_hidden_pending = 0;
-  if (!native.empty()) {
-    tk_trace(2, "Store native type: '{}'", native);
-    field->native_type = native;
-  }
-  if (vt == VT_DATE) {
-    tk_trace(2, "Set 'trusted date' flag");
-    field->reserved = 1;
-  }
   // Names that differ only in case are two columns in Oracle (ID and Id)
   // and keep their names; only a name given twice is made unique.
   if (m_target->schema.has_exact_field(field->name)) m_target->add_column(std::move(field));

@@ -38,32 +38,38 @@ TEST(ClassicTable, ColumnTypes) {
     const char* ddl;
     VARTYPE vt;
     int size;
-    int reserved;
+    int precision, scale;
+    bool is_timestamp;
     int oratype;
     const char16_t* native;
     bool left_out = false;  // a kind the reader cannot decode
   };
   const type_case cases[] = {
-      {"\"N\" NUMBER(10)", VT_I8, 8, 0x0A00, ORA_NUMBER, u"NUMBER(10)"},
-      {"\"N\" NUMBER(2)", VT_I1, 1, 0x0200, ORA_NUMBER, u"NUMBER(2)"},
-      {"\"N\" NUMBER(9,0)", VT_I4, 4, 0x0900, ORA_NUMBER, u"NUMBER(9,0)"},
-      {"\"N\" NUMBER(10, 2)", VT_DECIMAL, 8, 0x0A02, ORA_NUMBER, u"NUMBER(10, 2)"},
-      {"\"N\" NUMBER", VT_R8, 8, 0, ORA_NUMBER, u"NUMBER"},
-      {"\"N\" NUMBER(*,0)", VT_I4, 4, 0x0900, ORA_NUMBER, u"NUMBER(*,0)"},
-      {"\"C\" VARCHAR2(20 CHAR)", VT_BSTR, 20, 0, ORA_VARCHAR2, u""},
-      {"\"C\" VARCHAR(10)", VT_BSTR, 10, 0, ORA_VARCHAR2, u""},
-      {"\"R\" LONG RAW", VT_BLOB, 0, 0, ORA_LONG_RAW, u"LONG RAW"},
-      {"\"L\" LONG", VT_BSTR, 0, 0, ORA_LONG, u""},
-      {"\"X\" NCLOB", VT_BSTR, 0, 0, ORA_CLOB, u""},
-      {"\"D\" DATE", VT_DATE, 8, 1, ORA_DATE, u"DATE"},
-      {"\"T\" TIMESTAMP(6) WITH TIME ZONE", VT_DATE, 0, 1, ORA_TIMESTAMP, u"TIMESTAMP(6) WITH TIME ZONE"},
-      {"\"T\" TIMESTAMP(3) WITH LOCAL TIME ZONE NOT NULL", VT_DATE, 0, 1, ORA_TIMESTAMP,
+      {"\"N\" NUMBER(10)", VT_I8, 8, 10, 0, false, ORA_NUMBER, u"NUMBER(10)"},
+      {"\"N\" NUMBER(2)", VT_I1, 1, 2, 0, false, ORA_NUMBER, u"NUMBER(2)"},
+      {"\"N\" NUMBER(9,0)", VT_I4, 4, 9, 0, false, ORA_NUMBER, u"NUMBER(9,0)"},
+      {"\"N\" NUMBER(10, 2)", VT_DECIMAL, 8, 10, 2, false, ORA_NUMBER, u"NUMBER(10, 2)"},
+      {"\"N\" NUMBER", VT_R8, 8, 0, 0, false, ORA_NUMBER, u"NUMBER"},
+      {"\"N\" NUMBER(*,0)", VT_I4, 4, 9, 0, false, ORA_NUMBER, u"NUMBER(*,0)"},
+      {"\"C\" VARCHAR2(20 CHAR)", VT_BSTR, 20, 0, 0, false, ORA_VARCHAR2, u""},
+      {"\"C\" VARCHAR(10)", VT_BSTR, 10, 0, 0, false, ORA_VARCHAR2, u""},
+      {"\"R\" LONG RAW", VT_BLOB, 0, 0, 0, false, ORA_LONG_RAW, u"LONG RAW"},
+      {"\"L\" LONG", VT_BSTR, 0, 0, 0, false, ORA_LONG, u""},
+      {"\"X\" NCLOB", VT_BSTR, 0, 0, 0, false, ORA_CLOB, u""},
+      {"\"D\" DATE", VT_DATE, 8, 0, 0, false, ORA_DATE, u"DATE"},
+      {"\"T\" TIMESTAMP(6) WITH TIME ZONE", VT_DATE, 0, 0, 0, true, ORA_TIMESTAMP, u"TIMESTAMP(6) WITH TIME ZONE"},
+      {"\"T\" TIMESTAMP(3) WITH LOCAL TIME ZONE NOT NULL", VT_DATE, 0, 0, 0, true, ORA_TIMESTAMP,
        u"TIMESTAMP(3) WITH LOCAL TIME ZONE"},
-      {"\"T\" TIMESTAMP(9)", VT_DATE, 0, 1, ORA_TIMESTAMP, u"TIMESTAMP(9)"},
-      {"\"I\" INTERVAL DAY(2) TO SECOND(6)", VT_BSTR, 0, 0, ORA_INTERVAL_DS, u"INTERVAL DAY(2) TO SECOND(6)"},
-      {"\"I\" INTERVAL YEAR(2) TO MONTH", VT_BSTR, 0, 0, ORA_INTERVAL_YM, u"INTERVAL YEAR(2) TO MONTH"},
-      {"\"U\" \"SCOTT\".\"MYDATE_T\"", VT_BLOB, 0, 0, ORA_UNKNOWN_WORD, u"\"SCOTT\".\"MYDATE_T\"", true},
-      {"\"R\" RAW(16)", VT_BLOB, 16, 0, ORA_RAW, u"RAW(16)"},
+      {"\"T\" TIMESTAMP(9)", VT_DATE, 0, 0, 0, true, ORA_TIMESTAMP, u"TIMESTAMP(9)"},
+      {"\"I\" INTERVAL DAY(2) TO SECOND(6)", VT_BSTR, 0, 0, 0, false, ORA_INTERVAL_DS, u"INTERVAL DAY(2) TO SECOND(6)"},
+      {"\"I\" INTERVAL YEAR(2) TO MONTH", VT_BSTR, 0, 0, 0, false, ORA_INTERVAL_YM, u"INTERVAL YEAR(2) TO MONTH"},
+      {"\"U\" \"SCOTT\".\"MYDATE_T\"", VT_BLOB, 0, 0, 0, false, ORA_UNKNOWN_WORD, u"\"SCOTT\".\"MYDATE_T\"", true},
+      // Oracle allows a scale above the precision: both are kept.
+      {"\"N\" NUMBER(3,5)", VT_DECIMAL, 8, 3, 5, false, ORA_NUMBER, u"NUMBER(3,5)"},
+      {"\"N\" NUMBER(10,-2)", VT_DECIMAL, 8, 10, -2, false, ORA_NUMBER, u"NUMBER(10,-2)"},
+      {"\"F\" BINARY_FLOAT", VT_R4, 4, 0, 0, false, ORA_FLOAT, u"BINARY_FLOAT"},
+      {"\"G\" BINARY_DOUBLE", VT_R8, 8, 0, 0, false, ORA_FLOAT, u"BINARY_DOUBLE"},
+      {"\"R\" RAW(16)", VT_BLOB, 16, 0, 0, false, ORA_RAW, u"RAW(16)"},
   };
   for (const type_case& c : cases) {
     SCOPED_TRACE(c.ddl);
@@ -76,7 +82,9 @@ TEST(ClassicTable, ColumnTypes) {
     const auto& f = static_cast<const t_orcale_ftd&>(*columns[0]);
     EXPECT_EQ(f.vartype, c.vt);
     EXPECT_EQ(f.size, c.size);
-    EXPECT_EQ(f.reserved, c.reserved);
+    EXPECT_EQ(f.precision, c.precision);
+    EXPECT_EQ(f.scale, c.scale);
+    EXPECT_EQ(f.is_timestamp, c.is_timestamp);
     EXPECT_EQ(f.oratype, c.oratype);
     EXPECT_EQ(f.native_type, c.native);
   }

@@ -117,7 +117,11 @@ TEST(pump_xml, precision_and_scale_as_oracle_allows) {
   EXPECT_EQ(t->schema[1]->native_type, u"NUMBER(2, 5)");
   EXPECT_EQ(t->schema[1]->vartype, VT_DECIMAL);
   EXPECT_EQ(t->schema[2]->native_type, u"NUMBER(9, 2)");
-  EXPECT_EQ(t->schema[2]->reserved, 9 * 256 + 2);
+  EXPECT_EQ(t->schema[2]->precision, 9);
+  EXPECT_EQ(t->schema[2]->scale, 2);
+  EXPECT_EQ(t->schema[0]->scale, -2);
+  EXPECT_EQ(t->schema[1]->precision, 2);
+  EXPECT_EQ(t->schema[1]->scale, 5);
 }
 
 TEST(pump_xml, column_rules) {
