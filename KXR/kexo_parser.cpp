@@ -53,6 +53,12 @@ std::u16string trimmed(const std::u16string& s) {
 
 bool is_text_type(int type_num) { return type_num == 1 || type_num == 96; }
 
+// FLOAT(b) is a NUMBER with a binary precision and no scale; NUMBER(p) has
+// the scale 0.
+bool is_float(const kexo_column_record& column) {
+  return column.type_num == 2 && column.precision > 0 && !column.has_scale;
+}
+
 // The declared length of a text column in characters, where it is given in
 // characters: national types always, others when the column says so (a
 // character length that differs from the byte length is one only
@@ -75,6 +81,8 @@ std::u16string declared_type_text(const kexo_column_record& column, bool nationa
     if (characters > 0) return port::utf8_to_utf16(fmt::format("{}({} CHAR)", name, characters));
     return port::utf8_to_utf16(fmt::format("{}({})", name, column.length));
   }
+  if (is_float(column))
+    return column.precision == 126 ? u"FLOAT" : port::utf8_to_utf16(fmt::format("FLOAT({})", column.precision));
   // NUMBER(*,0) (also INTEGER) has a scale and no precision.
   if (column.type_num == 2 && column.precision == 0 && column.has_scale)
     return port::utf8_to_utf16(fmt::format("NUMBER(*,{})", column.scale));
@@ -330,6 +338,8 @@ void kexo_parser::add_field(const kexo_column_record& column) {
   spec.oratype = oratype;
   spec.vartype = t_orcale_ftd::ora2oletype(oratype, size, column.precision, column.scale, charset);
   if (column.type_num == ORA_CODE_BINARY_FLOAT) spec.vartype = VT_R4;
+  // Its binary digits are no decimal ones: a FLOAT(10) holds 1.5.
+  if (is_float(column)) spec.vartype = VT_R8;
   spec.size = size;
   spec.precision = column.precision;
   spec.scale = column.scale;

@@ -227,6 +227,9 @@ TEST(pump_xml, type_texts_as_declared) {
       // A scale without a precision: NUMBER(*,0), also INTEGER.
       {"<TYPE_NUM>2</TYPE_NUM><LENGTH>22</LENGTH><SCALE>0</SCALE>", u"NUMBER(*,0)", 22},
       {"<TYPE_NUM>2</TYPE_NUM><LENGTH>22</LENGTH><SCALE>2</SCALE>", u"NUMBER(*,2)", 22},
+      // A precision without a scale: FLOAT, its precision in binary digits.
+      {"<TYPE_NUM>2</TYPE_NUM><LENGTH>22</LENGTH><PRECISION_NUM>126</PRECISION_NUM>", u"FLOAT", 22},
+      {"<TYPE_NUM>2</TYPE_NUM><LENGTH>22</LENGTH><PRECISION_NUM>10</PRECISION_NUM>", u"FLOAT(10)", 22},
       // Neither: a plain NUMBER; both: as given.
       {"<TYPE_NUM>2</TYPE_NUM><LENGTH>22</LENGTH>", u"NUMBER", 22},
       {"<TYPE_NUM>2</TYPE_NUM><LENGTH>22</LENGTH><PRECISION_NUM>4</PRECISION_NUM><SCALE>0</SCALE>",
@@ -239,6 +242,8 @@ TEST(pump_xml, type_texts_as_declared) {
     ASSERT_EQ(t->schema.size(), 1u);
     EXPECT_EQ(t->schema[0]->native_type, c.native);
     EXPECT_EQ(t->schema[0]->size, c.size);
+    // A FLOAT's values are no whole numbers, whatever its precision.
+    if (std::u16string(c.native).starts_with(u"FLOAT")) EXPECT_EQ(t->schema[0]->vartype, VT_R8);
   }
 }
 
