@@ -264,3 +264,18 @@ TEST(pump_xml, columns_whose_names_differ_only_in_case_keep_their_names) {
   ASSERT_EQ(t->indexes.size(), 1u);
   EXPECT_EQ(t->indexes[0].columns, (std::vector<std::u16string>{u"Id"}));
 }
+
+// A name given twice (a damaged description: Oracle never writes one) is
+// made unique, and the user is told.
+TEST(pump_xml, a_column_named_twice_is_renamed_and_reported) {
+  kexo_reader reader;
+  pump_fixture::report_recorder recorder;
+  const std::string number = "<TYPE_NUM>2</TYPE_NUM><LENGTH>22</LENGTH>";
+  auto t = table_of(reader, doc(table_body({column_item(1, "ID", number), column_item(2, "ID", number)})), u"T");
+  ASSERT_TRUE(t);
+  ASSERT_EQ(t->schema.size(), 2u);
+  EXPECT_EQ(t->schema[1]->name, u"ID_");
+  ASSERT_EQ(recorder.reports.size(), 1u);
+  EXPECT_NE(recorder.reports[0].find("\"ID\" is named twice"), std::string::npos) << recorder.reports[0];
+  EXPECT_NE(recorder.reports[0].find("\"ID_\""), std::string::npos) << recorder.reports[0];
+}
