@@ -38,7 +38,9 @@ constexpr word_rule rules[] = {
     {"CHAR", VT_BSTR, -1, ORA_CHAR, 0},
     {"DATE", VT_DATE, 8, ORA_DATE, 0},
     {"FLOAT", VT_R8, 4, ORA_FLOAT, 0},
-    {"BINARY_FLOAT", VT_R8, 4, ORA_FLOAT, ORA_CODE_BINARY_FLOAT},
+    // The IEEE types keep their width: only they hold NaN and infinities.
+    {"BINARY_FLOAT", VT_R4, 4, ORA_FLOAT, ORA_CODE_BINARY_FLOAT},
+    {"BINARY_DOUBLE", VT_R8, 8, ORA_FLOAT, ORA_CODE_BINARY_DOUBLE},
     {"LONG", VT_BSTR, 0, ORA_LONG, 0},
     {"CLOB", VT_BSTR, 0, ORA_CLOB, 0},
     {"NCLOB", VT_BSTR, 0, ORA_CLOB, 0},
@@ -165,7 +167,6 @@ bool kexo_classic_type(std::string_view type_text, std::string_view next_word,
   // A kind without a rule of its own: the value decoding tells by the type
   // number whether it can read it; the table leaves it out when not.
   out->vartype = VT_BLOB;
-  out->type_code = name == "BINARY_DOUBLE" ? ORA_CODE_BINARY_DOUBLE : 0;
   if (name == "INTERVAL") {
     // An interval arrives as its text (+YY-MM, +DD HH:MI:SS.FFFFFFFFF).
     const bool year_month = contains_word(upper, "YEAR");

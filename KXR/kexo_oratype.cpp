@@ -24,9 +24,8 @@ std::u16string widen(const std::string& ascii) { return std::u16string(ascii.beg
 }  // namespace
 
 t_orcale_ftd::t_orcale_ftd(int size, int oratype_, const std::u16string& name, int vartype,
-                           bool b_not_null, bool auto_increment, const ole_variant& default_value,
-                           int reserved)
-    : t_ftd(size, name, vartype, b_not_null, auto_increment, default_value, reserved, u""),
+                           bool b_not_null, bool auto_increment, const ole_variant& default_value)
+    : t_ftd(size, name, vartype, b_not_null, auto_increment, default_value, u""),
       oratype(oratype_) {}
 
 int t_orcale_ftd::native2oratype(int type_num, std::uint16_t charset_id) {

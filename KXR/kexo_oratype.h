@@ -60,7 +60,7 @@ inline constexpr std::uint16_t ORA_CODE_TIMESTAMP_LTZ = 231;
 class t_orcale_ftd : public t_ftd {
  public:
   t_orcale_ftd(int size, int oratype, const std::u16string& name, int vartype, bool b_not_null,
-               bool auto_increment, const ole_variant& default_value, int reserved);
+               bool auto_increment, const ole_variant& default_value);
 
   // Oracle type number -> oratype (5 and 3 for the national forms of
   // VARCHAR2 and CHAR, told by character-set id 2000).

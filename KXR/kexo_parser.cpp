@@ -10,6 +10,8 @@
 #include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/XMLException.hpp>
 
+#include "KXR/kexo_charset.h"
+#include "KXR/kexo_column_builder.h"
 #include "KXR/kexo_msg.h"
 #include "KXR/kexo_oratype.h"
 #include "KXR/kexo_parser_handlers.h"
@@ -47,6 +49,51 @@ std::u16string trimmed(const std::u16string& s) {
   std::size_t b = s.find_first_not_of(u' ');
   if (b == std::u16string::npos) return {};
   return s.substr(b, s.find_last_not_of(u' ') - b + 1);
+}
+
+bool is_text_type(int type_num) { return type_num == 1 || type_num == 96; }
+
+// FLOAT(b) is a NUMBER with a binary precision and no scale; NUMBER(p) has
+// the scale 0.
+bool is_float(const kexo_column_record& column) {
+  return column.type_num == 2 && column.precision > 0 && !column.has_scale;
+}
+
+// The declared length of a text column in characters, where it is given in
+// characters: national types always, others when the column says so (a
+// character length that differs from the byte length is one only
+// characters can give).
+int character_length(const kexo_column_record& column, bool national) {
+  if (!is_text_type(column.type_num)) return 0;
+  if (national) return column.char_length > 0 ? column.char_length : column.length / 2;
+  const bool in_characters =
+      column.char_semantics || (column.char_length > 0 && column.char_length != column.length);
+  return in_characters && column.char_length > 0 ? column.char_length : 0;
+}
+
+// The type text as the dictionary declares the column, where the bare
+// numbers would misstate it; empty when native2text says it right.
+std::u16string declared_type_text(const kexo_column_record& column, bool national) {
+  if (is_text_type(column.type_num)) {
+    const int characters = character_length(column, national);
+    const char* name = column.type_num == 96 ? (national ? "NCHAR" : "CHAR") : (national ? "NVARCHAR2" : "VARCHAR2");
+    if (national) return port::utf8_to_utf16(fmt::format("{}({})", name, characters));
+    if (characters > 0) return port::utf8_to_utf16(fmt::format("{}({} CHAR)", name, characters));
+    return port::utf8_to_utf16(fmt::format("{}({})", name, column.length));
+  }
+  if (is_float(column))
+    return column.precision == 126 ? u"FLOAT" : port::utf8_to_utf16(fmt::format("FLOAT({})", column.precision));
+  // NUMBER(*,0) (also INTEGER) has a scale and no precision.
+  if (column.type_num == 2 && column.precision == 0 && column.has_scale)
+    return port::utf8_to_utf16(fmt::format("NUMBER(*,{})", column.scale));
+  return {};
+}
+
+// Whether the target is made with the column's own type text. A CHAR(n) in
+// bytes holds values padded to n bytes: a target CHAR would pad them again
+// to its own measure and change them, so it gets a text column instead.
+bool keeps_type_text(const kexo_column_record& column, bool national) {
+  return column.type_num != 96 || national || character_length(column, national) > 0;
 }
 
 }  // namespace
@@ -260,16 +307,15 @@ void kexo_parser::leave_out(const kexo_column_record& column, const std::string&
 void kexo_parser::add_field(const kexo_column_record& column) {
   if (!m_target) return;
   tk_trace(1, "kexo_parser::add_field oracle_type={}, length={}", column.type_num, column.length);
-  // Oracle allows a scale above the precision (NUMBER(2,5)) and a negative
-  // one (NUMBER(10,-2)): both are kept as the description gives them.
-  if (column.precision > 0 && column.scale > column.precision)
-    tk_trace(3, "Scale({}) > precision({}), kept", column.scale, column.precision);
   const auto charset = static_cast<std::uint16_t>(column.charset_id);
   int oratype = t_orcale_ftd::native2oratype(column.type_num, charset);
   std::u16string native;
   try {
-    if (oratype != ORA_UNMAPPED && m_store_native_type && column.type_num != 96)
-      native = native2text(column.type_num, column.length, charset, column.precision, column.scale);
+    const bool national = charset == kexo_id_al16utf16;
+    if (oratype != ORA_UNMAPPED && m_store_native_type && keeps_type_text(column, national)) {
+      native = declared_type_text(column, national);
+      if (native.empty()) native = native2text(column.type_num, column.length, charset, column.precision, column.scale);
+    }
   } catch (const tk_exception&) {
     oratype = ORA_UNMAPPED;
   }
@@ -278,29 +324,43 @@ void kexo_parser::add_field(const kexo_column_record& column) {
              column.charset_id, column.precision, column.scale);
     return leave_out(column, "the reader cannot decode its values");
   }
-  int size = column.length;
+  const int characters = character_length(column, charset == kexo_id_al16utf16);
+  int size = characters > 0 ? characters : column.length;
   if (oratype == ORA_BLOB || oratype == ORA_BFILE || oratype == ORA_CLOB || oratype == ORA_OBJECT ||
       oratype == ORA_NESTED_TABLE) {
     tk_trace(2, "Tuning field size for type={}, old size={}", oratype, size);
     size = 0;
   }
-  VARTYPE vt = t_orcale_ftd::ora2oletype(oratype, size, column.precision, column.scale, charset);
-  if (column.type_num == ORA_CODE_BINARY_FLOAT) vt = VT_R4;
-  auto field = std::make_unique<t_orcale_ftd>(size, oratype, column.name, vt, column.not_null, false, ole_variant(), 0);
-  field->reserved = column.precision * 256 + column.scale;
-  field->charset_id = charset;
-  field->type_code = static_cast<std::uint16_t>(column.type_num);
+  kexo_column_spec spec;
+  spec.name = column.name;
+  spec.oratype = oratype;
+  spec.vartype = t_orcale_ftd::ora2oletype(oratype, size, column.precision, column.scale, charset);
+  if (column.type_num == ORA_CODE_BINARY_FLOAT) spec.vartype = VT_R4;
+  // Its binary digits are no decimal ones: a FLOAT(10) holds 1.5.
+  if (is_float(column)) spec.vartype = VT_R8;
+  spec.size = size;
+  spec.precision = column.precision;
+  spec.scale = column.scale;
+  spec.not_null = column.not_null;
+  spec.charset_id = charset;
+  spec.type_code = static_cast<std::uint16_t>(column.type_num);
+  spec.native_type = native;
+  auto field = kexo_build_column(spec);
   field->hidden_before = m_hidden_pending;
   m_hidden_pending = 0;
-  if (!native.empty()) {
-    tk_trace(2, "Store native type: '{}'", native);
-    field->native_type = native;
+  // Names that differ only in case are two columns in Oracle (ID and Id)
+  // and keep their names; only a name given twice is made unique.
+  if (!m_target->schema.has_exact_field(field->name)) {
+    m_target->schema.push_back(std::move(field));
+  } else {
+    const std::u16string given = field->name;
+    m_target->add_column(std::move(field));
+    m_losses.emplace_back(fmt::format("Column \"{}\" is named twice in the description of table \"{}\"; the "
+                                      "second is read as \"{}\"",
+                                      port::utf16_to_utf8(given), port::utf16_to_utf8(m_table_name),
+                                      port::utf16_to_utf8(m_target->schema.back()->name)),
+                          tk_level::recoverable);
   }
-  if (vt == VT_DATE) {
-    tk_trace(2, "Set 'trusted date' flag");
-    field->reserved = 1;
-  }
-  m_target->add_column(std::move(field));
   current.reset();
 }
 

@@ -47,6 +47,9 @@ struct kexo_column_record {
   bool not_null = false;
   int precision = 0;
   int scale = 0;
+  bool has_scale = false;  // NUMBER(*,0) gives a scale and no precision
+  int char_length = 0;     // CHARLENGTH: the declared length of a text column in characters
+  bool char_semantics = false;
   int col_num = -1;
   int segcol_num = -1;
   void reset() { *this = kexo_column_record(); }

@@ -2,6 +2,7 @@
 #include "KXR/kexo_parser_handlers.h"
 
 #include <climits>
+#include <cstdint>
 #include <functional>
 
 #include "TK/tk_log.h"
@@ -100,7 +101,16 @@ class col_list_item_handler : public kexo_parser::elem_handler {
     } else if (kexo_same_name(name, "PRECISION_NUM")) {
       p.push(int_handler(p, name, &kexo_column_record::precision));
     } else if (kexo_same_name(name, "SCALE")) {
-      p.push(int_handler(p, name, &kexo_column_record::scale));
+      p.push(value(p, name, [](kexo_parser& q, const std::u16string& t) {
+        q.current.scale = kexo_text_to_int(t);
+        q.current.has_scale = true;
+      }));
+    } else if (kexo_same_name(name, "CHARLENGTH")) {
+      p.push(int_handler(p, name, &kexo_column_record::char_length));
+    } else if (kexo_same_name(name, "PROPERTY")) {
+      p.push(value(p, name, [](kexo_parser& q, const std::u16string& t) {
+        q.current.char_semantics = kexo_has_char_semantics(t);
+      }));
     } else if (kexo_same_name(name, "NOT_NULL")) {
       p.push(value(p, name, [](kexo_parser& q, const std::u16string& t) { q.current.not_null = kexo_text_to_int(t) != 0; }));
     } else if (kexo_same_name(name, "CON") || kexo_same_name(name, "LOBMD") || kexo_same_name(name, "TYPEMD")) {
@@ -364,6 +374,19 @@ int kexo_text_to_int(std::u16string_view text) {
   if (v > INT_MAX) return INT_MAX;
   if (v < INT_MIN) return INT_MIN;
   return static_cast<int>(v);
+}
+
+bool kexo_has_char_semantics(std::u16string_view property) {
+  // The dictionary's column property flags; the bit that marks a length
+  // given in characters lies within the low 64 bits, so higher digits can
+  // be dropped modulo 2^64 without changing it.
+  constexpr std::uint64_t char_length_semantics = 0x800000;
+  std::uint64_t flags = 0;
+  std::size_t i = 0;
+  while (i < property.size() && property[i] == u' ') ++i;
+  for (; i < property.size() && property[i] >= u'0' && property[i] <= u'9'; ++i)
+    flags = flags * 10 + static_cast<std::uint64_t>(property[i] - u'0');
+  return (flags & char_length_semantics) != 0;
 }
 
 std::unique_ptr<kexo_parser::elem_handler> kexo_make_root_handler(kexo_parser& parser) {

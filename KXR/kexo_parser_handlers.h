@@ -42,6 +42,9 @@ bool kexo_is_con_list_item(std::u16string_view name);
 // The C runtime's reading of a number: blanks skipped, optional sign,
 // digits; no digits gives 0; out of range is clamped.
 int kexo_text_to_int(std::u16string_view text);
+// Whether a column's PROPERTY flags (decimal text) mark a length given in
+// characters (VARCHAR2(10 CHAR)).
+bool kexo_has_char_semantics(std::u16string_view property);
 
 // The handler that starts the stack.
 std::unique_ptr<kexo_parser::elem_handler> kexo_make_root_handler(kexo_parser& parser);

@@ -90,7 +90,7 @@ bool kexo_reader_th::check_for_eof(kexo_stream& stream) {
 
 ole_variant kexo_reader_th::get_ole_value(VARTYPE vt, int oratype, kexo_stream& stream,
                                           std::uint32_t n, std::uint16_t charset_id) {
-  t_orcale_ftd column(0, oratype, u"", vt, false, false, ole_variant(), 0);
+  t_orcale_ftd column(0, oratype, u"", vt, false, false, ole_variant());
   column.charset_id = charset_id;
   return get_ole_value(column, stream, n);
 }

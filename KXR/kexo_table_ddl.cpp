@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <strings.h>
 
+#include "KXR/kexo_column_builder.h"
 #include "KXR/kexo_msg.h"
 #include "KXR/kexo_oratype.h"
 #include "KXR/kexo_reader_th.h"
@@ -272,26 +273,24 @@ bool kexo_table::add_field(std::string_view raw_piece) {
     return false;
   }
   tk_trace(1, "kexo_table::get_type(type='{}',scale={},prec={})", type_text, type.scale, type.precision);
-  auto column = std::make_unique<t_orcale_ftd>(type.size, type.oratype, column_name, type.vartype, not_null, false,
-                                               ole_variant(), 0);
-  column->type_code = type.type_code;
-  unsigned precision = static_cast<unsigned>(type.precision), scale = static_cast<unsigned>(type.scale);
-  if (scale > precision) {
-    tk_trace(3, "Scale({}) > precision({}), fix it", type.scale, type.precision);
-    std::swap(precision, scale);
-  }
-  column->reserved = static_cast<int>(precision << 8 | scale);
+  kexo_column_spec spec;
+  spec.name = column_name;
+  spec.oratype = type.oratype;
+  spec.vartype = type.vartype;
+  spec.size = type.size;
+  spec.precision = type.precision;
+  spec.scale = type.scale;
+  spec.not_null = not_null;
+  spec.type_code = type.type_code;
   const bool interval = type.oratype == ORA_INTERVAL_YM || type.oratype == ORA_INTERVAL_DS;
   if (m_store_native_type && (type.vartype != VT_BSTR || interval)) {
     const bool long_raw = type.oratype == ORA_LONG_RAW;
-    column->native_type = long_raw ? std::u16string(u"LONG RAW") : dump_text(type_text);
+    spec.native_type = long_raw ? std::u16string(u"LONG RAW") : dump_text(type_text);
   }
   if (type.oratype == ORA_UNKNOWN_WORD) m_unknown_types[column_name] = type_text;
-  if (type.vartype == VT_DATE) {
-    tk_trace(2, "Set 'trusted date' flag");
-    column->reserved = 1;
-  }
-  if (!schema.find_field(column_name)) schema.push_back(std::move(column));
+  auto column = kexo_build_column(spec);
+  // Names that differ only in case are two columns in Oracle (ID and Id).
+  if (!schema.has_exact_field(column_name)) schema.push_back(std::move(column));
   return true;
 }
 

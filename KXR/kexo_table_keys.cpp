@@ -125,6 +125,21 @@ bool kexo_table::parse_alters(const std::vector<alter_section>& sections) {
   return ok;
 }
 
+namespace {
+
+// The value of a quoted SQL literal: enclosing quotes removed, each doubled
+// quote made single.
+std::string unquoted_literal(std::string_view literal) {
+  std::string value;
+  for (std::size_t i = 1; i + 1 < literal.size(); ++i) {
+    value += literal[i];
+    if (literal[i] == '\'' && i + 2 < literal.size() && literal[i + 1] == '\'') ++i;
+  }
+  return value;
+}
+
+}  // namespace
+
 void kexo_table::parse_default_clause(std::int64_t limit) {
   std::uint8_t head[3];
   if (!m_stream->read_exact(head, 3) || head[0] != '\n') return;
@@ -145,7 +160,10 @@ void kexo_table::parse_default_clause(std::int64_t limit) {
   std::string column = embellish_name(trim_blanks(text.substr(0, at)), '"');
   std::string value = smart_trim_tail(trim_blanks(text.substr(at + 7)));
   if (strcasecmp(value.c_str(), "SYSDATE") == 0 || strcasecmp(value.c_str(), "NULL") == 0) return;
-  value = embellish_name(value, '\'');
+  // A quoted literal holds its value with each quote doubled: the value
+  // is kept, and the writer doubles its quotes again in the literal it
+  // writes, so 'it''s' arrives as 'it''s'.
+  if (value.size() >= 2 && value.front() == '\'' && value.back() == '\'') value = unquoted_literal(value);
   int index = schema.get_field_idx(dump_text(column));
   if (index < 0) return;
   schema[index]->default_value = ole_variant(dump_text(value));

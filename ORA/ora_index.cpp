@@ -42,7 +42,7 @@ ora_indexes_initializer::ora_indexes_initializer(const std::u16string& table_nam
 bool ora_indexes_initializer::map_columns(const udb_index& source,
                                           std::vector<std::u16string>& mapped) const {
   for (const auto& column : source.columns) {
-    const int position = columns_.get_field_idx(renames_.get_mapped_name(column, false));
+    const int position = columns_.get_field_idx(renames_.get_mapped_name(column, true));
     if (position < 0) {
       // A column the table does not have would reach SQL as the dump's own
       // text; the index is left out and the others still follow.

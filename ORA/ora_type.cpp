@@ -70,8 +70,10 @@ std::unique_ptr<t_ftd> ora_type::get_ftd() const {
   const VARTYPE vartype = get_vartype();
   // A LOB is known by its type; the dictionary pass refines the name (NCLOB).
   const std::u16string native = type == SQLT_CLOB ? u"CLOB" : type == SQLT_BLOB ? u"BLOB" : u"";
-  return std::make_unique<t_ftd>(size, name, vartype, !nullable, false, ole_variant(),
-                                 vartype == VT_DATE ? 1 : 0, native);
+  auto ftd = std::make_unique<t_ftd>(size, name, vartype, !nullable, false, ole_variant(), native);
+  ftd->is_timestamp = type == SQLT_TIMESTAMP || type == SQLT_TIMESTAMP_TZ || type == SQLT_TIMESTAMP_LTZ ||
+                      type == OCI_TYPECODE_TIMESTAMP_LTZ_INTERNAL;
+  return ftd;
 }
 
 void ora_type::define_into(OCIStmt* stmt, int position, void* value, sb4 value_size, ub2 sqlt,
@@ -103,7 +105,10 @@ ora_number::ora_number(OCIParam* param) : ora_type(param, SQLT_NUM, 0) {
 
 std::unique_ptr<t_ftd> ora_number::get_ftd() const {
   auto ftd = ora_type::get_ftd();
-  ftd->reserved = refined == VT_DECIMAL ? precision * 256 + scale : 0;
+  if (refined == VT_DECIMAL) {
+    ftd->precision = precision;
+    ftd->scale = scale;
+  }
   return ftd;
 }
 

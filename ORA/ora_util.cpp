@@ -46,15 +46,14 @@ std::u16string get_ora_native_type(const t_ftd& column, bool bare) {
       return u"NUMBER";
     case VT_DECIMAL:
       if (bare) return u"NUMBER";
-      return u"NUMBER(" + decimal_text((column.reserved >> 8) & 0xFF) + u"," +
-             decimal_text(column.reserved & 0xFF) + u")";
+      return u"NUMBER(" + decimal_text(column.precision) + u"," + decimal_text(column.scale) + u")";
     case VT_DATE:
-      return column.reserved == 1 ? u"TIMESTAMP" : u"DATE";
+      return column.is_timestamp ? u"TIMESTAMP" : u"DATE";
     case VT_BSTR:
       // Character semantics: a column of n (characters or bytes) in the
       // dump holds at most n characters, whatever the character sets.
       if (column.size == 0 || column.size > largest_text_type)
-        return column.reserved == 10 ? u"LONG" : u"CLOB";
+        return column.is_long ? u"LONG" : u"CLOB";
       return bare ? u"VARCHAR2" : sized(u"VARCHAR2", column.size, u" CHAR)");
     case VT_BLOB:
       if (is_large(column)) return u"BLOB";

@@ -39,7 +39,7 @@ class t_ftd {
   // The empty description: size 0, no name, VT_EMPTY, no flags.
   t_ftd() = default;
   t_ftd(int size, const std::u16string& name, int vartype, bool b_not_null,
-        bool auto_increment, const ole_variant& default_value, int reserved,
+        bool auto_increment, const ole_variant& default_value,
         const std::u16string& native_type);
   t_ftd(const t_ftd&) = default;
   t_ftd& operator=(const t_ftd&) = default;
@@ -52,9 +52,14 @@ class t_ftd {
   bool auto_increment = false;
   bool b_not_null = false;
   ole_variant default_value;  // VT_EMPTY when there is none
-  // VT_DECIMAL: precision << 8 | scale; VT_DATE: 1 marks a timestamp;
-  // VT_BSTR: 10 marks a LONG column.
-  int reserved = 0;
+  // VT_DECIMAL: the declared digits and the digits after the point. Oracle
+  // allows a scale above the precision (NUMBER(3,5)) and a negative one.
+  int precision = 0;
+  int scale = 0;
+  // VT_DATE: the column keeps fractions of a second (a TIMESTAMP, not a DATE).
+  bool is_timestamp = false;
+  // VT_BSTR: a LONG column, not a CLOB.
+  bool is_long = false;
 };
 
 // The ordered columns of a table. Owns its descriptions; never copied.
@@ -67,9 +72,12 @@ class udb_schema : public std::vector<std::unique_ptr<t_ftd>> {
 
   // Some column has this name (ignoring case).
   bool find_field(const std::u16string& name) const;
-  // Position of the first column of this name (ignoring case), -1 when none.
+  // Some column has exactly this name.
+  bool has_exact_field(const std::u16string& name) const;
+  // Position of the column of exactly this name, else of the first column of
+  // this name ignoring case; -1 when none.
   int get_field_idx(const std::u16string& name) const;
-  // The first column of this name (ignoring case); on a miss a shared empty
+  // The column get_field_idx finds; on a miss a shared empty
   // description, valid for the life of the process. The two differ only in
   // their trace lines.
   const t_ftd& get_field1(const std::u16string& name) const;

@@ -4,7 +4,7 @@
 #include "UDB/udb_text.h"
 
 t_ftd::t_ftd(int size, const std::u16string& name, int vartype, bool b_not_null,
-             bool auto_increment, const ole_variant& default_value, int reserved,
+             bool auto_increment, const ole_variant& default_value,
              const std::u16string& native_type)
     : size(size),
       name(name),
@@ -12,11 +12,10 @@ t_ftd::t_ftd(int size, const std::u16string& name, int vartype, bool b_not_null,
       native_type(native_type),
       auto_increment(auto_increment),
       b_not_null(b_not_null),
-      default_value(default_value),
-      reserved(reserved) {
+      default_value(default_value) {
   tk_trace(1, "t_ftd::ctor2");
-  tk_trace(1, "\tfield name='{}', vartype={}, size={}, b_not_null={}, reserved={}", name,
-           vartype, size, int(b_not_null), reserved);
+  tk_trace(1, "\tfield name='{}', vartype={}, size={}, b_not_null={}", name, vartype, size,
+           int(b_not_null));
 }
 
 udb_schema::udb_schema(int mode) : mode(mode) {}
@@ -35,7 +34,17 @@ bool udb_schema::find_field(const std::u16string& name) const {
   return false;
 }
 
+bool udb_schema::has_exact_field(const std::u16string& name) const {
+  for (const auto& column : *this)
+    if (column->name == name) return true;
+  return false;
+}
+
 int udb_schema::get_field_idx(const std::u16string& name) const {
+  // Oracle keeps quoted names that differ only in case apart (ID and Id):
+  // the column spelt exactly so wins over one that matches ignoring case.
+  for (std::size_t i = 0; i < size(); ++i)
+    if ((*this)[i]->name == name) return static_cast<int>(i);
   for (std::size_t i = 0; i < size(); ++i) {
     if (udb_same_name_nocase((*this)[i]->name, name)) return static_cast<int>(i);
   }

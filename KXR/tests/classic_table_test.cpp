@@ -3,6 +3,11 @@
 // the rows.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
 #include "KXR/kexo_msg.h"
 #include "KXR/kexo_oratype.h"
 #include "KXR/kexo_table.h"
@@ -33,32 +38,38 @@ TEST(classic_table, column_types) {
     const char* ddl;
     VARTYPE vt;
     int size;
-    int reserved;
+    int precision, scale;
+    bool is_timestamp;
     int oratype;
     const char16_t* native;
     bool left_out = false;  // a kind the reader cannot decode
   };
   const type_case cases[] = {
-      {"\"N\" NUMBER(10)", VT_I8, 8, 0x0A00, ORA_NUMBER, u"NUMBER(10)"},
-      {"\"N\" NUMBER(2)", VT_I1, 1, 0x0200, ORA_NUMBER, u"NUMBER(2)"},
-      {"\"N\" NUMBER(9,0)", VT_I4, 4, 0x0900, ORA_NUMBER, u"NUMBER(9,0)"},
-      {"\"N\" NUMBER(10, 2)", VT_DECIMAL, 8, 0x0A02, ORA_NUMBER, u"NUMBER(10, 2)"},
-      {"\"N\" NUMBER", VT_R8, 8, 0, ORA_NUMBER, u"NUMBER"},
-      {"\"N\" NUMBER(*,0)", VT_I4, 4, 0x0900, ORA_NUMBER, u"NUMBER(*,0)"},
-      {"\"C\" VARCHAR2(20 CHAR)", VT_BSTR, 20, 0, ORA_VARCHAR2, u""},
-      {"\"C\" VARCHAR(10)", VT_BSTR, 10, 0, ORA_VARCHAR2, u""},
-      {"\"R\" LONG RAW", VT_BLOB, 0, 0, ORA_LONG_RAW, u"LONG RAW"},
-      {"\"L\" LONG", VT_BSTR, 0, 0, ORA_LONG, u""},
-      {"\"X\" NCLOB", VT_BSTR, 0, 0, ORA_CLOB, u""},
-      {"\"D\" DATE", VT_DATE, 8, 1, ORA_DATE, u"DATE"},
-      {"\"T\" TIMESTAMP(6) WITH TIME ZONE", VT_DATE, 0, 1, ORA_TIMESTAMP, u"TIMESTAMP(6) WITH TIME ZONE"},
-      {"\"T\" TIMESTAMP(3) WITH LOCAL TIME ZONE NOT NULL", VT_DATE, 0, 1, ORA_TIMESTAMP,
+      {"\"N\" NUMBER(10)", VT_I8, 8, 10, 0, false, ORA_NUMBER, u"NUMBER(10)"},
+      {"\"N\" NUMBER(2)", VT_I1, 1, 2, 0, false, ORA_NUMBER, u"NUMBER(2)"},
+      {"\"N\" NUMBER(9,0)", VT_I4, 4, 9, 0, false, ORA_NUMBER, u"NUMBER(9,0)"},
+      {"\"N\" NUMBER(10, 2)", VT_DECIMAL, 8, 10, 2, false, ORA_NUMBER, u"NUMBER(10, 2)"},
+      {"\"N\" NUMBER", VT_R8, 8, 0, 0, false, ORA_NUMBER, u"NUMBER"},
+      {"\"N\" NUMBER(*,0)", VT_I4, 4, 9, 0, false, ORA_NUMBER, u"NUMBER(*,0)"},
+      {"\"C\" VARCHAR2(20 CHAR)", VT_BSTR, 20, 0, 0, false, ORA_VARCHAR2, u""},
+      {"\"C\" VARCHAR(10)", VT_BSTR, 10, 0, 0, false, ORA_VARCHAR2, u""},
+      {"\"R\" LONG RAW", VT_BLOB, 0, 0, 0, false, ORA_LONG_RAW, u"LONG RAW"},
+      {"\"L\" LONG", VT_BSTR, 0, 0, 0, false, ORA_LONG, u""},
+      {"\"X\" NCLOB", VT_BSTR, 0, 0, 0, false, ORA_CLOB, u""},
+      {"\"D\" DATE", VT_DATE, 8, 0, 0, false, ORA_DATE, u"DATE"},
+      {"\"T\" TIMESTAMP(6) WITH TIME ZONE", VT_DATE, 0, 0, 0, true, ORA_TIMESTAMP, u"TIMESTAMP(6) WITH TIME ZONE"},
+      {"\"T\" TIMESTAMP(3) WITH LOCAL TIME ZONE NOT NULL", VT_DATE, 0, 0, 0, true, ORA_TIMESTAMP,
        u"TIMESTAMP(3) WITH LOCAL TIME ZONE"},
-      {"\"T\" TIMESTAMP(9)", VT_DATE, 0, 1, ORA_TIMESTAMP, u"TIMESTAMP(9)"},
-      {"\"I\" INTERVAL DAY(2) TO SECOND(6)", VT_BSTR, 0, 0, ORA_INTERVAL_DS, u"INTERVAL DAY(2) TO SECOND(6)"},
-      {"\"I\" INTERVAL YEAR(2) TO MONTH", VT_BSTR, 0, 0, ORA_INTERVAL_YM, u"INTERVAL YEAR(2) TO MONTH"},
-      {"\"U\" \"SCOTT\".\"MYDATE_T\"", VT_BLOB, 0, 0, ORA_UNKNOWN_WORD, u"\"SCOTT\".\"MYDATE_T\"", true},
-      {"\"R\" RAW(16)", VT_BLOB, 16, 0, ORA_RAW, u"RAW(16)"},
+      {"\"T\" TIMESTAMP(9)", VT_DATE, 0, 0, 0, true, ORA_TIMESTAMP, u"TIMESTAMP(9)"},
+      {"\"I\" INTERVAL DAY(2) TO SECOND(6)", VT_BSTR, 0, 0, 0, false, ORA_INTERVAL_DS, u"INTERVAL DAY(2) TO SECOND(6)"},
+      {"\"I\" INTERVAL YEAR(2) TO MONTH", VT_BSTR, 0, 0, 0, false, ORA_INTERVAL_YM, u"INTERVAL YEAR(2) TO MONTH"},
+      {"\"U\" \"SCOTT\".\"MYDATE_T\"", VT_BLOB, 0, 0, 0, false, ORA_UNKNOWN_WORD, u"\"SCOTT\".\"MYDATE_T\"", true},
+      // Oracle allows a scale above the precision: both are kept.
+      {"\"N\" NUMBER(3,5)", VT_DECIMAL, 8, 3, 5, false, ORA_NUMBER, u"NUMBER(3,5)"},
+      {"\"N\" NUMBER(10,-2)", VT_DECIMAL, 8, 10, -2, false, ORA_NUMBER, u"NUMBER(10,-2)"},
+      {"\"F\" BINARY_FLOAT", VT_R4, 4, 0, 0, false, ORA_FLOAT, u"BINARY_FLOAT"},
+      {"\"G\" BINARY_DOUBLE", VT_R8, 8, 0, 0, false, ORA_FLOAT, u"BINARY_DOUBLE"},
+      {"\"R\" RAW(16)", VT_BLOB, 16, 0, 0, false, ORA_RAW, u"RAW(16)"},
   };
   for (const type_case& c : cases) {
     SCOPED_TRACE(c.ddl);
@@ -71,7 +82,9 @@ TEST(classic_table, column_types) {
     const auto& f = static_cast<const t_orcale_ftd&>(*columns[0]);
     EXPECT_EQ(f.vartype, c.vt);
     EXPECT_EQ(f.size, c.size);
-    EXPECT_EQ(f.reserved, c.reserved);
+    EXPECT_EQ(f.precision, c.precision);
+    EXPECT_EQ(f.scale, c.scale);
+    EXPECT_EQ(f.is_timestamp, c.is_timestamp);
     EXPECT_EQ(f.oratype, c.oratype);
     EXPECT_EQ(f.native_type, c.native);
   }
@@ -103,7 +116,8 @@ TEST(classic_table, column_list_rules) {
   ASSERT_TRUE(t);
   std::vector<std::u16string> names;
   for (const auto& f : t->schema) names.push_back(f->name);
-  EXPECT_EQ(names, (std::vector<std::u16string>{u"A", u"B", u"C", u"E"}));
+  // "a" and "A" are two columns in Oracle.
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"A", u"B", u"C", u"a", u"E"}));
   EXPECT_TRUE(t->schema[0]->b_not_null);
   EXPECT_FALSE(t->schema[1]->b_not_null) << "two blanks leave an empty word between NOT and NULL";
 }
@@ -178,7 +192,8 @@ TEST(classic_table, defaults_from_modify_default_clauses) {
   ASSERT_TRUE(t);
   EXPECT_EQ(t->schema[0]->default_value.to_wstring(), u"abc");
   EXPECT_TRUE(t->schema[1]->default_value.is_empty());
-  EXPECT_EQ(t->schema[2]->default_value.to_wstring(), u"it''s");
+  // The value of the literal: the writer doubles its quote again.
+  EXPECT_EQ(t->schema[2]->default_value.to_wstring(), u"it's");
   EXPECT_TRUE(t->schema[3]->default_value.is_empty());
   EXPECT_EQ(t->schema[4]->default_value.to_wstring(), u"42");
 }
@@ -195,6 +210,69 @@ TEST(classic_table, default_clause_longer_than_its_table_is_left_out) {
   auto t = file->get_table(u"T", 1);
   ASSERT_TRUE(t);
   EXPECT_TRUE(t->schema[0]->default_value.is_empty());
+}
+
+TEST(classic_table, columns_whose_names_differ_only_in_case_keep_their_own_values) {
+  kexo_reader reader;
+  dump d({.version = 7});
+  d.line("TABLE \"T\"").line("CREATE TABLE \"T\" (\"ID\" NUMBER(2), \"Id\" VARCHAR2(5), \"id\" VARCHAR2(5)) PCTFREE 10");
+  d.line("INSERT INTO \"T\" (\"Id\", \"id\", \"ID\") VALUES (:1, :2, :3)").description({{1, 5}, {1, 5}, {2, 22}});
+  d.row({std::string("mixed"), std::string("lower"), number(7)}).end_of_rows().raw("\n").line("EXIT");
+  auto file = open_bytes(d.bytes());
+  auto t = file->get_table(u"T", 1);
+  ASSERT_TRUE(t);
+  std::vector<std::u16string> names;
+  for (const auto& f : t->schema) names.push_back(f->name);
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"ID", u"Id", u"id"}));
+  const walk_result w = walk(*t);
+  EXPECT_TRUE(w.errors.empty()) << w.errors.front();
+  EXPECT_EQ(w.rows, (std::vector<std::string>{"7|mixed|lower"}));
+}
+
+// Oracle's IEEE forms: the sign bit set on a positive value, every bit
+// inverted on a negative one; big-endian.
+template <class Float, class Bits>
+std::string ieee_bytes(Float value) {
+  Bits bits = std::bit_cast<Bits>(value);
+  constexpr Bits sign = Bits{1} << (sizeof(Bits) * 8 - 1);
+  bits = (bits & sign) ? ~bits : bits | sign;
+  std::string out;
+  for (int i = sizeof(Bits) - 1; i >= 0; --i) out.push_back(static_cast<char>(bits >> (8 * i) & 0xFF));
+  return out;
+}
+
+TEST(classic_table, binary_float_and_double_keep_their_width_and_range) {
+  kexo_reader reader;
+  dump d({.version = 7});
+  d.line("TABLE \"T\"").line("CREATE TABLE \"T\" (\"F\" BINARY_FLOAT, \"D\" BINARY_DOUBLE) PCTFREE 10");
+  d.line("INSERT INTO \"T\" (\"F\", \"D\") VALUES (:1, :2)").description({{100, 4}, {101, 8}});
+  const float floats[] = {std::numeric_limits<float>::max(), -std::numeric_limits<float>::denorm_min(),
+                          -std::numeric_limits<float>::infinity()};
+  const double doubles[] = {std::numeric_limits<double>::max(), -1e-300, std::numeric_limits<double>::quiet_NaN()};
+  for (int i = 0; i < 3; ++i)
+    d.row({ieee_bytes<float, std::uint32_t>(floats[i]), ieee_bytes<double, std::uint64_t>(doubles[i])});
+  d.end_of_rows().raw("\n").line("EXIT");
+  std::unique_ptr<kexo_file> file;
+  auto t = open_t(d.bytes(), file);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->schema[0]->vartype, VT_R4);
+  EXPECT_EQ(t->schema[0]->native_type, u"BINARY_FLOAT");
+  EXPECT_EQ(t->schema[1]->vartype, VT_R8);
+  EXPECT_EQ(t->schema[1]->native_type, u"BINARY_DOUBLE");
+  t->reset();
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_FALSE(t->is_eof());
+    const udb_record* row = t->get_item();
+    ASSERT_TRUE(row);
+    ASSERT_EQ((*row)[0]->vt(), VT_R4);
+    ASSERT_EQ((*row)[1]->vt(), VT_R8);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(static_cast<float>((*row)[0]->to_double())),
+              std::bit_cast<std::uint32_t>(floats[i]));
+    if (std::isnan(doubles[i])) EXPECT_TRUE(std::isnan((*row)[1]->to_double()));
+    else EXPECT_EQ((*row)[1]->to_double(), doubles[i]);
+    t->next();
+  }
 }
 
 TEST(classic_table, insert_blocks_are_segments_with_their_own_column_lists) {

@@ -35,7 +35,8 @@ std::string columns_xml(const std::vector<column_desc>& columns) {
            "</SEGCOL_NUM><NAME>" + c.name + "</NAME><TYPE_NUM>" + std::to_string(c.type_num) + "</TYPE_NUM><LENGTH>" +
            std::to_string(c.length) + "</LENGTH>";
     if (c.precision) xml += "<PRECISION_NUM>" + std::to_string(c.precision) + "</PRECISION_NUM>";
-    if (c.scale) xml += "<SCALE>" + std::to_string(c.scale) + "</SCALE>";
+    // Oracle leaves out what is NULL: a NUMBER(p) has the scale 0, a FLOAT(b) none.
+    if (c.scale || (c.type_num == 2 && c.precision)) xml += "<SCALE>" + std::to_string(c.scale) + "</SCALE>";
     if (c.charset) xml += "<CHARSETID>" + std::to_string(c.charset) + "</CHARSETID>";
     if (!c.not_null.empty()) xml += "<NOT_NULL>" + c.not_null + "</NOT_NULL>";
     xml += "</COL_LIST_ITEM>";

@@ -109,3 +109,26 @@ TEST(pump_realdump, columns_keys_and_foreign_keys) {
   }
   EXPECT_TRUE(found);
 }
+
+// The type texts the target is made with, as Oracle's dictionary declares
+// SCOTT.EMP: byte lengths for VARCHAR2 (the columns use byte semantics).
+TEST(pump_realdump, emp_type_texts_as_declared) {
+  kexo_reader reader;
+  auto file = open_real(reader);
+  ASSERT_TRUE(file);
+  file->store_native_type = true;
+  auto table = file->get_table(u"EMP", 1);
+  ASSERT_TRUE(table);
+  std::vector<std::u16string> names, types;
+  for (const auto& column : table->schema) {
+    names.push_back(column->name);
+    types.push_back(column->native_type);
+  }
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"EMPNO", u"ENAME", u"JOB", u"MGR", u"HIREDATE", u"SAL", u"COMM",
+                                                u"DEPTNO"}));
+  EXPECT_EQ(types, (std::vector<std::u16string>{u"NUMBER(4, 0)", u"VARCHAR2(10)", u"VARCHAR2(9)", u"NUMBER(4, 0)",
+                                                u"DATE", u"NUMBER(7, 2)", u"NUMBER(7, 2)", u"NUMBER(2, 0)"}));
+  EXPECT_EQ(table->schema[5]->precision, 7);
+  EXPECT_EQ(table->schema[5]->scale, 2);
+  EXPECT_FALSE(table->schema[4]->is_timestamp);
+}

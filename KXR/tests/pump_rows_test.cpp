@@ -42,7 +42,7 @@ class pump_rows : public ::testing::Test {
     schema.clear();
     for (const auto& c : list) {
       auto f = std::make_unique<t_orcale_ftd>(c.size, c.oratype, std::u16string(c.name, c.name + std::strlen(c.name)),
-                                              c.vt, false, false, ole_variant(), 0);
+                                              c.vt, false, false, ole_variant());
       f->charset_id = c.charset;
       schema.push_back(std::move(f));
     }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <vector>
 
 #include "KXR/kexo_file.h"
 #include "KXR/kexo_oratype.h"
@@ -116,7 +117,11 @@ TEST(pump_xml, precision_and_scale_as_oracle_allows) {
   EXPECT_EQ(t->schema[1]->native_type, u"NUMBER(2, 5)");
   EXPECT_EQ(t->schema[1]->vartype, VT_DECIMAL);
   EXPECT_EQ(t->schema[2]->native_type, u"NUMBER(9, 2)");
-  EXPECT_EQ(t->schema[2]->reserved, 9 * 256 + 2);
+  EXPECT_EQ(t->schema[2]->precision, 9);
+  EXPECT_EQ(t->schema[2]->scale, 2);
+  EXPECT_EQ(t->schema[0]->scale, -2);
+  EXPECT_EQ(t->schema[1]->precision, 2);
+  EXPECT_EQ(t->schema[1]->scale, 5);
 }
 
 TEST(pump_xml, column_rules) {
@@ -165,4 +170,112 @@ TEST(pump_xml, a_key_column_missing_from_the_table_keeps_its_columns) {
   ASSERT_TRUE(t);
   EXPECT_EQ(t->schema.size(), 1u);
   EXPECT_TRUE(t->indexes.empty());
+}
+
+namespace {
+
+std::string column_item(int number, const std::string& name, const std::string& details) {
+  const std::string n = std::to_string(number);
+  return "<COL_LIST_ITEM><COL_NUM>" + n + "</COL_NUM><SEGCOL_NUM>" + n + "</SEGCOL_NUM><NAME>" + name + "</NAME>" +
+         details + "</COL_LIST_ITEM>";
+}
+
+std::string table_body(const std::vector<std::string>& items) {
+  std::string body = "<SCHEMA_OBJ><OWNER_NAME>S</OWNER_NAME><NAME>T</NAME></SCHEMA_OBJ><COL_LIST>";
+  for (const auto& item : items) body += item;
+  return body + "</COL_LIST>";
+}
+
+}  // namespace
+
+// The type texts the target is made with, as the dictionary declares the
+// columns: lengths in characters where they are given so, and NUMBER(*,0).
+TEST(pump_xml, type_texts_as_declared) {
+  kexo_reader reader;
+  struct type_case {
+    const char* details;
+    const char16_t* native;
+    int size;
+  } cases[] = {
+      // Byte semantics: the length in bytes, as the dictionary holds it.
+      {"<PROPERTY>0</PROPERTY><TYPE_NUM>1</TYPE_NUM><LENGTH>20</LENGTH><CHARSETID>873</CHARSETID>"
+       "<CHARSETFORM>1</CHARSETFORM><CHARLENGTH>20</CHARLENGTH>",
+       u"VARCHAR2(20)", 20},
+      // Character semantics, marked in the column's property flags.
+      {"<PROPERTY>8388608</PROPERTY><TYPE_NUM>1</TYPE_NUM><LENGTH>40</LENGTH><CHARSETID>873</CHARSETID>"
+       "<CHARSETFORM>1</CHARSETFORM><CHARLENGTH>10</CHARLENGTH>",
+       u"VARCHAR2(10 CHAR)", 10},
+      // The flag among others, in a single-byte character set.
+      {"<PROPERTY>545259520</PROPERTY><TYPE_NUM>96</TYPE_NUM><LENGTH>3</LENGTH><CHARSETID>178</CHARSETID>"
+       "<CHARSETFORM>1</CHARSETFORM><CHARLENGTH>3</CHARLENGTH>",
+       u"CHAR(3 CHAR)", 3},
+      // A CHAR in bytes holds values padded to its bytes: no type text, so
+      // that the target does not pad them again.
+      {"<PROPERTY>0</PROPERTY><TYPE_NUM>96</TYPE_NUM><LENGTH>3</LENGTH><CHARSETID>873</CHARSETID>"
+       "<CHARSETFORM>1</CHARSETFORM><CHARLENGTH>3</CHARLENGTH>",
+       u"", 3},
+      // No flags given: a character length other than the byte length
+      // can only be one in characters.
+      {"<TYPE_NUM>96</TYPE_NUM><LENGTH>8</LENGTH><CHARSETID>852</CHARSETID><CHARLENGTH>4</CHARLENGTH>",
+       u"CHAR(4 CHAR)", 4},
+      // National types count characters, whatever their byte length.
+      {"<PROPERTY>0</PROPERTY><TYPE_NUM>1</TYPE_NUM><LENGTH>20</LENGTH><CHARSETID>2000</CHARSETID>"
+       "<CHARSETFORM>2</CHARSETFORM><CHARLENGTH>10</CHARLENGTH>",
+       u"NVARCHAR2(10)", 10},
+      {"<TYPE_NUM>96</TYPE_NUM><LENGTH>6</LENGTH><CHARSETID>2000</CHARSETID><CHARSETFORM>2</CHARSETFORM>",
+       u"NCHAR(3)", 3},
+      // A scale without a precision: NUMBER(*,0), also INTEGER.
+      {"<TYPE_NUM>2</TYPE_NUM><LENGTH>22</LENGTH><SCALE>0</SCALE>", u"NUMBER(*,0)", 22},
+      {"<TYPE_NUM>2</TYPE_NUM><LENGTH>22</LENGTH><SCALE>2</SCALE>", u"NUMBER(*,2)", 22},
+      // A precision without a scale: FLOAT, its precision in binary digits.
+      {"<TYPE_NUM>2</TYPE_NUM><LENGTH>22</LENGTH><PRECISION_NUM>126</PRECISION_NUM>", u"FLOAT", 22},
+      {"<TYPE_NUM>2</TYPE_NUM><LENGTH>22</LENGTH><PRECISION_NUM>10</PRECISION_NUM>", u"FLOAT(10)", 22},
+      // Neither: a plain NUMBER; both: as given.
+      {"<TYPE_NUM>2</TYPE_NUM><LENGTH>22</LENGTH>", u"NUMBER", 22},
+      {"<TYPE_NUM>2</TYPE_NUM><LENGTH>22</LENGTH><PRECISION_NUM>4</PRECISION_NUM><SCALE>0</SCALE>",
+       u"NUMBER(4, 0)", 22},
+  };
+  for (const type_case& c : cases) {
+    SCOPED_TRACE(c.details);
+    auto t = table_of(reader, doc(table_body({column_item(1, "C", c.details)})), u"T");
+    ASSERT_TRUE(t);
+    ASSERT_EQ(t->schema.size(), 1u);
+    EXPECT_EQ(t->schema[0]->native_type, c.native);
+    EXPECT_EQ(t->schema[0]->size, c.size);
+    // A FLOAT's values are no whole numbers, whatever its precision.
+    if (std::u16string(c.native).starts_with(u"FLOAT")) EXPECT_EQ(t->schema[0]->vartype, VT_R8);
+  }
+}
+
+// ID and Id are two columns in Oracle: both keep their names, and a key
+// names the one it was declared on.
+TEST(pump_xml, columns_whose_names_differ_only_in_case_keep_their_names) {
+  kexo_reader reader;
+  const std::string number = "<TYPE_NUM>2</TYPE_NUM><LENGTH>22</LENGTH>";
+  std::string body = table_body({column_item(1, "ID", number), column_item(2, "Id", number),
+                                 column_item(3, "id", number)});
+  body += "<CON1_LIST><CON1_LIST_ITEM><NAME>PK_T</NAME><CONTYPE>2</CONTYPE><COL_LIST><COL_LIST_ITEM><COL>"
+          "<NAME>Id</NAME><COL_NUM>2</COL_NUM></COL></COL_LIST_ITEM></COL_LIST></CON1_LIST_ITEM></CON1_LIST>";
+  auto t = table_of(reader, doc(body), u"T");
+  ASSERT_TRUE(t);
+  std::vector<std::u16string> names;
+  for (const auto& f : t->schema) names.push_back(f->name);
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"ID", u"Id", u"id"}));
+  ASSERT_EQ(t->indexes.size(), 1u);
+  EXPECT_EQ(t->indexes[0].columns, (std::vector<std::u16string>{u"Id"}));
+}
+
+// A name given twice (a damaged description: Oracle never writes one) is
+// made unique, and the user is told.
+TEST(pump_xml, a_column_named_twice_is_renamed_and_reported) {
+  kexo_reader reader;
+  pump_fixture::report_recorder recorder;
+  const std::string number = "<TYPE_NUM>2</TYPE_NUM><LENGTH>22</LENGTH>";
+  auto t = table_of(reader, doc(table_body({column_item(1, "ID", number), column_item(2, "ID", number)})), u"T");
+  ASSERT_TRUE(t);
+  ASSERT_EQ(t->schema.size(), 2u);
+  EXPECT_EQ(t->schema[1]->name, u"ID_");
+  ASSERT_EQ(recorder.reports.size(), 1u);
+  EXPECT_NE(recorder.reports[0].find("\"ID\" is named twice"), std::string::npos) << recorder.reports[0];
+  EXPECT_NE(recorder.reports[0].find("\"ID_\""), std::string::npos) << recorder.reports[0];
 }

@@ -37,7 +37,7 @@ inline std::unique_ptr<kexo_stream> stream_of(const bytes& b) {
 
 inline t_orcale_ftd& add(udb_schema& schema, const std::u16string& name, int oratype, VARTYPE vt,
                          int size = 0, std::uint16_t charset_id = 0) {
-  auto column = std::make_unique<t_orcale_ftd>(size, oratype, name, vt, false, false, ole_variant(), 0);
+  auto column = std::make_unique<t_orcale_ftd>(size, oratype, name, vt, false, false, ole_variant());
   column->charset_id = charset_id;
   auto& ref = *column;
   schema.push_back(std::move(column));

@@ -107,7 +107,10 @@ TEST(values_oratype, ieee_types_carry_their_type_code) {
   kexo_column_type t;
   ASSERT_TRUE(kexo_classic_type("BINARY_FLOAT", "", &t));
   EXPECT_EQ(t.oratype, ORA_FLOAT);
+  EXPECT_EQ(t.vartype, VT_R4);
   EXPECT_EQ(t.type_code, ORA_CODE_BINARY_FLOAT);
   ASSERT_TRUE(kexo_classic_type("BINARY_DOUBLE", "", &t));
+  EXPECT_EQ(t.oratype, ORA_FLOAT);
+  EXPECT_EQ(t.vartype, VT_R8);
   EXPECT_EQ(t.type_code, ORA_CODE_BINARY_DOUBLE);
 }

@@ -88,7 +88,8 @@ TEST_F(ora_embedded_test, columns_describe_and_values_read_back) {
   ASSERT_EQ(rs.schema.size(), 8u);
   const VARTYPE types[] = {VT_I4, VT_DECIMAL, VT_R8, VT_BSTR, VT_BSTR, VT_DATE, VT_DATE, VT_BLOB};
   for (size_t i = 0; i < 8; ++i) EXPECT_EQ(rs.schema[i]->vartype, types[i]) << i;
-  EXPECT_EQ(rs.schema[1]->reserved, 0x0C02);
+  EXPECT_EQ(rs.schema[1]->precision, 12);
+  EXPECT_EQ(rs.schema[1]->scale, 2);
   EXPECT_EQ(rs.schema[7]->size, 16);
 
   ASSERT_FALSE(rs.is_eof());
@@ -116,8 +117,8 @@ TEST_F(ora_embedded_test, literals_round_trip) {
   const udb_field guid(u"G", 0,
                        ole_variant(u"record guid {00112233-4455-6677-8899-AABBCCDDEEFF} end"));
   const udb_field text(u"T", 0, ole_variant(u"it's a guid {00112233-4455-6677-8899-AABBCCDDEEFF}"));
-  const t_ftd raw(16, u"G", VT_BLOB, false, false, ole_variant(), 0, u"");
-  const t_ftd nvarchar(100, u"T", VT_BSTR, false, false, ole_variant(), 0, u"");
+  const t_ftd raw(16, u"G", VT_BLOB, false, false, ole_variant(), u"");
+  const t_ftd nvarchar(100, u"T", VT_BSTR, false, false, ole_variant(), u"");
   run(u"INSERT INTO \"L\" (\"N\", \"G\", \"T\") VALUES(" + to_oracle_str(&number, nullptr) + u", " +
           to_oracle_str(&guid, &raw) + u", " + to_oracle_str(&text, &nvarchar) + u")",
       OCI_COMMIT_ON_SUCCESS);

@@ -28,7 +28,8 @@ TEST_F(ora_query_results_test, number_columns_refine_their_value_type) {
     EXPECT_EQ(rs.schema[i]->vartype, types[i]) << i;
     EXPECT_EQ(rs.schema[i]->size, 0) << i;
   }
-  EXPECT_EQ(rs.schema[1]->reserved, 0x0C02);
+  EXPECT_EQ(rs.schema[1]->precision, 12);
+  EXPECT_EQ(rs.schema[1]->scale, 2);
   EXPECT_TRUE(rs.schema[1]->b_not_null);
   EXPECT_FALSE(rs.schema[0]->b_not_null);
   ASSERT_FALSE(rs.is_eof());
@@ -66,7 +67,8 @@ TEST_F(ora_query_results_test, dates_read_through_timestamp_descriptors) {
                       {{"2020-01-02 03:04:05", "1999-12-31 23:59:58.123456789"}}});
   ora_query_results rs(0, u"select * from D");
   EXPECT_EQ(rs.schema[0]->vartype, VT_DATE);
-  EXPECT_EQ(rs.schema[0]->reserved, 1);
+  EXPECT_FALSE(rs.schema[0]->is_timestamp);  // a DATE
+  EXPECT_TRUE(rs.schema[1]->is_timestamp);
   for (const auto& c : fake_oci::calls_of("OCIDefineByPos")) EXPECT_EQ(c.kind, SQLT_TIMESTAMP);
   ASSERT_FALSE(rs.is_eof());
   udb_record* row = rs.get_item();

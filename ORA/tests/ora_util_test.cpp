@@ -12,48 +12,64 @@
 
 namespace {
 
-t_ftd column(int vartype, int size, int reserved = 0, ole_variant def = ole_variant()) {
-  return t_ftd(size, u"C", vartype, false, false, def, reserved, u"");
+// What a description says beyond type and size.
+struct traits {
+  int precision = 0, scale = 0;
+  bool is_timestamp = false, is_long = false;
+};
+
+t_ftd column(int vartype, int size, const traits& t = {}, ole_variant def = ole_variant()) {
+  t_ftd described(size, u"C", vartype, false, false, def, u"");
+  described.precision = t.precision;
+  described.scale = t.scale;
+  described.is_timestamp = t.is_timestamp;
+  described.is_long = t.is_long;
+  return described;
 }
 
-TEST(ora_native_type, by_value_type_size_and_reserved) {
+TEST(ora_native_type, by_value_type_size_and_traits) {
   struct Case {
-    int vartype, size, reserved;
+    int vartype, size;
+    traits described;
     std::u16string full, bare;
   } cases[] = {
-      {VT_I2, 0, 0, u"NUMBER(5,0)", u"NUMBER"},
-      {VT_UI1, 0, 0, u"NUMBER(5,0)", u"NUMBER"},
-      {VT_I4, 0, 0, u"NUMBER(11,0)", u"NUMBER"},
-      {VT_UI2, 0, 0, u"NUMBER(11,0)", u"NUMBER"},
-      {VT_INT, 0, 0, u"NUMBER(11,0)", u"NUMBER"},
-      {VT_BOOL, 0, 0, u"NUMBER(3,0)", u"NUMBER"},
-      {VT_I1, 0, 0, u"NUMBER(3,0)", u"NUMBER"},
-      {VT_UI4, 0, 0, u"NUMBER(19,0)", u"NUMBER"},
-      {VT_I8, 0, 0, u"NUMBER(19,0)", u"NUMBER"},
-      {VT_UI8, 0, 0, u"NUMBER(19,0)", u"NUMBER"},
-      {VT_UINT, 0, 0, u"NUMBER(19,0)", u"NUMBER"},
-      {VT_R4, 0, 0, u"NUMBER", u"NUMBER"},
-      {VT_R8, 0, 0, u"NUMBER", u"NUMBER"},
-      {VT_CY, 0, 0, u"NUMBER", u"NUMBER"},
-      {VT_DECIMAL, 0, 0x0A02, u"NUMBER(10,2)", u"NUMBER"},
-      {VT_DECIMAL, 0, 0x1203, u"NUMBER(18,3)", u"NUMBER"},
-      {VT_DECIMAL, 0, 0, u"NUMBER(0,0)", u"NUMBER"},
-      {VT_DATE, 0, 1, u"TIMESTAMP", u"TIMESTAMP"},
-      {VT_DATE, 0, 0, u"DATE", u"DATE"},
+      {VT_I2, 0, {}, u"NUMBER(5,0)", u"NUMBER"},
+      {VT_UI1, 0, {}, u"NUMBER(5,0)", u"NUMBER"},
+      {VT_I4, 0, {}, u"NUMBER(11,0)", u"NUMBER"},
+      {VT_UI2, 0, {}, u"NUMBER(11,0)", u"NUMBER"},
+      {VT_INT, 0, {}, u"NUMBER(11,0)", u"NUMBER"},
+      {VT_BOOL, 0, {}, u"NUMBER(3,0)", u"NUMBER"},
+      {VT_I1, 0, {}, u"NUMBER(3,0)", u"NUMBER"},
+      {VT_UI4, 0, {}, u"NUMBER(19,0)", u"NUMBER"},
+      {VT_I8, 0, {}, u"NUMBER(19,0)", u"NUMBER"},
+      {VT_UI8, 0, {}, u"NUMBER(19,0)", u"NUMBER"},
+      {VT_UINT, 0, {}, u"NUMBER(19,0)", u"NUMBER"},
+      {VT_R4, 0, {}, u"NUMBER", u"NUMBER"},
+      {VT_R8, 0, {}, u"NUMBER", u"NUMBER"},
+      {VT_CY, 0, {}, u"NUMBER", u"NUMBER"},
+      {VT_DECIMAL, 0, {10, 2}, u"NUMBER(10,2)", u"NUMBER"},
+      {VT_DECIMAL, 0, {18, 3}, u"NUMBER(18,3)", u"NUMBER"},
+      {VT_DECIMAL, 0, {}, u"NUMBER(0,0)", u"NUMBER"},
+      // Oracle allows a scale above the precision and a negative one.
+      {VT_DECIMAL, 0, {3, 5}, u"NUMBER(3,5)", u"NUMBER"},
+      {VT_DECIMAL, 0, {10, -2}, u"NUMBER(10,-2)", u"NUMBER"},
+      // The timestamp flag, not the value type, tells TIMESTAMP from DATE.
+      {VT_DATE, 0, {0, 0, true}, u"TIMESTAMP", u"TIMESTAMP"},
+      {VT_DATE, 0, {}, u"DATE", u"DATE"},
       // Text is sized in characters: every value of the dump's column fits.
-      {VT_BSTR, 1, 0, u"VARCHAR2(1 CHAR)", u"VARCHAR2"},
-      {VT_BSTR, 2000, 0, u"VARCHAR2(2000 CHAR)", u"VARCHAR2"},
-      {VT_BSTR, 4000, 0, u"VARCHAR2(4000 CHAR)", u"VARCHAR2"},
-      {VT_BSTR, 4001, 0, u"CLOB", u"CLOB"},
-      {VT_BSTR, 0, 0, u"CLOB", u"CLOB"},
-      {VT_BSTR, 0, 10, u"LONG", u"LONG"},
-      {VT_BLOB, 16, 0, u"RAW(16)", u"RAW"},
-      {VT_BLOB, 2000, 0, u"RAW(2000)", u"RAW"},
-      {VT_BLOB, 0, 0, u"BLOB", u"BLOB"},
-      {VT_BLOB, 2001, 0, u"BLOB", u"BLOB"},
+      {VT_BSTR, 1, {}, u"VARCHAR2(1 CHAR)", u"VARCHAR2"},
+      {VT_BSTR, 2000, {}, u"VARCHAR2(2000 CHAR)", u"VARCHAR2"},
+      {VT_BSTR, 4000, {}, u"VARCHAR2(4000 CHAR)", u"VARCHAR2"},
+      {VT_BSTR, 4001, {}, u"CLOB", u"CLOB"},
+      {VT_BSTR, 0, {}, u"CLOB", u"CLOB"},
+      {VT_BSTR, 0, {0, 0, false, true}, u"LONG", u"LONG"},
+      {VT_BLOB, 16, {}, u"RAW(16)", u"RAW"},
+      {VT_BLOB, 2000, {}, u"RAW(2000)", u"RAW"},
+      {VT_BLOB, 0, {}, u"BLOB", u"BLOB"},
+      {VT_BLOB, 2001, {}, u"BLOB", u"BLOB"},
   };
   for (const auto& c : cases) {
-    const t_ftd col = column(c.vartype, c.size, c.reserved);
+    const t_ftd col = column(c.vartype, c.size, c.described);
     EXPECT_EQ(get_ora_native_type(col, false), c.full) << c.vartype << " size " << c.size;
     EXPECT_EQ(get_ora_native_type(col, true), c.bare) << c.vartype << " size " << c.size;
   }
@@ -233,7 +249,7 @@ TEST(ora_default, by_column_type) {
       {VT_R8, 0, ole_variant(), u""},
   };
   for (auto& c : cases) {
-    const t_ftd col = column(c.vartype, c.size, 0, c.def);
+    const t_ftd col = column(c.vartype, c.size, {}, c.def);
     EXPECT_EQ(make_ora_def_val(&col), c.literal) << c.def.to_string() << " type " << c.vartype;
   }
 }
@@ -241,7 +257,7 @@ TEST(ora_default, by_column_type) {
 // A floating default that merely began with a number reached CREATE TABLE
 // as it stood, so its text could change the statement.
 TEST(ora_default, floating_default_must_be_a_number_throughout) {
-  const t_ftd col = column(VT_R8, 0, 0, ole_variant(u"1 NOT NULL, \"X\" CLOB"));
+  const t_ftd col = column(VT_R8, 0, {}, ole_variant(u"1 NOT NULL, \"X\" CLOB"));
   EXPECT_EQ(make_ora_def_val(&col), u"");
 }
 

@@ -32,16 +32,16 @@ std::vector<std::uint8_t> bytes_of(std::size_t count) {
 
 void all_types(udb_schema& schema) {
   schema.push_back(column(u"ID", VT_I4, 0, true));
-  schema.push_back(column(u"N38", VT_DECIMAL, 0, false, 38 << 8));
-  schema.push_back(column(u"DEC", VT_DECIMAL, 0, false, (12 << 8) | 2));
+  schema.push_back(column(u"N38", VT_DECIMAL, 0, false, decimal_traits(38, 0)));
+  schema.push_back(column(u"DEC", VT_DECIMAL, 0, false, decimal_traits(12, 2)));
   schema.push_back(column(u"R", VT_R8));
   schema.push_back(column(u"S", VT_BSTR, 50));
-  schema.push_back(column(u"V", VT_BSTR, 40, false, 0, ole_variant(), u"VARCHAR2(40)"));
-  schema.push_back(column(u"CH", VT_BSTR, 3, false, 0, ole_variant(), u"CHAR(3)"));
+  schema.push_back(column(u"V", VT_BSTR, 40, false, {}, ole_variant(), u"VARCHAR2(40)"));
+  schema.push_back(column(u"CH", VT_BSTR, 3, false, {}, ole_variant(), u"CHAR(3)"));
   schema.push_back(column(u"D", VT_DATE));
-  schema.push_back(column(u"TS", VT_DATE, 0, false, 1));
+  schema.push_back(column(u"TS", VT_DATE, 0, false, timestamp_traits()));
   schema.push_back(column(u"RW", VT_BLOB, 16));
-  schema.push_back(column(u"L", VT_BSTR, 0, false, 10));
+  schema.push_back(column(u"L", VT_BSTR, 0, false, long_traits()));
   schema.push_back(column(u"C", VT_BSTR, 0));
   schema.push_back(column(u"B", VT_BLOB, 0));
 }
@@ -168,7 +168,7 @@ TEST_F(writer_end_to_end_test, null_into_not_null_column_keeps_the_column_type) 
   udb_schema schema(0);
   schema.push_back(column(u"ID", VT_I4, 0, true));
   schema.push_back(column(u"D", VT_DATE, 0, true));
-  schema.push_back(column(u"V", VT_BSTR, 10, true, 0, ole_variant(), u"VARCHAR2(10)"));
+  schema.push_back(column(u"V", VT_BSTR, 10, true, {}, ole_variant(), u"VARCHAR2(10)"));
   auto table = db().create_table(u"NN", schema, udb_indexes());
   table->append_record(*record({{u"ID", ole_variant(1)}, {u"D", ole_variant(when(2020, 5, 6, 7, 8, 9))},
                                 {u"V", ole_variant(u"v")}}));

@@ -314,7 +314,7 @@ TEST_F(writer_row_test, only_the_named_oracle_errors_are_tolerated) {
 
 TEST_F(writer_row_test, sequence_names_skip_taken_ones_and_privileges_stop_them) {
   udb_schema schema(0);
-  schema.push_back(std::make_unique<t_ftd>(0, u"ID", VT_I4, true, true, ole_variant(), 0, u""));
+  schema.push_back(std::make_unique<t_ftd>(0, u"ID", VT_I4, true, true, ole_variant(), u""));
   ora_schema_initializer initializer(u"T", schema, udb_indexes());
   EXPECT_FALSE(initializer.columns[0]->b_not_null);
   const std::string tail = " INCREMENT BY 1 START WITH 1 MAXVALUE 1.0E28 MINVALUE 1 NOCYCLE NOCACHE ORDER";

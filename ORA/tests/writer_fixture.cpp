@@ -80,8 +80,14 @@ void script_table(const std::string& quoted_name, const std::vector<fake_column>
 }
 
 std::unique_ptr<t_ftd> column(const std::u16string& name, VARTYPE type, int size, bool not_null,
-                              int reserved, const ole_variant& def, const std::u16string& native) {
-  return std::make_unique<t_ftd>(size, name, type, not_null, false, def, reserved, native);
+                              const column_traits& traits, const ole_variant& def,
+                              const std::u16string& native) {
+  auto described = std::make_unique<t_ftd>(size, name, type, not_null, false, def, native);
+  described->precision = traits.precision;
+  described->scale = traits.scale;
+  described->is_timestamp = traits.is_timestamp;
+  described->is_long = traits.is_long;
+  return described;
 }
 
 SYSTEMTIME when(int y, int mo, int d, int h, int mi, int s) { return make_systemtime(y, mo, d, h, mi, s); }

@@ -47,9 +47,20 @@ void script_schema_names(const std::vector<std::string>& names);
 // The version banner of an Oracle 19c server.
 void script_version();
 
+// What a column description says beyond its type and size.
+struct column_traits {
+  int precision = 0;
+  int scale = 0;
+  bool is_timestamp = false;
+  bool is_long = false;
+};
+inline column_traits decimal_traits(int precision, int scale) { return {precision, scale, false, false}; }
+inline column_traits timestamp_traits() { return {0, 0, true, false}; }
+inline column_traits long_traits() { return {0, 0, false, true}; }
+
 // A column description.
 std::unique_ptr<t_ftd> column(const std::u16string& name, VARTYPE type, int size = 0,
-                              bool not_null = false, int reserved = 0,
+                              bool not_null = false, const column_traits& traits = {},
                               const ole_variant& def = ole_variant(),
                               const std::u16string& native = u"");
 // A date and time with whole seconds.

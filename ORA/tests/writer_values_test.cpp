@@ -88,9 +88,9 @@ ole_variant decimal(const char16_t* text) { return ole_variant::from_wstring(tex
 TEST_F(writer_values_test, numbers_compare_as_numbers_and_read_back_exactly) {
   udb_schema schema(0);
   schema.push_back(column(u"ID", VT_I4, 0, true));
-  schema.push_back(column(u"AMOUNT", VT_DECIMAL, 0, false, (12 << 8) | 2, ole_variant(), u"NUMBER(12,2)"));
-  schema.push_back(column(u"WIDE", VT_DECIMAL, 0, false, 0, ole_variant(), u"NUMBER"));
-  schema.push_back(column(u"HUNDREDS", VT_DECIMAL, 0, false, 0, ole_variant(), u"NUMBER(5,-2)"));
+  schema.push_back(column(u"AMOUNT", VT_DECIMAL, 0, false, decimal_traits(12, 2), ole_variant(), u"NUMBER(12,2)"));
+  schema.push_back(column(u"WIDE", VT_DECIMAL, 0, false, {}, ole_variant(), u"NUMBER"));
+  schema.push_back(column(u"HUNDREDS", VT_DECIMAL, 0, false, {}, ole_variant(), u"NUMBER(5,-2)"));
   const std::vector<row_values> rows = {
       {{u"ID", ole_variant(1)}, {u"AMOUNT", decimal(u"1500.25")},
        {u"WIDE", decimal(u"99999999999999999999999999999999999999")}, {u"HUNDREDS", decimal(u"1234500")}},
@@ -137,8 +137,8 @@ TEST_F(writer_values_test, binary_floats_keep_every_ieee_value) {
                                      2.5f, 3.0f, 0.0f};
   udb_schema schema(0);
   schema.push_back(column(u"ID", VT_I4, 0, true));
-  schema.push_back(column(u"BD", VT_R8, 0, false, 0, ole_variant(), u"BINARY_DOUBLE"));
-  schema.push_back(column(u"BF", VT_R4, 0, false, 0, ole_variant(), u"BINARY_FLOAT"));
+  schema.push_back(column(u"BD", VT_R8, 0, false, {}, ole_variant(), u"BINARY_DOUBLE"));
+  schema.push_back(column(u"BF", VT_R4, 0, false, {}, ole_variant(), u"BINARY_FLOAT"));
   std::vector<row_values> rows;
   for (std::size_t i = 0; i < doubles.size(); ++i)
     rows.push_back({{u"ID", ole_variant(static_cast<int>(i + 1))}, {u"BD", ole_variant(doubles[i])},
@@ -164,11 +164,11 @@ TEST_F(writer_values_test, text_keeps_nuls_and_fits_by_characters) {
   udb_schema schema(0);
   schema.push_back(column(u"ID", VT_I4, 0, true));
   // As a reader gives them: character semantics, and bytes of a multi-byte set.
-  schema.push_back(column(u"EMOJI", VT_BSTR, 10, false, 0, ole_variant(), u"VARCHAR2(10 CHAR)"));
-  schema.push_back(column(u"GBK", VT_BSTR, 20, false, 0, ole_variant(), u"VARCHAR2(20)"));
-  schema.push_back(column(u"BIG", VT_BSTR, 4000, false, 0, ole_variant(), u"VARCHAR2(4000)"));
+  schema.push_back(column(u"EMOJI", VT_BSTR, 10, false, {}, ole_variant(), u"VARCHAR2(10 CHAR)"));
+  schema.push_back(column(u"GBK", VT_BSTR, 20, false, {}, ole_variant(), u"VARCHAR2(20)"));
+  schema.push_back(column(u"BIG", VT_BSTR, 4000, false, {}, ole_variant(), u"VARCHAR2(4000)"));
   schema.push_back(column(u"DERIVED", VT_BSTR, 5));
-  schema.push_back(column(u"C", VT_BSTR, 0, false, 0, ole_variant(), u"CLOB"));
+  schema.push_back(column(u"C", VT_BSTR, 0, false, {}, ole_variant(), u"CLOB"));
   std::u16string emoji;
   for (int i = 0; i < 10; ++i) emoji += u"\U0001F600";
   std::u16string chinese;
@@ -210,12 +210,12 @@ TEST_F(writer_values_test, text_keeps_nuls_and_fits_by_characters) {
 TEST_F(writer_values_test, timestamps_and_intervals_keep_their_type_and_value) {
   udb_schema schema(0);
   schema.push_back(column(u"ID", VT_I4, 0, true));
-  schema.push_back(column(u"TS9", VT_DATE, 0, false, 1, ole_variant(), u"TIMESTAMP(9)"));
-  schema.push_back(column(u"TS0", VT_DATE, 0, false, 1, ole_variant(), u"TIMESTAMP(0)"));
-  schema.push_back(column(u"TZ", VT_DATE, 0, false, 1, ole_variant(), u"TIMESTAMP(6) WITH TIME ZONE"));
-  schema.push_back(column(u"LTZ", VT_DATE, 0, false, 1, ole_variant(), u"TIMESTAMP(6) WITH LOCAL TIME ZONE"));
-  schema.push_back(column(u"YM", VT_BSTR, 0, false, 0, ole_variant(), u"INTERVAL YEAR(2) TO MONTH"));
-  schema.push_back(column(u"DS", VT_BSTR, 0, false, 0, ole_variant(), u"INTERVAL DAY(2) TO SECOND(6)"));
+  schema.push_back(column(u"TS9", VT_DATE, 0, false, timestamp_traits(), ole_variant(), u"TIMESTAMP(9)"));
+  schema.push_back(column(u"TS0", VT_DATE, 0, false, timestamp_traits(), ole_variant(), u"TIMESTAMP(0)"));
+  schema.push_back(column(u"TZ", VT_DATE, 0, false, timestamp_traits(), ole_variant(), u"TIMESTAMP(6) WITH TIME ZONE"));
+  schema.push_back(column(u"LTZ", VT_DATE, 0, false, timestamp_traits(), ole_variant(), u"TIMESTAMP(6) WITH LOCAL TIME ZONE"));
+  schema.push_back(column(u"YM", VT_BSTR, 0, false, {}, ole_variant(), u"INTERVAL YEAR(2) TO MONTH"));
+  schema.push_back(column(u"DS", VT_BSTR, 0, false, {}, ole_variant(), u"INTERVAL DAY(2) TO SECOND(6)"));
   schema.push_back(column(u"D", VT_DATE));
   const std::vector<row_values> rows = {
       {{u"ID", ole_variant(1)},
@@ -269,8 +269,8 @@ TEST_F(writer_values_test, timestamps_and_intervals_keep_their_type_and_value) {
 TEST_F(writer_values_test, xml_and_geometry_arrive_whole) {
   udb_schema schema(0);
   schema.push_back(column(u"ID", VT_I4, 0, true));
-  schema.push_back(column(u"DOC", VT_BSTR, 0, false, 0, ole_variant(), u"XMLTYPE"));
-  schema.push_back(column(u"GEOM", VT_BLOB, 0, false, 0, ole_variant(), u"SDO_GEOMETRY"));
+  schema.push_back(column(u"DOC", VT_BSTR, 0, false, {}, ole_variant(), u"XMLTYPE"));
+  schema.push_back(column(u"GEOM", VT_BLOB, 0, false, {}, ole_variant(), u"SDO_GEOMETRY"));
   std::u16string doc = u"<doc>";
   while (doc.size() < 100000) doc += u"<i>O'Brien \u4e2d\U0001F600</i>";
   doc += u"</doc>";

@@ -8,7 +8,7 @@
 namespace {
 
 std::unique_ptr<t_ftd> column(const std::u16string& name, int vartype = VT_BSTR, int size = 10) {
-  return std::make_unique<t_ftd>(size, name, vartype, false, false, ole_variant(), 0, u"");
+  return std::make_unique<t_ftd>(size, name, vartype, false, false, ole_variant(), u"");
 }
 
 // A recordset over rows held in memory. Like the dump's tables it reuses one
@@ -81,9 +81,22 @@ TEST(schema, lookups_ignore_case) {
   EXPECT_EQ(&schema.get_field2(u"id"), schema[0].get());
 }
 
+// ID and Id are two columns in Oracle: the one spelt exactly is found.
+TEST(schema, a_name_spelt_exactly_wins_over_one_differing_in_case) {
+  udb_schema schema(0);
+  schema.push_back(column(u"ID", VT_I4, 4));
+  schema.push_back(column(u"Id"));
+  EXPECT_EQ(schema.get_field_idx(u"ID"), 0);
+  EXPECT_EQ(schema.get_field_idx(u"Id"), 1);
+  EXPECT_EQ(schema.get_field_idx(u"id"), 0);  // neither spelt so: the first
+  EXPECT_EQ(&schema.get_field1(u"Id"), schema[1].get());
+  EXPECT_TRUE(schema.has_exact_field(u"Id"));
+  EXPECT_FALSE(schema.has_exact_field(u"id"));
+}
+
 // A reader's description with more fields of its own, like the dump's.
 struct reader_column : t_ftd {
-  reader_column() : t_ftd(10, u"C", VT_BSTR, false, false, ole_variant(), 0, u"") {}
+  reader_column() : t_ftd(10, u"C", VT_BSTR, false, false, ole_variant(), u"") {}
   std::u16string charset_name = std::u16string(100, u'x');  // on the heap
 };
 
@@ -105,7 +118,8 @@ TEST(schema, a_miss_gives_one_shared_empty_description) {
   EXPECT_EQ(missing.vartype, VT_EMPTY);
   EXPECT_TRUE(missing.name.empty());
   EXPECT_TRUE(missing.default_value.is_empty());
-  EXPECT_EQ(missing.reserved, 0);
+  EXPECT_EQ(missing.precision, 0);
+  EXPECT_FALSE(missing.is_timestamp);
   EXPECT_EQ(&missing, &empty.get_field2(u"Y"));
 }
 

@@ -38,7 +38,9 @@ std::string number_details(const column_def& c) {
 std::string column_item(const column_def& c, int number, const text_sets& sets) {
     uint16_t charset = column_charset_id(c.kind, sets);
     int form = is_national(c.kind) ? 2 : charset ? 1 : 0;
-    std::string s = "<COL_LIST_ITEM>" + el("COL_NUM", number) + el("SEGCOL_NUM", number) + el("NAME", c.name) +
+    // PROPERTY 0x800000: the length is given in characters (VARCHAR2(n CHAR)).
+    std::string s = "<COL_LIST_ITEM>" + el("COL_NUM", number) + el("SEGCOL_NUM", number) +
+                    el("PROPERTY", c.char_semantics ? 8388608 : 0) + el("NAME", c.name) +
                     el("TYPE_NUM", type_number(c.kind)) + el("LENGTH", column_byte_length(c, sets)) +
                     number_details(c) + el("NOT_NULL", c.not_null ? 1 : 0) + el("CHARSETID", charset) +
                     el("CHARSETFORM", form);

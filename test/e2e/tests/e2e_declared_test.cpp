@@ -1,0 +1,99 @@
+// End to end, the columns' declarations rather than their cells: the type
+// texts and defaults a generated dump declares arrive in the embedded
+// database the same way from either format.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "testsupport/test_env.h"
+
+namespace {
+
+struct declared {
+  std::string type, default_text;
+  int char_length = 0;
+};
+
+// Generates a dump of `preset`, converts it and reads the declarations of
+// `table`'s columns from the engine's dictionary.
+std::map<std::string, declared> convert_and_read(const std::string& format_options, const std::string& charset,
+                                                 const std::string& preset, const std::string& table) {
+  const std::string dir = test_env::make_temp_dir("e2e_declared");
+  const std::string dump = dir + "/d.dmp", target = dir + "/t.db";
+  const std::string generate = test_env::binary_path("bin/dumpgen") + " " + format_options + " --charset=" + charset +
+                               " --preset=" + preset + " --rows=2 --out='" + dump + "' > /dev/null 2>&1";
+  EXPECT_EQ(std::system(generate.c_str()), 0);
+  const std::string convert = "timeout 300 " + test_env::binary_path("bin/qrtoagent") + " --src='" + dump +
+                              "' --dest='" + target + "' --user=scott --mode=0 > /dev/null 2>&1";
+  std::system(convert.c_str());
+  std::map<std::string, declared> out;
+  sqlite3* raw = nullptr;
+  if (sqlite3_open_v2(target.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close(raw);
+    ADD_FAILURE() << "no database at " << target;
+    return out;
+  }
+  std::unique_ptr<sqlite3, decltype(&sqlite3_close)> db(raw, &sqlite3_close);
+  sqlite3_stmt* statement = nullptr;
+  const char* sql = "SELECT column_name, type_source, data_default, char_length FROM _tessaly_columns "
+                    "WHERE table_name = ?";
+  EXPECT_EQ(sqlite3_prepare_v2(db.get(), sql, -1, &statement, nullptr), SQLITE_OK) << sqlite3_errmsg(db.get());
+  sqlite3_bind_text(statement, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+  auto text = [&](int i) {
+    const unsigned char* t = sqlite3_column_text(statement, i);
+    return t ? std::string(reinterpret_cast<const char*>(t)) : std::string();
+  };
+  while (sqlite3_step(statement) == SQLITE_ROW) out[text(0)] = {text(1), text(2), sqlite3_column_int(statement, 3)};
+  sqlite3_finalize(statement);
+  return out;
+}
+
+struct format {
+  const char* name;
+  const char* options;
+};
+const format formats[] = {{"classic", "--format=classic --version=12"}, {"datapump", "--format=datapump"}};
+
+// A text column holds as many characters as the dump's column can, in a
+// multi-byte character set too: lengths given in characters stay so,
+// national ones count characters; NUMBER(*,0) keeps its scale and the IEEE
+// types their own.
+TEST(declared_columns, type_texts_hold_what_the_dump_column_holds) {
+  const std::map<std::string, int> characters = {
+      {"C_CHAR", 10}, {"C_VC", 40}, {"C_VC_CHAR", 10}, {"C_NCHAR", 10}, {"C_NVC", 30}};
+  const std::map<std::string, std::string> types = {
+      {"N_INT", "NUMBER(38,0)"}, {"N_10_2", "NUMBER(10,2)"}, {"BF", "BINARY_FLOAT"}, {"BD", "BINARY_DOUBLE"}};
+  // Only Data Pump names the national types.
+  const std::map<std::string, std::string> pump_types = {{"C_NCHAR", "NCHAR(10)"}, {"C_NVC", "NVARCHAR2(30)"}};
+  for (const char* charset : {"AL32UTF8", "ZHS16GBK"}) {
+    for (const format& f : formats) {
+      SCOPED_TRACE(std::string(f.name) + " " + charset);
+      const auto columns = convert_and_read(f.options, charset, "types", "ALL_TYPES");
+      ASSERT_FALSE(columns.empty());
+      for (const auto& [name, length] : characters) {
+        ASSERT_TRUE(columns.count(name)) << name;
+        EXPECT_EQ(columns.at(name).char_length, length) << name << " " << columns.at(name).type;
+      }
+      for (const auto& [name, type] : types) {
+        ASSERT_TRUE(columns.count(name)) << name;
+        EXPECT_EQ(columns.at(name).type, type) << name;
+      }
+      if (std::string(f.name) != "datapump") continue;
+      for (const auto& [name, type] : pump_types) EXPECT_EQ(columns.at(name).type, type) << name;
+    }
+  }
+}
+
+// A quoted default keeps its text: 'it''s' is not doubled again.
+TEST(declared_columns, a_quoted_default_keeps_its_text) {
+  const auto columns = convert_and_read(formats[0].options, "AL32UTF8", "keys", "EMP");
+  ASSERT_TRUE(columns.count("NOTE"));
+  EXPECT_EQ(columns.at("NOTE").default_text, "'it''s'");
+  EXPECT_EQ(columns.at("JOB").default_text, "'CLERK'");
+}
+
+}  // namespace
