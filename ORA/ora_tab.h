@@ -14,14 +14,17 @@
 // is connected while it lives.
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ORA/ora_colkind.h"
 #include "ORA/ora_qres.h"
 #include "ORA/ora_stmt.h"
 #include "ORA/ora_vali.h"
+#include "ORA/ora_value.h"
 
 class ora_database;
+class ora_engine;
 class udb_relationships;
 
 // The level-3 line "<label>: dd/mm/yyyy hh:mm:ss" (local time) that shows
@@ -33,7 +36,7 @@ class ora_get_rowid {
  public:
   static constexpr ub4 buffer_bytes = 512;
 
-  ora_get_rowid() = default;
+  explicit ora_get_rowid(ora_engine& engine) : engine_(engine), stmt(engine) {}
   ora_get_rowid(const ora_get_rowid&) = delete;
   ora_get_rowid& operator=(const ora_get_rowid&) = delete;
 
@@ -41,15 +44,32 @@ class ora_get_rowid {
   // success; returns the new row's ROWID.
   std::u16string do_insert(const std::u16string& insert_text);
 
+  // Prepares `insert_text` (an INSERT whose VALUES hold `placeholders`
+  // placeholders :1 ... :n) + " RETURNING ROWID INTO :n+1", to run row
+  // after row.
+  void prepare_bound(const std::u16string& insert_text, int placeholders);
+  // Binds the values whose shapes take a placeholder, in order, runs the
+  // prepared INSERT with commit on success and returns the new row's ROWID.
+  std::u16string execute_bound(std::vector<ora_value>& values, const std::u16string& shapes);
+
   static sb4 cbf_no_data(void* context, OCIBind* bind, ub4 iteration, ub4 index, void** buffer,
                          ub4* length, ub1* piece, void** indicator);
   static sb4 cbf_get_data(void* context, OCIBind* bind, ub4 iteration, ub4 index, void** buffer,
                           ub4** length, ub1* piece, void** indicator, ub2** return_code);
 
   ub4 length = buffer_bytes;
+
+ private:
+  ora_engine& engine_;
+
+ public:
   ora_stmt stmt;
   OCIBind* bind = nullptr;
   char16_t buffer[buffer_bytes / 2] = {};
+
+ private:
+  std::u16string take_rowid();
+  std::vector<OCIBind*> value_binds_;
 };
 
 // The record's field names as the target names its columns: the same
@@ -64,6 +84,7 @@ class ora_field_finder {
  private:
   ora_fn_validator validator_;
   std::vector<std::u16string> names_;
+  std::unordered_map<std::u16string, int> positions_;
 };
 
 // One LOB column that an INSERT carried: schema position, record position,
@@ -79,7 +100,8 @@ struct ora_lob_column {
 // LOB column, freed when destroyed.
 class ora_lob_insert {
  public:
-  ora_lob_insert(const std::u16string& table, std::vector<ora_lob_column> columns);
+  ora_lob_insert(ora_engine& engine, const std::u16string& table,
+                 std::vector<ora_lob_column> columns);
   ~ora_lob_insert();
   ora_lob_insert(const ora_lob_insert&) = delete;
   ora_lob_insert& operator=(const ora_lob_insert&) = delete;
@@ -93,6 +115,7 @@ class ora_lob_insert {
  private:
   void write(int entry, const void* bytes, ub4 byte_count, ub4 amount, ub2 charset);
 
+  ora_engine& engine_;
   std::u16string table_;
   std::vector<ora_lob_column> columns_;
   std::vector<OCILobLocator*> locators_;
@@ -116,6 +139,9 @@ class ora_table : public ora_query_results {
   void slow_append(const udb_record& record);
   // The SQL text of one value for the INSERT.
   std::u16string get_fld_append_wstr(int column, const udb_field* field, const t_ftd* column_desc);
+  // How one value goes into the INSERT (a NULL for a NOT NULL column first
+  // drops the constraint, as the literal's rules say).
+  void decide_value(int column, const udb_field* field, const t_ftd* column_desc, ora_value& out);
   // Drops the NOT NULL constraint of one column.
   void reset_not_null_flag(int column);
 
@@ -130,8 +156,8 @@ class ora_table : public ora_query_results {
   static bool is_lob_column(const t_ftd& column);
 
   int rows_read = 0;
-  ora_get_rowid rowid;
   ora_database* database = nullptr;
+  ora_get_rowid rowid;
   udb_relationships* relationships = nullptr;
 
  private:
@@ -141,6 +167,15 @@ class ora_table : public ora_query_results {
   std::vector<std::u16string> layout_names_;
   std::vector<std::pair<int, int>> layout_pairs_;
   std::vector<ora_column_kind> column_kinds_;
+  // The embedded engine takes each row's values bound to a statement
+  // prepared once per shape of the row (`bound_shapes_`, empty when none is
+  // prepared); the values are kept per column, row after row.
+  bool bind_values_ = false;
+  std::vector<ora_value> row_values_;
+  std::u16string row_shapes_;
+  std::u16string bound_shapes_;
+  std::u16string insert_literal(const udb_record& record);
+  bool insert_bound(const udb_record& record, std::u16string& row_id);
   bool same_layout(const udb_record& record) const;
   void map_layout(const udb_record& record);
   void read_dictionary();
