@@ -107,7 +107,7 @@ void ora_table::slow_append(const udb_record& record) {
   for (const auto& [column, field] : layout_pairs_) field_of_column[column] = field;
   std::vector<ora_lob_column> lobs;
   for (std::size_t c = 0; c < schema.size(); ++c) {
-    if (field_of_column[c] < 0 || !is_lob_column(*schema[c])) continue;
+    if (field_of_column[c] < 0 || !is_locator_kind(column_kinds_[c])) continue;
     // A NULL value went in as NULL: it has no locator to write to.
     const udb_field* field = record[field_of_column[c]].get();
     if (has_no_value(field)) continue;

@@ -5,13 +5,16 @@
 // one that existed, and rows are appended to it one at a time.
 //
 // append_record matches each record's fields to the table's columns by
-// name, writes one INSERT with every value as a literal (committed on
-// success, the new row's ROWID returned through the one bind of the
-// writer), then writes the row's LOB values through locators selected by
-// that ROWID and commits them. Built by ora_database::get_table and owned by
+// name (once per record layout), writes one INSERT per row (committed on
+// success, the new row's ROWID returned through a dynamic out-bind), then
+// writes the row's LOB values through locators selected by that ROWID and
+// commits them. Into Oracle every value is a literal of the statement text;
+// the embedded engine takes the same values bound in their own types to a
+// statement prepared once per shape of the row, which it does not read
+// again. Built by ora_database::get_table and owned by
 // the caller; holds the INSERT statement handle for its whole life. Used by
-// the thread that runs the conversion. REQUIRES: the ora_engine exists and
-// is connected while it lives.
+// the thread that runs the conversion; runs on its database's engine.
+// REQUIRES: the ora_engine exists and is connected while it lives.
 
 #include <string>
 #include <unordered_map>
