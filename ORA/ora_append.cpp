@@ -94,6 +94,11 @@ void ora_table::map_layout(const udb_record& record) {
       layout_pairs_.emplace_back(column, static_cast<int>(f));
     }
   }
+  // The LOB columns the INSERT carries, in schema order.
+  lob_pairs_.clear();
+  for (const auto& pair : layout_pairs_)
+    if (is_locator_kind(column_kinds_[pair.first])) lob_pairs_.push_back(pair);
+  std::sort(lob_pairs_.begin(), lob_pairs_.end());
 }
 
 void ora_table::slow_append(const udb_record& record) {
@@ -103,15 +108,11 @@ void ora_table::slow_append(const udb_record& record) {
   // A traced run writes every value into the statement text, as it logs it.
   if (!bind_values_ || tk_log_wants(3) || !insert_bound(record, row_id))
     row_id = insert_literal(record);
-  std::vector<int> field_of_column(schema.size(), -1);
-  for (const auto& [column, field] : layout_pairs_) field_of_column[column] = field;
   std::vector<ora_lob_column> lobs;
-  for (std::size_t c = 0; c < schema.size(); ++c) {
-    if (field_of_column[c] < 0 || !is_locator_kind(column_kinds_[c])) continue;
+  for (const auto& [column, field_at] : lob_pairs_) {
     // A NULL value went in as NULL: it has no locator to write to.
-    const udb_field* field = record[field_of_column[c]].get();
-    if (has_no_value(field)) continue;
-    lobs.push_back({static_cast<int>(c), field_of_column[c], schema[c]->vartype, schema[c]->name});
+    if (has_no_value(record[field_at].get())) continue;
+    lobs.push_back({column, field_at, schema[column]->vartype, schema[column]->name});
   }
   ora_lob_insert lob_insert(database->engine(), name, std::move(lobs));
   lob_insert.insert(row_id, record);

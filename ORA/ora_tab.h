@@ -169,6 +169,7 @@ class ora_table : public ora_query_results {
   // layout_names_: (schema position, record position) in INSERT order.
   std::vector<std::u16string> layout_names_;
   std::vector<std::pair<int, int>> layout_pairs_;
+  std::vector<std::pair<int, int>> lob_pairs_;
   std::vector<ora_column_kind> column_kinds_;
   // The embedded engine takes each row's values bound to a statement
   // prepared once per shape of the row (`bound_shapes_`, empty when none is
