@@ -8,6 +8,7 @@
 #include "ORA/ora_literal.h"
 #include "ORA/ora_tab.h"
 #include "ORA/ora_util.h"
+#include "ORA/ora_value.h"
 #include "TK/tk_log.h"
 #include "TK/tk_utils.h"
 #include "UDB/udb_db.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr double largest_number = 1e126;
 constexpr const char* structure_message =
     "The structure of data source does not conform to the destination table.";
 
@@ -23,68 +23,6 @@ constexpr const char* structure_message =
 // one marked NULL.
 bool has_no_value(const udb_field* field) {
   return !field || field->is_null() || field->is_empty();
-}
-
-// NaN and the infinities are out of range too: NUMBER has no such values.
-bool out_of_number_range(double value) { return !(std::fabs(value) <= largest_number); }
-
-bool is_floating(VARTYPE type) { return type == VT_R4 || type == VT_R8; }
-
-std::u16string hex_of(const std::vector<std::uint8_t>& bytes) {
-  static const char16_t digits[] = u"0123456789ABCDEF";
-  std::u16string out;
-  out.reserve(bytes.size() * 2);
-  for (std::uint8_t b : bytes) {
-    out += digits[b >> 4];
-    out += digits[b & 15];
-  }
-  return out;
-}
-
-// The literal the column's type asks for, straight from the typed value;
-// empty when the value's own literal serves.
-std::u16string typed_literal(ora_column_kind kind, const udb_field& field, const t_ftd& column) {
-  using k = ora_column_kind;
-  const VARTYPE type = field.vt();
-  if (type == VT_BSTR && field.get_bstr().empty()) return u"''";  // Oracle's NULL
-  switch (kind) {
-    case k::number:
-      if (!is_floating(type)) return {};
-      if (out_of_number_range(field.to_double()))
-        throw tk_exception("Column \"" + tk_ucs2_to_utf8(column.name) + "\": the value " +
-                               field.to_string() + " is beyond the range of NUMBER", tk_level::recoverable);
-      return shortest_number_literal(field.to_double(), type == VT_R4);
-    case k::binary_float:
-    case k::binary_double:
-      if (!ole_variant::is_numeric_vartype(type)) return {};
-      return binary_floating_literal(field.to_double(), kind == k::binary_float);
-    case k::date:
-      if (type != VT_DATE) return {};
-      return date_value_literal(field.get_systemtime());
-    case k::timestamp:
-      if (type != VT_DATE) return {};
-      return timestamp_value_literal(field.get_systemtime(), field.get_nanoseconds(), std::nullopt);
-    case k::timestamp_tz:
-      if (type != VT_DATE) return {};
-      return timestamp_value_literal(field.get_systemtime(), field.get_nanoseconds(),
-                                     field.get_zone_minutes());
-    case k::interval_ym:
-    case k::interval_ds:
-      if (type != VT_BSTR) return {};
-      return (kind == k::interval_ym ? u"TO_YMINTERVAL(" : u"TO_DSINTERVAL(") +
-             quoted_literal(field.get_bstr()) + u")";
-    case k::xml:
-      if (type != VT_BSTR) return {};
-      return u"XMLTYPE(" + clob_literal(field.get_bstr()) + u")";
-    case k::geometry:
-      if (type != VT_ARRAY_UI1) return {};
-      return u"HEXTORAW('" + hex_of(field.get_byte_array()) + u"')";
-    case k::national:
-      if (type != VT_BSTR) return {};
-      return quoted_literal(field.get_bstr(), true);
-    default:
-      return {};
-  }
 }
 
 // The literal of a value as the hook gives it, or as the table writes it.
@@ -98,13 +36,15 @@ std::u16string value_text(ora_table& table, int column, const udb_field* field) 
 
 ora_field_finder::ora_field_finder(const udb_record& record) : validator_(record) {
   names_.reserve(record.size());
-  for (const auto& field : record) names_.push_back(validator_.take_name(field ? field->name : u""));
+  for (const auto& field : record) {
+    names_.push_back(validator_.take_name(field ? field->name : u""));
+    positions_.emplace(names_.back(), static_cast<int>(names_.size() - 1));
+  }
 }
 
 int ora_field_finder::get_field_idx(const std::u16string& name) const {
-  for (std::size_t i = 0; i < names_.size(); ++i)
-    if (names_[i] == name) return static_cast<int>(i);
-  return -1;
+  auto it = positions_.find(name);
+  return it == positions_.end() ? -1 : it->second;
 }
 
 // Only CLOB, NCLOB and BLOB columns take their values through a locator:
@@ -129,6 +69,7 @@ void ora_table::map_layout(const udb_record& record) {
   layout_names_.clear();
   for (const auto& field : record) layout_names_.push_back(field ? field->name : u"");
   layout_pairs_.clear();
+  bound_shapes_.clear();
   column_kinds_.clear();
   for (const auto& column : schema) column_kinds_.push_back(ora_kind_of(column->native_type));
   const ora_field_finder finder(record);
@@ -153,14 +94,34 @@ void ora_table::map_layout(const udb_record& record) {
       layout_pairs_.emplace_back(column, static_cast<int>(f));
     }
   }
+  // The LOB columns the INSERT carries, in schema order.
+  lob_pairs_.clear();
+  for (const auto& pair : layout_pairs_)
+    if (is_locator_kind(column_kinds_[pair.first])) lob_pairs_.push_back(pair);
+  std::sort(lob_pairs_.begin(), lob_pairs_.end());
 }
 
 void ora_table::slow_append(const udb_record& record) {
   tk_trace(1, "ora_table::slow_append");
   map_layout(record);
+  std::u16string row_id;
+  // A traced run writes every value into the statement text, as it logs it.
+  if (!bind_values_ || tk_log_wants(3) || !insert_bound(record, row_id))
+    row_id = insert_literal(record);
+  std::vector<ora_lob_column> lobs;
+  for (const auto& [column, field_at] : lob_pairs_) {
+    // A NULL value went in as NULL: it has no locator to write to.
+    if (has_no_value(record[field_at].get())) continue;
+    lobs.push_back({column, field_at, schema[column]->vartype, schema[column]->name});
+  }
+  ora_lob_insert lob_insert(database->engine(), name, std::move(lobs));
+  lob_insert.insert(row_id, record);
+  ++record_count;
+}
+
+std::u16string ora_table::insert_literal(const udb_record& record) {
   std::u16string columns = u"INSERT /*+ APPEND */ INTO " + ora_quoted(name) + u" (";
   std::u16string values = u" VALUES(";
-  std::vector<int> field_of_column(schema.size(), -1);
   bool first = true;
   for (const auto& [column, field] : layout_pairs_) {
     if (!first) {
@@ -170,40 +131,81 @@ void ora_table::slow_append(const udb_record& record) {
     first = false;
     columns += ora_quoted(schema[column]->name);
     values += value_text(*this, column, record[field].get());
-    field_of_column[column] = field;
   }
-  std::vector<ora_lob_column> lobs;
-  for (std::size_t c = 0; c < schema.size(); ++c) {
-    if (field_of_column[c] < 0 || !is_lob_column(*schema[c])) continue;
-    // A NULL value went in as NULL: it has no locator to write to.
-    const udb_field* field = record[field_of_column[c]].get();
-    if (has_no_value(field)) continue;
-    lobs.push_back({static_cast<int>(c), field_of_column[c], schema[c]->vartype, schema[c]->name});
-  }
-  const std::u16string row_id = rowid.do_insert(columns + u")" + values);
-  ora_lob_insert lob_insert(name, std::move(lobs));
-  lob_insert.insert(row_id, record);
-  ++record_count;
+  // The statement handle now holds this text, not the bound one.
+  bound_shapes_.clear();
+  return rowid.do_insert(columns + u")" + values);
 }
 
-std::u16string ora_table::get_fld_append_wstr(int column, const udb_field* field,
-                                              const t_ftd* column_desc) {
+// The values decided as for the text, then bound to a statement whose text
+// changes only with the shapes of the row's values (a NULL fits any).
+bool ora_table::insert_bound(const udb_record& record, std::u16string& row_id) {
+  row_values_.resize(layout_pairs_.size());
+  row_shapes_.resize(layout_pairs_.size());
+  for (std::size_t i = 0; i < layout_pairs_.size(); ++i) {
+    const auto [column, field_at] = layout_pairs_[i];
+    const udb_field* field = record[field_at].get();
+    if (field && udb_custom_conversion::is_acceptable2(*field)) return false;
+    ora_value& value = row_values_[i];
+    decide_value(column, field, schema[column].get(), value);
+    if (!is_bindable(value)) return false;
+    char16_t shape = shape_of(value);
+    if (shape == 0) {
+      const char16_t before = i < bound_shapes_.size() ? bound_shapes_[i] : u'b';
+      shape = takes_bind(before) ? before : u'b';
+    }
+    row_shapes_[i] = shape;
+  }
+  if (row_shapes_ != bound_shapes_) {
+    std::u16string sql = u"INSERT /*+ APPEND */ INTO " + ora_quoted(name) + u" (";
+    std::u16string values = u" VALUES(";
+    int placeholders = 0;
+    for (std::size_t i = 0; i < layout_pairs_.size(); ++i) {
+      if (i > 0) {
+        sql += u", ";
+        values += u", ";
+      }
+      sql += ora_quoted(schema[layout_pairs_[i].first]->name);
+      std::u16string placeholder;
+      if (takes_bind(row_shapes_[i])) {
+        const std::string number = std::to_string(++placeholders);
+        placeholder = u":" + std::u16string(number.begin(), number.end());
+      }
+      values += expression_of(row_shapes_[i], placeholder);
+    }
+    rowid.prepare_bound(sql + u")" + values, placeholders);
+    bound_shapes_ = row_shapes_;
+  }
+  row_id = rowid.execute_bound(row_values_, bound_shapes_);
+  return true;
+}
+
+void ora_table::decide_value(int column, const udb_field* field, const t_ftd* column_desc,
+                             ora_value& out) {
   const ora_column_kind kind = column >= 0 && static_cast<std::size_t>(column) < column_kinds_.size()
                                    ? column_kinds_[column]
                                    : ora_kind_of(column_desc->native_type);
   // A LOB value, empty included, goes in as an empty LOB its bytes are then
   // written into; a NULL one stays NULL.
   const bool is_null = has_no_value(field);
-  if (is_locator_kind(kind) && !is_null)
-    return kind == ora_column_kind::clob ? u"EMPTY_CLOB()" : u"EMPTY_BLOB()";
+  if (is_locator_kind(kind) && !is_null) {
+    out.kind = kind == ora_column_kind::clob ? ora_value::form::empty_clob : ora_value::form::empty_blob;
+    return;
+  }
   if (!is_null) {
-    std::u16string literal = typed_literal(kind, *field, *column_desc);
-    if (literal.empty()) literal = to_oracle_str(field, column_desc);
-    if (!literal.empty() && literal != u"''" && literal != u"\"\"") return literal;
+    ora_value_of(kind, *field, *column_desc, out);
+    if (out.kind != ora_value::form::null) return;
   }
   if (column_desc->b_not_null && !indexes.is_idx_field(column_desc->name, true))
     reset_not_null_flag(column);
-  return u"NULL";
+  out.kind = ora_value::form::null;
+}
+
+std::u16string ora_table::get_fld_append_wstr(int column, const udb_field* field,
+                                              const t_ftd* column_desc) {
+  ora_value value;
+  decide_value(column, field, column_desc, value);
+  return literal_of(value);
 }
 
 void ora_table::reset_not_null_flag(int column) {
@@ -215,7 +217,7 @@ void ora_table::reset_not_null_flag(int column) {
   const std::u16string sql =
       u"ALTER TABLE " + ora_quoted(name) + u" MODIFY " + ora_quoted(schema[column]->name) + u" NULL";
   tk_trace(3, "Run SQL query: {}\n", sql);
-  ora_stmt stmt;
+  ora_stmt stmt(database->engine());
   stmt.prepare(sql);
   stmt.execute(1, OCI_COMMIT_ON_SUCCESS);
   schema[column]->b_not_null = false;

@@ -29,12 +29,16 @@ std::u16string ora_escaped(const std::u16string& text) {
   return escaped;
 }
 
-std::unique_ptr<udb_database> make_ora_database(const std::u16string& data_source, int mode) {
-  return std::make_unique<ora_database>(data_source, mode);
+std::unique_ptr<udb_database> make_ora_database(ora_engine& engine, const std::u16string& data_source,
+                                                int mode) {
+  return std::make_unique<ora_database>(engine, data_source, mode);
 }
 
 ora_database::ora_database(const std::u16string& data_source, int mode)
-    : udb_database(data_source, mode, true) {
+    : ora_database(ora_engine::instance(), data_source, mode) {}
+
+ora_database::ora_database(ora_engine& engine, const std::u16string& data_source, int mode)
+    : udb_database(data_source, mode, true), engine_(engine) {
   tk_trace(2, "ora_database::ora_database({}, {})", data_source, mode);
   if (mode & no_views_bit) return;
   try {
@@ -63,13 +67,13 @@ std::vector<std::u16string>& ora_database::get_tables() {
 }
 
 void ora_database::init_tables() {
-  ora_engine& engine = ora_engine::instance();
+  ora_engine& engine = engine_;
   const std::u16string sql =
       engine.get_version() < oracle8
           ? u"select TABLE_NAME from user_tables"
           : u"select TABLE_NAME, IOT_TYPE from user_tables where TEMPORARY='N' and NESTED='NO' "
             u"and IOT_TYPE IS NULL OR IOT_TYPE='IOT'";
-  ora_stmt stmt;
+  ora_stmt stmt(engine_);
   stmt.prepare(sql);
   char16_t buffer[table_name_bytes / 2] = {};
   OCIDefine* define = nullptr;
@@ -113,15 +117,15 @@ std::unique_ptr<udb_recordset> ora_database::get_table(const std::u16string& nam
 
 void ora_database::query(const std::u16string& sql) {
   tk_trace(2, "ora_database::query({})", sql);
-  ora_stmt stmt;
+  ora_stmt stmt(engine_);
   stmt.prepare(sql);
   stmt.execute(1, OCI_DEFAULT);
 }
 
 bool ora_database::test_query(const std::u16string& sql) {
   tk_trace(2, "ora_database::test_query({})", sql);
-  ora_engine& engine = ora_engine::instance();
-  ora_stmt stmt;
+  ora_engine& engine = engine_;
+  ora_stmt stmt(engine_);
   port::oci().OCIStmtPrepare(stmt.handle, engine.errhp,
                              reinterpret_cast<const OraText*>(sql.data()),
                              static_cast<ub4>(sql.size() * 2), OCI_NTV_SYNTAX, OCI_DEFAULT);

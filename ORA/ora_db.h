@@ -18,13 +18,20 @@
 #include "UDB/udb_db.h"
 
 class ora_in_validator;
+class ora_engine;
 
 class ora_database : public udb_database {
  public:
   // Bit 7 (0x80) of the mode leaves the views unread; mode 8 is the append
   // mode in which create_relationships does nothing.
+  // Over the process's engine; the other form takes the engine it is given.
   ora_database(const std::u16string& data_source, int mode);
+  ora_database(ora_engine& engine, const std::u16string& data_source, int mode);
   ~ora_database() override;
+
+  // The connection every table, statement and LOB write of this database
+  // runs on.
+  ora_engine& engine() const { return engine_; }
 
   // The table with its columns, keys and indexes; nothing is sent for a
   // table that exists. Returns the table as Oracle describes it, opened for
@@ -77,6 +84,8 @@ class ora_database : public udb_database {
 
   void init_views();
   void init_tables();
+
+  ora_engine& engine_;
 };
 
 // `name` between double quotes (a name holding one is refused with a

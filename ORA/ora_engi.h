@@ -91,7 +91,8 @@ class ora_engine : public tk_singleton<ora_engine> {
 };
 
 // The target database over a connection; defined with ora_database.
-std::unique_ptr<udb_database> make_ora_database(const std::u16string& data_source, int mode);
+std::unique_ptr<udb_database> make_ora_database(ora_engine& engine, const std::u16string& data_source,
+                                                int mode);
 
 // The start-up error when no OCI library can be loaded.
 extern const char* const ora_client_missing_message;

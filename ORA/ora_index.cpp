@@ -3,7 +3,9 @@
 #include "ORA/ora_create.h"
 #include "ORA/ora_db.h"
 #include "ORA/ora_excep.h"
+#include "ORA/ora_report.h"
 #include "TK/tk_log.h"
+#include "TK/tk_utils.h"
 
 namespace {
 
@@ -14,6 +16,13 @@ bool is_unindexable(const t_ftd& column) {
   const bool large = column.size == 0 || column.size > largest_sized_type;
   return large && (column.vartype == VT_BSTR || column.vartype == VT_BLOB ||
                    column.vartype == VT_BLOB_OBJECT || column.vartype == VT_ARRAY_UI1);
+}
+
+// How a report names an index; a key the dump holds without a name is
+// named by its kind.
+std::string describe(const udb_index& index) {
+  if (!index.name.empty()) return "Index \"" + tk_ucs2_to_utf8(index.name) + "\"";
+  return index.primary ? "The primary key" : "A unique key";
 }
 
 }  // namespace
@@ -53,6 +62,10 @@ bool ora_indexes_initializer::map_columns(const udb_index& source,
     const t_ftd& target = *columns_[position];
     if (is_unindexable(target)) {
       tk_trace(2, "Field '{}' cannot be part of index", target.name);
+      ora_report_loss(describe(source) + " of table \"" + tk_ucs2_to_utf8(table) +
+                          "\" is not created: its column \"" + tk_ucs2_to_utf8(target.name) +
+                          "\" is too long to be indexed",
+                      table);
       return false;
     }
     mapped.push_back(target.name);

@@ -116,6 +116,8 @@ std::u16string two(int value) {
   return {static_cast<char16_t>(u'0' + value / 10 % 10), static_cast<char16_t>(u'0' + value % 10)};
 }
 
+}  // namespace
+
 std::u16string date_time_text(const SYSTEMTIME& when) {
   std::u16string year;
   for (char ch : std::to_string(when.wYear + 10000).substr(1)) year += static_cast<char16_t>(ch);
@@ -123,24 +125,27 @@ std::u16string date_time_text(const SYSTEMTIME& when) {
          two(when.wMinute) + u":" + two(when.wSecond);
 }
 
-}  // namespace
-
-std::u16string date_value_literal(const SYSTEMTIME& when) {
-  return u"to_date('" + date_time_text(when) + u"', 'YYYY-MM-DD HH24:MI:SS')";
-}
-
-std::u16string timestamp_value_literal(const SYSTEMTIME& when, std::uint32_t nanoseconds,
-                                       std::optional<int> zone_minutes) {
+std::u16string timestamp_text(const SYSTEMTIME& when, std::uint32_t nanoseconds,
+                              std::optional<int> zone_minutes) {
   std::u16string fraction;
   for (char ch : std::to_string(1000000000u + nanoseconds % 1000000000u).substr(1))
     fraction += static_cast<char16_t>(ch);
   std::u16string text = date_time_text(when) + u"." + fraction;
-  if (!zone_minutes)
-    return u"TO_TIMESTAMP('" + text + u"', 'YYYY-MM-DD HH24:MI:SS.FF9')";
+  if (!zone_minutes) return text;
   const int zone = *zone_minutes;
   const int magnitude = zone < 0 ? -zone : zone;
-  text += (zone < 0 ? u" -" : u" +") + two(magnitude / 60) + u":" + two(magnitude % 60);
-  return u"TO_TIMESTAMP_TZ('" + text + u"', 'YYYY-MM-DD HH24:MI:SS.FF9 TZH:TZM')";
+  return text + (zone < 0 ? u" -" : u" +") + two(magnitude / 60) + u":" + two(magnitude % 60);
+}
+
+std::u16string date_value_literal(const SYSTEMTIME& when) {
+  return u"to_date('" + date_time_text(when) + u"', '" + date_mask + u"')";
+}
+
+std::u16string timestamp_value_literal(const SYSTEMTIME& when, std::uint32_t nanoseconds,
+                                       std::optional<int> zone_minutes) {
+  const std::u16string text = timestamp_text(when, nanoseconds, zone_minutes);
+  if (!zone_minutes) return u"TO_TIMESTAMP('" + text + u"', '" + timestamp_mask + u"')";
+  return u"TO_TIMESTAMP_TZ('" + text + u"', '" + timestamp_tz_mask + u"')";
 }
 
 bool is_numeric_literal_type(VARTYPE type) {

@@ -24,6 +24,16 @@ std::u16string shortest_number_literal(double value, bool single);
 // value: 1.5E+300d, BINARY_DOUBLE_NAN, -BINARY_DOUBLE_INFINITY ...
 std::u16string binary_floating_literal(double value, bool single);
 
+// The masks of the date and timestamp texts below.
+inline constexpr const char16_t* date_mask = u"YYYY-MM-DD HH24:MI:SS";
+inline constexpr const char16_t* timestamp_mask = u"YYYY-MM-DD HH24:MI:SS.FF9";
+inline constexpr const char16_t* timestamp_tz_mask = u"YYYY-MM-DD HH24:MI:SS.FF9 TZH:TZM";
+// "YYYY-MM-DD HH:MM:SS" of a date and time.
+std::u16string date_time_text(const SYSTEMTIME& when);
+// The same with the whole fraction (nine digits) and, given a zone, " +HH:MM".
+std::u16string timestamp_text(const SYSTEMTIME& when, std::uint32_t nanoseconds,
+                              std::optional<int> zone_minutes);
+
 // to_date('YYYY-MM-DD HH24:MI:SS') of a date and time.
 std::u16string date_value_literal(const SYSTEMTIME& when);
 // TO_TIMESTAMP('... .fffffffff', '... FF9') with the whole fraction, or,

@@ -7,9 +7,9 @@
 #include "UDB/udb_db.h"
 #include "port/oci/oci_loader.h"
 
-ora_lob_insert::ora_lob_insert(const std::u16string& table, std::vector<ora_lob_column> columns)
-    : table_(table), columns_(std::move(columns)) {
-  ora_engine& engine = ora_engine::instance();
+ora_lob_insert::ora_lob_insert(ora_engine& engine, const std::u16string& table,
+                               std::vector<ora_lob_column> columns)
+    : engine_(engine), table_(table), columns_(std::move(columns)) {
   locators_.reserve(columns_.size());
   for (std::size_t i = 0; i < columns_.size(); ++i) {
     void* locator = nullptr;
@@ -29,7 +29,7 @@ void ora_lob_insert::insert(const std::u16string& rowid, const udb_record& recor
     tk_trace(2, "Record has no LOBs - skip it");
     return;
   }
-  ora_engine& engine = ora_engine::instance();
+  ora_engine& engine = engine_;
   const auto& oci = port::oci();
   std::u16string sql = u"SELECT ";
   for (std::size_t i = 0; i < columns_.size(); ++i) {
@@ -39,7 +39,7 @@ void ora_lob_insert::insert(const std::u16string& rowid, const udb_record& recor
   sql += u" FROM " + ora_quoted(table_) + u" WHERE ROWID='" + ora_escaped(rowid) +
          u"' FOR UPDATE";
   tk_trace(3, "Run SQL query: {}\n", sql);
-  ora_stmt stmt;
+  ora_stmt stmt(engine);
   stmt.prepare(sql);
   sb2 indicator = 0;
   for (std::size_t i = 0; i < columns_.size(); ++i) {
@@ -79,7 +79,7 @@ void ora_lob_insert::write_blob(int entry, const udb_record& record) {
 
 void ora_lob_insert::write(int entry, const void* bytes, ub4 byte_count, ub4 amount,
                            ub2 charset) {
-  ora_engine& engine = ora_engine::instance();
+  ora_engine& engine = engine_;
   engine.check_err(port::oci().OCILobWrite(engine.svchp, engine.errhp, locators_[entry], &amount,
                                            1, const_cast<void*>(bytes), byte_count, OCI_ONE_PIECE,
                                            nullptr, nullptr, charset, SQLCS_IMPLICIT));

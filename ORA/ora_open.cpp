@@ -16,5 +16,5 @@ std::unique_ptr<udb_database> ora_engine::open_db(const std::u16string& data_sou
                                                   const std::u16string& user,
                                                   const std::u16string& password) {
   connect(data_source, user, password);
-  return make_ora_database(data_source, 1);
+  return make_ora_database(*this, data_source, 1);
 }

@@ -1,11 +1,12 @@
 // ora_get_rowid: the INSERT of one row and the ROWID it returns.
 #include "ORA/ora_engi.h"
 #include "ORA/ora_tab.h"
+#include "ORA/ora_value.h"
 #include "TK/tk_log.h"
 #include "port/oci/oci_loader.h"
 
 std::u16string ora_get_rowid::do_insert(const std::u16string& insert_text) {
-  ora_engine& engine = ora_engine::instance();
+  ora_engine& engine = engine_;
   const auto& oci = port::oci();
   const std::u16string sql = insert_text + u") RETURNING ROWID INTO :1";
   tk_trace(3, "Run SQL query: {}\n", sql);
@@ -22,8 +23,75 @@ std::u16string ora_get_rowid::do_insert(const std::u16string& insert_text) {
   engine.check_err(oci.OCIBindDynamic(bind, engine.errhp, this, &cbf_no_data, this,
                                       &cbf_get_data));
   stmt.execute(1, OCI_COMMIT_ON_SUCCESS);
+  return take_rowid();
+}
+
+std::u16string ora_get_rowid::take_rowid() {
   if (length >= buffer_bytes) throw tk_mail_assertion("ora_tab", 85);
   return std::u16string(buffer, length / 2);
+}
+
+void ora_get_rowid::prepare_bound(const std::u16string& insert_text, int placeholders) {
+  ora_engine& engine = engine_;
+  const auto& oci = port::oci();
+  const std::string position = std::to_string(placeholders + 1);
+  const std::u16string sql =
+      insert_text + u") RETURNING ROWID INTO :" + std::u16string(position.begin(), position.end());
+  tk_trace(3, "Run SQL query: {}\n", sql);
+  stmt.prepare(sql);
+  value_binds_.assign(static_cast<std::size_t>(placeholders), nullptr);
+  engine.check_err(oci.OCIBindByPos(stmt.handle, &bind, engine.errhp,
+                                    static_cast<ub4>(placeholders + 1), buffer, buffer_bytes,
+                                    SQLT_STR, nullptr, nullptr, nullptr, 0, nullptr,
+                                    OCI_DATA_AT_EXEC));
+  engine.check_err(oci.OCIBindDynamic(bind, engine.errhp, this, &cbf_no_data, this,
+                                      &cbf_get_data));
+}
+
+std::u16string ora_get_rowid::execute_bound(std::vector<ora_value>& values,
+                                            const std::u16string& shapes) {
+  using f = ora_value::form;
+  ora_engine& engine = engine_;
+  const auto& oci = port::oci();
+  std::size_t position = 0;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (!takes_bind(shapes[i])) continue;
+    ora_value& value = values[i];
+    const void* data = nullptr;
+    std::size_t size = 0;
+    ub2 type = SQLT_CHR;
+    value.indicator = 0;
+    switch (value.kind) {
+      case f::null:
+        value.indicator = -1;
+        break;
+      case f::integer:
+        data = &value.integer, size = sizeof value.integer, type = SQLT_INT;
+        break;
+      case f::binary_floating:
+        data = &value.floating, size = sizeof value.floating, type = SQLT_BDOUBLE;
+        break;
+      case f::date:
+      case f::timestamp:
+        bound_date_text(value, value.scratch);
+        data = value.scratch.data(), size = value.scratch.size() * 2;
+        break;
+      case f::geometry:
+        data = value.bytes.data(), size = value.bytes.size(), type = SQLT_BIN;
+        break;
+      default:  // text, number digits, interval and XML text
+        data = value.text.data(), size = value.text.size() * 2;
+        break;
+    }
+    ++position;
+    engine.check_err(oci.OCIBindByPos(stmt.handle, &value_binds_[position - 1], engine.errhp,
+                                      static_cast<ub4>(position), const_cast<void*>(data),
+                                      static_cast<sb4>(size), type, &value.indicator, nullptr,
+                                      nullptr, 0, nullptr, OCI_DEFAULT));
+  }
+  length = buffer_bytes;
+  stmt.execute(1, OCI_COMMIT_ON_SUCCESS);
+  return take_rowid();
 }
 
 sb4 ora_get_rowid::cbf_no_data(void*, OCIBind*, ub4, ub4, void** buffer, ub4* length, ub1* piece,

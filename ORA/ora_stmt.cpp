@@ -3,8 +3,9 @@
 #include "ORA/ora_engi.h"
 #include "port/oci/oci_loader.h"
 
-ora_stmt::ora_stmt() {
-  auto& engine = ora_engine::instance();
+ora_stmt::ora_stmt() : ora_stmt(ora_engine::instance()) {}
+
+ora_stmt::ora_stmt(ora_engine& engine) : engine_(engine) {
   engine.check_err(port::oci().OCIHandleAlloc(engine.envhp, reinterpret_cast<void**>(&handle),
                                               OCI_HTYPE_STMT, 0, nullptr));
 }
@@ -14,7 +15,7 @@ ora_stmt::~ora_stmt() {
 }
 
 void ora_stmt::prepare(const std::u16string& sql) {
-  auto& engine = ora_engine::instance();
+  ora_engine& engine = engine_;
   engine.check_err(port::oci().OCIStmtPrepare(handle, engine.errhp,
                                               reinterpret_cast<const OraText*>(sql.data()),
                                               static_cast<ub4>(sql.size() * 2), OCI_NTV_SYNTAX,
@@ -22,7 +23,7 @@ void ora_stmt::prepare(const std::u16string& sql) {
 }
 
 sword ora_stmt::execute(ub4 iterations, ub4 mode) {
-  auto& engine = ora_engine::instance();
+  ora_engine& engine = engine_;
   const sword status = port::oci().OCIStmtExecute(engine.svchp, handle, engine.errhp, iterations,
                                                   0, nullptr, nullptr, mode);
   engine.check_err(status);

@@ -12,9 +12,13 @@
 
 #include "port/oci/oci_api.h"
 
+class ora_engine;
+
 class ora_stmt {
  public:
+  // A handle of the process's engine (callers outside a table's rows).
   ora_stmt();
+  explicit ora_stmt(ora_engine& engine);
   ~ora_stmt();
   ora_stmt(const ora_stmt&) = delete;
   ora_stmt& operator=(const ora_stmt&) = delete;
@@ -26,4 +30,7 @@ class ora_stmt {
   sword execute(ub4 iterations, ub4 mode);
 
   OCIStmt* handle = nullptr;
+
+ private:
+  ora_engine& engine_;
 };

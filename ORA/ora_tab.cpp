@@ -21,7 +21,7 @@ void ora_trace_time_stamp(const char* label) {
 
 ora_table::ora_table(ora_database* db, const std::u16string& table_name, udb_relationships* rels,
                      int mode)
-    : ora_query_results(table_name, u""), database(db), relationships(rels) {
+    : ora_query_results(table_name, u""), database(db), rowid(db->engine()), relationships(rels) {
   tk_trace(2, "ora_table::ora_table({})", table_name);
   ora_trace_time_stamp("Before init_schema");
   init_schema();
@@ -37,21 +37,23 @@ ora_table::ora_table(ora_database* db, const std::u16string& table_name, udb_rel
   } else {
     tk_trace(2, "Indexes are OFF");
   }
-  record_count = ora_engine::instance().get_records_cnt(name, false);
+  record_count = database->engine().get_records_cnt(name, false);
   ora_trace_time_stamp("After get_records_cnt");
+  const auto library = port::current_oci_library();
+  bind_values_ = library && library->embedded;
   tk_trace(2, "Got {} records", record_count);
 }
 
 ora_table::ora_table(ora_database* db, const std::u16string& table_name,
                      const std::u16string& query_text, udb_relationships* rels, int)
-    : ora_query_results(table_name, query_text), database(db), relationships(rels) {
+    : ora_query_results(table_name, query_text), database(db), rowid(db->engine()), relationships(rels) {
   tk_trace(2, "ora_table::ora_table({}, {})", table_name, query_text);
   init_schema();
   if (schema.empty()) {
     tk_trace(2, "Empty table");
     return;
   }
-  ora_engine& engine = ora_engine::instance();
+  ora_engine& engine = database->engine();
   record_count = query.empty() ? engine.get_records_cnt(name, false)
                                : engine.get_records_cnt(query, true);
 }
@@ -59,8 +61,8 @@ ora_table::ora_table(ora_database* db, const std::u16string& table_name,
 ora_table::~ora_table() { tk_trace(2, "ora_table::dtor"); }
 
 int ora_table::get_columns_cnt() {
-  ora_engine& engine = ora_engine::instance();
-  ora_stmt stmt;
+  ora_engine& engine = database->engine();
+  ora_stmt stmt(database->engine());
   stmt.prepare(u"SELECT COUNT(*) FROM " + ora_engine::get_tab_columns_view() + u" WHERE " +
                ora_engine::get_table_filter(name));
   sb4 count = 0;

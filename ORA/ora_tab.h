@@ -5,23 +5,29 @@
 // one that existed, and rows are appended to it one at a time.
 //
 // append_record matches each record's fields to the table's columns by
-// name, writes one INSERT with every value as a literal (committed on
-// success, the new row's ROWID returned through the one bind of the
-// writer), then writes the row's LOB values through locators selected by
-// that ROWID and commits them. Built by ora_database::get_table and owned by
+// name (once per record layout), writes one INSERT per row (committed on
+// success, the new row's ROWID returned through a dynamic out-bind), then
+// writes the row's LOB values through locators selected by that ROWID and
+// commits them. Into Oracle every value is a literal of the statement text;
+// the embedded engine takes the same values bound in their own types to a
+// statement prepared once per shape of the row, which it does not read
+// again. Built by ora_database::get_table and owned by
 // the caller; holds the INSERT statement handle for its whole life. Used by
-// the thread that runs the conversion. REQUIRES: the ora_engine exists and
-// is connected while it lives.
+// the thread that runs the conversion; runs on its database's engine.
+// REQUIRES: the ora_engine exists and is connected while it lives.
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ORA/ora_colkind.h"
 #include "ORA/ora_qres.h"
 #include "ORA/ora_stmt.h"
 #include "ORA/ora_vali.h"
+#include "ORA/ora_value.h"
 
 class ora_database;
+class ora_engine;
 class udb_relationships;
 
 // The level-3 line "<label>: dd/mm/yyyy hh:mm:ss" (local time) that shows
@@ -33,7 +39,7 @@ class ora_get_rowid {
  public:
   static constexpr ub4 buffer_bytes = 512;
 
-  ora_get_rowid() = default;
+  explicit ora_get_rowid(ora_engine& engine) : engine_(engine), stmt(engine) {}
   ora_get_rowid(const ora_get_rowid&) = delete;
   ora_get_rowid& operator=(const ora_get_rowid&) = delete;
 
@@ -41,15 +47,32 @@ class ora_get_rowid {
   // success; returns the new row's ROWID.
   std::u16string do_insert(const std::u16string& insert_text);
 
+  // Prepares `insert_text` (an INSERT whose VALUES hold `placeholders`
+  // placeholders :1 ... :n) + " RETURNING ROWID INTO :n+1", to run row
+  // after row.
+  void prepare_bound(const std::u16string& insert_text, int placeholders);
+  // Binds the values whose shapes take a placeholder, in order, runs the
+  // prepared INSERT with commit on success and returns the new row's ROWID.
+  std::u16string execute_bound(std::vector<ora_value>& values, const std::u16string& shapes);
+
   static sb4 cbf_no_data(void* context, OCIBind* bind, ub4 iteration, ub4 index, void** buffer,
                          ub4* length, ub1* piece, void** indicator);
   static sb4 cbf_get_data(void* context, OCIBind* bind, ub4 iteration, ub4 index, void** buffer,
                           ub4** length, ub1* piece, void** indicator, ub2** return_code);
 
   ub4 length = buffer_bytes;
+
+ private:
+  ora_engine& engine_;
+
+ public:
   ora_stmt stmt;
   OCIBind* bind = nullptr;
   char16_t buffer[buffer_bytes / 2] = {};
+
+ private:
+  std::u16string take_rowid();
+  std::vector<OCIBind*> value_binds_;
 };
 
 // The record's field names as the target names its columns: the same
@@ -64,6 +87,7 @@ class ora_field_finder {
  private:
   ora_fn_validator validator_;
   std::vector<std::u16string> names_;
+  std::unordered_map<std::u16string, int> positions_;
 };
 
 // One LOB column that an INSERT carried: schema position, record position,
@@ -79,7 +103,8 @@ struct ora_lob_column {
 // LOB column, freed when destroyed.
 class ora_lob_insert {
  public:
-  ora_lob_insert(const std::u16string& table, std::vector<ora_lob_column> columns);
+  ora_lob_insert(ora_engine& engine, const std::u16string& table,
+                 std::vector<ora_lob_column> columns);
   ~ora_lob_insert();
   ora_lob_insert(const ora_lob_insert&) = delete;
   ora_lob_insert& operator=(const ora_lob_insert&) = delete;
@@ -93,6 +118,7 @@ class ora_lob_insert {
  private:
   void write(int entry, const void* bytes, ub4 byte_count, ub4 amount, ub2 charset);
 
+  ora_engine& engine_;
   std::u16string table_;
   std::vector<ora_lob_column> columns_;
   std::vector<OCILobLocator*> locators_;
@@ -116,6 +142,9 @@ class ora_table : public ora_query_results {
   void slow_append(const udb_record& record);
   // The SQL text of one value for the INSERT.
   std::u16string get_fld_append_wstr(int column, const udb_field* field, const t_ftd* column_desc);
+  // How one value goes into the INSERT (a NULL for a NOT NULL column first
+  // drops the constraint, as the literal's rules say).
+  void decide_value(int column, const udb_field* field, const t_ftd* column_desc, ora_value& out);
   // Drops the NOT NULL constraint of one column.
   void reset_not_null_flag(int column);
 
@@ -130,8 +159,8 @@ class ora_table : public ora_query_results {
   static bool is_lob_column(const t_ftd& column);
 
   int rows_read = 0;
-  ora_get_rowid rowid;
   ora_database* database = nullptr;
+  ora_get_rowid rowid;
   udb_relationships* relationships = nullptr;
 
  private:
@@ -140,7 +169,17 @@ class ora_table : public ora_query_results {
   // layout_names_: (schema position, record position) in INSERT order.
   std::vector<std::u16string> layout_names_;
   std::vector<std::pair<int, int>> layout_pairs_;
+  std::vector<std::pair<int, int>> lob_pairs_;
   std::vector<ora_column_kind> column_kinds_;
+  // The embedded engine takes each row's values bound to a statement
+  // prepared once per shape of the row (`bound_shapes_`, empty when none is
+  // prepared); the values are kept per column, row after row.
+  bool bind_values_ = false;
+  std::vector<ora_value> row_values_;
+  std::u16string row_shapes_;
+  std::u16string bound_shapes_;
+  std::u16string insert_literal(const udb_record& record);
+  bool insert_bound(const udb_record& record, std::u16string& row_id);
   bool same_layout(const udb_record& record) const;
   void map_layout(const udb_record& record);
   void read_dictionary();

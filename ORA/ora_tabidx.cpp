@@ -14,9 +14,8 @@ namespace {
 constexpr int oracle8 = 0x80000;
 
 // A COUNT(*) whose failure counts as 0.
-int count_or_zero(const std::u16string& sql) {
-  ora_engine& engine = ora_engine::instance();
-  ora_stmt stmt;
+int count_or_zero(ora_engine& engine, const std::u16string& sql) {
+  ora_stmt stmt(engine);
   stmt.prepare(sql);
   sb4 count = 0;
   OCIDefine* define = nullptr;
@@ -62,7 +61,7 @@ void ora_table::init_indexes(int mode) {
 
 void ora_table::init_primary_key() {
   const std::u16string table = ora_escaped(name);
-  const int keys = count_or_zero(u"SELECT count(*) FROM user_constraints WHERE table_name='" +
+  const int keys = count_or_zero(database->engine(), u"SELECT count(*) FROM user_constraints WHERE table_name='" +
                                  table + u"' AND constraint_type='P'");
   ora_trace_time_stamp("After check PK presence");
   if (keys == 0) {
@@ -93,7 +92,7 @@ void ora_table::init_primary_key() {
 
 void ora_table::init_other_indexes() {
   const std::u16string table = ora_escaped(name);
-  const bool generated_column = ora_engine::instance().get_version() >= oracle8;
+  const bool generated_column = database->engine().get_version() >= oracle8;
   std::u16string sql =
       u"SELECT user_indexes.index_name, user_indexes.uniqueness, user_ind_columns.column_name "
       u"FROM user_ind_columns, user_indexes where user_ind_columns.table_name = '" +
@@ -126,7 +125,7 @@ void ora_table::init_other_indexes() {
 
 void ora_table::init_foreign_keys(const std::u16string& key) {
   const std::u16string escaped_key = ora_escaped(key);
-  const int count = count_or_zero(u"select count(*) from USER_CONSTRAINTS where R_CONSTRAINT_NAME='" +
+  const int count = count_or_zero(database->engine(), u"select count(*) from USER_CONSTRAINTS where R_CONSTRAINT_NAME='" +
                                   escaped_key + u"' and CONSTRAINT_TYPE='R'");
   if (count == 0) {
     tk_trace(2, "No foreign keys found");

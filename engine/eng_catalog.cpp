@@ -102,9 +102,19 @@ bool catalog::is_dictionary_view(const std::string& name) {
 }
 
 int table_info::find_column(const std::string& name) const {
+  if (positions_.size() == columns.size() && !positions_.empty()) {
+    auto it = positions_.find(name);
+    return it == positions_.end() ? -1 : it->second;
+  }
   for (std::size_t i = 0; i < columns.size(); ++i)
     if (columns[i].name == name) return static_cast<int>(i);
   return -1;
+}
+
+void table_info::index_columns() {
+  positions_.clear();
+  for (std::size_t i = 0; i < columns.size(); ++i)
+    positions_.emplace(columns[i].name, static_cast<int>(i));
 }
 
 void catalog::install() {
@@ -181,6 +191,7 @@ table_info catalog::load_table(const std::string& name) {
     t.autofill.push_back(autofill_sequence(name, c.name).value_or(""));
     t.columns.push_back(std::move(c));
   }
+  t.index_columns();
   return t;
 }
 

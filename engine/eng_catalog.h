@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -38,6 +39,11 @@ struct table_info {
 
   // Position of the column named exactly `name`, or -1.
   int find_column(const std::string& name) const;
+  // Fills the name index that find_column uses for a table of many columns.
+  void index_columns();
+
+ private:
+  std::unordered_map<std::string, int> positions_;
 };
 
 struct key_info {  // a constraint (P, U, R, C) or an index

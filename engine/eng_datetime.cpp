@@ -188,7 +188,39 @@ class mask_reader {
 
 }  // namespace
 
+namespace {
+
+// The writer's own form, "YYYY-MM-DD HH24:MI:SS" with or without ".FF9",
+// read by position; nothing when the text or a field is out of the plain
+// form (the mask reader then says what is wrong).
+std::optional<datetime> read_plain(std::string_view value, bool fraction) {
+  constexpr std::string_view form = "dddd-dd-dd dd:dd:dd.ddddddddd";
+  const std::size_t length = fraction ? form.size() : 19;
+  if (value.size() != length) return std::nullopt;
+  for (std::size_t i = 0; i < length; ++i)
+    if (form[i] == 'd' ? !is_digit(value[i]) : value[i] != form[i]) return std::nullopt;
+  auto number = [&](std::size_t at, std::size_t width) {
+    int n = 0;
+    for (std::size_t i = at; i < at + width; ++i) n = n * 10 + (value[i] - '0');
+    return n;
+  };
+  datetime r;
+  r.year = number(0, 4), r.month = number(5, 2), r.day = number(8, 2);
+  r.hour = number(11, 2), r.minute = number(14, 2), r.second = number(17, 2);
+  r.nanos = fraction ? number(20, 9) : 0;
+  if (r.year < 1 || r.month < 1 || r.month > 12 || r.day < 1 || r.day > days_in_month(r.year, r.month) ||
+      r.hour > 23 || r.minute > 59 || r.second > 59)
+    return std::nullopt;
+  return r;
+}
+
+}  // namespace
+
 datetime parse_with_mask(std::string_view value, std::string_view mask) {
+  // Every date and timestamp the writer sends is in this form.
+  const bool plain = mask == "YYYY-MM-DD HH24:MI:SS";
+  if (plain || mask == "YYYY-MM-DD HH24:MI:SS.FF9")
+    if (auto r = read_plain(value, !plain)) return *r;
   return mask_reader(value, mask).run();
 }
 
@@ -213,19 +245,55 @@ std::optional<datetime> parse_stored(std::string_view text) {
   return d;
 }
 
+namespace {
+
+// `width` digits of a value in 0 .. 10^width - 1, leading zeros kept.
+void put_digits(std::string& out, int value, int width) {
+  char digits[10];
+  for (int i = width - 1; i >= 0; --i, value /= 10) digits[i] = static_cast<char>('0' + value % 10);
+  out.append(digits, static_cast<std::size_t>(width));
+}
+
+}  // namespace
+
 std::string format_date(const datetime& v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", v.year, v.month,
-                v.day, v.hour, v.minute, v.second);
-  return buf;
+  // Written digit by digit: every stored date and timestamp passes here.
+  if (v.year < 0 || v.year > 9999 || v.month < 0 || v.month > 99 || v.day < 0 || v.day > 99 ||
+      v.hour < 0 || v.hour > 99 || v.minute < 0 || v.minute > 99 || v.second < 0 || v.second > 99) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", v.year, v.month, v.day, v.hour,
+                  v.minute, v.second);
+    return buf;
+  }
+  std::string out;
+  out.reserve(30);
+  put_digits(out, v.year, 4);
+  out += '-';
+  put_digits(out, v.month, 2);
+  out += '-';
+  put_digits(out, v.day, 2);
+  out += ' ';
+  put_digits(out, v.hour, 2);
+  out += ':';
+  put_digits(out, v.minute, 2);
+  out += ':';
+  put_digits(out, v.second, 2);
+  return out;
 }
 
 std::string format_timestamp(const datetime& v, int fraction_digits) {
   std::string out = format_date(v);
   if (fraction_digits <= 0) return out;
   char frac[16];
-  std::snprintf(frac, sizeof frac, "%09d", v.nanos);
-  return out + "." + std::string(frac, static_cast<std::size_t>(fraction_digits > 9 ? 9 : fraction_digits));
+  if (v.nanos >= 0 && v.nanos <= 999999999) {
+    int n = v.nanos;
+    for (int i = 8; i >= 0; --i, n /= 10) frac[i] = static_cast<char>('0' + n % 10);
+  } else {
+    std::snprintf(frac, sizeof frac, "%09d", v.nanos);
+  }
+  out += '.';
+  out.append(frac, static_cast<std::size_t>(fraction_digits > 9 ? 9 : fraction_digits));
+  return out;
 }
 
 }  // namespace engine

@@ -104,6 +104,7 @@ const std::map<int, std::string_view>& standard_texts() {
       {2264, "name already used by an existing constraint"},
       {2289, "sequence does not exist"},
       {2437, "cannot validate - primary key violated"},
+      {3115, "unsupported network datatype or representation"},
       {4043, "object does not exist"},
       {4080, "trigger does not exist"},
       {12154, "TNS:could not resolve the connect identifier specified"},

@@ -4,6 +4,7 @@
 #include "engine/eng_error.h"
 #include "engine/eng_lexer.h"
 #include "engine/eng_session.h"
+#include "engine/eng_text.h"
 #include "engine/eng_value.h"
 
 #include <algorithm>
@@ -39,24 +40,56 @@ std::vector<int> read_target_columns(token_reader& in, const table_info& t) {
   return out;
 }
 
-std::vector<literal> read_values(token_reader& in, std::size_t expected, const std::string& user) {
+// A placeholder, or a conversion of one ("TO_NUMBER(:2)", "TO_TIMESTAMP(:3,
+// 'mask')"); anything else is a constant expression.
+insert_source read_source(token_reader& in, const std::string& user, std::vector<std::string>& placeholders) {
+  insert_source out;
+  if (in.peek().kind == tok::bind) {
+    out.placeholder = static_cast<int>(placeholders.size());
+    placeholders.push_back(ascii_upper(in.next().text));
+    return out;
+  }
+  if (in.peek().kind == tok::word && in.is_symbol("(", 1) && in.peek(2).kind == tok::bind) {
+    if (auto how = conversion_named(ascii_upper(in.peek().text))) {
+      in.next();
+      in.next();
+      out.placeholder = static_cast<int>(placeholders.size());
+      placeholders.push_back(ascii_upper(in.next().text));
+      out.how = *how;
+      if (in.accept_symbol(",")) {
+        const token& mask = in.next();
+        if (mask.kind != tok::string) throw ora_error(936);
+        out.mask = mask.text;
+      }
+      in.expect_symbol(")");
+      return out;
+    }
+  }
+  out.constant = read_literal(in, user);
+  return out;
+}
+
+std::vector<insert_source> read_values(token_reader& in, std::size_t expected, const std::string& user,
+                                       std::vector<std::string>& placeholders) {
   in.expect_word("VALUES", 926);
   in.expect_symbol("(");
-  std::vector<literal> out;
+  std::vector<insert_source> out;
   do {
     if (out.size() == expected) throw ora_error(913);
-    out.push_back(read_literal(in, user));
+    out.push_back(read_source(in, user, placeholders));
   } while (in.accept_symbol(","));
   in.expect_symbol(")");
   if (out.size() < expected) throw ora_error(947);
   return out;
 }
 
-bool read_returning(token_reader& in) {
+bool read_returning(token_reader& in, std::string& placeholder) {
   if (!in.accept_word("RETURNING") && !in.accept_word("RETURN")) return false;
   in.expect_word("ROWID", 904);
   in.expect_word("INTO", 925);
-  if (in.next().kind != tok::bind) throw ora_error(1036);
+  const token& t = in.next();
+  if (t.kind != tok::bind) throw ora_error(1036);
+  placeholder = ascii_upper(t.text);
   return true;
 }
 
@@ -97,26 +130,48 @@ literal default_of(const session& s, const column_info& c) {
 
 }  // namespace
 
-insert_result run_insert(session& s, token_reader& in) {
+prepared_insert prepare_insert(session& s, token_reader& in) {
   in.expect_word("INTO", 925);
   std::string schema;
   std::string name = in.qualified_name(&schema);
   if (!schema.empty() && schema != s.owner()) throw ora_error(942);
-  auto table = s.dictionary().find_table(name);
-  if (!table || table->is_view) throw ora_error(942);
-  const table_info& t = *table;
-  std::vector<int> targets = read_target_columns(in, t);
-  std::vector<literal> values = read_values(in, targets.size(), s.owner());
-  insert_result result;
-  result.returns_rowid = read_returning(in);
+  prepared_insert out;
+  out.table = s.dictionary().find_table(name);
+  if (!out.table || out.table->is_view) throw ora_error(942);
+  out.targets = read_target_columns(in, *out.table);
+  out.values = read_values(in, out.targets.size(), s.owner(), out.placeholder_names);
+  out.placeholders = out.placeholder_names.size();
+  out.sqlite_sql = insert_sql(*out.table);
+  out.returns_rowid = read_returning(in, out.returning_name);
   in.expect_end();
+  return out;
+}
 
+insert_result execute_insert(session& s, const prepared_insert& insert,
+                             const std::vector<std::optional<literal>>& bound) {
+  const table_info& t = *insert.table;
   std::vector<stored_value> row(t.columns.size());
   std::vector<bool> given(t.columns.size(), false);
-  for (std::size_t i = 0; i < targets.size(); ++i) {
-    const column_info& c = t.columns[static_cast<std::size_t>(targets[i])];
-    row[static_cast<std::size_t>(targets[i])] = store_value(values[i], c.type, column_path(s, t, c));
-    given[static_cast<std::size_t>(targets[i])] = true;
+  for (std::size_t i = 0; i < insert.targets.size(); ++i) {
+    const std::size_t target = static_cast<std::size_t>(insert.targets[i]);
+    const column_info& c = t.columns[target];
+    const insert_source& source = insert.values[i];
+    if (source.placeholder < 0) {
+      row[target] = store_value(source.constant, c.type, column_path(s, t, c));
+    } else {
+      const std::size_t at = static_cast<std::size_t>(source.placeholder);
+      if (at >= bound.size() || !bound[at]) throw ora_error(1008);
+      const literal& value = *bound[at];
+      if (source.how == conversion::none || value.k == literal::kind::null) {
+        row[target] = store_value(value, c.type, column_path(s, t, c));
+      } else {
+        // A conversion reads the bound value as its text.
+        std::string text = value.k == literal::kind::text ? value.text : text_of_literal(value);
+        row[target] = store_value(convert_text(source.how, std::move(text), source.mask), c.type,
+                                  column_path(s, t, c));
+      }
+    }
+    given[target] = true;
   }
   s.begin_work();
   for (std::size_t i = 0; i < t.columns.size(); ++i) {
@@ -129,15 +184,23 @@ insert_result run_insert(session& s, token_reader& in) {
     if (row[i].is_null() && !c.nullable)
       throw ora_error::with_text(1400, "cannot insert NULL into (" + column_path(s, t, c).path() + ")");
   }
-  sqlite_stmt& stmt = s.cached(insert_sql(t));
+  sqlite_stmt& stmt = s.cached(insert.sqlite_sql);
   for (std::size_t i = 0; i < row.size(); ++i) bind_value(stmt.get(), static_cast<int>(i + 1), row[i]);
   int rc = sqlite3_step(stmt.get());
   if (rc != SQLITE_DONE) {
     if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY) throw_unique_violation(s, t);
     throw_sqlite(s.db(), rc);
   }
+  insert_result result;
   result.address = {t.object_id, sqlite3_last_insert_rowid(s.db())};
+  result.returns_rowid = insert.returns_rowid;
+  result.returning_name = insert.returning_name;
+  result.returning_position = insert.placeholders + 1;
   return result;
+}
+
+insert_result run_insert(session& s, token_reader& in) {
+  return execute_insert(s, prepare_insert(s, in), {});
 }
 
 }  // namespace engine

@@ -7,20 +7,58 @@
 // Thread use: the session's thread.
 
 #include "engine/eng_rowid.h"
+#include "engine/eng_value.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace engine {
 
 class session;
 class token_reader;
+struct table_info;
+
+// One value of an INSERT: a constant, or a placeholder (the n-th of the
+// statement, counted from 0) with the conversion it stands in.
+struct insert_source {
+  literal constant;
+  int placeholder = -1;
+  conversion how = conversion::none;
+  std::string mask;  // of a date conversion; empty: the default
+};
+
+// An INSERT read once, to run with the values bound to its placeholders.
+struct prepared_insert {
+  std::shared_ptr<const table_info> table;
+  std::vector<int> targets;  // column positions, in VALUES order
+  std::vector<insert_source> values;
+  std::size_t placeholders = 0;  // value placeholders, RETURNING's not counted
+  std::vector<std::string> placeholder_names;  // upper case, without ':'
+  std::string sqlite_sql;        // the SQLite INSERT of every column
+  bool returns_rowid = false;
+  std::string returning_name;    // the RETURNING placeholder, without ':'
+};
 
 struct insert_result {
   row_address address;
   bool returns_rowid = false;
+  std::string returning_name;
+  std::size_t returning_position = 0;  // 1-based among all placeholders
 };
 
+// Reads the tokens after INSERT. Throws ora_error 904, 913, 942, 947, 957.
+prepared_insert prepare_insert(session& s, token_reader& in);
+
+// Stores one row of `insert` in the session's open transaction; `bound`
+// holds the placeholders' values (NULL for a placeholder bound to none).
+// Throws ora_error 1, 1008, 1400 and the value conversion errors.
+insert_result execute_insert(session& s, const prepared_insert& insert,
+                             const std::vector<std::optional<literal>>& bound);
+
 // Reads the tokens after INSERT and stores the row in the session's open
-// transaction. Throws ora_error 1, 904, 913, 942, 947, 957, 1400 and the
-// value conversion errors.
+// transaction: a statement without bound values.
 insert_result run_insert(session& s, token_reader& in);
 
 }  // namespace engine

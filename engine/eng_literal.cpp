@@ -19,8 +19,8 @@ std::string read_string_argument(token_reader& in) {
   return t.text;
 }
 
-// TO_DATE / TO_TIMESTAMP ( text [, mask] ).
-literal read_conversion(token_reader& in, bool timestamp) {
+// TO_DATE / TO_TIMESTAMP / TO_TIMESTAMP_TZ ( text [, mask] ).
+literal read_conversion(token_reader& in, conversion how) {
   in.expect_symbol("(");
   literal v;
   if (in.accept_word("NULL")) {
@@ -29,13 +29,10 @@ literal read_conversion(token_reader& in, bool timestamp) {
     return v;
   }
   std::string text = read_string_argument(in);
-  std::string mask = timestamp ? std::string(nls_date_mask) + ".FF" : std::string(nls_date_mask);
+  std::string mask;
   if (in.accept_symbol(",")) mask = read_string_argument(in);
   in.expect_symbol(")");
-  if (text.empty()) return v;
-  v.k = timestamp ? literal::kind::timestamp : literal::kind::date;
-  v.when = parse_with_mask(text, mask);
-  return v;
+  return convert_text(how, std::move(text), mask);
 }
 
 std::string hex_to_bytes(std::string_view hex) {
@@ -52,43 +49,12 @@ std::string hex_to_bytes(std::string_view hex) {
   return out;
 }
 
-// TO_TIMESTAMP_TZ ( text [, mask] ): the text ends in its UTC offset, the
-// mask in TZH:TZM.
-literal read_zoned_conversion(token_reader& in) {
-  in.expect_symbol("(");
-  literal v;
-  if (in.accept_word("NULL")) {
-    if (in.accept_symbol(",")) read_string_argument(in);
-    in.expect_symbol(")");
-    return v;
-  }
-  std::string text = read_string_argument(in);
-  std::string mask = std::string(nls_date_mask) + ".FF TZH:TZM";
-  if (in.accept_symbol(",")) mask = read_string_argument(in);
-  in.expect_symbol(")");
-  if (text.empty()) return v;
-  auto zoned = split_zone(text);
-  if (!zoned) throw ora_error(1857);
-  std::string date_mask = mask;
-  const std::size_t zone_at = ascii_upper(mask).find("TZH");
-  if (zone_at != std::string::npos) date_mask = mask.substr(0, zone_at);
-  while (!date_mask.empty() && date_mask.back() == ' ') date_mask.pop_back();
-  v.k = literal::kind::timestamp_tz;
-  v.when = parse_with_mask(zoned->first, date_mask);
-  v.zone_minutes = zoned->second;
-  return v;
-}
-
 // TO_YMINTERVAL / TO_DSINTERVAL ( text ): kept as the text Oracle prints.
 literal read_interval(token_reader& in) {
   in.expect_symbol("(");
   std::string text = read_string_argument(in);
   in.expect_symbol(")");
-  literal v;
-  if (text.empty()) return v;
-  v.k = literal::kind::interval;
-  v.text = std::move(text);
-  return v;
+  return convert_text(conversion::interval, std::move(text), {});
 }
 
 // CHR(n): the character of code n in the database character set (UTF-8
@@ -173,9 +139,9 @@ literal now_literal() {
 }
 
 literal read_function(token_reader& in, const std::string& word, const std::string& user) {
-  if (word == "TO_DATE") return read_conversion(in, false);
-  if (word == "TO_TIMESTAMP") return read_conversion(in, true);
-  if (word == "TO_TIMESTAMP_TZ") return read_zoned_conversion(in);
+  if (word == "TO_DATE") return read_conversion(in, conversion::date);
+  if (word == "TO_TIMESTAMP") return read_conversion(in, conversion::timestamp);
+  if (word == "TO_TIMESTAMP_TZ") return read_conversion(in, conversion::timestamp_tz);
   if (word == "TO_YMINTERVAL" || word == "TO_DSINTERVAL") return read_interval(in);
   if (word == "CHR") return read_chr(in);
   if (word == "TO_CLOB" || word == "TO_NCLOB" || word == "TO_CHAR" || word == "TO_NCHAR" ||
@@ -193,10 +159,7 @@ literal read_function(token_reader& in, const std::string& word, const std::stri
     in.expect_symbol("(");
     std::string hex = read_string_argument(in);
     in.expect_symbol(")");
-    if (hex.empty()) return v;
-    v.k = literal::kind::raw;
-    v.text = hex_to_bytes(hex);
-    return v;
+    return convert_text(conversion::raw, std::move(hex), {});
   }
   if (word == "SYSDATE" || word == "SYSTIMESTAMP" || word == "CURRENT_DATE") return now_literal();
   if (word == "USER") {
@@ -211,6 +174,68 @@ literal read_function(token_reader& in, const std::string& word, const std::stri
 }  // namespace
 
 std::string hex_text_to_bytes(std::string_view hex) { return hex_to_bytes(hex); }
+
+std::optional<conversion> conversion_named(std::string_view word) {
+  if (word == "TO_DATE") return conversion::date;
+  if (word == "TO_TIMESTAMP") return conversion::timestamp;
+  if (word == "TO_TIMESTAMP_TZ") return conversion::timestamp_tz;
+  if (word == "TO_YMINTERVAL" || word == "TO_DSINTERVAL") return conversion::interval;
+  if (word == "HEXTORAW") return conversion::raw;
+  if (word == "TO_NUMBER") return conversion::number;
+  if (word == "TO_CLOB" || word == "TO_NCLOB" || word == "TO_CHAR" || word == "TO_NCHAR" ||
+      word == "XMLTYPE")
+    return conversion::none;
+  return std::nullopt;
+}
+
+literal convert_text(conversion how, std::string text, std::string_view mask) {
+  literal v;
+  if (text.empty()) return v;  // Oracle's empty text is NULL, converted or not
+  switch (how) {
+    case conversion::none:
+      v.k = literal::kind::text;
+      v.text = std::move(text);
+      return v;
+    case conversion::number: {
+      auto d = parse_decimal(text);
+      if (!d) throw ora_error(1722);
+      if (d->is_zero()) d->negative = false;
+      v.k = literal::kind::number;
+      v.number = std::move(*d);
+      return v;
+    }
+    case conversion::date:
+    case conversion::timestamp: {
+      const bool timestamp = how == conversion::timestamp;
+      std::string fallback = timestamp ? std::string(nls_date_mask) + ".FF" : std::string(nls_date_mask);
+      v.k = timestamp ? literal::kind::timestamp : literal::kind::date;
+      v.when = parse_with_mask(text, mask.empty() ? std::string_view(fallback) : mask);
+      return v;
+    }
+    case conversion::timestamp_tz: {
+      // The text ends in its UTC offset, the mask in TZH:TZM.
+      auto zoned = split_zone(text);
+      if (!zoned) throw ora_error(1857);
+      std::string date_mask = mask.empty() ? std::string(nls_date_mask) + ".FF TZH:TZM" : std::string(mask);
+      const std::size_t zone_at = ascii_upper(date_mask).find("TZH");
+      if (zone_at != std::string::npos) date_mask.erase(zone_at);
+      while (!date_mask.empty() && date_mask.back() == ' ') date_mask.pop_back();
+      v.k = literal::kind::timestamp_tz;
+      v.when = parse_with_mask(zoned->first, date_mask);
+      v.zone_minutes = zoned->second;
+      return v;
+    }
+    case conversion::interval:
+      v.k = literal::kind::interval;
+      v.text = std::move(text);
+      return v;
+    case conversion::raw:
+      v.k = literal::kind::raw;
+      v.text = hex_to_bytes(text);
+      return v;
+  }
+  return v;
+}
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include "engine/eng_cursor.h"
 #include "engine/eng_error.h"
+#include "engine/eng_insert.h"
 #include "engine/eng_text.h"
 
 #include <cerrno>
@@ -70,10 +71,17 @@ session::session(const std::string& connect_identifier, const std::string& user)
   open_file(path);
   claim_schema(path, name);
   catalog_->create_dictionary_views();
+  begin_ = sqlite_stmt(db_.get(), "BEGIN", true);
+  commit_ = sqlite_stmt(db_.get(), "COMMIT", true);
+  rollback_ = sqlite_stmt(db_.get(), "ROLLBACK", true);
 }
 
 session::~session() {
+  inserts_.clear();
   cache_.clear();
+  begin_ = sqlite_stmt();
+  commit_ = sqlite_stmt();
+  rollback_ = sqlite_stmt();
   catalog_.reset();
   if (!db_) return;
   if (!sqlite3_get_autocommit(db_.get())) sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
@@ -136,22 +144,30 @@ void session::claim_schema(const std::string& path, const std::string& user) {
 
 bool session::in_transaction() const { return !sqlite3_get_autocommit(db_.get()); }
 
+void session::run(sqlite_stmt& statement) {
+  int rc = sqlite3_step(statement.get());
+  sqlite3_reset(statement.get());
+  if (rc != SQLITE_DONE) throw_sqlite(db_.get(), rc);
+}
+
 void session::begin_work() {
-  if (!in_transaction()) db_.exec("BEGIN");
+  if (!in_transaction()) run(begin_);
 }
 
 void session::commit() {
-  if (in_transaction()) db_.exec("COMMIT");
+  if (in_transaction()) run(commit_);
 }
 
 void session::rollback() {
-  if (in_transaction()) db_.exec("ROLLBACK");
+  if (in_transaction()) run(rollback_);
   catalog_->invalidate();
+  forget_inserts();
 }
 
 void session::run_ddl(const std::function<void()>& work) {
   commit();
   cache_.clear();
+  forget_inserts();
   for (cursor* c : cursors_) c->close();
   db_.exec("BEGIN");
   try {
@@ -170,6 +186,26 @@ sqlite_stmt& session::cached(const std::string& sql) {
   if (it == cache_.end()) it = cache_.emplace(sql, sqlite_stmt(db_.get(), sql, true)).first;
   it->second.reset();
   return it->second;
+}
+
+void session::forget_inserts() {
+  inserts_.clear();
+  ++insert_generation_;
+}
+
+const prepared_insert* session::kept_insert(const std::string& sql) const {
+  auto it = inserts_.find(sql);
+  return it == inserts_.end() ? nullptr : it->second.get();
+}
+
+const prepared_insert& session::keep_insert(const std::string& sql, prepared_insert insert) {
+  // A writer keeps a few statement shapes per table; more means texts that
+  // are not reused, and memory stays flat.
+  constexpr std::size_t most_kept = 64;
+  if (inserts_.size() >= most_kept) forget_inserts();
+  auto& slot = inserts_[sql];
+  slot = std::make_unique<prepared_insert>(std::move(insert));
+  return *slot;
 }
 
 }  // namespace engine

@@ -22,6 +22,7 @@
 namespace engine {
 
 class cursor;
+struct prepared_insert;
 
 // Where a connect identifier points: the database name alone, or
 // //host[:port]/name with a local host. Throws ORA-12541 for any other host
@@ -57,6 +58,13 @@ class session {
   // A prepared statement for `sql`, reset and ready to bind; kept for reuse.
   sqlite_stmt& cached(const std::string& sql);
 
+  // An INSERT with placeholders, read once and kept until data definition
+  // runs (it holds its table's description); null when not kept.
+  const prepared_insert* kept_insert(const std::string& sql) const;
+  const prepared_insert& keep_insert(const std::string& sql, prepared_insert insert);
+  // Changes whenever kept INSERTs are let go.
+  std::uint64_t insert_generation() const { return insert_generation_; }
+
   // Open query cursors of this session. Data definition ends them first, as
   // Oracle's own invalidates a cursor over a changed table: a half-read query
   // must not keep a table from being dropped.
@@ -67,11 +75,20 @@ class session {
   void open_file(const std::string& path);
   bool is_foreign_database();
   void claim_schema(const std::string& path, const std::string& user);
+  // Runs one of the transaction statements below.
+  void run(sqlite_stmt& statement);
 
   sqlite_db db_;
+  // Every row commits on its own: its BEGIN and COMMIT are prepared once.
+  sqlite_stmt begin_;
+  sqlite_stmt commit_;
+  sqlite_stmt rollback_;
   std::unique_ptr<catalog> catalog_;
   std::string owner_;
   std::unordered_map<std::string, sqlite_stmt> cache_;
+  std::unordered_map<std::string, std::unique_ptr<prepared_insert>> inserts_;
+  std::uint64_t insert_generation_ = 1;
+  void forget_inserts();
   std::unordered_set<cursor*> cursors_;
 };
 

@@ -116,6 +116,20 @@ statement_kind classify(const std::string& sql) {
   return w.empty() ? statement_kind::unknown : statement_kind::other;
 }
 
+const prepared_insert& insert_statement(session& s, const std::string& sql,
+                                        std::unique_ptr<prepared_insert>& holder) {
+  if (const prepared_insert* kept = s.kept_insert(sql)) return *kept;
+  token_reader in(tokenize(sql));
+  if (in.at_end()) throw ora_error(900);
+  refuse_terminator(in);
+  in.expect_word("INSERT", 900);
+  prepared_insert insert = prepare_insert(s, in);
+  if (insert.placeholders > 0) return s.keep_insert(sql, std::move(insert));
+  // A statement with its values written in is not met again.
+  holder = std::make_unique<prepared_insert>(std::move(insert));
+  return *holder;
+}
+
 statement_result run_statement(session& s, const std::string& sql, bool parse_only) {
   statement_result result;
   statement_kind kind = classify(sql);

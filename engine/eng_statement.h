@@ -31,6 +31,13 @@ struct statement_result {
   unsigned row_count = 0;                // rows inserted
 };
 
+struct prepared_insert;
+
+// The INSERT that `sql` holds, read once per text while its placeholders
+// keep it in the session. Throws ora_error 900, 911 and the INSERT's errors.
+const prepared_insert& insert_statement(session& s, const std::string& sql,
+                                        std::unique_ptr<prepared_insert>& holder);
+
 // Runs `sql`. With `parse_only`, a query is prepared and described but the
 // other statements are only checked for their kind.
 statement_result run_statement(session& s, const std::string& sql, bool parse_only = false);

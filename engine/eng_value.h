@@ -71,6 +71,17 @@ std::optional<double> parse_floating_text(std::string_view text);
 // Significant digits a NUMBER value may have to be stored as a REAL.
 inline constexpr std::size_t exact_real_digits = 15;
 
+// The functions that turn a text into a value: TO_NUMBER, TO_DATE,
+// TO_TIMESTAMP, TO_TIMESTAMP_TZ, TO_YMINTERVAL / TO_DSINTERVAL, HEXTORAW;
+// `none` for those that keep the text (TO_CLOB, XMLTYPE, ...).
+enum class conversion { none, number, date, timestamp, timestamp_tz, interval, raw };
+// The conversion a function name (upper case) stands for, or nothing.
+std::optional<conversion> conversion_named(std::string_view word);
+// The value a conversion makes of `text` with `mask` (empty: the default
+// mask). An empty text is NULL. Throws ora_error 1722, 1465 and the date
+// errors.
+literal convert_text(conversion how, std::string text, std::string_view mask);
+
 // Reads one value expression. `user` is what USER means.
 literal read_literal(token_reader& in, const std::string& user);
 

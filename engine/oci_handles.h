@@ -119,6 +119,11 @@ struct stmt_handle : handle {
   std::vector<define_handle*> defines;
   std::vector<bind_handle*> binds;
   std::vector<param_handle*> params;
+  // The INSERT as the session keeps it, valid while the session's insert
+  // generation is this one.
+  const prepared_insert* insert = nullptr;
+  const session* insert_session = nullptr;
+  std::uint64_t insert_generation = 0;
   void clear_results();
 };
 

@@ -1,29 +1,34 @@
 // Statements: prepare, execute (with the ROWID out-bind of an INSERT ...
 // RETURNING), fetch, defines and binds.
 #include "engine/eng_error.h"
+#include "engine/eng_insert.h"
 #include "engine/eng_rowid.h"
 #include "engine/eng_text.h"
 #include "engine/oci_fetch.h"
 #include "engine/oci_handles.h"
 #include "port/oci/oci_exports.h"
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
 
 using namespace engine;
 using namespace engine::oci;
 
 namespace {
 
-bind_handle* returning_bind(stmt_handle& s) {
+// The bind of a placeholder: by its name, or by its position among the
+// statement's placeholders.
+bind_handle* bind_of(stmt_handle& s, std::size_t position, const std::string& name) {
   for (bind_handle* b : s.binds)
-    if (b->position == 1 || !b->name.empty()) return b;
+    if (b->name.empty() ? b->position == position : b->name == name) return b;
   return nullptr;
 }
 
 // Hands the new row's ROWID to the caller: through the out-bind callback of a
 // dynamic bind, or into the bind's own buffer.
-void deliver_rowid(stmt_handle& s, const std::string& rowid) {
-  bind_handle* b = returning_bind(s);
+void deliver_rowid(stmt_handle& s, const std::string& rowid, std::size_t position, const std::string& name) {
+  bind_handle* b = bind_of(s, position, name);
   if (!b) throw ora_error(1008);
   std::string text = text_out(s.env, rowid);
   std::size_t unit = s.env->utf16 ? 2 : 1;
@@ -59,6 +64,106 @@ void deliver_rowid(stmt_handle& s, const std::string& rowid) {
   if (b->indicator) *static_cast<sb2*>(b->indicator) = 0;
 }
 
+template <class T>
+T read_scalar(const void* bytes) {
+  T value;
+  std::memcpy(&value, bytes, sizeof value);
+  return value;
+}
+
+// The value bound to a placeholder, as its data type gives it: text
+// (SQLT_CHR, SQLT_STR, ...), integers, binary floating numbers, bytes.
+literal bound_value(const bind_handle& b, const env_handle* env) {
+  literal v;
+  if (b.indicator && *static_cast<const sb2*>(b.indicator) == -1) return v;
+  if (!b.value) return v;
+  std::size_t size = b.length ? *b.length : static_cast<std::size_t>(std::max<sb4>(b.value_size, 0));
+  const auto* bytes = static_cast<const unsigned char*>(b.value);
+  switch (b.data_type) {
+    case SQLT_STR:
+    case SQLT_AVC: {
+      // Text up to its terminator.
+      const std::size_t unit = env->utf16 ? 2 : 1;
+      std::size_t end = 0;
+      while (end + unit <= size && !(bytes[end] == 0 && (unit == 1 || bytes[end + 1] == 0))) end += unit;
+      size = end;
+      [[fallthrough]];
+    }
+    case SQLT_CHR:
+    case SQLT_AFC:
+    case SQLT_LNG:
+      if (size == 0) return v;
+      v.k = literal::kind::text;
+      v.text = text_in(env, bytes, size);
+      return v;
+    case SQLT_INT:
+      v.k = literal::kind::number;
+      switch (size) {
+        case 1: v.number = decimal_from_int(read_scalar<std::int8_t>(bytes)); return v;
+        case 2: v.number = decimal_from_int(read_scalar<std::int16_t>(bytes)); return v;
+        case 4: v.number = decimal_from_int(read_scalar<std::int32_t>(bytes)); return v;
+        case 8: v.number = decimal_from_int(read_scalar<std::int64_t>(bytes)); return v;
+        default: throw ora_error(3115, "an integer bind of " + std::to_string(size) + " bytes");
+      }
+    case SQLT_BFLOAT:
+    case SQLT_IBFLOAT:
+      if (size != sizeof(float)) throw ora_error(3115, "a BINARY_FLOAT bind of " + std::to_string(size) + " bytes");
+      v.k = literal::kind::floating;
+      v.floating = read_scalar<float>(bytes);
+      return v;
+    case SQLT_BDOUBLE:
+    case SQLT_IBDOUBLE:
+      if (size != sizeof(double)) throw ora_error(3115, "a BINARY_DOUBLE bind of " + std::to_string(size) + " bytes");
+      v.k = literal::kind::floating;
+      v.floating = read_scalar<double>(bytes);
+      return v;
+    case SQLT_BIN:
+    case SQLT_LBI:
+      if (size == 0) return v;
+      v.k = literal::kind::raw;
+      v.text.assign(reinterpret_cast<const char*>(bytes), size);
+      return v;
+    default:
+      throw ora_error(3115, "a bind of data type " + std::to_string(b.data_type));
+  }
+}
+
+// The bind of each placeholder, found in one pass over the binds.
+std::vector<bind_handle*> binds_of(stmt_handle& s, const prepared_insert& insert) {
+  std::vector<bind_handle*> out(insert.placeholders, nullptr);
+  std::vector<bind_handle*> named;
+  for (bind_handle* b : s.binds) {
+    if (!b->name.empty()) named.push_back(b);
+    else if (b->position >= 1 && b->position <= out.size()) out[b->position - 1] = b;
+  }
+  for (bind_handle* b : named)
+    for (std::size_t i = 0; i < out.size(); ++i)
+      if (insert.placeholder_names[i] == b->name) out[i] = b;
+  return out;
+}
+
+sword run_insert_statement(session& db, stmt_handle& s, ub4 mode) {
+  std::unique_ptr<prepared_insert> holder;
+  // A statement executed row after row keeps what it read of its text
+  // while the session keeps it.
+  const bool current = s.insert && s.insert_session == &db && s.insert_generation == db.insert_generation();
+  const prepared_insert* kept = current ? s.insert : nullptr;
+  const prepared_insert& insert = kept ? *kept : insert_statement(db, s.sql, holder);
+  s.insert = holder ? nullptr : &insert;
+  s.insert_session = &db;
+  s.insert_generation = db.insert_generation();
+  std::vector<bind_handle*> binds = binds_of(s, insert);
+  std::vector<std::optional<literal>> bound(insert.placeholders);
+  for (std::size_t i = 0; i < insert.placeholders; ++i)
+    if (binds[i]) bound[i] = bound_value(*binds[i], s.env);
+  insert_result r = execute_insert(db, insert, bound);
+  s.row_count = 1;
+  if (r.returns_rowid)
+    deliver_rowid(s, encode_rowid(r.address), r.returning_position, r.returning_name);
+  if (mode & OCI_COMMIT_ON_SUCCESS) db.commit();
+  return OCI_SUCCESS;
+}
+
 sword execute_query(stmt_handle& s, ub4 iters, ub4 mode) {
   if (iters == 0 || (mode & (OCI_DESCRIBE_ONLY | OCI_PARSE_ONLY))) return OCI_SUCCESS;
   if (!s.rows->fetch()) return OCI_NO_DATA;
@@ -73,13 +178,13 @@ sword execute(svcctx_handle* svc, stmt_handle& s, ub4 iters, ub4 mode) {
   bool parse_only = (mode & (OCI_PARSE_ONLY | OCI_DESCRIBE_ONLY)) != 0;
   if (s.kind != statement_kind::select && iters == 0 && !parse_only)
     throw ora_error::with_text(24333, "zero iteration count");
+  if (s.kind == statement_kind::insert && !parse_only) return run_insert_statement(db, s, mode);
   statement_result r = run_statement(db, s.sql, parse_only);
   if (s.kind == statement_kind::select) {
     s.rows = std::move(r.rows);
     return execute_query(s, iters, mode);
   }
   s.row_count = r.row_count;
-  if (r.new_row) deliver_rowid(s, encode_rowid(*r.new_row));
   if (mode & OCI_COMMIT_ON_SUCCESS) db.commit();
   return OCI_SUCCESS;
 }
@@ -95,9 +200,29 @@ void take_buffer(buffer_handle& h, void* value, sb4 size, ub2 type, void* indica
   h.indicator = indicator, h.length = length, h.return_code = code;
 }
 
-bind_handle* add_bind(stmt_handle& s, OCIBind** bindpp) {
+// Binding a placeholder again replaces its bind: a statement executed row
+// after row is bound anew for each row.
+bind_handle* add_bind(stmt_handle& s, OCIBind** bindpp, ub4 position, const std::string& name) {
+  auto same_place = [&](const bind_handle* b) {
+    return b->stmt == &s && b->name == name && (!name.empty() || b->position == position);
+  };
+  // The handle the caller holds from the last row is found without a search.
+  bind_handle* old = *bindpp ? find<bind_handle>(*bindpp, OCI_HTYPE_BIND) : nullptr;
+  if (!old || !same_place(old)) {
+    old = nullptr;
+    for (bind_handle* b : s.binds)
+      if (same_place(b)) old = b;
+  }
+  if (old) {
+    old->in_context = nullptr, old->in_callback = nullptr;
+    old->out_context = nullptr, old->out_callback = nullptr;
+    *bindpp = static_cast<OCIBind*>(static_cast<void*>(old));
+    return old;
+  }
   auto* b = new bind_handle(OCI_HTYPE_BIND, s.env);
   b->stmt = &s;
+  b->position = position;
+  b->name = name;
   s.binds.push_back(b);
   *bindpp = static_cast<OCIBind*>(publish(b));
   return b;
@@ -115,6 +240,7 @@ sword OCIStmtPrepare(OCIStmt* stmtp, OCIError* errhp, const OraText* stmt, ub4 s
     for (bind_handle* b : std::vector<bind_handle*>(s->binds)) destroy(b);
     s->sql = text_in(s->env, stmt, stmt_len);
     s->kind = classify(s->sql);
+    s->insert = nullptr;
     return OCI_SUCCESS;
   });
 }
@@ -163,8 +289,7 @@ sword OCIBindByPos(OCIStmt* stmtp, OCIBind** bindpp, OCIError* errhp, ub4 positi
   auto* s = find<stmt_handle>(stmtp, OCI_HTYPE_STMT);
   if (!s || !bindpp) return OCI_INVALID_HANDLE;
   return guarded(errhp, [&] {
-    bind_handle* b = add_bind(*s, bindpp);
-    b->position = position;
+    bind_handle* b = add_bind(*s, bindpp, position, {});
     take_buffer(*b, valuep, value_sz, dty, indp, alenp, rcodep);
     return OCI_SUCCESS;
   });
@@ -178,8 +303,7 @@ sword OCIBindByName(OCIStmt* stmtp, OCIBind** bindpp, OCIError* errhp, const Ora
   return guarded(errhp, [&] {
     std::string name = placeholder_name(s->env, placeholder, placeh_len);
     if (name.empty()) throw ora_error(1036);
-    bind_handle* b = add_bind(*s, bindpp);
-    b->name = name;
+    bind_handle* b = add_bind(*s, bindpp, 0, name);
     take_buffer(*b, valuep, value_sz, dty, indp, alenp, rcodep);
     return OCI_SUCCESS;
   });

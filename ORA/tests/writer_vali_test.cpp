@@ -255,3 +255,27 @@ TEST_F(writer_rename_report_test, an_unnamed_key_is_named_after_its_table_withou
 }
 
 }  // namespace
+
+// An index over a column too long to be indexed cannot be created: it is
+// named with its table, and the table's other indexes still follow.
+TEST_F(writer_rename_report_test, an_index_over_a_too_long_column_is_reported) {
+  udb_schema schema(0);
+  schema.push_back(column(u"A", VT_I4, 0, true));
+  schema.push_back(column(u"NOTE", VT_BSTR, 4000));
+  udb_indexes indexes;
+  indexes.push_back(udb_index(u"IX_NOTE", false, false, {u"NOTE"}));
+  indexes.push_back(udb_index(u"IX_A_NOTE", false, false, {u"A", u"NOTE"}));
+  indexes.push_back(udb_index(u"IX_A", false, false, {u"A"}));
+  db().create_table(u"T", schema, indexes);
+  const std::vector<std::string> expected = {
+      "T: Index \"IX_NOTE\" of table \"T\" is not created: its column \"NOTE\" is too long to be indexed",
+      "T: Index \"IX_A_NOTE\" of table \"T\" is not created: its column \"NOTE\" is too long to be "
+      "indexed",
+  };
+  EXPECT_EQ(front.reports, expected);
+  EXPECT_EQ(handler.reports(), 2) << "each left-out index counts as a loss";
+  ora_query_results names(1, u"SELECT index_name FROM user_indexes ORDER BY 1");
+  std::vector<std::string> got;
+  while (const udb_record* row = names.get_item()) got.push_back(tk_ucs2_to_utf8((*row)[0]->to_wstring()));
+  EXPECT_EQ(got, (std::vector<std::string>{"IX_A"}));
+}

@@ -9,6 +9,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <map>
 
@@ -17,7 +19,9 @@
 #include "ORA/tests/writer_fixture.h"
 #include "TK/tk_errh.h"
 #include "TK/tk_front.h"
+#include "TK/tk_log.h"
 #include "TK/tk_utils.h"
+#include "testsupport/test_env.h"
 
 namespace {
 
@@ -328,3 +332,94 @@ TEST_F(writer_loss_test, a_column_the_writer_cannot_fill_is_reported) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every stored cell of a table as SQLite holds it: "type:quoted value".
+std::vector<std::string> stored_cells(const std::string& path, const std::string& table) {
+  sqlite3* raw = nullptr;
+  EXPECT_EQ(sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* stmt = nullptr;
+  const std::string sql = "SELECT * FROM \"" + table + "\" ORDER BY 1";
+  EXPECT_EQ(sqlite3_prepare_v2(raw, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+  std::vector<std::string> out;
+  while (stmt && sqlite3_step(stmt) == SQLITE_ROW)
+    for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
+      const auto* p = static_cast<const char*>(sqlite3_column_blob(stmt, c));
+      out.push_back(std::to_string(sqlite3_column_type(stmt, c)) + ":" +
+                    std::string(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt, c))));
+    }
+  sqlite3_finalize(stmt);
+  sqlite3_close(raw);
+  return out;
+}
+
+}  // namespace
+
+// The engine takes each row's values bound to a statement prepared once; a
+// traced run writes them into the statement text instead. Both store the
+// same cells, NULLs and changes of a column's form between rows included.
+TEST_F(writer_values_test, bound_values_are_stored_as_their_literals_are) {
+  udb_schema schema(0);
+  schema.push_back(column(u"ID", VT_I4, 0, true));
+  schema.push_back(column(u"NAME", VT_BSTR, 20));
+  schema.push_back(column(u"NNAME", VT_BSTR, 10, false, {}, ole_variant(), u"NVARCHAR2(10)"));
+  schema.push_back(column(u"AMOUNT", VT_DECIMAL, 0, false, decimal_traits(12, 2), ole_variant(), u"NUMBER(12,2)"));
+  schema.push_back(column(u"RATIO", VT_R8, 0, false, {}, ole_variant(), u"NUMBER"));
+  schema.push_back(column(u"BD", VT_R8, 0, false, {}, ole_variant(), u"BINARY_DOUBLE"));
+  schema.push_back(column(u"BF", VT_R4, 0, false, {}, ole_variant(), u"BINARY_FLOAT"));
+  schema.push_back(column(u"D", VT_DATE));
+  schema.push_back(column(u"TS", VT_DATE, 0, false, timestamp_traits(), ole_variant(), u"TIMESTAMP(9)"));
+  schema.push_back(column(u"TZ", VT_DATE, 0, false, timestamp_traits(), ole_variant(), u"TIMESTAMP(6) WITH TIME ZONE"));
+  schema.push_back(column(u"YM", VT_BSTR, 0, false, {}, ole_variant(), u"INTERVAL YEAR(2) TO MONTH"));
+  schema.push_back(column(u"TAG", VT_ARRAY_UI1, 8, false, {}, ole_variant(), u"RAW(8)"));
+  schema.push_back(column(u"C", VT_BSTR, 0, false, {}, ole_variant(), u"CLOB"));
+  schema.push_back(column(u"TEXT_NUM", VT_BSTR, 20));
+  schema.push_back(column(u"DOC", VT_BSTR, 0, false, {}, ole_variant(), u"XMLTYPE"));
+  schema.push_back(column(u"GEOM", VT_BLOB, 0, false, {}, ole_variant(), u"SDO_GEOMETRY"));
+  const ole_variant null = ole_variant::make_null();
+  const std::vector<row_values> rows = {
+      {{u"ID", ole_variant(1)}, {u"NAME", ole_variant(u"it's")}, {u"NNAME", ole_variant(u"\u4e2d\u6587")},
+       {u"AMOUNT", decimal(u"1500.25")}, {u"RATIO", ole_variant(0.1)}, {u"BD", ole_variant(1.5e300)},
+       {u"BF", ole_variant(0.1f)}, {u"D", ole_variant(when(2021, 3, 4, 5, 6, 7))},
+       {u"TS", ole_variant::make_timestamp(when(1999, 12, 31, 23, 59, 58), 123456789)},
+       {u"TZ", ole_variant::make_timestamp(when(2007, 10, 3, 13, 54, 22), 123456000, -360)},
+       {u"YM", ole_variant(u"+01-02")}, {u"TAG", ole_variant(std::vector<std::uint8_t>{0x0A, 0xFF})},
+       {u"C", ole_variant(u"lob text")}, {u"TEXT_NUM", decimal(u"0.5")}, {u"DOC", ole_variant(u"<a>'</a>")},
+       {u"GEOM", ole_variant(std::vector<std::uint8_t>{1, 2, 3})}},
+      {{u"ID", ole_variant(2)}, {u"NAME", null}, {u"NNAME", ole_variant(u"")}, {u"AMOUNT", null},
+       {u"RATIO", null}, {u"BD", ole_variant(-std::numeric_limits<double>::infinity())}, {u"BF", null},
+       {u"D", null}, {u"TS", null}, {u"TZ", ole_variant::make_timestamp(when(2020, 6, 1), 0)},
+       {u"YM", null}, {u"TAG", null}, {u"C", null}, {u"TEXT_NUM", ole_variant(42)}, {u"DOC", null},
+       {u"GEOM", null}},
+      {{u"ID", ole_variant(3)}, {u"NAME", ole_variant(std::u16string(u"A\0B", 3))}, {u"NNAME", null},
+       {u"AMOUNT", decimal(u"-3.5")}, {u"RATIO", ole_variant(-0.0)},
+       {u"BD", ole_variant(std::numeric_limits<double>::quiet_NaN())}, {u"BF", ole_variant(1e30)},
+       {u"D", ole_variant(when(100, 1, 1))}, {u"TS", ole_variant::make_timestamp(when(100, 1, 1), 1)},
+       {u"TZ", null}, {u"YM", ole_variant(u"-00-11")}, {u"TAG", ole_variant(std::vector<std::uint8_t>{})},
+       {u"C", ole_variant(u"")}, {u"TEXT_NUM", ole_variant(u"x")}, {u"DOC", ole_variant(u"<b/>")},
+       {u"GEOM", ole_variant(std::vector<std::uint8_t>{})}},
+  };
+  const std::string log = test_env::make_temp_dir("bound") + "/trace.log";
+  for (const char16_t* table : {u"TRACED", u"BOUND"}) {
+    std::unique_ptr<tk_logger> logger;
+    if (std::u16string(table) == u"TRACED") logger = std::make_unique<tk_logger>(log.c_str(), true, 3, false);
+    auto target = db().create_table(table, schema, udb_indexes());
+    for (const auto& values : rows) {
+      SCOPED_TRACE(values.front().second.to_string());
+      try {
+        target->append_record(*record(values));
+      } catch (const tk_exception& e) {
+        ADD_FAILURE() << tk_ucs2_to_utf8(table) << ": " << e.what();
+      }
+    }
+  }
+  std::ifstream written(log);
+  const std::string trace((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+  EXPECT_NE(trace.find("TO_TIMESTAMP('1999-12-31 23:59:58.123456789'"), std::string::npos)
+      << "the traced run writes its values into the text";
+  disconnect();
+  const std::vector<std::string> traced = stored_cells(path, "TRACED");
+  EXPECT_EQ(traced.size(), rows.size() * schema.size());
+  EXPECT_EQ(stored_cells(path, "BOUND"), traced);
+}

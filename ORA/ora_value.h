@@ -1,0 +1,79 @@
+#pragma once
+// ora_value: one value of a row as the INSERT carries it, decided once from
+// the record's field and the column's kind. The same decision is written
+// either as a literal inside the statement text (`literal_of`) or bound to
+// a placeholder of a statement prepared once per table (`placeholder_of`
+// and the bind fields), so both ways store the same value. Plain data; the
+// table that fills it reuses one per column, row after row.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ORA/ora_colkind.h"
+#include "TK/ole_var.h"
+#include "UDB/udb_db.h"
+
+struct ora_value {
+  enum class form {
+    null,
+    text,             // 'text' (N'text' when national)
+    integer,          // a whole number that fits 64 bits
+    number,           // the decimal text of a number
+    binary_floating,  // BINARY_FLOAT / BINARY_DOUBLE
+    date,             // to_date
+    timestamp,        // TO_TIMESTAMP, or TO_TIMESTAMP_TZ with a zone
+    interval_ym,
+    interval_ds,
+    xml,
+    geometry,         // bytes through HEXTORAW
+    empty_clob,
+    empty_blob,
+    sql,              // a literal only the statement text can carry
+  };
+
+  form kind = form::null;
+  bool national = false;
+  bool single = false;  // binary_floating: BINARY_FLOAT
+  std::u16string text;  // text, number, interval, xml, sql
+  std::int64_t integer = 0;
+  double floating = 0;
+  SYSTEMTIME when{};
+  std::uint32_t nanoseconds = 0;
+  std::optional<int> zone_minutes;
+  std::vector<std::uint8_t> bytes;  // geometry
+  // What a placeholder is bound to: the NULL indicator, and the text of a
+  // date or timestamp.
+  std::int16_t indicator = 0;
+  std::u16string scratch;
+};
+
+// Decides `out` for a non-NULL field of a column of `kind` (`column` is
+// the column's description): the form the literal rules give. A value
+// whose literal is empty text comes back as form::null. Throws
+// tk_exception (level 0) for a floating value beyond NUMBER's range.
+void ora_value_of(ora_column_kind kind, const udb_field& field, const t_ftd& column, ora_value& out);
+
+// The SQL literal of a value (not of form::null).
+std::u16string literal_of(const ora_value& value);
+
+// True when the value can be bound to a placeholder rather than written
+// into the statement text.
+bool is_bindable(const ora_value& value);
+
+// The shape of a bindable value's place in the VALUES list, one character:
+// a plain placeholder, a conversion of one (TO_NUMBER, TO_DATE ...), or a
+// constant (EMPTY_CLOB()). A NULL has no shape of its own (0): any
+// placeholder takes it. Rows of the same shapes share one statement.
+char16_t shape_of(const ora_value& value);
+// The VALUES expression of a shape for placeholder `name` (":3",
+// "TO_NUMBER(:3)", "TO_TIMESTAMP(:3, 'YYYY-MM-DD HH24:MI:SS.FF9')", or a
+// constant). Shape 0 is a plain placeholder.
+std::u16string expression_of(char16_t shape, const std::u16string& name);
+// True when the shape's expression holds a placeholder (not a constant).
+bool takes_bind(char16_t shape);
+
+// The text bound for a date or timestamp value (the literal's own text,
+// without quotes); `out` is reused.
+void bound_date_text(const ora_value& value, std::u16string& out);

@@ -1,0 +1,184 @@
+// An INSERT with placeholders, prepared once and executed row after row with
+// the values bound in their own types: each value is stored as the literal
+// of the same value would store it, NULL indicators give NULL, binding a
+// placeholder again replaces its value, and a placeholder left unbound is
+// an error that stores nothing.
+#include "engine/tests/oci_client.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace engine_test {
+namespace {
+
+// One value bound to a placeholder: its OCI type and bytes.
+struct bound {
+  ub2 type = SQLT_CHR;
+  std::string bytes;  // the buffer as OCI reads it
+  bool null = false;
+};
+
+bound text(const std::string& utf8) {
+  std::u16string units = wide(utf8);
+  return {SQLT_CHR, std::string(reinterpret_cast<const char*>(units.data()), units.size() * 2)};
+}
+
+template <class T>
+bound scalar(ub2 type, T value) {
+  return {type, std::string(reinterpret_cast<const char*>(&value), sizeof value)};
+}
+
+bound null_value() { return {SQLT_CHR, {}, true}; }
+
+class binds : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(c.connect(new_database_path("binds")), OCI_SUCCESS) << c.error_text();
+    OCIHandleAlloc(c.env(), reinterpret_cast<void**>(&stmt), OCI_HTYPE_STMT, 0, nullptr);
+  }
+  void TearDown() override { OCIHandleFree(stmt, OCI_HTYPE_STMT); }
+
+  sword prepare(const std::string& sql) {
+    sql_text = wide(sql);
+    return c.check(OCIStmtPrepare(stmt, c.err(), reinterpret_cast<const OraText*>(sql_text.c_str()),
+                                  static_cast<ub4>(sql_text.size() * 2), OCI_NTV_SYNTAX, OCI_DEFAULT));
+  }
+  // Binds `values` to positions 1..n (their buffers must outlive the
+  // execution) and executes with commit on success.
+  sword execute(std::vector<bound>& values) {
+    indicators.assign(values.size(), 0);
+    handles.resize(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      indicators[i] = values[i].null ? -1 : 0;
+      sword s = c.check(OCIBindByPos(stmt, &handles[i], c.err(), static_cast<ub4>(i + 1), values[i].bytes.data(),
+                                     static_cast<sb4>(values[i].bytes.size()), values[i].type, &indicators[i],
+                                     nullptr, nullptr, 0, nullptr, OCI_DEFAULT));
+      if (s != OCI_SUCCESS) return s;
+    }
+    return c.check(OCIStmtExecute(c.svc(), stmt, c.err(), 1, 0, nullptr, nullptr, OCI_COMMIT_ON_SUCCESS));
+  }
+
+  oci_client c;
+  OCIStmt* stmt = nullptr;
+  std::u16string sql_text;
+  std::vector<sb2> indicators;
+  std::vector<OCIBind*> handles;
+};
+
+TEST_F(binds, a_bound_value_is_stored_as_its_literal_is) {
+  struct case_ {
+    const char* type;
+    const char* literal;
+    const char* expression;  // of placeholder :1
+    bound value;
+  };
+  const std::vector<case_> cases = {
+      {"VARCHAR2(20)", "'it''s'", ":1", text("it's")},
+      {"VARCHAR2(20)", "'A' || CHR(0) || 'B'", ":1", text(std::string("A\0B", 3))},
+      {"NVARCHAR2(10)", "N'\xE4\xB8\xAD\xE6\x96\x87'", ":1", text("\xE4\xB8\xAD\xE6\x96\x87")},
+      {"VARCHAR2(20)", "12.50", "TO_NUMBER(:1)", text("12.50")},
+      {"NUMBER(12,2)", "-1234.5", "TO_NUMBER(:1)", text("-1234.5")},
+      {"NUMBER", "1.5E+20", "TO_NUMBER(:1)", text("1.5E+20")},
+      {"NUMBER", "12345678901234567890123456789012345678", "TO_NUMBER(:1)",
+       text("12345678901234567890123456789012345678")},
+      {"NUMBER", "-0", "TO_NUMBER(:1)", text("-0")},
+      {"NUMBER(19)", "-9223372036854775808", ":1", scalar<std::int64_t>(SQLT_INT, INT64_MIN)},
+      {"NUMBER(5)", "42", ":1", scalar<std::int32_t>(SQLT_INT, 42)},
+      {"BINARY_DOUBLE", "1.5E+300d", ":1", scalar<double>(SQLT_BDOUBLE, 1.5e300)},
+      {"BINARY_DOUBLE", "-BINARY_DOUBLE_INFINITY", ":1", scalar<double>(SQLT_BDOUBLE, -HUGE_VAL)},
+      {"BINARY_FLOAT", "0.1f", ":1", scalar<float>(SQLT_BFLOAT, 0.1f)},
+      {"DATE", "to_date('2021-03-04 05:06:07', 'YYYY-MM-DD HH24:MI:SS')",
+       "to_date(:1, 'YYYY-MM-DD HH24:MI:SS')", text("2021-03-04 05:06:07")},
+      {"TIMESTAMP(9)", "TO_TIMESTAMP('1999-12-31 23:59:58.123456789', 'YYYY-MM-DD HH24:MI:SS.FF9')",
+       "TO_TIMESTAMP(:1, 'YYYY-MM-DD HH24:MI:SS.FF9')", text("1999-12-31 23:59:58.123456789")},
+      {"TIMESTAMP(6) WITH TIME ZONE",
+       "TO_TIMESTAMP_TZ('2007-10-03 13:54:22.000000000 -06:00', 'YYYY-MM-DD HH24:MI:SS.FF9 TZH:TZM')",
+       "TO_TIMESTAMP_TZ(:1, 'YYYY-MM-DD HH24:MI:SS.FF9 TZH:TZM')", text("2007-10-03 13:54:22.000000000 -06:00")},
+      {"INTERVAL YEAR(2) TO MONTH", "TO_YMINTERVAL('+01-02')", "TO_YMINTERVAL(:1)", text("+01-02")},
+      {"INTERVAL DAY(2) TO SECOND(6)", "TO_DSINTERVAL('+03 04:05:06.789000')", "TO_DSINTERVAL(:1)",
+       text("+03 04:05:06.789000")},
+      {"XMLTYPE", "XMLTYPE(TO_CLOB('<a>') || TO_CLOB('</a>'))", "XMLTYPE(:1)", text("<a></a>")},
+      {"RAW(4)", "'0A0B'", ":1", text("0A0B")},
+      {"RAW(4)", "HEXTORAW('0A0B')", ":1", {SQLT_BIN, "\x0A\x0B"}},
+      {"VARCHAR2(5)", "NULL", ":1", null_value()},
+      {"NUMBER", "NULL", "TO_NUMBER(:1)", null_value()},
+      {"VARCHAR2(5)", "''", ":1", text("")},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const case_& k = cases[i];
+    SCOPED_TRACE(std::string(k.type) + " " + k.literal);
+    const std::string table = "\"T" + std::to_string(i) + "\"";
+    ASSERT_EQ(c.exec("CREATE TABLE " + table + " (\"K\" NUMBER(1), \"V\" " + k.type + ")"), OCI_SUCCESS)
+        << c.error_text();
+    ASSERT_TRUE(c.insert("INSERT INTO " + table + " (\"K\", \"V\") VALUES(1, " + k.literal +
+                         ") RETURNING ROWID INTO :1"))
+        << c.error_text();
+    ASSERT_EQ(prepare("INSERT INTO " + table + " (\"K\", \"V\") VALUES(2, " + k.expression + ")"), OCI_SUCCESS);
+    std::vector<bound> values = {k.value};
+    ASSERT_EQ(execute(values), OCI_SUCCESS) << c.error_text();
+    const std::vector<row> rows = c.query("SELECT \"V\" FROM " + table + " ORDER BY \"K\"");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1], rows[0]);
+  }
+}
+
+TEST_F(binds, one_prepared_statement_takes_row_after_row_and_returns_each_rowid) {
+  c.exec("CREATE TABLE \"T\" (\"ID\" NUMBER(5) NOT NULL, \"NAME\" VARCHAR2(10), \"C\" CLOB)");
+  ASSERT_EQ(prepare("INSERT /*+ APPEND */ INTO \"T\" (\"ID\", \"NAME\", \"C\") VALUES(:1, :2, EMPTY_CLOB())"
+                    " RETURNING ROWID INTO :3"),
+            OCI_SUCCESS);
+  char rowid[64] = {};
+  ub2 rowid_length = 0;
+  OCIBind* rowid_bind = nullptr;
+  ASSERT_EQ(c.check(OCIBindByPos(stmt, &rowid_bind, c.err(), 3, rowid, sizeof rowid, SQLT_STR, nullptr,
+                                 &rowid_length, nullptr, 0, nullptr, OCI_DEFAULT)),
+            OCI_SUCCESS);
+  std::vector<std::string> rowids;
+  for (int id = 1; id <= 3; ++id) {
+    std::vector<bound> values = {scalar<std::int64_t>(SQLT_INT, id), id == 2 ? null_value() : text("n" + std::to_string(id))};
+    ASSERT_EQ(execute(values), OCI_SUCCESS) << c.error_text();
+    rowids.push_back(narrow(std::u16string(reinterpret_cast<const char16_t*>(rowid), rowid_length / 2)));
+    EXPECT_EQ(rowids.back().size(), 18u);
+  }
+  EXPECT_EQ(handles.size(), 2u);
+  const std::vector<row> rows = c.query("SELECT \"ID\", \"NAME\", LENGTH(\"C\") FROM \"T\" ORDER BY \"ID\"");
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0], (row{"1", "n1", "0"}));
+  EXPECT_EQ(rows[1], (row{"2", std::nullopt, "0"}));
+  EXPECT_EQ(rows[2], (row{"3", "n3", "0"}));
+  EXPECT_NE(rowids[0], rowids[1]);
+  const std::vector<row> second = c.query("SELECT \"NAME\" FROM \"T\" WHERE ROWID = '" + rowids[2] + "'");
+  EXPECT_EQ(second, (std::vector<row>{{"n3"}}));
+
+  // A NULL into a NOT NULL column, a value that does not fit: only that row fails.
+  std::vector<bound> bad = {null_value(), text("x")};
+  EXPECT_EQ(execute(bad), OCI_ERROR);
+  EXPECT_EQ(c.error_code(), 1400);
+  std::vector<bound> long_name = {scalar<std::int64_t>(SQLT_INT, 9), text("far too long")};
+  EXPECT_EQ(execute(long_name), OCI_ERROR);
+  EXPECT_EQ(c.error_code(), 12899);
+  EXPECT_EQ(c.query("SELECT COUNT(*) FROM \"T\""), (std::vector<row>{{"3"}}));
+}
+
+TEST_F(binds, a_placeholder_left_unbound_or_of_an_unknown_type_stores_nothing) {
+  c.exec("CREATE TABLE \"T\" (\"A\" NUMBER, \"B\" VARCHAR2(5))");
+  ASSERT_EQ(prepare("INSERT INTO \"T\" (\"A\", \"B\") VALUES(:1, :2)"), OCI_SUCCESS);
+  std::vector<bound> one = {scalar<std::int64_t>(SQLT_INT, 1)};
+  EXPECT_EQ(execute(one), OCI_ERROR);
+  EXPECT_EQ(c.error_code(), 1008);
+  ASSERT_EQ(prepare("INSERT INTO \"T\" (\"A\", \"B\") VALUES(:1, :2)"), OCI_SUCCESS);
+  std::vector<bound> odd = {scalar<std::int64_t>(SQLT_INT, 1), {SQLT_RSET, "xxxx"}};
+  EXPECT_EQ(execute(odd), OCI_ERROR);
+  EXPECT_EQ(c.error_code(), 3115);
+  ASSERT_EQ(prepare("INSERT INTO \"T\" (\"A\", \"B\") VALUES(TO_NUMBER(:1), :2)"), OCI_SUCCESS);
+  std::vector<bound> not_a_number = {text("12x"), text("b")};
+  EXPECT_EQ(execute(not_a_number), OCI_ERROR);
+  EXPECT_EQ(c.error_code(), 1722);
+  EXPECT_EQ(c.query("SELECT COUNT(*) FROM \"T\""), (std::vector<row>{{"0"}}));
+}
+
+}  // namespace
+}  // namespace engine_test
