@@ -31,13 +31,6 @@ bool same_text(const std::u16string& a, const std::u16string& b) {
   return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
 }
 
-bool same_names(const std::vector<std::u16string>& a, const std::vector<std::u16string>& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (!same_text(a[i], b[i])) return false;
-  return true;
-}
-
 // The row's field at `index`, named for `column`, for its value to be
 // filled in place.
 udb_field& slot_for(udb_record* record, int index, const t_ftd& column, int size) {
@@ -229,12 +222,12 @@ std::int64_t kexo_reader_th::end_of_record(kexo_stream& stream) {
 }
 
 void kexo_reader_th::resolve_field_names(const udb_schema& schema) {
-  if (m_resolved_schema == &schema && same_names(m_resolved_names, m_field_names)) return;
+  if (m_resolved_schema == &schema && m_resolved_names == m_field_names.version()) return;
   m_field_columns.clear();
   auto field_of = [](int index, const t_orcale_ftd& column) {
     return field_column{index, &column, kexo_value_encoding_of(column.vartype, column.oratype, column.type_code)};
   };
-  for (const auto& name : m_field_names) {
+  for (const auto& name : m_field_names.names()) {
     int index = schema.get_field_idx(name);
     if (index >= 0) {
       m_field_columns.push_back(field_of(index, column_at(schema, index)));
@@ -246,7 +239,7 @@ void kexo_reader_th::resolve_field_names(const udb_schema& schema) {
     m_field_columns.push_back(field_of(-1, column_at(*m_left_out, left_out)));
   }
   m_resolved_schema = &schema;
-  m_resolved_names = m_field_names;
+  m_resolved_names = m_field_names.version();
 }
 
 void kexo_reader_th::get_record(kexo_stream& stream, const udb_schema& schema,

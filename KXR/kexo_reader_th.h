@@ -36,6 +36,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,6 +49,35 @@
 #include "KXR/kexo_values.h"
 #include "TK/ole_var.h"
 #include "UDB/udb_db.h"
+
+// The column names of a segment's INSERT statement, in order. Each change
+// counts, so that the row decoder sees a new list without comparing it row
+// after row.
+class kexo_field_names {
+ public:
+  kexo_field_names& operator=(std::vector<std::u16string> names) {
+    m_names = std::move(names);
+    ++m_version;
+    return *this;
+  }
+  kexo_field_names& operator=(std::initializer_list<std::u16string> names) {
+    m_names.assign(names);
+    ++m_version;
+    return *this;
+  }
+  void clear() {
+    m_names.clear();
+    ++m_version;
+  }
+  const std::vector<std::u16string>& names() const { return m_names; }
+  std::size_t size() const { return m_names.size(); }
+  bool empty() const { return m_names.empty(); }
+  std::uint64_t version() const { return m_version; }
+
+ private:
+  std::vector<std::u16string> m_names;
+  std::uint64_t m_version = 0;
+};
 
 class kexo_reader_th {
  public:
@@ -124,7 +154,7 @@ class kexo_reader_th {
   // 1: the current segment's rows have no LOB section; 0: they do.
   std::int16_t m_skip_blob_flag = 0;
   // The column names of the current segment's INSERT statement, in order.
-  std::vector<std::u16string> m_field_names;
+  kexo_field_names m_field_names;
   // Columns the rows hold that the table leaves out (a kind the reader
   // cannot decode): their bytes are framed and passed over. Borrowed; may
   // be null.
@@ -196,7 +226,7 @@ class kexo_reader_th {
   };
   std::vector<field_column> m_field_columns;
   std::optional<tk_exception> m_value_error;  // the row's first bad value
-  std::vector<std::u16string> m_resolved_names;
+  std::uint64_t m_resolved_names = 0;  // the version of m_field_names
   const udb_schema* m_resolved_schema = nullptr;
 };
 
