@@ -30,7 +30,7 @@
 //
 // The classic scan walks rows with `m_frame_only` set: the same reading of
 // lengths and chunks, without decoding, so that it steps over row data
-// without ever searching it.
+// without ever searching it; the record's fields are then left as they are.
 //
 // One thread at a time (the thread that reads the dump); no locks.
 #pragma once
