@@ -3,6 +3,8 @@
 // 00 00 terminator.
 #include <fmt/format.h>
 
+#include <cstring>
+
 #include "KXR/kexo_msg.h"
 #include "KXR/kexo_reader_th.h"
 #include "KXR/kexo_row_errors.h"
@@ -12,6 +14,7 @@
 namespace {
 
 constexpr std::uint32_t service_codes[] = {0xFFFE, 0xFFFD, 0xFFFC, 0xFFFA, 0xFFF0};
+constexpr std::uint32_t lowest_service_code = 0xFFF0;
 
 // A fixed-width value written with a length its type never has is taken as
 // a bad value only up to this length; a longer one means the row's bytes
@@ -22,10 +25,20 @@ const t_orcale_ftd& column_at(const udb_schema& schema, int index) {
   return static_cast<const t_orcale_ftd&>(*schema[index]);
 }
 
-void set_slot(udb_record* record, int index, const t_ftd& column, int size, ole_variant&& value) {
+// Equal texts, compared as bytes (the standard compare of UTF-16 text goes
+// unit by unit).
+bool same_text(const std::u16string& a, const std::u16string& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+}
+
+// The row's field at `index`, named for `column`, for its value to be
+// filled in place.
+udb_field& slot_for(udb_record* record, int index, const t_ftd& column, int size) {
   auto& slot = (*record)[index];
   if (!slot) slot = std::make_unique<udb_field>();
-  slot->assign(column.name, size, std::move(value));
+  slot->size = size;
+  if (!same_text(slot->name, column.name)) slot->name = column.name;
+  return *slot;
 }
 
 const char* kind_of(int oratype) {
@@ -46,8 +59,9 @@ const char* kind_of(int oratype) {
 }  // namespace
 
 bool kexo_reader_th::check_length(const t_orcale_ftd& column, std::uint32_t length) const {
-  for (auto code : service_codes)
-    if (length == code) return true;
+  if (length >= lowest_service_code)
+    for (auto code : service_codes)
+      if (length == code) return true;
   auto size = static_cast<std::int64_t>(column.size);
   switch (column.oratype) {
     case ORA_NUMBER:
@@ -115,20 +129,24 @@ std::uint32_t kexo_reader_th::get_field_length(kexo_stream& stream, const t_orca
   throw kexo_unexpected_data(kept);
 }
 
-ole_variant kexo_reader_th::read_value(kexo_stream& stream, const t_orcale_ftd& column, int index,
-                                       std::uint32_t n) {
+void kexo_reader_th::read_value(kexo_stream& stream, const field_column& field, std::uint32_t n,
+                                ole_variant* out) {
+  const t_orcale_ftd& column = *field.column;
   switch (column.oratype) {
     case ORA_BLOB:
     case ORA_BFILE:
     case ORA_CLOB:
-      if (index >= 0 && n != kexo_chunked_length && column.oratype != ORA_BFILE) m_lob_columns.push_back(index);
-      return get_ole_value(column, stream, n);
+      if (field.index >= 0 && n != kexo_chunked_length && column.oratype != ORA_BFILE)
+        m_lob_columns.push_back(field.index);
+      return read_value_into(column, field.encoding, stream, n, out);
     case ORA_LONG:
-      return get_long_value(stream, n, column.charset_id);
+      *out = get_long_value(stream, n, column.charset_id);
+      return;
     case ORA_XMLTYPE:
-      return get_xmltype_value(stream, n, column.charset_id);
+      *out = get_xmltype_value(stream, n, column.charset_id);
+      return;
     default:
-      return get_ole_value(column, stream, n);
+      return read_value_into(column, field.encoding, stream, n, out);
   }
 }
 
@@ -139,8 +157,9 @@ void kexo_reader_th::note_value_error(const tk_exception& e, const std::u16strin
   m_value_error = named;
 }
 
-void kexo_reader_th::read_column(kexo_stream& stream, const t_orcale_ftd& column, int index,
-                                 udb_record* record) {
+void kexo_reader_th::read_column(kexo_stream& stream, const field_column& field, udb_record* record) {
+  const t_orcale_ftd& column = *field.column;
+  const int index = field.index;
   if (stream.fail() || stream.end() - stream.tell() < 2) throw kexo_eof_error(stream.tell());
   std::int64_t at = stream.tell();
   bool implausible = false;
@@ -149,33 +168,33 @@ void kexo_reader_th::read_column(kexo_stream& stream, const t_orcale_ftd& column
     tk_trace(3, "WARNING: unexpected EOR({}) at position {}", n == 0 ? 2 : 1, at);
     throw kexo_early_end(at, column.name);
   }
-  ole_variant value;
-  if (n != kexo_null_length) {
-    const std::int64_t value_at = stream.tell();
-    if (n != kexo_chunked_length && value_at + n + 2 > m_data_end) throw kexo_eof_error(value_at);
-    if (implausible) {
-      skip_bytes(stream, n);
-      note_value_error(kexo_bad_value(fmt::format("A {} of {} bytes cannot be read", kind_of(column.oratype), n),
-                                      value_at),
-                       column.name);
-    } else {
-      try {
-        value = read_value(stream, column, index, n);
-      } catch (const tk_exception& e) {
-        if (kexo_is_frame_error(e) || e.level != tk_level::recoverable) throw;
-        // The value's bytes are framed: the row goes on behind them.
-        note_value_error(e, column.name);
-        value = ole_variant();
-        if (n != kexo_chunked_length && stream.tell() != value_at + n) {
-          stream.clear();
-          stream.seek(value_at + n);
-        }
-      }
+  // A left-out column's value is decoded (and checked) all the same, into
+  // a scratch value; so are the values of a walk that only frames rows.
+  const bool kept = index >= 0 && !m_frame_only;
+  ole_variant& value = kept ? slot_for(record, index, column, column.size) : m_scratch_value;
+  if (kept) m_filled[index] = 1;
+  if (n == kexo_null_length) return value.set_empty();
+  const std::int64_t value_at = stream.tell();
+  if (n != kexo_chunked_length && value_at + n + 2 > m_data_end) throw kexo_eof_error(value_at);
+  if (implausible) {
+    skip_bytes(stream, n);
+    note_value_error(kexo_bad_value(fmt::format("A {} of {} bytes cannot be read", kind_of(column.oratype), n),
+                                    value_at),
+                     column.name);
+    return value.set_empty();
+  }
+  try {
+    read_value(stream, field, n, &value);
+  } catch (const tk_exception& e) {
+    if (kexo_is_frame_error(e) || e.level != tk_level::recoverable) throw;
+    // The value's bytes are framed: the row goes on behind them.
+    note_value_error(e, column.name);
+    value.set_empty();
+    if (n != kexo_chunked_length && stream.tell() != value_at + n) {
+      stream.clear();
+      stream.seek(value_at + n);
     }
   }
-  if (index < 0) return;
-  set_slot(record, index, column, column.size, std::move(value));
-  m_filled[index] = 1;
 }
 
 void kexo_reader_th::read_lob_section(kexo_stream& stream, const udb_schema& schema,
@@ -183,8 +202,13 @@ void kexo_reader_th::read_lob_section(kexo_stream& stream, const udb_schema& sch
   if (has_lob_prefix()) skip_bytes(stream, 2);
   for (int index : m_lob_columns) {
     const t_orcale_ftd& column = column_at(schema, index);
+    if (m_frame_only) {
+      get_blob_value(stream, VT_EMPTY, column.charset_id);
+      continue;
+    }
     VARTYPE vt = (*record)[index]->vt();
-    set_slot(record, index, column, 0, get_blob_value(stream, vt, column.charset_id));
+    ole_variant& value = slot_for(record, index, column, 0);
+    value = get_blob_value(stream, vt, column.charset_id);
   }
 }
 
@@ -198,21 +222,24 @@ std::int64_t kexo_reader_th::end_of_record(kexo_stream& stream) {
 }
 
 void kexo_reader_th::resolve_field_names(const udb_schema& schema) {
-  if (m_resolved_schema == &schema && m_resolved_names == m_field_names) return;
+  if (m_resolved_schema == &schema && m_resolved_names == m_field_names.version()) return;
   m_field_columns.clear();
-  for (const auto& name : m_field_names) {
+  auto field_of = [](int index, const t_orcale_ftd& column) {
+    return field_column{index, &column, kexo_value_encoding_of(column.vartype, column.oratype, column.type_code)};
+  };
+  for (const auto& name : m_field_names.names()) {
     int index = schema.get_field_idx(name);
     if (index >= 0) {
-      m_field_columns.emplace_back(index, &column_at(schema, index));
+      m_field_columns.push_back(field_of(index, column_at(schema, index)));
       continue;
     }
     int left_out = m_left_out ? m_left_out->get_field_idx(name) : -1;
     if (left_out < 0)
       throw tk_exception(kexo_text(KXM_UNKNOWN_INSERT_FIELD) + port::utf16_to_utf8(name), tk_level::ends_operation);
-    m_field_columns.emplace_back(-1, &column_at(*m_left_out, left_out));
+    m_field_columns.push_back(field_of(-1, column_at(*m_left_out, left_out)));
   }
   m_resolved_schema = &schema;
-  m_resolved_names = m_field_names;
+  m_resolved_names = m_field_names.version();
 }
 
 void kexo_reader_th::get_record(kexo_stream& stream, const udb_schema& schema,
@@ -224,13 +251,13 @@ void kexo_reader_th::get_record(kexo_stream& stream, const udb_schema& schema,
   m_filled.assign(schema.size(), 0);
   m_lob_columns.clear();
   m_value_error.reset();
-  for (const auto& [index, column] : m_field_columns) {
+  for (const field_column& field : m_field_columns) {
     try {
-      read_column(stream, *column, index, record);
+      read_column(stream, field, record);
     } catch (const kexo_row_end&) {
       throw;
     } catch (const tk_exception& e) {
-      throw kexo_in_column(e, column->name, row_start);
+      throw kexo_in_column(e, field.column->name, row_start);
     }
   }
   if (m_skip_blob_flag == 0) {
@@ -240,8 +267,8 @@ void kexo_reader_th::get_record(kexo_stream& stream, const udb_schema& schema,
       throw kexo_in_column(e, u"(LOB section)", row_start);
     }
   }
-  for (std::size_t i = 0; i < schema.size(); ++i)
-    if (!m_filled[i]) set_slot(record, static_cast<int>(i), *schema[i], schema[i]->size, ole_variant());
+  for (std::size_t i = 0; i < schema.size() && !m_frame_only; ++i)
+    if (!m_filled[i]) slot_for(record, static_cast<int>(i), *schema[i], schema[i]->size).set_empty();
   *next_pos = end_of_record(stream);
   if (*next_pos <= row_start) throw kexo_no_progress(row_start);
   if (m_value_error) {

@@ -105,23 +105,35 @@ std::int64_t biased32(const kexo_byte_view& bytes, std::size_t at) {
 
 }  // namespace
 
-ole_variant kexo_date_value(kexo_byte_view bytes) {
+void kexo_date_into(kexo_byte_view bytes, ole_variant* out) {
   if (bytes.size() != date_size) date_error(bytes);
   SYSTEMTIME st;
-  if (!seven_bytes(bytes, &st)) return ole_variant();
+  if (!seven_bytes(bytes, &st)) return out->set_empty();
   if (!valid_civil(st)) date_error(bytes);  // a damaged byte, not a date
-  return ole_variant(st);
+  out->set_timestamp(st, 0);
 }
 
-ole_variant kexo_timestamp_value(kexo_byte_view bytes) {
+ole_variant kexo_date_value(kexo_byte_view bytes) {
+  ole_variant v;
+  kexo_date_into(bytes, &v);
+  return v;
+}
+
+void kexo_timestamp_into(kexo_byte_view bytes, ole_variant* out) {
   // A zoned value in a column typed without zone: its UTC time, as the
   // column can hold it (a column typed WITH TIME ZONE reads it whole).
   if (bytes.size() == timestamp_tz_size) bytes = bytes.sub(0, timestamp_size);
   if (bytes.size() != date_size && bytes.size() != timestamp_size) date_error(bytes);
   SYSTEMTIME st;
-  if (!seven_bytes(bytes, &st)) return ole_variant();
+  if (!seven_bytes(bytes, &st)) return out->set_empty();
   if (!valid_civil(st)) date_error(bytes);
-  return ole_variant::make_timestamp(st, fraction_of(bytes));
+  out->set_timestamp(st, fraction_of(bytes));
+}
+
+ole_variant kexo_timestamp_value(kexo_byte_view bytes) {
+  ole_variant v;
+  kexo_timestamp_into(bytes, &v);
+  return v;
 }
 
 ole_variant kexo_timestamp_tz_value(kexo_byte_view bytes, bool* zone_lost) {

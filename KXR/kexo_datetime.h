@@ -25,6 +25,10 @@ ole_variant kexo_date_value(kexo_byte_view bytes);
 // without zone), else the same error; the whole fraction is kept.
 ole_variant kexo_timestamp_value(kexo_byte_view bytes);
 
+// The same two into *out, refilled in place.
+void kexo_date_into(kexo_byte_view bytes, ole_variant* out);
+void kexo_timestamp_into(kexo_byte_view bytes, ole_variant* out);
+
 // 13 bytes (7 or 11: UTC without zone bytes): the local time with its
 // offset. A region zone cannot become an offset here: the UTC time is kept
 // with offset 0 and *zone_lost is set (when given).

@@ -41,20 +41,21 @@ void kexo_reader_th::read_long_bytes(kexo_stream& stream, std::uint32_t n) {
 }
 
 ole_variant kexo_reader_th::get_longraw_value(kexo_stream& stream, std::uint32_t n) {
-  read_long_bytes(stream, n);
+  read_longraw(stream, n);
   return bytes_value(m_value_buf);
 }
 
-ole_variant kexo_reader_th_8::get_longraw_value(kexo_stream& stream, std::uint32_t n) {
-  if (n != kexo_chunked_length) return kexo_reader_th::get_longraw_value(stream, n);
+void kexo_reader_th::read_longraw(kexo_stream& stream, std::uint32_t n) { read_long_bytes(stream, n); }
+
+void kexo_reader_th_8::read_longraw(kexo_stream& stream, std::uint32_t n) {
+  if (n != kexo_chunked_length) return kexo_reader_th::read_longraw(stream, n);
   m_value_buf.clear();
   if (read_size_chunks(stream, &m_value_buf, true)) skip_bytes(stream, 2);
-  return bytes_value(m_value_buf);
 }
 
 // Behind an in-row value, blocks 06 01 xx LLLL (big-endian size) continue it.
-ole_variant kexo_reader_th_9::get_longraw_value(kexo_stream& stream, std::uint32_t n) {
-  if (n == kexo_chunked_length) return kexo_reader_th::get_longraw_value(stream, n);
+void kexo_reader_th_9::read_longraw(kexo_stream& stream, std::uint32_t n) {
+  if (n == kexo_chunked_length) return kexo_reader_th::read_longraw(stream, n);
   m_value_buf.clear();
   read_bytes(stream, n, &m_value_buf, false);
   while (bytes_left(stream) >= 3) {
@@ -63,14 +64,13 @@ ole_variant kexo_reader_th_9::get_longraw_value(kexo_stream& stream, std::uint32
     if (!stream.read_exact(tag, 3) || tag[0] != 0x06 || tag[1] != 0x01) {
       tk_trace(1, "No more chunks to read");
       stream.seek(pos);
-      return bytes_value(m_value_buf);
+      return;
     }
     std::uint8_t size_be[2];
     if (bytes_left(stream) < 2 || !stream.read_exact(size_be, 2)) throw kexo_eof_error(stream.tell());
     read_bytes(stream, static_cast<std::size_t>(size_be[0] << 8 | size_be[1]), &m_value_buf, true);
   }
   tk_trace(2, "EOF reached");
-  return bytes_value(m_value_buf);
 }
 
 ole_variant kexo_reader_th::get_long_value(kexo_stream& stream, std::uint32_t n,

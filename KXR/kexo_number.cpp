@@ -2,8 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <array>
 #include <limits>
-#include <string>
 
 #include "TK/tk_excep.h"
 
@@ -11,114 +12,189 @@ namespace {
 
 constexpr std::uint8_t zero_byte = 0x80;
 constexpr std::uint8_t negative_terminator = 0x66;
+constexpr int max_digit_bytes = 20;
 
 [[noreturn]] void bad_number(const kexo_byte_view& bytes, const char* why) {
   throw tk_exception(
       fmt::format("Can't read record. Invalid NUMBER value at byte offset {}: {}", bytes.origin(), why), tk_level::recoverable);
 }
 
-// Decimal digits of the base-100 digits, two per digit; the value is
-// digits × 10^exponent.
-struct digit_text {
-  char text[48];
-  int length = 0;
+constexpr std::array<uint128_t, DECIMAL::max_digits> powers_of_ten = [] {
+  std::array<uint128_t, DECIMAL::max_digits> p{};
+  uint128_t v = 1;
+  for (auto& e : p) {
+    e = v;
+    v *= 10;
+  }
+  return p;
+}();
+
+// The exact value as ±mantissa × 10^exponent, the mantissa without leading
+// zeros and with `digits` decimal digits; whole numbers at scale 0 when the
+// 38 digits allow it (12300, not 123e2). Zero is mantissa 0, exponent 0.
+struct number_parts {
+  uint128_t mantissa = 0;
   int exponent = 0;
+  int digits = 1;
+  bool negative = false;
+  bool rounded = false;  // cut to 38 digits; may end in zeros
 };
 
-digit_text base100_digits(const kexo_byte_view& bytes, bool negative) {
+// The base-100 digits (0 to 99) of the value, checked, and the exponent of
+// the first in base-100 places.
+struct base100_digits {
+  std::uint8_t digit[max_digit_bytes];
+  int count = 0;
+  int exponent100 = 0;
+  bool negative = false;
+};
+
+base100_digits read_digits(const kexo_byte_view& bytes) {
+  const std::uint8_t* p = bytes.data();
+  base100_digits d;
+  d.negative = (p[0] & 0x80) == 0;
   std::size_t end = bytes.size();
-  if (negative && end > 1 && bytes.back() == negative_terminator) --end;
-  if (end - 1 > 20) bad_number(bytes, "more than 20 digit bytes");
-  digit_text d;
+  if (d.negative && end > 1 && p[end - 1] == negative_terminator) --end;
+  if (end - 1 > max_digit_bytes) bad_number(bytes, "more than 20 digit bytes");
   for (std::size_t i = 1; i < end; ++i) {
-    int b = bytes[i];
-    int digit = negative ? 101 - b : b - 1;
+    const int digit = d.negative ? 101 - p[i] : p[i] - 1;
     if (digit < 0 || digit > 99) bad_number(bytes, "a digit byte out of range");
-    d.text[d.length++] = static_cast<char>('0' + digit / 10);
-    d.text[d.length++] = static_cast<char>('0' + digit % 10);
+    d.digit[d.count++] = static_cast<std::uint8_t>(digit);
   }
-  // The exponent byte counts base-100 places; its own digit is the first.
-  int exponent100 = negative ? (~bytes[0] & 0x7F) - 65 : (bytes[0] & 0x7F) - 65;
-  d.exponent = 2 * (exponent100 - static_cast<int>(end - 1) + 1);
+  d.exponent100 = d.negative ? (~p[0] & 0x7F) - 65 : (p[0] & 0x7F) - 65;
   return d;
 }
 
-// Rounds the digit text to `keep` digits, half away from zero.
-void round_digits(digit_text* d, int keep) {
-  bool up = d->text[keep] >= '5';
-  d->exponent += d->length - keep;
-  d->length = keep;
-  for (int i = keep - 1; up && i >= 0; --i) {
-    if (d->text[i] == '9') {
-      d->text[i] = '0';
-    } else {
-      ++d->text[i];
-      up = false;
-    }
+// Base-100 digits first..last (neither zero) as one integer; the last
+// digit's second decimal digit is left out when `drop_last_zero` (it is 0).
+uint128_t mantissa_of(const base100_digits& d, int first, int last, bool drop_last_zero) {
+  auto finish = [&](auto m) {
+    return drop_last_zero ? m * 10 + d.digit[last] / 10 : m * 100 + d.digit[last];
+  };
+  if (last - first < 9) {  // at most 9 base-100 digits: 64 bits are enough
+    std::uint64_t m = 0;
+    for (int i = first; i < last; ++i) m = m * 100 + d.digit[i];
+    return finish(m);
   }
-  if (up) {  // 99…9 became 100…0
-    d->text[0] = '1';
-    d->exponent += 1;
-  }
+  uint128_t m = 0;
+  for (int i = first; i < last; ++i) m = m * 100 + d.digit[i];
+  return finish(m);
 }
 
-}  // namespace
+// 39 or 40 significant digits: rounded to 38, half away from zero, as
+// Oracle itself rounds. The result keeps any trailing zeros the rounding
+// makes.
+number_parts rounded_parts(const base100_digits& d, int first, int last, int exponent) {
+  char text[2 * max_digit_bytes];
+  int length = 0;
+  for (int i = first; i <= last; ++i) {
+    text[length++] = static_cast<char>('0' + d.digit[i] / 10);
+    text[length++] = static_cast<char>('0' + d.digit[i] % 10);
+  }
+  const char* digits = text + (text[0] == '0' ? 1 : 0);
+  length -= static_cast<int>(digits - text);
+  if (digits[length - 1] == '0') --length;
+  constexpr int keep = DECIMAL::max_digits;
+  bool up = digits[keep] >= '5';
+  exponent += length - keep;
+  uint128_t m = 0;
+  for (int i = 0; i < keep; ++i) m = m * 10 + static_cast<unsigned>(digits[i] - '0');
+  if (up) ++m;
+  if (m == powers_of_ten[keep - 1] * 10) {  // 99…9 became 100…0
+    m = powers_of_ten[keep - 1];
+    exponent += 1;
+  }
+  return {m, exponent, keep, d.negative, true};
+}
 
-DECIMAL kexo_number_decimal(kexo_byte_view bytes) {
+number_parts parts_of(const kexo_byte_view& bytes) {
   if (bytes.empty()) bad_number(bytes, "no bytes");
-  if (bytes.size() == 1) return DECIMAL();  // 0x80 is zero; one byte alone holds no digits
-  if (bytes[0] == zero_byte) return DECIMAL();
-  bool negative = (bytes[0] & 0x80) == 0;
-  digit_text d = base100_digits(bytes, negative);
+  if (bytes.size() == 1 || bytes[0] == zero_byte) return {};  // one byte alone holds no digits
+  const base100_digits d = read_digits(bytes);
   int first = 0;
-  while (first < d.length && d.text[first] == '0') ++first;
-  if (first == d.length) return DECIMAL();
-  std::string_view digits(d.text + first, d.length - first);
-  while (digits.size() > 1 && digits.back() == '0') {
-    digits.remove_suffix(1);
-    ++d.exponent;
+  while (first < d.count && d.digit[first] == 0) ++first;
+  if (first == d.count) return {};
+  int last = d.count - 1;
+  while (d.digit[last] == 0) --last;
+  // The value is digits first..last × 100^(exponent100 − last); a decimal
+  // zero at either end is no digit of the mantissa.
+  const bool drop_last_zero = d.digit[last] % 10 == 0;
+  int exponent = 2 * (d.exponent100 - last) + (drop_last_zero ? 1 : 0);
+  int digits = 2 * (last - first + 1) - (d.digit[first] < 10 ? 1 : 0) - (drop_last_zero ? 1 : 0);
+  number_parts parts;
+  if (digits > DECIMAL::max_digits) {
+    parts = rounded_parts(d, first, last, exponent);
+  } else {
+    parts = {mantissa_of(d, first, last, drop_last_zero), exponent, digits, d.negative};
   }
-  digit_text kept;
-  kept.length = static_cast<int>(digits.size());
-  kept.exponent = d.exponent;
-  std::copy(digits.begin(), digits.end(), kept.text);
-  if (kept.length > DECIMAL::max_digits) round_digits(&kept, DECIMAL::max_digits);
-  uint128_t mantissa = 0;
-  for (int i = 0; i < kept.length; ++i) mantissa = mantissa * 10 + (kept.text[i] - '0');
-  // Whole numbers keep scale 0 when the digits allow it: 12300, not 123e2.
-  while (kept.exponent > 0 && kept.length < DECIMAL::max_digits) {
-    mantissa *= 10;
-    --kept.exponent;
-    ++kept.length;
+  if (parts.exponent > 0 && parts.digits < DECIMAL::max_digits) {
+    const int shift = std::min(parts.exponent, DECIMAL::max_digits - parts.digits);
+    parts.mantissa *= powers_of_ten[shift];
+    parts.exponent -= shift;
+    parts.digits += shift;
   }
-  auto value = DECIMAL::make(mantissa, kept.exponent, negative);
+  return parts;
+}
+
+DECIMAL decimal_of(const number_parts& parts, const kexo_byte_view& bytes) {
+  auto value = DECIMAL::make(parts.mantissa, parts.exponent, parts.negative, parts.digits);
   if (!value) bad_number(bytes, "exponent out of range");
   return *value;
 }
 
-namespace {
+// The value as a 64-bit integer, when it is whole and fits.
+bool whole_int64(const number_parts& parts, const kexo_byte_view& bytes, std::int64_t* out) {
+  if (parts.rounded) {  // rare: its zeros may end a fraction
+    const auto v = decimal_of(parts, bytes).to_int64();
+    if (v) *out = *v;
+    return v.has_value();
+  }
+  // Otherwise a fraction ends in a digit other than 0, and a positive
+  // exponent is left only on 38 digits.
+  if (parts.exponent != 0) return false;
+  const uint128_t limit = static_cast<uint128_t>(std::numeric_limits<std::int64_t>::max()) + (parts.negative ? 1 : 0);
+  if (parts.mantissa > limit) return false;
+  const auto magnitude = static_cast<std::uint64_t>(parts.mantissa);
+  *out = parts.negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
+  return true;
+}
 
 template <class T>
 bool fits(std::int64_t v) {
   return v >= std::numeric_limits<T>::min() && v <= std::numeric_limits<T>::max();
 }
 
-ole_variant integer_value(const DECIMAL& exact, VARTYPE column_vt) {
-  auto whole = exact.to_int64();
-  if (!whole) return ole_variant(exact);
-  std::int64_t v = *whole;
-  if (column_vt == VT_I1 && fits<std::int8_t>(v)) return ole_variant(static_cast<signed char>(v));
-  if (column_vt == VT_I2 && fits<std::int16_t>(v)) return ole_variant(static_cast<short>(v));
-  if (column_vt == VT_I4 && fits<std::int32_t>(v)) return ole_variant(static_cast<int>(v));
-  return ole_variant(static_cast<long long>(v));
+// An integer column's own type when the value fits it, else VT_I8.
+VARTYPE integer_type(VARTYPE column_vt, std::int64_t v) {
+  if (column_vt == VT_I1 && fits<std::int8_t>(v)) return VT_I1;
+  if (column_vt == VT_I2 && fits<std::int16_t>(v)) return VT_I2;
+  if (column_vt == VT_I4 && fits<std::int32_t>(v)) return VT_I4;
+  return VT_I8;
 }
+
+bool is_integer_type(VARTYPE vt) { return vt == VT_I1 || vt == VT_I2 || vt == VT_I4 || vt == VT_I8; }
 
 }  // namespace
 
+DECIMAL kexo_number_decimal(kexo_byte_view bytes) { return decimal_of(parts_of(bytes), bytes); }
+
+void kexo_number_into(kexo_byte_view bytes, VARTYPE column_vt, bool floating, ole_variant* out) {
+  const number_parts parts = parts_of(bytes);
+  std::int64_t whole = 0;
+  if (!floating && is_integer_type(column_vt) && whole_int64(parts, bytes, &whole)) {
+    out->set_integer(integer_type(column_vt, whole), whole);
+    return;
+  }
+  const DECIMAL exact = decimal_of(parts, bytes);
+  if (floating) {
+    out->set_double(exact.to_double());
+  } else {
+    out->set_decimal(exact);
+  }
+}
+
 ole_variant kexo_number_value(kexo_byte_view bytes, VARTYPE column_vt, bool floating) {
-  DECIMAL exact = kexo_number_decimal(bytes);
-  if (floating) return ole_variant(exact.to_double());
-  if (column_vt == VT_I1 || column_vt == VT_I2 || column_vt == VT_I4 || column_vt == VT_I8)
-    return integer_value(exact, column_vt);
-  return ole_variant(exact);
+  ole_variant v;
+  kexo_number_into(bytes, column_vt, floating, &v);
+  return v;
 }

@@ -4,9 +4,10 @@
 // numbers have the sign bit of the exponent byte set and store each digit
 // plus one; negative numbers store 101 minus each digit and, when shorter
 // than 20 digits, end with 0x66. The decoding never passes through a
-// double: the digits become a DECIMAL (38 digits; a 39th or 40th digit is
-// rounded half away from zero, as Oracle itself rounds to 38), and only a
-// floating column turns that into a double. Pure functions; any thread.
+// double: the base-100 digits become an integer or a DECIMAL (38 digits; a
+// 39th or 40th digit is rounded half away from zero, as Oracle itself rounds
+// to 38), and only a floating column turns that into a double. Pure
+// functions; any thread.
 #pragma once
 
 #include "KXR/kexo_byte_view.h"
@@ -23,3 +24,5 @@ DECIMAL kexo_number_decimal(kexo_byte_view bytes);
 // cut or zeroed; a floating column (`floating`) gets VT_R8; every other
 // column VT_DECIMAL.
 ole_variant kexo_number_value(kexo_byte_view bytes, VARTYPE column_vt, bool floating);
+// The same into *out, refilled in place.
+void kexo_number_into(kexo_byte_view bytes, VARTYPE column_vt, bool floating, ole_variant* out);

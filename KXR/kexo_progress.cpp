@@ -37,8 +37,8 @@ void kexo_reader::set_local_progress(std::int64_t start, std::int64_t end, std::
     long double span = static_cast<long double>(end - start) / 100.0L;
     p = static_cast<int>(std::clamp<long double>(static_cast<long double>(current - start) / span, 0.0L, 100.0L));
   }
-  std::lock_guard lock(m_table_lock);
-  m_local_progress = p;
+  // Set per row: a relaxed store, no lock; readers only show it.
+  m_local_progress.store(p, std::memory_order_relaxed);
 }
 
 int kexo_reader::get_progress() {
@@ -51,8 +51,7 @@ int kexo_reader::get_progress() {
 }
 
 int kexo_reader::get_local_progress() {
-  std::lock_guard lock(m_table_lock);
-  return m_local_progress;
+  return m_local_progress.load(std::memory_order_relaxed);
 }
 
 void kexo_reader::set_scan_position(std::int64_t position) {

@@ -137,8 +137,7 @@ ole_variant kexo_pump_reader_th::decode_inline(kexo_stream& stream, const t_orca
       break;
   }
   const std::int64_t origin = stream.tell();
-  read_bytes(stream, length, &m_value_buf, false);  // a short read breaks the row
-  kexo_byte_view bytes(m_value_buf.data(), length, origin);
+  const kexo_byte_view bytes = value_bytes(stream, length);  // a short read breaks the row
   try {
     if (encoding != kexo_value_encoding::timestamp_tz)
       return kexo_decode_value(encoding, column.vartype, bytes, charset(), &m_text_buf);

@@ -34,10 +34,7 @@ void kexo_reader::start_read() {
     m_progress = 0;  // a new read must not look finished before it ends
     m_scan_position = 0;
   }
-  {
-    std::lock_guard lock(m_table_lock);
-    m_local_progress = 0;
-  }
+  m_local_progress.store(0, std::memory_order_relaxed);
   m_file_size = 0;
   m_charset.reset();  // nothing carries over from the previous dump
 }

@@ -11,11 +11,13 @@
 // The reader is a single instance (tk_singleton), built with the dump opener
 // and living until the program ends. `open` and everything it calls run on
 // one thread; `get_progress` and `get_local_progress` may be called from any
-// thread at any time (each percent has its own lock). The flags and the
+// thread at any time (the overall percent has a lock; the table's, set
+// per row, is a plain atomic). The flags and the
 // statement list are written during `open` and read by others only after it
 // has returned or the progress has reached 100.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -99,10 +101,9 @@ class kexo_reader : public tk_singleton<kexo_reader> {
   void read_binary_header(kexo_stream& stream);
 
   std::mutex m_overall_lock;
-  std::mutex m_table_lock;
   int m_progress = 0;
   std::int64_t m_scan_position = 0;
-  int m_local_progress = 0;
+  std::atomic<int> m_local_progress{0};
   std::int64_t m_file_size = 0;
   bool m_position_progress = false;
   kexo_charset m_charset;

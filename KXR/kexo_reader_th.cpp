@@ -97,25 +97,41 @@ ole_variant kexo_reader_th::get_ole_value(VARTYPE vt, int oratype, kexo_stream& 
 
 ole_variant kexo_reader_th::get_ole_value(const t_orcale_ftd& column, kexo_stream& stream,
                                           std::uint32_t n) {
-  auto encoding = kexo_value_encoding_of(column.vartype, column.oratype, column.type_code);
+  ole_variant value;
+  read_value_into(column, stream, n, &value);
+  return value;
+}
+
+kexo_byte_view kexo_reader_th::value_bytes(kexo_stream& stream, std::size_t n) {
+  const std::int64_t origin = stream.tell();
+  if (static_cast<std::int64_t>(n) > bytes_left(stream)) throw kexo_eof_error(origin);
+  if (const std::uint8_t* in_buffer = stream.take(n)) return kexo_byte_view(in_buffer, n, origin);
+  read_bytes(stream, n, &m_value_buf, false);
+  return kexo_byte_view(m_value_buf.data(), n, origin);
+}
+
+void kexo_reader_th::read_value_into(const t_orcale_ftd& column, kexo_value_encoding encoding,
+                                     kexo_stream& stream, std::uint32_t n, ole_variant* out) {
   switch (encoding) {
-    case kexo_value_encoding::raw_bytes:
-      return get_longraw_value(stream, n);
     case kexo_value_encoding::blob:
-      if (n == kexo_chunked_length) return get_longraw_value(stream, n);
+      if (n != kexo_chunked_length) {
+        skip_bytes(stream, n);
+        return out->set_empty();
+      }
       [[fallthrough]];
+    case kexo_value_encoding::raw_bytes:
+      read_longraw(stream, n);  // its chunks frame the row even when not kept
+      if (m_frame_only) return out->set_empty();
+      return out->set_bytes(m_value_buf.data(), m_value_buf.size());
     case kexo_value_encoding::skip:
       skip_bytes(stream, n);
-      return ole_variant();
+      return out->set_empty();
     default:
       break;
   }
   if (m_frame_only) {
     skip_bytes(stream, n);
-    return ole_variant();
+    return out->set_empty();
   }
-  std::int64_t origin = stream.tell();
-  read_bytes(stream, n, &m_value_buf, false);
-  kexo_byte_view bytes(m_value_buf.data(), n, origin);
-  return kexo_decode_value(encoding, column.vartype, bytes, *m_charset, &m_text_buf);
+  kexo_decode_value_into(encoding, column.vartype, value_bytes(stream, n), *m_charset, out);
 }

@@ -30,22 +30,54 @@
 //
 // The classic scan walks rows with `m_frame_only` set: the same reading of
 // lengths and chunks, without decoding, so that it steps over row data
-// without ever searching it.
+// without ever searching it; the record's fields are then left as they are.
 //
 // One thread at a time (the thread that reads the dump); no locks.
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "KXR/kexo_byte_view.h"
 #include "KXR/kexo_charset.h"
 #include "KXR/kexo_oratype.h"
 #include "KXR/kexo_stream.h"
+#include "KXR/kexo_values.h"
 #include "TK/ole_var.h"
 #include "UDB/udb_db.h"
+
+// The column names of a segment's INSERT statement, in order. Each change
+// counts, so that the row decoder sees a new list without comparing it row
+// after row.
+class kexo_field_names {
+ public:
+  kexo_field_names& operator=(std::vector<std::u16string> names) {
+    m_names = std::move(names);
+    ++m_version;
+    return *this;
+  }
+  kexo_field_names& operator=(std::initializer_list<std::u16string> names) {
+    m_names.assign(names);
+    ++m_version;
+    return *this;
+  }
+  void clear() {
+    m_names.clear();
+    ++m_version;
+  }
+  const std::vector<std::u16string>& names() const { return m_names; }
+  std::size_t size() const { return m_names.size(); }
+  bool empty() const { return m_names.empty(); }
+  std::uint64_t version() const { return m_version; }
+
+ private:
+  std::vector<std::u16string> m_names;
+  std::uint64_t m_version = 0;
+};
 
 class kexo_reader_th {
  public:
@@ -87,7 +119,7 @@ class kexo_reader_th {
 
   // LONG RAW (and RAW, BFILE, nested-table, VARRAY) bytes of length n
   // (0xFFFD: chunked); a byte array.
-  virtual ole_variant get_longraw_value(kexo_stream& stream, std::uint32_t n);
+  ole_variant get_longraw_value(kexo_stream& stream, std::uint32_t n);
   // LONG text of length n (0xFFFD: chunked), by the column's charset id.
   virtual ole_variant get_long_value(kexo_stream& stream, std::uint32_t n, std::uint16_t charset_id);
   // XMLTYPE text: n bytes, the first 8 dropped.
@@ -98,6 +130,15 @@ class kexo_reader_th {
 
   // One value of n bytes at the stream position, decoded for `column`.
   ole_variant get_ole_value(const t_orcale_ftd& column, kexo_stream& stream, std::uint32_t n);
+  // The same into *out, refilled in place (a row's slot).
+  void read_value_into(const t_orcale_ftd& column, kexo_stream& stream, std::uint32_t n,
+                       ole_variant* out) {
+    read_value_into(column, kexo_value_encoding_of(column.vartype, column.oratype, column.type_code), stream, n,
+                    out);
+  }
+  // The same for the column's encoding worked out before.
+  void read_value_into(const t_orcale_ftd& column, kexo_value_encoding encoding, kexo_stream& stream,
+                       std::uint32_t n, ole_variant* out);
   // The same by value type and oratype alone (charset id and type code 0).
   ole_variant get_ole_value(VARTYPE vt, int oratype, kexo_stream& stream, std::uint32_t n,
                             std::uint16_t charset_id);
@@ -113,7 +154,7 @@ class kexo_reader_th {
   // 1: the current segment's rows have no LOB section; 0: they do.
   std::int16_t m_skip_blob_flag = 0;
   // The column names of the current segment's INSERT statement, in order.
-  std::vector<std::u16string> m_field_names;
+  kexo_field_names m_field_names;
   // Columns the rows hold that the table leaves out (a kind the reader
   // cannot decode): their bytes are framed and passed over. Borrowed; may
   // be null.
@@ -134,6 +175,9 @@ class kexo_reader_th {
   std::uint8_t read_u8(kexo_stream& stream);
   void read_bytes(kexo_stream& stream, std::size_t n, std::vector<std::uint8_t>* out, bool append);
   void skip_bytes(kexo_stream& stream, std::int64_t n);
+  // The n bytes of a value: a view into the stream's buffer where they lie
+  // in it at once, else read into m_value_buf; valid until the next read.
+  kexo_byte_view value_bytes(kexo_stream& stream, std::size_t n);
   // Bytes left before the data end (or the stream end, if nearer).
   std::int64_t bytes_left(const kexo_stream& stream) const;
   // Chunks of a repeated size, the first differing size the last chunk;
@@ -141,6 +185,8 @@ class kexo_reader_th {
   bool read_size_chunks(kexo_stream& stream, std::vector<std::uint8_t>* out, bool zero_ends);
   // n bytes, or (n = 0xFFFD) size chunks and two dropped bytes, into m_value_buf.
   void read_long_bytes(kexo_stream& stream, std::uint32_t n);
+  // The bytes of get_longraw_value into m_value_buf.
+  virtual void read_longraw(kexo_stream& stream, std::uint32_t n);
   // The collected bytes of a value as a byte array.
   ole_variant bytes_value(const std::vector<std::uint8_t>& bytes) const;
 
@@ -157,9 +203,9 @@ class kexo_reader_th {
   bool may_frame_bad_value(const t_orcale_ftd& column, std::int64_t at, std::uint32_t length,
                            const kexo_stream& stream) const;
   // Reads one column; index -1: a left-out column, read past.
-  void read_column(kexo_stream& stream, const t_orcale_ftd& column, int index,
-                   udb_record* record);
-  ole_variant read_value(kexo_stream& stream, const t_orcale_ftd& column, int index, std::uint32_t n);
+  struct field_column;
+  void read_column(kexo_stream& stream, const field_column& field, udb_record* record);
+  void read_value(kexo_stream& stream, const field_column& field, std::uint32_t n, ole_variant* out);
   void note_value_error(const tk_exception& e, const std::u16string& column);
   void read_lob_section(kexo_stream& stream, const udb_schema& schema, udb_record* record);
   std::int64_t end_of_record(kexo_stream& stream);
@@ -170,11 +216,17 @@ class kexo_reader_th {
   kexo_charset* m_charset = &m_own_charset;
   std::vector<int> m_lob_columns;  // schema indexes of this row's LOBs
   std::vector<char> m_filled;      // which slots this row has set
-  // Per INSERT column: its schema index (-1 for a left-out column) and
-  // its description.
-  std::vector<std::pair<int, const t_orcale_ftd*>> m_field_columns;
+  ole_variant m_scratch_value;      // where a value that is not kept goes
+  // Per INSERT column: its schema index (-1 for a left-out column), its
+  // description and the encoding of its values.
+  struct field_column {
+    int index;
+    const t_orcale_ftd* column;
+    kexo_value_encoding encoding;
+  };
+  std::vector<field_column> m_field_columns;
   std::optional<tk_exception> m_value_error;  // the row's first bad value
-  std::vector<std::u16string> m_resolved_names;
+  std::uint64_t m_resolved_names = 0;  // the version of m_field_names
   const udb_schema* m_resolved_schema = nullptr;
 };
 
@@ -191,21 +243,24 @@ class kexo_reader_th_8 : public kexo_reader_th {
   // Reads major, minor and patch from "EXPORT:Vnn.nn.nn".
   void parse_version(const std::string& version_line);
   void skip_field_description(kexo_stream& stream, udb_schema& schema) override;
-  ole_variant get_longraw_value(kexo_stream& stream, std::uint32_t n) override;
 
   std::int32_t major = 0;
   std::int32_t minor = 0;
   std::int32_t patch = 0;
+
+ protected:
+  void read_longraw(kexo_stream& stream, std::uint32_t n) override;
 };
 
 class kexo_reader_th_9 : public kexo_reader_th_8 {
  public:
   kexo_reader_th_9() = default;
   void skip_field_description(kexo_stream& stream, udb_schema& schema) override;
-  ole_variant get_longraw_value(kexo_stream& stream, std::uint32_t n) override;
   bool is_clob_utf16() const override { return false; }
 
  protected:
+  void read_longraw(kexo_stream& stream, std::uint32_t n) override;
+
   // The description of versions 9 and 10; `refine` marks the version-10 rules.
   void skip_description_9(kexo_stream& stream, udb_schema& schema, bool refine);
 

@@ -41,7 +41,19 @@ bool kexo_stream::fill() {
   return true;
 }
 
-std::size_t kexo_stream::read(void* dst, std::size_t n) {
+const std::uint8_t* kexo_stream::take_refilled(std::size_t n) {
+  if (fail() || n > m_buf.size() || static_cast<std::int64_t>(n) > m_end - m_pos) return nullptr;
+  const bool was_eof = m_eof;
+  if (!fill()) {
+    // Leave the state as it was; read() meets the same end or error.
+    m_eof = was_eof;
+    m_fail = false;
+    return nullptr;
+  }
+  return next_buffered(n);
+}
+
+std::size_t kexo_stream::read_through(void* dst, std::size_t n) {
   if (fail()) return 0;
   auto* out = static_cast<std::uint8_t*>(dst);
   std::size_t done = 0;
@@ -84,15 +96,6 @@ int kexo_stream::peek() {
   }
   if (!buffered() && !fill()) return -1;
   return m_buf[static_cast<std::size_t>(m_pos - m_buf_pos)];
-}
-
-bool kexo_stream::read_u8(std::uint8_t& v) { return read_exact(&v, 1); }
-
-bool kexo_stream::read_u16le(std::uint16_t& v) {
-  std::uint8_t b[2];
-  if (!read_exact(b, 2)) return false;
-  v = static_cast<std::uint16_t>(b[0] | (b[1] << 8));
-  return true;
 }
 
 bool kexo_stream::read_u16be(std::uint16_t& v) {

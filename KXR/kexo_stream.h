@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,9 +58,27 @@ class kexo_stream {
 
   // Reads up to n bytes into dst; returns the count read. Reading fewer
   // than n sets `eof` and `fail` at the end, `bad` and `fail` on a read error.
-  std::size_t read(void* dst, std::size_t n);
+  std::size_t read(void* dst, std::size_t n) {
+    if (const std::uint8_t* bytes = next_buffered(n)) {
+      std::memcpy(dst, bytes, n);
+      return n;
+    }
+    return read_through(dst, n);
+  }
   // read() that reports whether all n bytes came.
   bool read_exact(void* dst, std::size_t n) { return read(dst, n) == n; }
+
+  // The next n bytes where they lie in the stream's buffer, the position
+  // moved past them, so that a value is read without a copy. Valid until
+  // the stream is read, moved or refilled again. Null, with the position
+  // and state unchanged (apart from `bad` after a read error), when the n
+  // bytes cannot lie in the buffer at once: fewer than n are left before
+  // end(), n is more than a chunk, or the stream has failed; read() then
+  // gets them, or tells why not.
+  const std::uint8_t* take(std::size_t n) {
+    if (const std::uint8_t* bytes = next_buffered(n)) return bytes;
+    return take_refilled(n);
+  }
   // Appends up to n bytes to `out` (in bounded pieces); returns the count.
   std::size_t read_append(std::string& out, std::size_t n);
 
@@ -70,8 +89,13 @@ class kexo_stream {
 
   // Fixed-width integers; on a short read they return false (state set)
   // and leave `v` unchanged.
-  bool read_u8(std::uint8_t& v);
-  bool read_u16le(std::uint16_t& v);
+  bool read_u8(std::uint8_t& v) { return read_exact(&v, 1); }
+  bool read_u16le(std::uint16_t& v) {
+    std::uint8_t b[2];
+    if (!read_exact(b, 2)) return false;
+    v = static_cast<std::uint16_t>(b[0] | (b[1] << 8));
+    return true;
+  }
   bool read_u16be(std::uint16_t& v);
   bool read_u32le(std::uint32_t& v);
   bool read_u32be(std::uint32_t& v);
@@ -103,6 +127,16 @@ class kexo_stream {
  private:
   bool fill();  // loads the chunk holding m_pos; false at end or on error
   bool buffered() const { return m_pos >= m_buf_pos && m_pos < m_buf_pos + m_buf_len; }
+  // The next n bytes when the buffer holds them all (the position moved
+  // past them), else null with nothing changed.
+  const std::uint8_t* next_buffered(std::size_t n) {
+    if (fail() || m_pos < m_buf_pos || static_cast<std::int64_t>(n) > m_buf_pos + m_buf_len - m_pos) return nullptr;
+    const std::uint8_t* bytes = m_buf.data() + (m_pos - m_buf_pos);
+    m_pos += static_cast<std::int64_t>(n);
+    return bytes;
+  }
+  std::size_t read_through(void* dst, std::size_t n);
+  const std::uint8_t* take_refilled(std::size_t n);
 
   std::unique_ptr<kexo_source> m_source;
   std::vector<std::uint8_t> m_buf;

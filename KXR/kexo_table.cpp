@@ -151,7 +151,12 @@ void kexo_table::keep_next_row(std::int64_t row_pos, std::int64_t next_pos) {
   if (m_decoder->check_for_eof(*m_stream)) return;
   auto after = std::next(m_current);
   if (after == m_lst_records.end()) {
-    m_lst_records.push_back(next_pos);
+    if (m_spare_positions.empty()) {
+      m_lst_records.push_back(next_pos);
+    } else {  // a dropped position's node, so that no row allocates
+      m_spare_positions.front() = next_pos;
+      m_lst_records.splice(m_lst_records.end(), m_spare_positions, m_spare_positions.begin());
+    }
   } else if (*after != next_pos) {
     tk_trace(3, "The row at {} now ends at {}, not at {}", row_pos, next_pos, *after);
   }
@@ -170,7 +175,8 @@ void kexo_table::next() {
     tk_trace(1, "Iterate previously loaded data...");
     m_current = after;
     ++record_count;
-    while (m_lst_records.size() > kept_positions) m_lst_records.pop_front();
+    while (m_lst_records.size() > kept_positions)
+      m_spare_positions.splice(m_spare_positions.end(), m_lst_records, m_lst_records.begin());
     return;
   }
   tk_trace(1, "Load new data...");
@@ -201,7 +207,8 @@ bool kexo_table::load_next_segment() {
     m_lst_records.push_back(m_stream->tell());
     m_current = std::prev(m_lst_records.end());
     ++record_count;
-    while (m_lst_records.size() > kept_positions) m_lst_records.pop_front();
+    while (m_lst_records.size() > kept_positions)
+      m_spare_positions.splice(m_spare_positions.end(), m_lst_records, m_lst_records.begin());
     return true;
   } catch (const tk_exception&) {
     std::int64_t seg_start = m_segment < m_segments.size() ? m_segments[m_segment].start : 0;

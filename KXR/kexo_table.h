@@ -121,6 +121,7 @@ class kexo_table : public udb_recordset {
   std::int64_t m_start_pos = 0;
   std::int64_t m_end_pos = 0;
   std::list<std::int64_t> m_lst_records;
+  std::list<std::int64_t> m_spare_positions;  // nodes dropped from m_lst_records, for reuse
   // Where the table's first row starts (none without rows): `reset` starts
   // there again, whatever positions the walk has dropped since.
   std::optional<std::int64_t> m_first_row;

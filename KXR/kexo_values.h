@@ -43,3 +43,7 @@ kexo_value_encoding kexo_value_encoding_of(VARTYPE vt, int oratype, std::uint16_
 // become a byte array. `text` is scratch space reused between calls.
 ole_variant kexo_decode_value(kexo_value_encoding encoding, VARTYPE vt, kexo_byte_view bytes,
                               const kexo_charset& charset, std::u16string* text);
+// The same into *out, refilled in place: a slot that takes the same kind of
+// value row after row keeps its text and byte buffers.
+void kexo_decode_value_into(kexo_value_encoding encoding, VARTYPE vt, kexo_byte_view bytes,
+                            const kexo_charset& charset, ole_variant* out);

@@ -238,15 +238,7 @@ ole_variant::ole_variant(const std::u16string& text) {
 ole_variant::ole_variant(const SYSTEMTIME& st) {
   initialize();
   tk_trace(1, "ole_variant::ctor from SYSTEMTIME");
-  value.vt = VT_DATE;
-  date_value = st;
-  nanoseconds = static_cast<std::uint32_t>(st.wMilliseconds) * 1'000'000u;
-  DATE d = 0;
-  if (!SystemTimeToVariantTime(&st, &d)) {
-    tk_trace(2, "Failed to convert SYSTEMTIME->VARIANT");
-    d = 0;
-  }
-  value.date = d;
+  fill_date(st);
 }
 
 ole_variant::ole_variant(std::size_t size, const unsigned char* bytes) {
@@ -357,6 +349,91 @@ void ole_variant::clear() {
   date_value = SYSTEMTIME{};
   nanoseconds = 0;
   zone_minutes.reset();
+}
+
+// --- refilling in place ------------------------------------------------------
+
+void ole_variant::reset_keeping_buffers() {
+  value.vt = VT_EMPTY;
+  value.llVal = 0;
+  value.decVal = DECIMAL();
+  value.bstrVal.clear();
+  value.parray.clear();
+  i8_value = 0;
+  ui8_value = 0;
+  date_value = SYSTEMTIME{};
+  nanoseconds = 0;
+  zone_minutes.reset();
+}
+
+void ole_variant::set_empty() { reset_keeping_buffers(); }
+
+void ole_variant::set_integer(VARTYPE vt, std::int64_t v) {
+  reset_keeping_buffers();
+  switch (vt) {
+    case VT_I1: value.cVal = static_cast<std::int8_t>(v); break;
+    case VT_I2: value.iVal = static_cast<std::int16_t>(v); break;
+    case VT_I4: value.lVal = static_cast<std::int32_t>(v); break;
+    case VT_I8:
+      value.llVal = v;
+      i8_value = v;
+      break;
+    default: throw tk_mail_assertion("ole_var", 905);
+  }
+  value.vt = vt;
+}
+
+void ole_variant::set_float(float v) {
+  reset_keeping_buffers();
+  value.vt = VT_R4;
+  value.fltVal = v;
+}
+
+void ole_variant::set_double(double v) {
+  reset_keeping_buffers();
+  value.vt = VT_R8;
+  value.dblVal = v;
+}
+
+void ole_variant::set_decimal(const DECIMAL& v) {
+  reset_keeping_buffers();
+  value.vt = VT_DECIMAL;
+  value.decVal = v;
+}
+
+std::u16string& ole_variant::set_text() {
+  reset_keeping_buffers();
+  value.vt = VT_BSTR;
+  return value.bstrVal;
+}
+
+void ole_variant::set_bytes(const unsigned char* bytes, std::size_t n) {
+  if (bytes == nullptr && n > 0) throw tk_mail_assertion("ole_var", 829);
+  reset_keeping_buffers();
+  value.vt = VT_ARRAY_UI1;
+  value.parray.assign(bytes, bytes + n);
+}
+
+void ole_variant::set_timestamp(const SYSTEMTIME& st, std::uint32_t fraction, std::optional<int> zone) {
+  if (fraction >= 1'000'000'000u) throw tk_mail_assertion("ole_var", 240);
+  reset_keeping_buffers();
+  SYSTEMTIME whole = st;
+  whole.wMilliseconds = static_cast<std::uint16_t>(fraction / 1'000'000u);
+  fill_date(whole);
+  nanoseconds = fraction;
+  if (zone) zone_minutes = static_cast<std::int16_t>(*zone);
+}
+
+void ole_variant::fill_date(const SYSTEMTIME& st) {
+  value.vt = VT_DATE;
+  date_value = st;
+  nanoseconds = static_cast<std::uint32_t>(st.wMilliseconds) * 1'000'000u;
+  DATE d = 0;
+  if (!SystemTimeToVariantTime(&st, &d)) {
+    tk_trace(2, "Failed to convert SYSTEMTIME->VARIANT");
+    d = 0;
+  }
+  value.date = d;
 }
 
 // --- bytes and text ---------------------------------------------------------

@@ -101,6 +101,30 @@ class ole_variant {
   // Back to VT_EMPTY.
   void clear();
 
+  // Refilling in place, for a value slot that takes one value after another
+  // (a row's field, row after row): the old value goes, but the text and
+  // byte buffers keep their capacity, so that a slot taking the same kind of
+  // value again does not allocate. The value is the one the matching
+  // constructor makes. A slot keeps at most the capacity of the largest
+  // value it held.
+  void set_empty();
+  // VT_I1, VT_I2, VT_I4 or VT_I8 holding v. REQUIRES: v fits vt (internal
+  // error ole_var 905 for another vt).
+  void set_integer(VARTYPE vt, std::int64_t v);
+  void set_float(float v);             // VT_R4
+  void set_double(double v);           // VT_R8
+  void set_decimal(const DECIMAL& v);  // VT_DECIMAL
+  // VT_BSTR: its text, empty, for the caller to fill (valid while the value
+  // lives and is not changed otherwise).
+  std::u16string& set_text();
+  // VT_ARRAY_UI1 holding a copy of the n bytes. REQUIRES: bytes != nullptr
+  // when n > 0 (internal error ole_var 829).
+  void set_bytes(const unsigned char* bytes, std::size_t n);
+  // As make_timestamp. REQUIRES: nanoseconds < 1 000 000 000 (internal
+  // error ole_var 240).
+  void set_timestamp(const SYSTEMTIME& st, std::uint32_t nanoseconds,
+                     std::optional<int> zone_minutes = std::nullopt);
+
   // Text forms (see the .cpp for each type).
   virtual std::string to_string() const;
   virtual std::u16string to_wstring() const;
@@ -170,6 +194,10 @@ class ole_variant {
  private:
   void initialize();
   void copy_from(const ole_variant& o);
+  // VT_EMPTY with every field reset; text and bytes emptied, their buffers kept.
+  void reset_keeping_buffers();
+  // The VT_DATE fields of `st` (milliseconds as given), as ole_variant(st).
+  void fill_date(const SYSTEMTIME& st);
 };
 
 // True for VT_BSTR and VT_DATE, whose SQL literals the writer quotes.

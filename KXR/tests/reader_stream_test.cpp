@@ -2,6 +2,7 @@
 // the state after a cut or a read error.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "KXR/kexo_stream.h"
@@ -93,6 +94,54 @@ TEST(reader_stream, cut_source_ends_and_failing_source_is_bad) {
   EXPECT_FALSE(s2.good());
   s2.clear();
   EXPECT_EQ(s2.get(), 'a');
+}
+
+// Values are read where they lie in the buffer: every piece, at every
+// chunk size, must be the file's bytes, and a piece that cannot lie in the
+// buffer at once must leave the stream as it was for read() to take over.
+TEST(reader_stream, take_gives_the_bytes_in_place_or_leaves_the_stream_as_it_was) {
+  std::string bytes;
+  for (int i = 0; i < 300; ++i) bytes.push_back(static_cast<char>(i * 7));
+  for (std::size_t chunk : {16, 17, 31, 64, 300, 4096}) {
+    for (std::size_t piece : {1, 2, 5, 16, 17}) {
+      auto s = stream_of(bytes, chunk);
+      std::string got;
+      while (s->remaining() > 0) {
+        const std::int64_t at = s->tell();
+        const std::uint8_t* p = s->take(piece);
+        if (!p) {
+          EXPECT_TRUE(piece > chunk || static_cast<std::int64_t>(piece) > s->remaining()) << chunk << "/" << piece;
+          EXPECT_EQ(s->tell(), at);
+          EXPECT_TRUE(s->good());
+          char rest[32];
+          const std::size_t n = s->read(rest, std::min<std::size_t>(piece, sizeof rest));
+          got.append(rest, n);
+          continue;
+        }
+        EXPECT_EQ(s->tell(), at + static_cast<std::int64_t>(piece));
+        got.append(reinterpret_cast<const char*>(p), piece);
+      }
+      EXPECT_EQ(got, bytes) << chunk << "/" << piece;
+    }
+  }
+  auto limited = stream_of(bytes);
+  limited->set_end(10);
+  ASSERT_TRUE(limited->seek(8));
+  EXPECT_EQ(limited->take(3), nullptr) << "never past end()";
+  EXPECT_EQ(limited->tell(), 8);
+  EXPECT_TRUE(limited->good());
+}
+
+TEST(reader_stream, take_after_a_read_error_gives_nothing) {
+  auto broken = std::make_unique<kexo_faulty_source>(std::make_unique<kexo_memory_source>(std::string(100, 'a')),
+                                                     kexo_faulty_source::fault::read_error, 40);
+  kexo_stream s(std::move(broken), 16);
+  ASSERT_TRUE(s.seek(38));
+  EXPECT_EQ(s.take(4), nullptr);
+  EXPECT_EQ(s.tell(), 38);
+  char b[4];
+  EXPECT_FALSE(s.read_exact(b, 4));
+  EXPECT_TRUE(s.bad());
 }
 
 TEST(reader_stream, file_source_reads_and_refuses_missing_file) {

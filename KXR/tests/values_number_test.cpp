@@ -127,6 +127,54 @@ TEST(values_number, forty_digit_mantissa_rounds_to_38_digits) {
   EXPECT_EQ(exact(two_thirds), "0." + std::string(37, '6') + "7");
 }
 
+// Rounding to 38 digits can end a fraction in zeros: 0.99…9 (40 nines) is
+// 1, a whole number that an integer column holds as its own type.
+TEST(values_number, rounding_up_to_a_whole_number_gives_an_integer) {
+  bytes_t nines{0xC0};
+  for (int i = 0; i < 20; ++i) nines.push_back(100);  // 0.99…9, 40 digits
+  EXPECT_EQ(exact(nines), "1");
+  ole_variant v = kexo_number_value(view(nines), VT_I4, false);
+  ASSERT_EQ(v.vt(), VT_I4);
+  EXPECT_EQ(v.get_i4(), 1);
+  bytes_t negative{0x3F};
+  for (int i = 0; i < 20; ++i) negative.push_back(2);  // -0.99…9
+  EXPECT_EQ(kexo_number_value(view(negative), VT_I8, false).get_i8(), -1);
+  bytes_t big{0xD3};  // 99…9 (40 digits) × 10^-2: 10^38
+  for (int i = 0; i < 20; ++i) big.push_back(100);
+  EXPECT_EQ(exact(big), "1" + std::string(38, '0'));
+  EXPECT_EQ(kexo_number_value(view(big), VT_I8, false).vt(), VT_DECIMAL);
+}
+
+// The exact value's form: whole numbers at scale 0 up to 38 digits, the
+// 64-bit edges of integer columns, and the ends of NUMBER's range.
+TEST(values_number, decimal_form_and_integer_edges) {
+  struct { const char* text; VARTYPE vt; VARTYPE want; int exponent; } cases[] = {
+      {"12300", VT_DECIMAL, VT_DECIMAL, 0},
+      {"100000000000000000000000000000000000000", VT_DECIMAL, VT_DECIMAL, 1},  // 1e38: 38 digits × 10
+      {"9223372036854775807", VT_I8, VT_I8, 0},
+      {"-9223372036854775808", VT_I8, VT_I8, 0},
+      {"9223372036854775808", VT_I8, VT_DECIMAL, 0},
+      {"-9223372036854775809", VT_I4, VT_DECIMAL, 0},
+      {"127", VT_I1, VT_I1, 0},
+      {"128", VT_I1, VT_I8, 0},
+      {"-32768", VT_I2, VT_I2, 0},
+      {"2147483648", VT_I4, VT_I8, 0},
+      {"0.000001", VT_DECIMAL, VT_DECIMAL, -6},
+      {"-1234567.000001", VT_I8, VT_DECIMAL, -6},
+  };
+  for (const auto& c : cases) {
+    ole_variant v = kexo_number_value(view(encode_number(c.text)), c.vt, false);
+    EXPECT_EQ(v.vt(), c.want) << c.text;
+    EXPECT_EQ(v.to_string(), c.text) << c.text;
+    if (v.vt() == VT_DECIMAL) EXPECT_EQ(v.get_decimal().exponent(), c.exponent) << c.text;
+  }
+  const DECIMAL largest = kexo_number_decimal(view({0xFF, 100}));  // 99 × 100^62
+  EXPECT_EQ(largest.exponent() + largest.digits() - 1, 125);
+  const DECIMAL smallest = kexo_number_decimal(view({0x81, 0x01, 0x02}));  // 1 × 100^-65
+  EXPECT_EQ(smallest.exponent() + smallest.digits() - 1, -130);
+  EXPECT_THROW(kexo_number_decimal(view({0x81, 0x01, 0x01, 0x0B})), tk_exception);  // 1e-131
+}
+
 TEST(values_number, malformed_bytes_fail_the_value_with_its_offset) {
   bytes_t cases[] = {{}, {0xC1, 0x00}, {0xC1, 0x66}, {0x3E, 0x01, 0x66}};
   for (const auto& b : cases) {

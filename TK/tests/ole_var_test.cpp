@@ -266,6 +266,73 @@ TEST(ole_variant, timestamps_keep_nanoseconds_and_zone_through_copies) {
   EXPECT_THROW(ole_variant::make_timestamp(st(2007, 10, 3, 13, 54, 22), 1'000'000'000), tk_mail_assertion);
 }
 
+// A slot refilled row after row must hold exactly what a fresh value
+// holds, whatever it held before: no field of an earlier value may show.
+TEST(ole_variant, refilled_in_place_equals_the_constructed_value) {
+  const DECIMAL amount = dec("-123.45");
+  struct refill_case {
+    const char* name;
+    std::function<void(ole_variant&)> refill;
+    ole_variant want;
+  };
+  const refill_case cases[] = {
+      {"empty", [](ole_variant& v) { v.set_empty(); }, ole_variant()},
+      {"i1", [](ole_variant& v) { v.set_integer(VT_I1, -7); }, ole_variant(static_cast<signed char>(-7))},
+      {"i2", [](ole_variant& v) { v.set_integer(VT_I2, 7369); }, ole_variant(static_cast<short>(7369))},
+      {"i4", [](ole_variant& v) { v.set_integer(VT_I4, -70000); }, ole_variant(-70000)},
+      {"i8", [](ole_variant& v) { v.set_integer(VT_I8, 3000000000LL); }, ole_variant(3000000000LL)},
+      {"r4", [](ole_variant& v) { v.set_float(1.5f); }, ole_variant(1.5f)},
+      {"r8", [](ole_variant& v) { v.set_double(-2.25); }, ole_variant(-2.25)},
+      {"decimal", [&](ole_variant& v) { v.set_decimal(amount); }, ole_variant(amount)},
+      {"text", [](ole_variant& v) { v.set_text() = u"abc"; }, ole_variant(std::u16string(u"abc"))},
+      {"empty text", [](ole_variant& v) { v.set_text(); }, ole_variant(std::u16string())},
+      {"bytes",
+       [](ole_variant& v) {
+         const unsigned char b[] = {1, 2, 3};
+         v.set_bytes(b, 3);
+       },
+       ole_variant(std::vector<std::uint8_t>{1, 2, 3})},
+      {"date", [](ole_variant& v) { v.set_timestamp(st(2007, 10, 3, 13, 54, 22), 0); },
+       ole_variant(st(2007, 10, 3, 13, 54, 22))},
+      {"timestamp", [](ole_variant& v) { v.set_timestamp(st(2007, 10, 3, 13, 54, 22), 346'906'000, 330); },
+       ole_variant::make_timestamp(st(2007, 10, 3, 13, 54, 22), 346'906'000, 330)},
+  };
+  std::vector<ole_variant> before = {ole_variant(), ole_variant(std::u16string(u"earlier text")),
+                                     ole_variant(std::vector<std::uint8_t>{9, 9}), ole_variant(dec("9.5")),
+                                     ole_variant::make_timestamp(st(1999, 1, 2), 5, -60), ole_variant(42LL)};
+  for (const auto& c : cases) {
+    for (const auto& old : before) {
+      ole_variant slot(old);
+      c.refill(slot);
+      EXPECT_EQ(slot.vt(), c.want.vt()) << c.name;
+      EXPECT_EQ(slot, c.want) << c.name;
+      EXPECT_EQ(slot.to_string(), c.want.to_string()) << c.name;
+      EXPECT_EQ(slot.variant().llVal, c.want.variant().llVal) << c.name;  // the OLE date number too
+      const unsigned char* data = nullptr;
+      EXPECT_EQ(slot.get_bytes(&data), c.want.get_bytes(&data)) << c.name;
+    }
+  }
+  ole_variant i4;
+  EXPECT_THROW(i4.set_integer(VT_R8, 1), tk_mail_assertion);
+  EXPECT_THROW(i4.set_timestamp(st(2007, 10, 3), 1'000'000'000), tk_mail_assertion);
+  EXPECT_THROW(i4.set_bytes(nullptr, 2), tk_mail_assertion);
+}
+
+// The point of refilling: a text slot that meets a NULL or a number keeps
+// its buffer for the next text, so a row of text columns does not allocate.
+TEST(ole_variant, refilled_text_keeps_its_buffer_across_other_kinds) {
+  ole_variant slot;
+  slot.set_text().assign(100, u'x');
+  const char16_t* buffer = slot.get_bstr().data();
+  slot.set_empty();
+  slot.set_integer(VT_I4, 5);
+  std::u16string& text = slot.set_text();
+  EXPECT_TRUE(text.empty());
+  text.assign(80, u'y');
+  EXPECT_EQ(slot.get_bstr().data(), buffer);
+  EXPECT_EQ(slot.get_bstr(), std::u16string(80, u'y'));
+}
+
 TEST(ole_variant, byte_arrays_attach_and_redimension) {
   ole_variant v;
   v.attach_binary(std::vector<std::uint8_t>{1, 2, 3});

@@ -34,6 +34,13 @@ DECIMAL DECIMAL::from_uint64(std::uint64_t v) {
 
 std::optional<DECIMAL> DECIMAL::make(uint128_t mantissa, int exponent, bool negative) {
   if (mantissa > kMaxMantissa) return std::nullopt;
+  DECIMAL counted;
+  counted.mantissa_ = mantissa;
+  return make(mantissa, exponent, negative, counted.digits());
+}
+
+std::optional<DECIMAL> DECIMAL::make(uint128_t mantissa, int exponent, bool negative, int digits) {
+  if (mantissa > kMaxMantissa) return std::nullopt;
   DECIMAL d;
   d.mantissa_ = mantissa;
   d.exponent_ = exponent;
@@ -44,7 +51,7 @@ std::optional<DECIMAL> DECIMAL::make(uint128_t mantissa, int exponent, bool nega
       return std::nullopt;
     return d;
   }
-  const long long adjusted = static_cast<long long>(exponent) + d.digits() - 1;
+  const long long adjusted = static_cast<long long>(exponent) + digits - 1;
   if (adjusted < min_adjusted_exponent || adjusted > max_adjusted_exponent) return std::nullopt;
   return d;
 }

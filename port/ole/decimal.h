@@ -42,6 +42,10 @@ class DECIMAL {
   // 38 digits or the value lies outside the range above. A zero mantissa
   // gives zero with the given exponent (its scale), never negative.
   static std::optional<DECIMAL> make(uint128_t mantissa, int exponent, bool negative);
+  // The same for a caller that knows the mantissa's digit count, which
+  // saves counting it. REQUIRES: `digits` is the number of decimal digits of
+  // `mantissa` (1 for zero).
+  static std::optional<DECIMAL> make(uint128_t mantissa, int exponent, bool negative, int digits);
 
   // As Windows' DECIMAL fields: scale = -exponent (may be negative here).
   uint128_t mantissa() const { return mantissa_; }
