@@ -25,10 +25,9 @@ chmod 600 "$XDG_CONFIG_HOME/tessaly/settings.ini"
 
 # A few tables: keys, indexes, defaults and national names (keys), every
 # column type with 38-digit numbers, dates, NULLs, national text, a CLOB and
-# a BLOB (types; classic only, as the Data Pump reader does not describe
-# every one of those types), and larger LOBs (lobs).
+# a BLOB (types), and larger LOBs (lobs).
 demo_parts() {  # format
-  if [ "$1" = classic ]; then echo keys types lobs; else echo keys lobs; fi
+  echo keys types lobs
 }
 
 demo_dump() {  # format file part
@@ -44,6 +43,10 @@ convert() {  # label format
   for part in $(demo_parts "$2"); do
     demo_dump "$2" "$1" "$part"
     # Each part adds its own tables to the same database file.
+    if [ "$part" = keys ]; then
+      echo "-- this dump holds a column named R&D, which a target name cannot hold: the run names"
+      echo "-- the column's new name and ends with status 2, as it does for anything not kept as it was"
+    fi
     status=0
     "$agent" --src="$work/$1-$part.dmp" --dest="$db" --user=demo --mode=1 || status=$?
     echo "-- exit status $status (0: everything the dump held arrived)"
