@@ -6,6 +6,7 @@
 // settings or reaches a real Oracle server by accident.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace test_env {
@@ -22,5 +23,17 @@ std::string binary_path(const std::string& rel);
 // Path of one of the dumps written by Oracle that the tests keep in
 // test/realdumps (with their licences and what each holds).
 std::string real_dump_path(const std::string& file_name);
+
+// The step between the prefixes a truncation sweep opens. Every prefix in
+// the normal build; under the sanitizers, which make each open many times
+// slower, every fourth, so that the sanitizer build keeps within CI's time
+// while the normal build still opens them all.
+constexpr std::size_t sweep_stride() {
+#ifdef TESSALY_SANITIZED
+  return 4;
+#else
+  return 1;
+#endif
+}
 
 }  // namespace test_env

@@ -193,7 +193,7 @@ void sweep(const std::string& args) {
   const auto ref = reference_of(bytes);
   ASSERT_FALSE(ref.empty());
   watchdog dog;
-  for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
+  for (std::size_t cut = 0; cut < bytes.size(); cut += test_env::sweep_stride()) {
     SCOPED_TRACE("prefix of " + std::to_string(cut) + " bytes");
     dog.arm(args + ", prefix " + std::to_string(cut));
     check_prefix(reader, bytes, cut, ref);

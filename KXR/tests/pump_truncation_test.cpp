@@ -132,7 +132,8 @@ void sweep(const std::string& whole, const std::set<std::size_t>& cuts) {
 
 std::set<std::size_t> every_prefix(std::size_t size) {
   std::set<std::size_t> cuts;
-  for (std::size_t i = 0; i <= size; ++i) cuts.insert(i);
+  for (std::size_t i = 0; i <= size; i += test_env::sweep_stride()) cuts.insert(i);
+  cuts.insert(size);
   return cuts;
 }
 
