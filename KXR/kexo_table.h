@@ -139,6 +139,9 @@ class kexo_table : public udb_recordset {
   // Classic: a name the definition gives again -> the names its repeats are
   // read under, in order (an INSERT's list repeats it the same way).
   std::map<std::u16string, std::vector<std::u16string>> m_twice_named;
+  // Classic: what the set-up of keys and defaults left out, told once the
+  // set-up is done.
+  std::vector<tk_exception> m_set_up_losses;
   std::int64_t m_rows_read = 0;
   bool m_ended = false;  // a broken row ended the table
 

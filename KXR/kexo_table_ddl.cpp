@@ -116,9 +116,12 @@ bool kexo_table::_init2(std::int64_t return_pos, const table_info& info) {
   m_stream->clear();
   report_twice_named_columns();
   leave_out_undecodable_columns();
+  m_set_up_losses.clear();
   parse_indexes(info.index_sections);
   parse_alters(info.alter_sections);
   m_stream->clear();
+  if (auto* handler = error_handler::instance_or_null())
+    for (const tk_exception& loss : m_set_up_losses) handler->handle(loss, false);
   return defined;
 }
 
