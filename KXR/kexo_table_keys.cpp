@@ -80,7 +80,17 @@ bool kexo_table::parse_indexes(const std::vector<index_section>& sections) {
     word_before(*m_stream, section.end);  // ON
     word_before(*m_stream, section.end);  // the table
     std::string list = without_chars(trim_blanks(get_index_fields(section.end)), "()\"");
-    if (list.empty()) continue;  // an index on an expression
+    const std::string index_text = port::utf16_to_utf8(dump_text(without_chars(index_name, "\"")));
+    auto leave_out = [&] {
+      m_set_up_losses.emplace_back(fmt::format("Table \"{}\": index \"{}\" is left out: it is built on an "
+                                               "expression or a descending column, which the reader does not read",
+                                               port::utf16_to_utf8(name), index_text),
+                                   tk_level::recoverable);
+    };
+    if (list.empty()) {  // an index on an expression
+      leave_out();
+      continue;
+    }
     std::vector<std::u16string> columns;
     bool all_found = true;
     for (const std::string& piece : split_commas(list)) {
@@ -89,7 +99,10 @@ bool kexo_table::parse_indexes(const std::vector<index_section>& sections) {
       all_found = all_found && found;
       columns.push_back(std::move(column));
     }
-    if (!all_found) continue;  // a descending column or an expression
+    if (!all_found) {  // a descending column or an expression
+      leave_out();
+      continue;
+    }
     indexes.push_back(udb_index(dump_text(without_chars(index_name, "\"")), section.unique, false, columns));
   }
   m_stream->clear();

@@ -155,7 +155,22 @@ TEST(classic_table, indexes_keys_and_foreign_keys) {
                       "ALTER TABLE \"T\" ADD FOREIGN KEY (\"B\") REFERENCES \"P\" (\"ID\") ENABLE\n"
                       "ALTER TABLE \"T\" ADD CONSTRAINT \"FK2\" FOREIGN KEY (\"A\", \"B\") REFERENCES \"Q\" (\"X\", \"Y\")\n";
   std::unique_ptr<kexo_file> file;
-  auto t = open_t(table_dump("\"A\" NUMBER, \"B\" NUMBER", after), file);
+  testing::internal::CaptureStderr();
+  std::unique_ptr<udb_recordset> t;
+  int reports = 0;
+  {
+    error_handler handler(ora_error_texts_count, ora_error_texts);
+    t = open_t(table_dump("\"A\" NUMBER, \"B\" NUMBER", after), file);
+    reports = handler.reports();
+  }
+  const std::string said = testing::internal::GetCapturedStderr();
+  // The indexes the reader cannot read are named, each once.
+  for (const char* index : {"I2", "I3"})
+    EXPECT_NE(said.find(std::string("Table \"T\": index \"") + index +
+                        "\" is left out: it is built on an expression or a descending column"),
+              std::string::npos)
+        << said;
+  EXPECT_EQ(reports, 2);
   ASSERT_TRUE(t);
   ASSERT_EQ(t->indexes.size(), 3u);
   EXPECT_EQ(t->indexes[0].name, u"U1");
