@@ -29,8 +29,11 @@ t_orcale_ftd::t_orcale_ftd(int size, int oratype_, const std::u16string& name, i
       oratype(oratype_) {}
 
 int t_orcale_ftd::native2oratype(int type_num, std::uint16_t charset_id) {
+  return native2oratype_of_form(type_num, charset_id == kexo_id_al16utf16);
+}
+
+int t_orcale_ftd::native2oratype_of_form(int type_num, bool national) {
   tk_trace(1, "t_orcale_ftd::native2oratype({})", type_num);
-  bool national = charset_id == kexo_id_al16utf16;
   if (in(type_num, {1, 5, 9, 97})) return national ? ORA_NVARCHAR2 : ORA_VARCHAR2;
   if (in(type_num, {2, 3, 68})) return ORA_NUMBER;
   if (in(type_num, {4, 100, 101})) return ORA_FLOAT;
@@ -73,7 +76,10 @@ VARTYPE t_orcale_ftd::ora2oletype(int oratype, int size, int precision, int scal
 
 std::u16string native2text(int type_num, int length, std::uint16_t charset_id, int precision,
                            int scale) {
-  bool national = charset_id == kexo_id_al16utf16;
+  return native2text_of_form(type_num, length, charset_id == kexo_id_al16utf16, precision, scale);
+}
+
+std::u16string native2text_of_form(int type_num, int length, bool national, int precision, int scale) {
   if (in(type_num, {1, 5, 9, 97}))
     return widen(fmt::format("{}({})", national ? "NVARCHAR2" : "VARCHAR2", length));
   if (type_num == 96) return widen(fmt::format("{}({})", national ? "NCHAR" : "CHAR", length));

@@ -65,6 +65,9 @@ class t_orcale_ftd : public t_ftd {
   // Oracle type number -> oratype (5 and 3 for the national forms of
   // VARCHAR2 and CHAR, told by character-set id 2000).
   static int native2oratype(int type_num, std::uint16_t charset_id);
+  // The same, told whether the column is of the national character set
+  // (a Data Pump column's CHARSETFORM 2, whatever that set's id).
+  static int native2oratype_of_form(int type_num, bool national);
   // oratype -> value type, from size, precision, scale and charset id.
   static VARTYPE ora2oletype(int oratype, int size, int precision, int scale,
                              std::uint16_t charset_id);
@@ -91,6 +94,8 @@ class t_orcale_ftd : public t_ftd {
 // know.
 std::u16string native2text(int type_num, int length, std::uint16_t charset_id, int precision,
                            int scale);
+// The same, told whether the column is of the national character set.
+std::u16string native2text_of_form(int type_num, int length, bool national, int precision, int scale);
 
 // What a classic CREATE TABLE type word makes of a column.
 struct kexo_column_type {

@@ -59,13 +59,24 @@ bool is_float(const kexo_column_record& column) {
   return column.type_num == 2 && column.precision > 0 && !column.has_scale;
 }
 
+// A column of the national character set: its CHARSETFORM says so (2);
+// a description without one has only the set's id, AL16UTF16 being the
+// national set's usual one.
+bool is_national(const kexo_column_record& column) {
+  if (column.charset_form != 0) return column.charset_form == 2;
+  return column.charset_id == kexo_id_al16utf16;
+}
+
 // The declared length of a text column in characters, where it is given in
 // characters: national types always, others when the column says so (a
 // character length that differs from the byte length is one only
 // characters can give).
 int character_length(const kexo_column_record& column, bool national) {
   if (!is_text_type(column.type_num)) return 0;
-  if (national) return column.char_length > 0 ? column.char_length : column.length / 2;
+  if (national) {
+    if (column.char_length > 0) return column.char_length;
+    return column.length / (column.charset_id == kexo_id_utf8 ? 3 : 2);
+  }
   const bool in_characters =
       column.char_semantics || (column.char_length > 0 && column.char_length != column.length);
   return in_characters && column.char_length > 0 ? column.char_length : 0;
@@ -308,13 +319,14 @@ void kexo_parser::add_field(const kexo_column_record& column) {
   if (!m_target) return;
   tk_trace(1, "kexo_parser::add_field oracle_type={}, length={}", column.type_num, column.length);
   const auto charset = static_cast<std::uint16_t>(column.charset_id);
-  int oratype = t_orcale_ftd::native2oratype(column.type_num, charset);
+  const bool national = is_national(column);
+  int oratype = t_orcale_ftd::native2oratype_of_form(column.type_num, national);
   std::u16string native;
   try {
-    const bool national = charset == kexo_id_al16utf16;
     if (oratype != ORA_UNMAPPED && m_store_native_type && keeps_type_text(column, national)) {
       native = declared_type_text(column, national);
-      if (native.empty()) native = native2text(column.type_num, column.length, charset, column.precision, column.scale);
+      if (native.empty())
+        native = native2text_of_form(column.type_num, column.length, national, column.precision, column.scale);
     }
   } catch (const tk_exception&) {
     oratype = ORA_UNMAPPED;
@@ -324,7 +336,7 @@ void kexo_parser::add_field(const kexo_column_record& column) {
              column.charset_id, column.precision, column.scale);
     return leave_out(column, "the reader cannot decode its values");
   }
-  const int characters = character_length(column, charset == kexo_id_al16utf16);
+  const int characters = character_length(column, national);
   int size = characters > 0 ? characters : column.length;
   if (oratype == ORA_BLOB || oratype == ORA_BFILE || oratype == ORA_CLOB || oratype == ORA_OBJECT ||
       oratype == ORA_NESTED_TABLE) {

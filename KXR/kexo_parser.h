@@ -43,6 +43,7 @@ struct kexo_column_record {
   int length = 0;
   int type_num = 0;
   int charset_id = 0;
+  int charset_form = 0;  // CHARSETFORM: 1 the database set, 2 the national set, 0 not given
   std::u16string name;
   bool not_null = false;
   int precision = 0;

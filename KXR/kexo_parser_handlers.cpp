@@ -94,6 +94,8 @@ class col_list_item_handler : public kexo_parser::elem_handler {
       p.push(int_handler(p, name, &kexo_column_record::segcol_num));
     } else if (kexo_same_name(name, "CHARSETID")) {
       p.push(int_handler(p, name, &kexo_column_record::charset_id));
+    } else if (kexo_same_name(name, "CHARSETFORM")) {
+      p.push(int_handler(p, name, &kexo_column_record::charset_form));
     } else if (kexo_same_name(name, "TYPE_NUM")) {
       p.push(int_handler(p, name, &kexo_column_record::type_num));
     } else if (kexo_same_name(name, "LENGTH")) {

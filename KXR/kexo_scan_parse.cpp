@@ -175,6 +175,11 @@ bool kexo_classic_scan::parse_insert(std::int64_t line_start, std::u16string* fo
   const std::u16string key = key_of(short_name);
   if (key.empty()) {
     tk_trace(2, "Table '{}' was not found!", name);
+    // Rows cannot be read without their table's columns.
+    m_reader.report_loss(tk_exception(fmt::format("The rows of table \"{}\" at byte offset {} are not read: the "
+                                                  "dump describes no table of that name before them",
+                                                  tk_log_utf8(short_name), line_start),
+                                      tk_level::recoverable));
     return false;
   }
   tk_wtrace(1, u"Got pair: '{}'->'{}'", short_name, key);

@@ -112,6 +112,8 @@ class kexo_table : public udb_recordset {
   // Moves the columns the reader cannot decode out of the schema, with one
   // message each.
   void leave_out_undecodable_columns();
+  // One message for each column the definition names a second time.
+  void report_twice_named_columns();
 
   kexo_stream* m_stream = nullptr;
   kexo_reader_th* m_decoder = nullptr;
@@ -134,6 +136,12 @@ class kexo_table : public udb_recordset {
   std::optional<tk_exception> m_pending_error;
   udb_schema m_left_out{1};
   std::map<std::u16string, std::string> m_unknown_types;  // column -> type text
+  // Classic: a name the definition gives again -> the names its repeats are
+  // read under, in order (an INSERT's list repeats it the same way).
+  std::map<std::u16string, std::vector<std::u16string>> m_twice_named;
+  // Classic: what the set-up of keys and defaults left out, told once the
+  // set-up is done.
+  std::vector<tk_exception> m_set_up_losses;
   std::int64_t m_rows_read = 0;
   bool m_ended = false;  // a broken row ended the table
 

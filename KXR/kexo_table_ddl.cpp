@@ -114,10 +114,14 @@ bool kexo_table::_init2(std::int64_t return_pos, const table_info& info) {
     tk_trace(3, "The exception occured during a table initialization. {}", e.what());
   }
   m_stream->clear();
+  report_twice_named_columns();
   leave_out_undecodable_columns();
+  m_set_up_losses.clear();
   parse_indexes(info.index_sections);
   parse_alters(info.alter_sections);
   m_stream->clear();
+  if (auto* handler = error_handler::instance_or_null())
+    for (const tk_exception& loss : m_set_up_losses) handler->handle(loss, false);
   return defined;
 }
 
@@ -149,6 +153,20 @@ void kexo_table::leave_out_undecodable_columns() {
     m_left_out.push_back(std::move(schema[i]));
     schema.erase(schema.begin() + static_cast<std::ptrdiff_t>(i));
     if (auto* handler = error_handler::instance_or_null()) handler->handle(e, false);
+  }
+}
+
+void kexo_table::report_twice_named_columns() {
+  auto* handler = error_handler::instance_or_null();
+  for (const auto& [given, read_as] : m_twice_named) {
+    for (const std::u16string& other : read_as) {
+      tk_exception e(fmt::format("Column \"{}\" is named twice in the description of table \"{}\"; the "
+                                 "second is read as \"{}\"",
+                                 port::utf16_to_utf8(given), port::utf16_to_utf8(name), port::utf16_to_utf8(other)),
+                     tk_level::recoverable);
+      tk_trace(3, "{}", e.message);
+      if (handler) handler->handle(e, false);
+    }
   }
 }
 
@@ -236,6 +254,7 @@ bool kexo_table::process_table_desc(std::string_view text) {
     tk_trace(2, "Incorrect field format.\n");
     return false;
   }
+  m_twice_named.clear();
   std::vector<std::string> pieces = split_outside(*columns, ',');
   std::string last = trim_blanks(pieces.back());
   pieces.pop_back();
@@ -289,8 +308,15 @@ bool kexo_table::add_field(std::string_view raw_piece) {
   }
   if (type.oratype == ORA_UNKNOWN_WORD) m_unknown_types[column_name] = type_text;
   auto column = kexo_build_column(spec);
-  // Names that differ only in case are two columns in Oracle (ID and Id).
-  if (!schema.has_exact_field(column_name)) schema.push_back(std::move(column));
+  // Names that differ only in case are two columns in Oracle (ID and Id)
+  // and keep their names; a name given twice (Oracle never writes one) is
+  // made unique, so the values of both arrive.
+  if (!schema.has_exact_field(column_name)) {
+    schema.push_back(std::move(column));
+  } else {
+    add_column(std::move(column));
+    m_twice_named[column_name].push_back(schema.back()->name);
+  }
   return true;
 }
 
@@ -305,6 +331,15 @@ std::vector<std::u16string> kexo_table::get_fields_names(std::string_view column
     if (close == std::string_view::npos) break;
     names.push_back(dump_text(column_list.substr(open + 1, close - open - 1)));
     pos = close + 1;
+  }
+  // The k-th repeat of a name given twice is the k-th column made from it.
+  std::map<std::u16string, std::size_t> repeats;
+  std::map<std::u16string, std::size_t> seen;
+  for (std::u16string& field : names) {
+    auto twice = m_twice_named.find(field);
+    if (twice == m_twice_named.end() || seen[field]++ == 0) continue;
+    std::size_t& k = repeats[field];
+    if (k < twice->second.size()) field = twice->second[k++];
   }
   tk_trace(2, "Got {} fields", names.size());
   return names;

@@ -1,5 +1,6 @@
 // kexo_table: indexes, primary and foreign keys, and column defaults of a
 // classic table, from its CREATE INDEX and ALTER TABLE sections.
+#include <fmt/format.h>
 #include <strings.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "KXR/kexo_stream.h"
 #include "KXR/kexo_table.h"
 #include "TK/tk_log.h"
+#include "port/sys/codepage.h"
 
 namespace {
 
@@ -78,7 +80,17 @@ bool kexo_table::parse_indexes(const std::vector<index_section>& sections) {
     word_before(*m_stream, section.end);  // ON
     word_before(*m_stream, section.end);  // the table
     std::string list = without_chars(trim_blanks(get_index_fields(section.end)), "()\"");
-    if (list.empty()) continue;  // an index on an expression
+    const std::string index_text = port::utf16_to_utf8(dump_text(without_chars(index_name, "\"")));
+    auto leave_out = [&] {
+      m_set_up_losses.emplace_back(fmt::format("Table \"{}\": index \"{}\" is left out: it is built on an "
+                                               "expression or a descending column, which the reader does not read",
+                                               port::utf16_to_utf8(name), index_text),
+                                   tk_level::recoverable);
+    };
+    if (list.empty()) {  // an index on an expression
+      leave_out();
+      continue;
+    }
     std::vector<std::u16string> columns;
     bool all_found = true;
     for (const std::string& piece : split_commas(list)) {
@@ -87,7 +99,10 @@ bool kexo_table::parse_indexes(const std::vector<index_section>& sections) {
       all_found = all_found && found;
       columns.push_back(std::move(column));
     }
-    if (!all_found) continue;  // a descending column or an expression
+    if (!all_found) {  // a descending column or an expression
+      leave_out();
+      continue;
+    }
     indexes.push_back(udb_index(dump_text(without_chars(index_name, "\"")), section.unique, false, columns));
   }
   m_stream->clear();
@@ -146,6 +161,10 @@ void kexo_table::parse_default_clause(std::int64_t limit) {
   const std::int64_t length = head[1] | head[2] << 8;
   if (m_stream->tell() + length > limit) {
     tk_trace(3, "A default clause at {} runs past its section: left out", m_stream->tell());
+    m_set_up_losses.emplace_back(fmt::format("Table \"{}\": the default clause at byte offset {} is left out: its "
+                                             "length runs past the table's section",
+                                             port::utf16_to_utf8(name), m_stream->tell()),
+                                 tk_level::recoverable);
     return;
   }
   std::string bytes;
@@ -165,7 +184,15 @@ void kexo_table::parse_default_clause(std::int64_t limit) {
   // writes, so 'it''s' arrives as 'it''s'.
   if (value.size() >= 2 && value.front() == '\'' && value.back() == '\'') value = unquoted_literal(value);
   int index = schema.get_field_idx(dump_text(column));
-  if (index < 0) return;
+  if (index < 0) {
+    // A column left out of the table was named already.
+    if (m_left_out.get_field_idx(dump_text(column)) >= 0) return;
+    m_set_up_losses.emplace_back(fmt::format("Table \"{}\": the default of column \"{}\" is left out: the table "
+                                             "has no such column",
+                                             port::utf16_to_utf8(name), port::utf16_to_utf8(dump_text(column))),
+                                 tk_level::recoverable);
+    return;
+  }
   schema[index]->default_value = ole_variant(dump_text(value));
   tk_trace(2, "Got def.value: '{}' for field #{}", value, index);
 }

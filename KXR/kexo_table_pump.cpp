@@ -6,8 +6,10 @@
 // dump, so a damaged row can never run into the next description.
 #include <fmt/format.h>
 
+#include "KXR/kexo_charset.h"
 #include "KXR/kexo_file.h"
 #include "KXR/kexo_msg.h"
+#include "KXR/kexo_oratype.h"
 #include "KXR/kexo_parser.h"
 #include "KXR/kexo_pump_block.h"
 #include "KXR/kexo_reader.h"
@@ -37,6 +39,23 @@ class table_unreadable : public tk_exception {
   table_unreadable(const std::u16string& table, const std::string& why)
       : tk_exception(fmt::format("Table '{}' cannot be read: {}", port::utf16_to_utf8(table), why), tk_level::recoverable) {}
 };
+
+// A Data Pump file header names no national character set; its national
+// columns give it by their id. Their values are decoded in it.
+void take_national_set(const udb_schema& schema, const std::u16string& table, kexo_charset& charset) {
+  for (const auto& field : schema) {
+    const auto& column = static_cast<const t_orcale_ftd&>(*field);
+    const bool national = column.oratype == ORA_NCHAR || column.oratype == ORA_NVARCHAR2;
+    if (!national || column.charset_id == 0 || column.charset_id == charset.national_id()) continue;
+    tk_trace(3, "National character set of the dump: {}", column.charset_id);
+    try {
+      charset.set_national(column.charset_id);
+    } catch (const tk_exception& e) {
+      throw table_unreadable(table, fmt::format("its national character set (id {}) cannot be decoded here: {}",
+                                                column.charset_id, e.message));
+    }
+  }
+}
 
 }  // namespace
 
@@ -72,6 +91,7 @@ bool kexo_table::_init1(std::int64_t return_pos, const table_info& info) {
       throw table_unreadable(name, fmt::format("its description at byte offset {} cannot be read: {}", info.start,
                                                parser.failure() ? parser.failure()->message : "damaged XML"));
     if (schema.empty()) throw table_unreadable(name, "it has no column the reader can decode");
+    take_national_set(schema, name, kexo_reader::instance().charset());
     if (auto* handler = error_handler::instance_or_null())
       for (const tk_exception& loss : parser.losses()) handler->handle(loss, false);
     m_database->add_relationships(parser.foreign_keys());

@@ -57,6 +57,10 @@ bool ora_indexes_initializer::map_columns(const udb_index& source,
       // text; the index is left out and the others still follow.
       tk_trace(2, "Index '{}': field '{}' is not a column of the table - skip the index",
                source.name, column);
+      ora_report_loss(describe(source) + " of table \"" + tk_ucs2_to_utf8(table) +
+                          "\" is not created: its column \"" + tk_ucs2_to_utf8(column) +
+                          "\" is not a column of the table",
+                      table);
       return false;
     }
     const t_ftd& target = *columns_[position];

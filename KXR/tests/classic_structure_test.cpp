@@ -238,6 +238,54 @@ TEST(classic_structure, a_column_the_reader_cannot_decode_is_left_out_with_a_mes
   EXPECT_EQ(walk(*table).rows, (std::vector<std::string>{"1|a", "2|b"}));
 }
 
+// Rows behind an INSERT for a table the dump never describes cannot be
+// read: they are named with their table and position; the others arrive.
+TEST(classic_structure, rows_of_an_undescribed_table_are_named) {
+  kexo_reader reader;
+  dump d({.version = 10});
+  d.line("TABLE \"T\"").line("CREATE TABLE \"T\" (\"ID\" NUMBER(2))");
+  d.line("INSERT INTO \"T\" (\"ID\") VALUES (:1)").description8({{2, 22}});
+  d.row({number(1)}).end_of_rows();
+  d.line("INSERT INTO \"Z\" (\"ID\") VALUES (:1)").description8({{2, 22}});
+  d.row({number(2)}).end_of_rows().line("EXIT");
+  const std::int64_t at = d.offset_of("INSERT INTO \"Z\"");
+  auto file = open_bytes(d.bytes());
+  EXPECT_EQ(file->get_tables(), std::vector<std::u16string>{u"T"});
+  ASSERT_EQ(reader.m_lst_losses.size(), 1u);
+  EXPECT_EQ(reader.m_lst_losses.front(), "The rows of table \"Z\" at byte offset " + std::to_string(at) +
+                                             " are not read: the dump describes no table of that name before them");
+  EXPECT_EQ(walk(*file->get_table(u"T", 1)).rows, std::vector<std::string>{"1"});
+}
+
+// A name given twice (Oracle never writes one) is made unique and said;
+// the values of both columns arrive, each in its own column.
+TEST(classic_structure, a_column_named_twice_is_renamed_and_reported) {
+  kexo_reader reader;
+  dump d({.version = 10});
+  d.line("TABLE \"T\"").line("CREATE TABLE \"T\" (\"ID\" NUMBER(2), \"S\" VARCHAR2(5), \"ID\" VARCHAR2(5))");
+  d.line("INSERT INTO \"T\" (\"ID\", \"S\", \"ID\") VALUES (:1, :2, :3)").description8({{2, 22}, {1, 5}, {1, 5}});
+  d.row({number(1), std::string("a"), std::string("x")});
+  d.row({number(2), std::string("b"), std::nullopt}).end_of_rows().line("EXIT");
+  auto file = open_bytes(d.bytes());
+  testing::internal::CaptureStderr();
+  std::unique_ptr<udb_recordset> table;
+  int reports = 0;
+  {
+    error_handler handler(ora_error_texts_count, ora_error_texts);
+    table = file->get_table(u"T", 1);
+    reports = handler.reports();
+  }
+  const std::string said = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(table);
+  EXPECT_TRUE(contains(said, "Column \"ID\" is named twice in the description of table \"T\"; the second is read as "
+                             "\"ID_\"")) << said;
+  EXPECT_EQ(reports, 1) << "the renamed column counts as a loss";
+  std::vector<std::u16string> names;
+  for (const auto& f : table->schema) names.push_back(f->name);
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"ID", u"S", u"ID_"}));
+  EXPECT_EQ(walk(*table).rows, (std::vector<std::string>{"1|a|x", "2|b|~"}));
+}
+
 std::string read_real(const std::string& name) {
   std::ifstream in(test_env::real_dump_path(name), std::ios::binary);
   std::stringstream s;

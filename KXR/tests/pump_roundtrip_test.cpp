@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "KXR/kexo_oratype.h"
 #include "KXR/kexo_reader.h"
 #include "KXR/kexo_source.h"
 #include "classic_fixture.h"
@@ -100,6 +101,43 @@ TEST(pump_roundtrip_types, every_type_reads_back) {
   for (const char* xml : {"single", "utf16", "master"})
     for (const char* charset : {"AL32UTF8", "WE8MSWIN1252"})
       check_dump(std::string("--preset=types --xml=") + xml + " --charset=" + charset);
+}
+
+// A national set other than AL16UTF16 (UTF8): NCHAR and NVARCHAR2 columns
+// are told by their character-set form, keep their types, and their values
+// are decoded in that set.
+TEST(pump_roundtrip_types, national_columns_in_a_utf8_national_set) {
+  kexo_reader reader;
+  for (const char* xml : {"single", "utf16", "master"}) {
+    const std::string args = std::string("--preset=types --ncharset=UTF8 --xml=") + xml;
+    check_dump(args);
+    SCOPED_TRACE(args);
+    manifest m;
+    auto file = classic_fixture::open_bytes(generate("--format=datapump " + args, &m));
+    file->store_native_type = true;
+    int national = 0;
+    for (const auto& t : m.of("table")) {
+      auto table = file->get_table(wide(t[1]), 1);
+      ASSERT_TRUE(table);
+      const auto columns = m.of("column", t[1]);
+      for (std::size_t c = 0; c < columns.size() && c < table->schema.size(); ++c) {
+        const std::string& type = columns[c][3];
+        const auto& column = static_cast<const t_orcale_ftd&>(*table->schema[c]);
+        if (type.rfind("NVARCHAR2", 0) == 0) {
+          EXPECT_EQ(column.oratype, ORA_NVARCHAR2) << columns[c][2];
+        } else if (type.rfind("NCHAR", 0) == 0) {
+          EXPECT_EQ(column.oratype, ORA_NCHAR) << columns[c][2];
+        } else {
+          EXPECT_NE(column.oratype, ORA_NVARCHAR2) << columns[c][2];
+          EXPECT_NE(column.oratype, ORA_NCHAR) << columns[c][2];
+          continue;
+        }
+        EXPECT_EQ(column.native_type, wide(type)) << columns[c][2];
+        ++national;
+      }
+    }
+    EXPECT_GE(national, 2) << "the preset has NCHAR and NVARCHAR2 columns";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(presets, pump_roundtrip,

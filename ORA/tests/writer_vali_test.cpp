@@ -279,3 +279,27 @@ TEST_F(writer_rename_report_test, an_index_over_a_too_long_column_is_reported) {
   while (const udb_record* row = names.get_item()) got.push_back(tk_ucs2_to_utf8((*row)[0]->to_wstring()));
   EXPECT_EQ(got, (std::vector<std::string>{"IX_A"}));
 }
+
+// An index or key over a column the created table does not have is left
+// out and named with its table and the missing column; the others follow.
+TEST_F(writer_rename_report_test, an_index_over_a_missing_column_is_reported) {
+  udb_schema schema(0);
+  schema.push_back(column(u"A", VT_I4, 0, true));
+  udb_indexes indexes;
+  indexes.push_back(udb_index(u"IX_GONE", false, false, {u"A", u"GONE"}));
+  indexes.push_back(udb_index(u"", true, true, {u"MISSING"}));
+  indexes.push_back(udb_index(u"IX_A", false, false, {u"A"}));
+  db().create_table(u"T", schema, indexes);
+  const std::vector<std::string> expected = {
+      "T: Index \"IX_GONE\" of table \"T\" is not created: its column \"GONE\" is not a column of "
+      "the table",
+      "T: The primary key of table \"T\" is not created: its column \"MISSING\" is not a column of the "
+      "table",
+  };
+  EXPECT_EQ(front.reports, expected);
+  EXPECT_EQ(handler.reports(), 2) << "each left-out index counts as a loss";
+  ora_query_results names(1, u"SELECT index_name FROM user_indexes ORDER BY 1");
+  std::vector<std::string> got;
+  while (const udb_record* row = names.get_item()) got.push_back(tk_ucs2_to_utf8((*row)[0]->to_wstring()));
+  EXPECT_EQ(got, (std::vector<std::string>{"IX_A"}));
+}

@@ -28,11 +28,15 @@ TEST_F(agent_e2e, every_table_column_key_index_and_value_arrives_in_both_formats
       e2e::manifest expected = expected_of(source, format);
       if (options[0] == "--preset=keys") {
         // Both ORDERS tables have a column R&D, which no Oracle name can
-        // hold: each rename is reported, and nothing else is.
+        // hold: each rename is reported. The classic reader does not read
+        // the descending index of EMP, and says so; nothing else is reported.
         const std::string renamed = "Column \"R&D\" is created as \"R_D\"";
+        const std::string descending = "Table \"EMP\": index \"I_EMP_HIRE_DESC\" is left out";
+        const std::size_t left_out = format == "--format=classic" ? 1 : 0;
         EXPECT_EQ(r.status, 2);
-        EXPECT_EQ(count_of(r.err, "Error:"), 2u) << r.err;
+        EXPECT_EQ(count_of(r.err, "Error:"), 2u + left_out) << r.err;
         EXPECT_EQ(count_of(r.err, renamed), 2u) << r.err;
+        EXPECT_EQ(count_of(r.err, descending), left_out) << r.err;
       } else {
         // Every column type of ALL_TYPES, BINARY_DOUBLE and zoned timestamps
         // included, is read and written in both formats without a report.
