@@ -118,6 +118,7 @@ std::unique_ptr<kexo_file> kexo_reader::open_datapump(std::unique_ptr<kexo_strea
   params.decoder = std::move(decoder);
   params.constraint_indexes = std::make_unique<kexo_constraint_index_map>();
   params.stream = std::move(stream);
+  params.progress = this;
   auto file = std::make_unique<kexo_file>(std::move(params));
 
   kexo_pump_scan scan(*this, file->stream(), *file);

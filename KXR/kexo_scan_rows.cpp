@@ -60,7 +60,7 @@ class frame_only_mode {
 void kexo_classic_scan::read_table_columns(std::int64_t line_start, const std::u16string& key) {
   m_columns.reset();
   m_columns_key.clear();
-  auto columns = std::make_unique<kexo_table>(nullptr, false, key);
+  auto columns = std::make_unique<kexo_table>(nullptr, false, key, m_decoder.charset(), nullptr);
   try {
     if (!columns->read_columns(m_stream, line_start, m_reader.file_size())) return;
   } catch (const tk_exception& e) {

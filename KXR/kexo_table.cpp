@@ -4,9 +4,10 @@
 #include <fmt/format.h>
 #include <strings.h>
 
+#include "KXR/kexo_charset.h"
 #include "KXR/kexo_file.h"
 #include "KXR/kexo_msg.h"
-#include "KXR/kexo_reader.h"
+#include "KXR/kexo_progress_sink.h"
 #include "KXR/kexo_reader_th.h"
 #include "KXR/kexo_row_errors.h"
 #include "KXR/kexo_stream.h"
@@ -35,8 +36,13 @@ class stream_restorer {
 
 }  // namespace
 
-kexo_table::kexo_table(kexo_file* database, bool store_native_type, const std::u16string& table_name)
-    : udb_recordset(table_name, 1), m_database(database), m_store_native_type(store_native_type) {
+kexo_table::kexo_table(kexo_file* database, bool store_native_type, const std::u16string& table_name,
+                       const kexo_charset& charset, kexo_progress_sink* progress)
+    : udb_recordset(table_name, 1),
+      m_database(database),
+      m_charset(charset),
+      m_progress(progress),
+      m_store_native_type(store_native_type) {
   tk_wtrace(2, u"kexo_table::ctor({})", table_name);
   m_current = m_lst_records.end();
 }
@@ -61,7 +67,7 @@ bool kexo_table::init(kexo_stream& stream, const table_info& info, kexo_reader_t
 }
 
 std::u16string kexo_table::dump_text(std::string_view bytes) const {
-  return kexo_reader::instance().to_wide(bytes);
+  return m_charset.to_wide(bytes);
 }
 
 void kexo_table::enter_segment(const kexo_data_segment& segment) {
@@ -230,7 +236,7 @@ void kexo_table::prev() {
 
 void kexo_table::set_progress() {
   tk_trace(1, "kexo_table::set_progress");
-  kexo_reader::instance().set_local_progress(m_start_pos, m_end_pos, m_stream->tell());
+  if (m_progress) m_progress->set_local_progress(m_start_pos, m_end_pos, m_stream->tell());
 }
 
 std::string smart_trim_tail(std::string text) {

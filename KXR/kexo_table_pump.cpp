@@ -10,7 +10,6 @@
 #include "KXR/kexo_msg.h"
 #include "KXR/kexo_parser.h"
 #include "KXR/kexo_pump_block.h"
-#include "KXR/kexo_reader.h"
 #include "KXR/kexo_reader_th.h"
 #include "KXR/kexo_stream.h"
 #include "KXR/kexo_table.h"
@@ -65,7 +64,7 @@ bool kexo_table::_init1(std::int64_t return_pos, const table_info& info) {
       throw table_unreadable(name, fmt::format("its description at byte offset {} is damaged or cut", info.start));
     kexo_xml_platform_init();
     kexo_parser parser(m_store_native_type);
-    std::string text = kexo_description_utf8(block, kexo_reader::instance().charset());
+    std::string text = kexo_description_utf8(block, m_charset);
     // Rows read against part of their columns would be misread: a table
     // whose description cannot be read to its end is not read.
     if (!parser.parse(text.c_str(), text.size() + 1, this))
