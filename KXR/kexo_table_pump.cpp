@@ -90,11 +90,9 @@ bool kexo_table::_init1(std::int64_t return_pos, const table_info& info) {
     tk_trace(1, "bHasNoRecords={}", has_rows ? 0 : 1);
     return true;
   } catch (const table_unreadable&) {
-    m_stream->clear();
     m_stream->seek(return_pos);
     throw;
   } catch (const tk_exception& e) {
-    m_stream->clear();
     m_stream->seek(return_pos);
     tk_trace(3, "The exception occured during a tableinitialization.\n{}", e.message);
     return false;
@@ -102,7 +100,6 @@ bool kexo_table::_init1(std::int64_t return_pos, const table_info& info) {
 }
 
 void kexo_table::enter_pump_segment(const kexo_data_segment& segment) {
-  m_stream->clear();
   if (!m_stream->seek(segment.end)) throw tk_exception("Data Pump segment out of the dump", tk_level::ends_operation);
   m_end_pos = rows_end(*m_database, *m_stream, segment.end);
 }
