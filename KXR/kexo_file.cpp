@@ -17,7 +17,8 @@ kexo_file::kexo_file(kexo_file_params params)
       m_user_line(std::move(params.user_line)),
       m_tablespace_line(std::move(params.tablespace_line)),
       m_decoder(std::move(params.decoder)),
-      m_constraint_indexes(std::move(params.constraint_indexes)) {
+      m_constraint_indexes(std::move(params.constraint_indexes)),
+      m_progress(params.progress) {
   tk_trace(2, "kexo_file::kexo_file(...)\n");
   init();
 }
@@ -56,7 +57,8 @@ std::unique_ptr<udb_recordset> kexo_file::get_table(const std::u16string& name, 
   if (found != m_tables->end()) {
     auto& [key, info] = *found;
     tk_wtrace(2, u"Table \"{}\" is found.\n", key);
-    auto table = std::make_unique<kexo_table>(this, store_native_type, key);
+    auto table =
+        std::make_unique<kexo_table>(this, store_native_type, key, m_decoder->charset(), m_progress);
     if (table->init(*m_stream, info, *m_decoder, m_version_line)) return table;
     tk_wtrace(3, u"Failed to init table '{}'", name);
     return nullptr;

@@ -3,8 +3,9 @@
 // Made by `kexo_reader::open` (or `open_datapump`) and owned by the caller.
 // It owns the dump stream, the table map, the row decoder and, for Data
 // Pump dumps, the constraint-index map; the tables it hands out
-// (`kexo_table`) borrow the stream and the decoder, so they must be deleted
-// before it. Nothing can be written into a dump: `create_table` and
+// (`kexo_table`) borrow the stream, the decoder and its character sets, and
+// report their walk to the progress sink it was given (which must outlive
+// them), so they must be deleted before it. Nothing can be written into a dump: `create_table` and
 // `get_table` over a query give none. Table names compare without regard
 // to case. One thread at a time: the thread that reads or converts the dump.
 #pragma once
@@ -52,4 +53,5 @@ class kexo_file : public udb_database {
   std::string m_tablespace_line;
   std::unique_ptr<kexo_reader_th> m_decoder;
   std::unique_ptr<kexo_constraint_index_map> m_constraint_indexes;
+  kexo_progress_sink* m_progress = nullptr;
 };

@@ -24,7 +24,6 @@ kexo_block_status kexo_read_block(std::int64_t start, std::int64_t end, kexo_str
     tk_trace(3, "Corrupt XML block: start {}, end {}", start, end);
     return kexo_block_status::corrupt;
   }
-  stream.clear();
   if (!stream.seek(start)) return kexo_block_status::truncated;
   std::int64_t length = total;
   // Chunks follow one another while a chunk header still fits before the

@@ -48,11 +48,9 @@ std::u16string job_table(const std::uint8_t* header, std::size_t got) {
 
 std::unique_ptr<kexo_file> kexo_reader::open_datapump(std::unique_ptr<kexo_stream> stream) {
   tk_trace(2, "kexo_reader::open_datapump");
-  stream->clear();
   stream->seek(0);
   std::uint8_t header[job_to] = {};
   const std::size_t got = stream->read(header, job_to);
-  stream->clear();
   stream->seek(static_cast<std::int64_t>(std::min(got, header_size)));  // the scan starts behind the fields
   // Later exports write headers of versions this reader does not read: a
   // well-formed one is refused as such, not as a corrupt file.
@@ -118,6 +116,7 @@ std::unique_ptr<kexo_file> kexo_reader::open_datapump(std::unique_ptr<kexo_strea
   params.decoder = std::move(decoder);
   params.constraint_indexes = std::make_unique<kexo_constraint_index_map>();
   params.stream = std::move(stream);
+  params.progress = this;
   auto file = std::make_unique<kexo_file>(std::move(params));
 
   kexo_pump_scan scan(*this, file->stream(), *file);

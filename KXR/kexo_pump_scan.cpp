@@ -187,7 +187,6 @@ std::optional<std::int64_t> kexo_pump_scan::recorded_data_end(std::int64_t docum
   const std::int64_t from = std::max(m_previous_end, document_start - reach);
   if (from >= document_start) return std::nullopt;
   std::vector<std::uint8_t> before(static_cast<std::size_t>(document_start - from));
-  m_stream.clear();
   if (!m_stream.seek(from) || m_stream.read(before.data(), before.size()) != before.size()) return std::nullopt;
   m_stream.clear();
   for (std::size_t at = before.size() >= fields_size ? before.size() - fields_size + 1 : 0; at-- > 0;) {
@@ -224,7 +223,6 @@ void kexo_pump_scan::report_unreadable(std::int64_t start, const std::string& wh
 // The rows of a STRMTABLE_T description start behind it, after zero bytes,
 // with a row marker.
 void kexo_pump_scan::find_data_segment(table_info& info, std::int64_t start, std::int64_t end) {
-  m_stream.clear();
   if (!m_stream.seek(end)) return;
   int byte = m_stream.get();
   while (byte == 0) byte = m_stream.get();

@@ -115,6 +115,7 @@ std::unique_ptr<kexo_file> kexo_reader::read_classic(std::unique_ptr<kexo_stream
 
   params.decoder = std::move(decoder);
   params.stream = std::move(stream);
+  params.progress = this;
   auto file = std::make_unique<kexo_file>(std::move(params));
   {
     std::lock_guard lock(m_overall_lock);

@@ -26,6 +26,7 @@
 #include <string_view>
 
 #include "KXR/kexo_charset.h"
+#include "KXR/kexo_progress_sink.h"
 #include "KXR/kexo_table_info.h"
 #include "TK/tk_excep.h"
 #include "TK/tk_singl.h"
@@ -37,7 +38,7 @@ class kexo_stream;
 // A status line for the wizard's log box (the console shows none).
 void kexo_status_line(const std::string& text);
 
-class kexo_reader : public tk_singleton<kexo_reader> {
+class kexo_reader : public tk_singleton<kexo_reader>, public kexo_progress_sink {
  public:
   kexo_reader();
   ~kexo_reader() override;
@@ -58,7 +59,7 @@ class kexo_reader : public tk_singleton<kexo_reader> {
   // Percent of the current table's bytes read.
   int get_local_progress();
   void set_progress(std::int64_t position, std::int64_t size);
-  void set_local_progress(std::int64_t start, std::int64_t end, std::int64_t current);
+  void set_local_progress(std::int64_t start, std::int64_t end, std::int64_t current) override;
   // Data Pump: the scan position behind the position-based progress.
   void set_scan_position(std::int64_t position);
   void set_position_progress(bool on);

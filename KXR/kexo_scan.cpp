@@ -49,7 +49,6 @@ void kexo_classic_scan::scan_line(std::int64_t line_start) {
   // for the next line starts over from this line's start, so that a line
   // after an empty one is not passed over with it.
   if (token.empty() || m_stream.tell() - line_start != static_cast<std::int64_t>(token.size())) {
-    m_stream.clear();
     m_stream.seek(line_start);
     return;
   }
@@ -96,7 +95,6 @@ void kexo_classic_scan::read_table_end_line(std::int64_t line_start) {
   m_stream.read_word();
   const std::int64_t after_name = m_stream.tell();
   if (m_stream.peek() != '\n') {
-    m_stream.clear();
     m_stream.seek(after_keyword);
     return;
   }

@@ -134,7 +134,6 @@ void kexo_classic_scan::parse_table_description(std::int64_t line_start) {
     m_columns.reset();
     m_columns_key.clear();
   }
-  m_stream.clear();
   m_stream.seek(line_start);
 }
 
@@ -148,7 +147,6 @@ std::string kexo_classic_scan::find_tablespace(std::int64_t line_start, std::int
     if (m_stream.tell() < line_end - 1) tablespace = embellish_name(m_stream.read_word(), '"');
     break;
   }
-  m_stream.clear();
   m_stream.seek(line_start);
   return tablespace;
 }

@@ -60,7 +60,7 @@ class frame_only_mode {
 void kexo_classic_scan::read_table_columns(std::int64_t line_start, const std::u16string& key) {
   m_columns.reset();
   m_columns_key.clear();
-  auto columns = std::make_unique<kexo_table>(nullptr, false, key);
+  auto columns = std::make_unique<kexo_table>(nullptr, false, key, m_decoder.charset(), nullptr);
   try {
     if (!columns->read_columns(m_stream, line_start, m_reader.file_size())) return;
   } catch (const tk_exception& e) {
@@ -80,11 +80,9 @@ bool kexo_classic_scan::walk_rows(std::int64_t line_start, const std::u16string&
              line_start);
     return false;
   }
-  m_stream.clear();
   m_stream.seek(line_start);
   std::int64_t line_end = 0;
   if (!seek_to_symbols(m_stream, "\n", line_end) || line_end - line_start > max_insert_line) {
-    m_stream.clear();
     m_stream.seek(line_start);
     m_cut_inside_table = true;  // the table's set-up names it
     return false;
@@ -129,7 +127,6 @@ void kexo_classic_scan::walk_block(std::int64_t line_end) {
       // A bad value leaves the row's framing whole: the walk goes on.
       if (!kexo_is_value_error(e) || next <= row_start) throw;
     }
-    m_stream.clear();
     m_stream.seek(next);
     if (++rows % 4096 == 0) m_reader.set_progress(next, end);
   }

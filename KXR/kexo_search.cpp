@@ -55,7 +55,6 @@ bool seek_to_symbols(kexo_stream& stream, std::string_view pattern, std::int64_t
         std::min<std::int64_t>(window_size - held, end - window_pos - static_cast<std::int64_t>(held)));
     std::size_t got = stream.read(window.data() + held, want);
     if (got < want && stream.bad()) {
-      stream.clear();
       stream.seek(start);
       throw tk_exception("Something went wrong when searching a string in the file", tk_level::ends_operation);
     }
@@ -114,7 +113,6 @@ std::string read_object_name(kexo_stream& stream) {
     }
     text.push_back(static_cast<char>(c));
   }
-  stream.clear();
   stream.seek(start);
   return {};
 }

@@ -67,7 +67,6 @@ bool is_sql_verb(std::string_view word) {
 
 void read_sql_object(kexo_stream& stream, std::int64_t line_start, std::list<std::string>& list) {
   tk_trace(2, "kexo_reader::read_sql_object({})", line_start);
-  stream.clear();
   if (!stream.seek(line_start)) return;
   std::string tested = stream.read_word();
   if (tested == "CREATE") {
@@ -82,7 +81,6 @@ int read_chunk(kexo_stream& stream, std::string& text, std::string_view marker) 
     const std::int64_t at = stream.tell();
     std::string probe;
     if (stream.read_append(probe, marker.size()) == marker.size() && probe == marker) return 0;
-    stream.clear();
     stream.seek(at);
   }
   std::uint16_t length = 0;

@@ -12,7 +12,7 @@ void kexo_stream::set_end(std::int64_t limit) {
   m_buf_len = std::clamp<std::int64_t>(m_end - m_buf_pos, 0, m_buf_len);
 }
 
-bool kexo_stream::seek(std::int64_t pos) {
+bool kexo_stream::move_to(std::int64_t pos) {
   if (pos < 0 || pos > m_end) {
     m_fail = true;
     return false;

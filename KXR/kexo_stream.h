@@ -6,8 +6,9 @@
 // source's bytes around that position, and a state like an istream's: `eof`
 // when a read ran into the end, `fail` when a read or seek could not be done
 // in full, `bad` when the source reported a read error. While `fail` is set,
-// reads return nothing; `clear()` resets the state, and a successful `seek`
-// clears `eof` and `fail` (a read error stays until `clear`).
+// reads return nothing. `seek` starts afresh: it clears the whole state,
+// so a caller moving elsewhere never clears by hand; `skip`, a step within
+// a read, keeps a read error (as does a failed move).
 //
 // The end that reads stop at is `end()`: the source's size, or a smaller
 // limit set with `set_end` (the first dump of a compound dump). Nothing is
@@ -50,11 +51,15 @@ class kexo_stream {
   // A limit above the source size is cut to it.
   void set_end(std::int64_t limit);
 
-  // Moves to `pos`. A position outside [0, end()] sets `fail` and keeps the
-  // position; otherwise `eof` and `fail` are cleared. Returns success.
-  bool seek(std::int64_t pos);
-  // seek(tell() + n).
-  bool skip(std::int64_t n) { return seek(m_pos + n); }
+  // Clears the state (eof, fail, bad) and moves to `pos`. A position outside
+  // [0, end()] sets `fail` and keeps the position. Returns success.
+  bool seek(std::int64_t pos) {
+    clear();
+    return move_to(pos);
+  }
+  // Moves n bytes on; `eof` and `fail` are cleared, a read error stays
+  // (and the result is false while it does).
+  bool skip(std::int64_t n) { return move_to(m_pos + n); }
 
   // Reads up to n bytes into dst; returns the count read. Reading fewer
   // than n sets `eof` and `fail` at the end, `bad` and `fail` on a read error.
@@ -125,6 +130,9 @@ class kexo_stream {
   void clear() { m_eof = m_fail = m_bad = false; }
 
  private:
+  // Moves to `pos` within [0, end()], clearing eof and fail; false (fail
+  // set, position kept) outside it, and while a read error stays.
+  bool move_to(std::int64_t pos);
   bool fill();  // loads the chunk holding m_pos; false at end or on error
   bool buffered() const { return m_pos >= m_buf_pos && m_pos < m_buf_pos + m_buf_len; }
   // The next n bytes when the buffer holds them all (the position moved

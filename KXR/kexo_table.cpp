@@ -4,9 +4,10 @@
 #include <fmt/format.h>
 #include <strings.h>
 
+#include "KXR/kexo_charset.h"
 #include "KXR/kexo_file.h"
 #include "KXR/kexo_msg.h"
-#include "KXR/kexo_reader.h"
+#include "KXR/kexo_progress_sink.h"
 #include "KXR/kexo_reader_th.h"
 #include "KXR/kexo_row_errors.h"
 #include "KXR/kexo_stream.h"
@@ -23,10 +24,7 @@ tk_exception out_of_range() { return tk_exception(kexo_text(KXM_OUT_OF_RANGE), t
 class stream_restorer {
  public:
   explicit stream_restorer(kexo_stream& s) : m_stream(s), m_pos(s.tell()) {}
-  ~stream_restorer() {
-    m_stream.clear();
-    m_stream.seek(m_pos);
-  }
+  ~stream_restorer() { m_stream.seek(m_pos); }
 
  private:
   kexo_stream& m_stream;
@@ -35,8 +33,13 @@ class stream_restorer {
 
 }  // namespace
 
-kexo_table::kexo_table(kexo_file* database, bool store_native_type, const std::u16string& table_name)
-    : udb_recordset(table_name, 1), m_database(database), m_store_native_type(store_native_type) {
+kexo_table::kexo_table(kexo_file* database, bool store_native_type, const std::u16string& table_name,
+                       kexo_charset& charset, kexo_progress_sink* progress)
+    : udb_recordset(table_name, 1),
+      m_database(database),
+      m_charset(charset),
+      m_progress(progress),
+      m_store_native_type(store_native_type) {
   tk_wtrace(2, u"kexo_table::ctor({})", table_name);
   m_current = m_lst_records.end();
 }
@@ -55,13 +58,12 @@ bool kexo_table::init(kexo_stream& stream, const table_info& info, kexo_reader_t
   const std::int64_t saved = stream.tell();
   const bool classic = version_line.size() >= 7 && strncasecmp(version_line.c_str(), "EXPORT:", 7) == 0;
   bool ok = classic ? _init2(saved, info) : _init1(saved, info);
-  stream.clear();
   stream.seek(saved);
   return ok;
 }
 
 std::u16string kexo_table::dump_text(std::string_view bytes) const {
-  return kexo_reader::instance().to_wide(bytes);
+  return m_charset.to_wide(bytes);
 }
 
 void kexo_table::enter_segment(const kexo_data_segment& segment) {
@@ -77,7 +79,6 @@ void kexo_table::reset() {
   if (m_first_row) m_lst_records.assign(1, *m_first_row);
   m_rows_read = 0;
   m_current = m_lst_records.begin();
-  m_stream->clear();
   m_stream->seek(m_lst_records.empty() ? m_start_pos : *m_current);
   m_segment = 0;
   m_rows_read = 0;
@@ -100,7 +101,6 @@ udb_record* kexo_table::get_item() {
   if (is_eof()) throw out_of_range();
   stream_restorer restore(*m_stream);
   const std::int64_t row_pos = *m_current;
-  m_stream->clear();
   m_stream->seek(row_pos);
   std::int64_t next_pos = row_pos;
   if (!m_row) m_row = std::make_unique<udb_record>();
@@ -146,7 +146,6 @@ void kexo_table::end_table(const tk_exception& e) {
 }
 
 void kexo_table::keep_next_row(std::int64_t row_pos, std::int64_t next_pos) {
-  m_stream->clear();
   m_stream->seek(next_pos);
   if (m_decoder->check_for_eof(*m_stream)) return;
   auto after = std::next(m_current);
@@ -201,7 +200,6 @@ bool kexo_table::load_next_segment() {
     if (m_datapump) {
       enter_pump_segment(segment);
     } else {
-      m_stream->clear();
       if (!m_stream->seek(segment.start)) throw tk_exception("seek", tk_level::ends_operation);
     }
     m_lst_records.push_back(m_stream->tell());
@@ -213,7 +211,6 @@ bool kexo_table::load_next_segment() {
   } catch (const tk_exception&) {
     std::int64_t seg_start = m_segment < m_segments.size() ? m_segments[m_segment].start : 0;
     tk_trace(3, "Failed to move next {} {} {}", m_stream->tell(), is_eof() ? 0 : *m_current, seg_start);
-    m_stream->clear();
     m_stream->seek(saved);
     throw tk_exception(kexo_text(KXM_FAILED_MOVE_NEXT), tk_level::ends_operation);
   }
@@ -223,14 +220,13 @@ void kexo_table::prev() {
   tk_trace(1, "kexo_table::prev");
   if (m_lst_records.empty() || m_current == m_lst_records.begin()) throw out_of_range();
   --m_current;
-  m_stream->clear();
   m_stream->seek(*m_current);
   set_progress();
 }
 
 void kexo_table::set_progress() {
   tk_trace(1, "kexo_table::set_progress");
-  kexo_reader::instance().set_local_progress(m_start_pos, m_end_pos, m_stream->tell());
+  if (m_progress) m_progress->set_local_progress(m_start_pos, m_end_pos, m_stream->tell());
 }
 
 std::string smart_trim_tail(std::string text) {

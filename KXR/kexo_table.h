@@ -21,8 +21,8 @@
 // table (one message names the table, the column and its type); its bytes
 // are stepped over and every other column and row arrives.
 //
-// The stream, the decoder and the database are borrowed from the kexo_file,
-// which must outlive the table. The row returned by get_item belongs to the
+// The stream, the decoder, the character sets, the progress sink and the
+// database are borrowed from the kexo_file, which must outlive the table. The row returned by get_item belongs to the
 // table until the next get_item. One thread at a time (the converting one).
 #pragma once
 
@@ -39,7 +39,9 @@
 #include "TK/tk_excep.h"
 #include "UDB/udb_db.h"
 
+class kexo_charset;
 class kexo_file;
+class kexo_progress_sink;
 class kexo_reader_th;
 class kexo_stream;
 
@@ -53,7 +55,11 @@ struct kexo_data_segment {
 
 class kexo_table : public udb_recordset {
  public:
-  kexo_table(kexo_file* database, bool store_native_type, const std::u16string& name);
+  // Names and type texts are read by `charset` (a Data Pump description may
+  // name its national set there); the walk is reported to
+  // `progress` (none when null).
+  kexo_table(kexo_file* database, bool store_native_type, const std::u16string& name,
+             kexo_charset& charset, kexo_progress_sink* progress);
   ~kexo_table() override;
 
   // Sets the table up from its entry of the table map. False when the table
@@ -73,7 +79,7 @@ class kexo_table : public udb_recordset {
   void next() override;
   void prev() override;
   void reset() override;
-  // Reports the position within the table to the reader.
+  // Reports the position within the table to the progress sink.
   void set_progress();
 
   std::int64_t start_pos() const { return m_start_pos; }
@@ -118,6 +124,8 @@ class kexo_table : public udb_recordset {
   kexo_stream* m_stream = nullptr;
   kexo_reader_th* m_decoder = nullptr;
   kexo_file* m_database;
+  kexo_charset& m_charset;
+  kexo_progress_sink* m_progress;
   bool m_store_native_type;
   bool m_datapump = false;
   std::int64_t m_start_pos = 0;

@@ -104,7 +104,6 @@ bool kexo_table::_init2(std::int64_t return_pos, const table_info& info) {
       if (!read_insert_block(data_position, column_list)) break;
     }
   } catch (const tk_exception& e) {
-    m_stream->clear();
     m_stream->seek(return_pos);
     tk_trace(3, "The exception occured during a tableinitialization.\n");
     if (e.level != tk_level::recoverable || e.message.rfind(kexo_text(KXM_EOF_REACHED), 0) != 0 || m_end_pos < m_stream->end()) throw;
@@ -171,7 +170,6 @@ void kexo_table::report_twice_named_columns() {
 }
 
 bool kexo_table::read_definition() {
-  m_stream->clear();
   m_stream->seek(m_start_pos);
   while (m_stream->tell() < m_end_pos && !m_stream->fail()) {
     if (m_stream->read_word() == kexo_text(KXM_TABLE)) break;
@@ -189,7 +187,6 @@ bool kexo_table::read_definition() {
 // False when no further block can be read.
 bool kexo_table::read_insert_block(std::int64_t data_position, std::string& column_list) {
   try {
-    m_stream->clear();
     m_stream->seek(data_position);
     auto line_end = find_delimeter('\n', m_end_pos);
     if (!line_end) throw kexo_eof_error(m_stream->end());  // the dump ends inside the statement
@@ -241,7 +238,6 @@ std::optional<std::int64_t> kexo_table::find_delimeter(char c, std::int64_t limi
   const std::int64_t start = m_stream->tell();
   std::int64_t after = 0;
   bool found = seek_to_symbols(*m_stream, "\n", after, limit > start ? limit : -1);
-  m_stream->clear();
   m_stream->seek(start);
   if (!found) return std::nullopt;
   return after;

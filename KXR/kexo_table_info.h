@@ -17,6 +17,7 @@
 
 #include "UDB/udb_idx.h"
 
+class kexo_progress_sink;
 class kexo_stream;
 class kexo_reader_th;
 
@@ -70,4 +71,5 @@ struct kexo_file_params {
   std::unique_ptr<kexo_table_map> tables;
   std::unique_ptr<kexo_reader_th> decoder;
   std::unique_ptr<kexo_constraint_index_map> constraint_indexes;  // Data Pump only
+  kexo_progress_sink* progress = nullptr;  // told of each table's walk; may be null
 };

@@ -74,7 +74,6 @@ bool kexo_table::parse_indexes(const std::vector<index_section>& sections) {
       ok = false;
       break;
     }
-    m_stream->clear();
     m_stream->seek(section.start);
     std::string index_name = word_before(*m_stream, section.end);
     word_before(*m_stream, section.end);  // ON
@@ -105,7 +104,6 @@ bool kexo_table::parse_indexes(const std::vector<index_section>& sections) {
     }
     indexes.push_back(udb_index(dump_text(without_chars(index_name, "\"")), section.unique, false, columns));
   }
-  m_stream->clear();
   m_stream->seek(saved);
   return ok;
 }
@@ -117,7 +115,6 @@ bool kexo_table::parse_alters(const std::vector<alter_section>& sections) {
   bool ok = true;
   try {
     for (const alter_section& section : sections) {
-      m_stream->clear();
       m_stream->seek(section.start);
       while (!m_stream->fail() && m_stream->tell() < section.end) {
         std::string word = m_stream->read_word();
@@ -135,7 +132,6 @@ bool kexo_table::parse_alters(const std::vector<alter_section>& sections) {
     tk_trace(2, "kexo_table::parse_alters failed: {}", e.what());
     ok = false;
   }
-  m_stream->clear();
   m_stream->seek(saved);
   return ok;
 }

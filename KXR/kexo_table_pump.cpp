@@ -12,7 +12,6 @@
 #include "KXR/kexo_oratype.h"
 #include "KXR/kexo_parser.h"
 #include "KXR/kexo_pump_block.h"
-#include "KXR/kexo_reader.h"
 #include "KXR/kexo_reader_th.h"
 #include "KXR/kexo_stream.h"
 #include "KXR/kexo_table.h"
@@ -84,14 +83,14 @@ bool kexo_table::_init1(std::int64_t return_pos, const table_info& info) {
       throw table_unreadable(name, fmt::format("its description at byte offset {} is damaged or cut", info.start));
     kexo_xml_platform_init();
     kexo_parser parser(m_store_native_type);
-    std::string text = kexo_description_utf8(block, kexo_reader::instance().charset());
+    std::string text = kexo_description_utf8(block, m_charset);
     // Rows read against part of their columns would be misread: a table
     // whose description cannot be read to its end is not read.
     if (!parser.parse(text.c_str(), text.size() + 1, this))
       throw table_unreadable(name, fmt::format("its description at byte offset {} cannot be read: {}", info.start,
                                                parser.failure() ? parser.failure()->message : "damaged XML"));
     if (schema.empty()) throw table_unreadable(name, "it has no column the reader can decode");
-    take_national_set(schema, name, kexo_reader::instance().charset());
+    take_national_set(schema, name, m_charset);
     if (auto* handler = error_handler::instance_or_null())
       for (const tk_exception& loss : parser.losses()) handler->handle(loss, false);
     m_database->add_relationships(parser.foreign_keys());
@@ -111,11 +110,9 @@ bool kexo_table::_init1(std::int64_t return_pos, const table_info& info) {
     tk_trace(1, "bHasNoRecords={}", has_rows ? 0 : 1);
     return true;
   } catch (const table_unreadable&) {
-    m_stream->clear();
     m_stream->seek(return_pos);
     throw;
   } catch (const tk_exception& e) {
-    m_stream->clear();
     m_stream->seek(return_pos);
     tk_trace(3, "The exception occured during a tableinitialization.\n{}", e.message);
     return false;
@@ -123,7 +120,6 @@ bool kexo_table::_init1(std::int64_t return_pos, const table_info& info) {
 }
 
 void kexo_table::enter_pump_segment(const kexo_data_segment& segment) {
-  m_stream->clear();
   if (!m_stream->seek(segment.end)) throw tk_exception("Data Pump segment out of the dump", tk_level::ends_operation);
   m_end_pos = rows_end(*m_database, *m_stream, segment.end);
 }

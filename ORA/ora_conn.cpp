@@ -20,20 +20,20 @@ std::u16string ora_engine::make_connect_identifier(const std::u16string& host,
 
 void ora_engine::connect(const std::u16string& data_source, const std::u16string& user,
                          const std::u16string& password) {
-  const auto& oci = port::oci();
+  const oci_functions& api = oci();
   tk_trace(3, "Connecting to Oracle data source '{}'", data_source);
   if (server_attached) {
-    oci.OCIServerDetach(srvhp, errhp, OCI_DEFAULT);
+    api.OCIServerDetach(srvhp, errhp, OCI_DEFAULT);
     server_attached = false;
   }
-  check_err(oci.OCIServerAttach(srvhp, errhp, reinterpret_cast<const OraText*>(data_source.data()),
+  check_err(api.OCIServerAttach(srvhp, errhp, reinterpret_cast<const OraText*>(data_source.data()),
                                 static_cast<sb4>(byte_length(data_source)), OCI_DEFAULT));
   server_attached = true;
-  check_err(oci.OCIAttrSet(svchp, OCI_HTYPE_SVCCTX, srvhp, 0, OCI_ATTR_SERVER, errhp));
-  check_err(oci.OCIAttrSet(usrhp, OCI_HTYPE_SESSION, const_cast<char16_t*>(user.data()),
+  check_err(api.OCIAttrSet(svchp, OCI_HTYPE_SVCCTX, srvhp, 0, OCI_ATTR_SERVER, errhp));
+  check_err(api.OCIAttrSet(usrhp, OCI_HTYPE_SESSION, const_cast<char16_t*>(user.data()),
                            byte_length(user), OCI_ATTR_USERNAME, errhp));
-  check_err(oci.OCIAttrSet(usrhp, OCI_HTYPE_SESSION, const_cast<char16_t*>(password.data()),
+  check_err(api.OCIAttrSet(usrhp, OCI_HTYPE_SESSION, const_cast<char16_t*>(password.data()),
                            byte_length(password), OCI_ATTR_PASSWORD, errhp));
-  check_err(oci.OCISessionBegin(svchp, errhp, usrhp, OCI_CRED_RDBMS, OCI_DEFAULT));
-  check_err(oci.OCIAttrSet(svchp, OCI_HTYPE_SVCCTX, usrhp, 0, OCI_ATTR_SESSION, errhp));
+  check_err(api.OCISessionBegin(svchp, errhp, usrhp, OCI_CRED_RDBMS, OCI_DEFAULT));
+  check_err(api.OCIAttrSet(svchp, OCI_HTYPE_SVCCTX, usrhp, 0, OCI_ATTR_SESSION, errhp));
 }

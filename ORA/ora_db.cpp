@@ -34,9 +34,6 @@ std::unique_ptr<udb_database> make_ora_database(ora_engine& engine, const std::u
   return std::make_unique<ora_database>(engine, data_source, mode);
 }
 
-ora_database::ora_database(const std::u16string& data_source, int mode)
-    : ora_database(ora_engine::instance(), data_source, mode) {}
-
 ora_database::ora_database(ora_engine& engine, const std::u16string& data_source, int mode)
     : udb_database(data_source, mode, true), engine_(engine) {
   tk_trace(2, "ora_database::ora_database({}, {})", data_source, mode);
@@ -51,7 +48,7 @@ ora_database::ora_database(ora_engine& engine, const std::u16string& data_source
 ora_database::~ora_database() = default;
 
 void ora_database::init_views() {
-  ora_query_results rows(2, u"select VIEW_NAME, TEXT from SYS.USER_VIEWS");
+  ora_query_results rows(engine_, 2, u"select VIEW_NAME, TEXT from SYS.USER_VIEWS");
   while (!rows.is_eof()) {
     const udb_record* row = rows.get_item();
     if (!row || row->size() < 2) continue;
@@ -77,15 +74,15 @@ void ora_database::init_tables() {
   stmt.prepare(sql);
   char16_t buffer[table_name_bytes / 2] = {};
   OCIDefine* define = nullptr;
-  engine.check_err(port::oci().OCIDefineByPos(stmt.handle, &define, engine.errhp, 1, buffer,
-                                              table_name_bytes, SQLT_STR, nullptr, nullptr,
-                                              nullptr, OCI_DEFAULT));
+  engine.check_err(engine.oci().OCIDefineByPos(stmt.handle, &define, engine.errhp, 1, buffer,
+                                               table_name_bytes, SQLT_STR, nullptr, nullptr,
+                                               nullptr, OCI_DEFAULT));
   if (stmt.execute(1, OCI_DEFAULT) == OCI_NO_DATA) return;
   for (;;) {
     buffer[table_name_bytes / 2 - 1] = u'\0';
     table_names.emplace_back(buffer);
     const sword status =
-        port::oci().OCIStmtFetch(stmt.handle, engine.errhp, 1, OCI_FETCH_NEXT, OCI_DEFAULT);
+        engine.oci().OCIStmtFetch(stmt.handle, engine.errhp, 1, OCI_FETCH_NEXT, OCI_DEFAULT);
     if (status != OCI_SUCCESS && status != OCI_SUCCESS_WITH_INFO) break;
   }
 }
@@ -126,10 +123,10 @@ bool ora_database::test_query(const std::u16string& sql) {
   tk_trace(2, "ora_database::test_query({})", sql);
   ora_engine& engine = engine_;
   ora_stmt stmt(engine_);
-  port::oci().OCIStmtPrepare(stmt.handle, engine.errhp,
-                             reinterpret_cast<const OraText*>(sql.data()),
-                             static_cast<ub4>(sql.size() * 2), OCI_NTV_SYNTAX, OCI_DEFAULT);
-  engine.check_err(port::oci().OCIStmtExecute(engine.svchp, stmt.handle, engine.errhp, 1, 0,
-                                              nullptr, nullptr, OCI_PARSE_ONLY));
+  engine.oci().OCIStmtPrepare(stmt.handle, engine.errhp,
+                              reinterpret_cast<const OraText*>(sql.data()),
+                              static_cast<ub4>(sql.size() * 2), OCI_NTV_SYNTAX, OCI_DEFAULT);
+  engine.check_err(engine.oci().OCIStmtExecute(engine.svchp, stmt.handle, engine.errhp, 1, 0,
+                                               nullptr, nullptr, OCI_PARSE_ONLY));
   return true;
 }

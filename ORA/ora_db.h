@@ -24,8 +24,6 @@ class ora_database : public udb_database {
  public:
   // Bit 7 (0x80) of the mode leaves the views unread; mode 8 is the append
   // mode in which create_relationships does nothing.
-  // Over the process's engine; the other form takes the engine it is given.
-  ora_database(const std::u16string& data_source, int mode);
   ora_database(ora_engine& engine, const std::u16string& data_source, int mode);
   ~ora_database() override;
 

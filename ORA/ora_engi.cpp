@@ -19,12 +19,12 @@ constexpr ub4 error_text_bytes = 512;
 
 // The first error record of `handle`, or a message of our own when OCI
 // gives none (the environment itself failed, or the handle is gone).
-ora_exception read_error(void* handle, ub4 type) {
+ora_exception read_error(const oci_functions& oci, void* handle, ub4 type) {
   std::vector<char16_t> text(error_text_bytes / 2 + 1, u'\0');
   sb4 number = 0;
-  const sword status = handle ? port::oci().OCIErrorGet(handle, 1, nullptr, &number,
-                                                        reinterpret_cast<OraText*>(text.data()),
-                                                        error_text_bytes, type)
+  const sword status = handle ? oci.OCIErrorGet(handle, 1, nullptr, &number,
+                                                reinterpret_cast<OraText*>(text.data()),
+                                                error_text_bytes, type)
                               : OCI_INVALID_HANDLE;
   if (status != OCI_SUCCESS)
     return ora_exception(0, std::string("An Oracle call failed and left no error record"));
@@ -54,13 +54,14 @@ void ora_engine::load_library() {
 }
 
 void ora_engine::allocate(void** handle, ub4 type) {
-  check_err(port::oci().OCIHandleAlloc(envhp, handle, type, 0, nullptr));
+  check_err(oci().OCIHandleAlloc(envhp, handle, type, 0, nullptr));
 }
 
 void ora_engine::initialize() {
   load_library();
-  check_err(port::oci().OCIEnvNlsCreate(&envhp, OCI_DEFAULT, nullptr, nullptr, nullptr, nullptr,
-                                        0, nullptr, OCI_UTF16ID, OCI_UTF16ID));
+  oci_ = &port::oci();
+  check_err(oci().OCIEnvNlsCreate(&envhp, OCI_DEFAULT, nullptr, nullptr, nullptr, nullptr,
+                                  0, nullptr, OCI_UTF16ID, OCI_UTF16ID));
   allocate(reinterpret_cast<void**>(&errhp), OCI_HTYPE_ERROR);
   allocate(reinterpret_cast<void**>(&srvhp), OCI_HTYPE_SERVER);
   allocate(reinterpret_cast<void**>(&usrhp), OCI_HTYPE_SESSION);
@@ -69,8 +70,8 @@ void ora_engine::initialize() {
 
 void ora_engine::check_err(sword status) {
   if (status == OCI_ERROR) {
-    if (errhp) throw read_error(errhp, OCI_HTYPE_ERROR);
-    throw read_error(envhp, OCI_HTYPE_ENV);
+    if (errhp) throw read_error(oci(), errhp, OCI_HTYPE_ERROR);
+    throw read_error(oci(), envhp, OCI_HTYPE_ENV);
   }
   if (status == OCI_INVALID_HANDLE) tk_trace(2, "ERROR: Invalid handle");
 }

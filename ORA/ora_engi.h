@@ -7,9 +7,9 @@
 // environment and allocates the error, server, session and service-context
 // handles, which every later connection reuses. `open_db` attaches to a
 // server, begins a session and returns the target database. Every failing
-// OCI status becomes an ora_exception through `check_err`. The rest of the
-// writer reaches the engine through its single-instance accessor and reads
-// the handles directly.
+// OCI status becomes an ora_exception through `check_err`. The database
+// hands the engine to everything it builds (tables, result sets, statements,
+// column objects), which read the handles directly.
 //
 // The engine owns its handles and frees them when destroyed (also when
 // building it fails half-way). No lock: one thread at a time uses it (the
@@ -32,6 +32,10 @@ class ora_engine : public tk_singleton<ora_engine> {
 
   // Loads OCI, creates the environment, allocates the handles.
   void initialize();
+
+  // The OCI entry points, resolved once when the engine is built.
+  // REQUIRES: initialize() succeeded.
+  const oci_functions& oci() const { return *oci_; }
 
   // OCI_ERROR: throws the ora_exception of the first error record.
   // OCI_INVALID_HANDLE: traced only. Any other status returns.
@@ -86,6 +90,8 @@ class ora_engine : public tk_singleton<ora_engine> {
   bool server_attached = false;
 
  private:
+  const oci_functions* oci_ = nullptr;
+
   void load_library();
   void allocate(void** handle, ub4 type);
 };

@@ -14,14 +14,14 @@ ora_lob_insert::ora_lob_insert(ora_engine& engine, const std::u16string& table,
   for (std::size_t i = 0; i < columns_.size(); ++i) {
     void* locator = nullptr;
     engine.check_err(
-        port::oci().OCIDescriptorAlloc(engine.envhp, &locator, OCI_DTYPE_LOB, 0, nullptr));
+        engine.oci().OCIDescriptorAlloc(engine.envhp, &locator, OCI_DTYPE_LOB, 0, nullptr));
     locators_.push_back(static_cast<OCILobLocator*>(locator));
   }
 }
 
 ora_lob_insert::~ora_lob_insert() {
   for (OCILobLocator* locator : locators_)
-    if (locator) port::oci().OCIDescriptorFree(locator, OCI_DTYPE_LOB);
+    if (locator) engine_.oci().OCIDescriptorFree(locator, OCI_DTYPE_LOB);
 }
 
 void ora_lob_insert::insert(const std::u16string& rowid, const udb_record& record) {
@@ -30,7 +30,7 @@ void ora_lob_insert::insert(const std::u16string& rowid, const udb_record& recor
     return;
   }
   ora_engine& engine = engine_;
-  const auto& oci = port::oci();
+  const auto& oci = engine.oci();
   std::u16string sql = u"SELECT ";
   for (std::size_t i = 0; i < columns_.size(); ++i) {
     if (i > 0) sql += u", ";
@@ -80,7 +80,7 @@ void ora_lob_insert::write_blob(int entry, const udb_record& record) {
 void ora_lob_insert::write(int entry, const void* bytes, ub4 byte_count, ub4 amount,
                            ub2 charset) {
   ora_engine& engine = engine_;
-  engine.check_err(port::oci().OCILobWrite(engine.svchp, engine.errhp, locators_[entry], &amount,
-                                           1, const_cast<void*>(bytes), byte_count, OCI_ONE_PIECE,
-                                           nullptr, nullptr, charset, SQLCS_IMPLICIT));
+  engine.check_err(engine.oci().OCILobWrite(engine.svchp, engine.errhp, locators_[entry], &amount,
+                                            1, const_cast<void*>(bytes), byte_count, OCI_ONE_PIECE,
+                                            nullptr, nullptr, charset, SQLCS_IMPLICIT));
 }

@@ -35,13 +35,14 @@ ora_record::ora_record(const std::vector<std::unique_ptr<ora_type>>& columns) {
 
 // ---- ora_query_results ----
 
-ora_query_results::ora_query_results(int n_columns, const std::u16string& sql)
-    : udb_recordset(u"", sql, 1) {
+ora_query_results::ora_query_results(ora_engine& engine, int n_columns, const std::u16string& sql)
+    : udb_recordset(u"", sql, 1), engine_(engine), statement(engine) {
   initialize(n_columns, sql);
 }
 
-ora_query_results::ora_query_results(const std::u16string& name, const std::u16string& sql)
-    : udb_recordset(name, sql, 1) {}
+ora_query_results::ora_query_results(ora_engine& engine, const std::u16string& name,
+                                     const std::u16string& sql)
+    : udb_recordset(name, sql, 1), engine_(engine), statement(engine) {}
 
 ora_query_results::~ora_query_results() = default;
 
@@ -50,34 +51,35 @@ void ora_query_results::append_record(const udb_record&) {
   throw tk_mail_assertion("ora_qres", 52);
 }
 
-std::unique_ptr<ora_type> ora_query_results::gen_co_by_type(OCIParam* param, int type) {
+std::unique_ptr<ora_type> ora_query_results::gen_co_by_type(ora_engine& engine, OCIParam* param,
+                                                            int type) {
   tk_trace(1, "ora_query_results::gen_co_by_type({})", type);
   switch (type) {
     case SQLT_NUM: case SQLT_INT: case SQLT_FLT: case SQLT_VNU: case SQLT_PDN:
     case SQLT_IBFLOAT: case SQLT_IBDOUBLE:
-      return std::make_unique<ora_number>(param);
+      return std::make_unique<ora_number>(engine, param);
     case SQLT_CHR: case SQLT_STR: case SQLT_AFC:
-      return std::make_unique<ora_string>(param);
+      return std::make_unique<ora_string>(engine, param);
     case SQLT_BIN:
-      return std::make_unique<ora_binary>(param);
+      return std::make_unique<ora_binary>(engine, param);
     case SQLT_CLOB: case SQLT_BLOB:
-      return std::make_unique<ora_lob>(param, static_cast<ub2>(type));
+      return std::make_unique<ora_lob>(engine, param, static_cast<ub2>(type));
     case SQLT_DAT: case SQLT_TIMESTAMP: case SQLT_TIMESTAMP_TZ:
     case OCI_TYPECODE_TIMESTAMP_LTZ_INTERNAL: case SQLT_TIMESTAMP_LTZ:
-      return std::make_unique<ora_date>(param, static_cast<ub2>(type));
+      return std::make_unique<ora_date>(engine, param, static_cast<ub2>(type));
     default:
       if (const int units = text_units_of(type))
-        return std::make_unique<ora_str_repr>(param, static_cast<ub2>(type), units);
-      return std::make_unique<ora_dummy>(param);
+        return std::make_unique<ora_str_repr>(engine, param, static_cast<ub2>(type), units);
+      return std::make_unique<ora_dummy>(engine, param);
   }
 }
 
 // Runs the query once without fetching and builds a column object and a
 // schema entry per described column.
 void ora_query_results::describe(const std::u16string& sql) {
-  ora_engine& engine = ora_engine::instance();
-  const auto& oci = port::oci();
-  ora_stmt described;
+  ora_engine& engine = engine_;
+  const auto& oci = engine.oci();
+  ora_stmt described(engine);
   described.prepare(sql);
   described.execute(0, OCI_DEFAULT);
   if (column_count == 0) {
@@ -94,7 +96,7 @@ void ora_query_results::describe(const std::u16string& sql) {
     ub2 type = 0;
     engine.check_err(oci.OCIAttrGet(param, OCI_DTYPE_PARAM, &type, nullptr, OCI_ATTR_DATA_TYPE,
                                     engine.errhp));
-    auto column = gen_co_by_type(static_cast<OCIParam*>(param), type);
+    auto column = gen_co_by_type(engine, static_cast<OCIParam*>(param), type);
     schema.push_back(column->get_ftd());
     column_objects.push_back(std::move(column));
   }
@@ -113,9 +115,9 @@ void ora_query_results::initialize(int n_columns, const std::u16string& sql) {
 }
 
 sword ora_query_results::fetch() {
-  ora_engine& engine = ora_engine::instance();
+  ora_engine& engine = engine_;
   const sword status =
-      port::oci().OCIStmtFetch(statement.handle, engine.errhp, 1, OCI_FETCH_NEXT, OCI_DEFAULT);
+      engine.oci().OCIStmtFetch(statement.handle, engine.errhp, 1, OCI_FETCH_NEXT, OCI_DEFAULT);
   engine.check_err(status);
   return status;
 }

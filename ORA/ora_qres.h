@@ -9,7 +9,8 @@
 // fetched by is_eof() and handed out by get_item(); a result set is read
 // forward, once. It owns its statement, its column objects and the row last
 // handed out. Every OCI failure arrives as an ora_exception. Used by the
-// thread that built it. REQUIRES: the ora_engine exists while it lives.
+// thread that built it; runs on the engine it is given.
+// REQUIRES: that engine outlives it.
 
 #include <memory>
 #include <string>
@@ -29,7 +30,7 @@ class ora_query_results : public udb_recordset {
  public:
   // A result set over `sql`, ready to read; n_columns 0 takes the count
   // from the describe.
-  ora_query_results(int n_columns, const std::u16string& sql);
+  ora_query_results(ora_engine& engine, int n_columns, const std::u16string& sql);
   ~ora_query_results() override;
 
   // A query result takes no rows: internal error ora_qres 52.
@@ -44,14 +45,14 @@ class ora_query_results : public udb_recordset {
   // error ora_qres 97).
   void initialize(int n_columns, const std::u16string& sql);
   // The column object for a describe parameter of OCI type `type`.
-  static std::unique_ptr<ora_type> gen_co_by_type(OCIParam* param, int type);
+  static std::unique_ptr<ora_type> gen_co_by_type(ora_engine& engine, OCIParam* param, int type);
 
   const std::vector<std::unique_ptr<ora_type>>& columns() const { return column_objects; }
 
  protected:
   // The recordset part over a table name and its query, nothing executed;
   // the derived class calls initialize.
-  ora_query_results(const std::u16string& name, const std::u16string& sql);
+  ora_query_results(ora_engine& engine, const std::u16string& name, const std::u16string& sql);
 
   // One row fetched into the column objects' buffers (OCI_NO_DATA at the end).
   sword fetch();
@@ -61,6 +62,7 @@ class ora_query_results : public udb_recordset {
   bool row_pending = false;
   int column_count = 0;
   bool executed = false;
+  ora_engine& engine_;
   ora_stmt statement;
   std::vector<std::unique_ptr<ora_type>> column_objects;
   std::unique_ptr<ora_record> current;

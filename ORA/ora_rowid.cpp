@@ -7,7 +7,7 @@
 
 std::u16string ora_get_rowid::do_insert(const std::u16string& insert_text) {
   ora_engine& engine = engine_;
-  const auto& oci = port::oci();
+  const auto& oci = engine.oci();
   const std::u16string sql = insert_text + u") RETURNING ROWID INTO :1";
   tk_trace(3, "Run SQL query: {}\n", sql);
   stmt.prepare(sql);
@@ -33,7 +33,7 @@ std::u16string ora_get_rowid::take_rowid() {
 
 void ora_get_rowid::prepare_bound(const std::u16string& insert_text, int placeholders) {
   ora_engine& engine = engine_;
-  const auto& oci = port::oci();
+  const auto& oci = engine.oci();
   const std::string position = std::to_string(placeholders + 1);
   const std::u16string sql =
       insert_text + u") RETURNING ROWID INTO :" + std::u16string(position.begin(), position.end());
@@ -52,7 +52,7 @@ std::u16string ora_get_rowid::execute_bound(std::vector<ora_value>& values,
                                             const std::u16string& shapes) {
   using f = ora_value::form;
   ora_engine& engine = engine_;
-  const auto& oci = port::oci();
+  const auto& oci = engine.oci();
   std::size_t position = 0;
   for (std::size_t i = 0; i < values.size(); ++i) {
     if (!takes_bind(shapes[i])) continue;

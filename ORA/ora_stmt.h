@@ -2,11 +2,11 @@
 // ora_stmt: one OCI statement handle of the Oracle writer.
 //
 // Every statement the writer runs has a handle of its own, allocated from the
-// engine's environment when the ora_stmt is built and freed when it is
-// destroyed. `prepare` and `execute` run the usual steps with every status
+// environment of the engine it is given when the ora_stmt is built and freed
+// when it is destroyed. `prepare` and `execute` run the usual steps with every status
 // checked by ora_engine::check_err. Non-copyable; used by the thread that
 // uses the engine.
-// REQUIRES: an ora_engine exists while an ora_stmt lives.
+// REQUIRES: the engine it is given outlives it.
 
 #include <string>
 
@@ -16,8 +16,6 @@ class ora_engine;
 
 class ora_stmt {
  public:
-  // A handle of the process's engine (callers outside a table's rows).
-  ora_stmt();
   explicit ora_stmt(ora_engine& engine);
   ~ora_stmt();
   ora_stmt(const ora_stmt&) = delete;

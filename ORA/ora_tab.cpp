@@ -21,7 +21,10 @@ void ora_trace_time_stamp(const char* label) {
 
 ora_table::ora_table(ora_database* db, const std::u16string& table_name, udb_relationships* rels,
                      int mode)
-    : ora_query_results(table_name, u""), database(db), rowid(db->engine()), relationships(rels) {
+    : ora_query_results(db->engine(), table_name, u""),
+      database(db),
+      rowid(db->engine()),
+      relationships(rels) {
   tk_trace(2, "ora_table::ora_table({})", table_name);
   ora_trace_time_stamp("Before init_schema");
   init_schema();
@@ -46,7 +49,10 @@ ora_table::ora_table(ora_database* db, const std::u16string& table_name, udb_rel
 
 ora_table::ora_table(ora_database* db, const std::u16string& table_name,
                      const std::u16string& query_text, udb_relationships* rels, int)
-    : ora_query_results(table_name, query_text), database(db), rowid(db->engine()), relationships(rels) {
+    : ora_query_results(db->engine(), table_name, query_text),
+      database(db),
+      rowid(db->engine()),
+      relationships(rels) {
   tk_trace(2, "ora_table::ora_table({}, {})", table_name, query_text);
   init_schema();
   if (schema.empty()) {
@@ -67,15 +73,15 @@ int ora_table::get_columns_cnt() {
                ora_engine::get_table_filter(name));
   sb4 count = 0;
   OCIDefine* define = nullptr;
-  engine.check_err(port::oci().OCIDefineByPos(stmt.handle, &define, engine.errhp, 1, &count,
-                                              sizeof count, SQLT_INT, nullptr, nullptr, nullptr,
-                                              OCI_DEFAULT));
+  engine.check_err(engine.oci().OCIDefineByPos(stmt.handle, &define, engine.errhp, 1, &count,
+                                               sizeof count, SQLT_INT, nullptr, nullptr, nullptr,
+                                               OCI_DEFAULT));
   if (stmt.execute(1, OCI_DEFAULT) == OCI_NO_DATA) throw tk_mail_assertion("ora_tab", 510);
   return count;
 }
 
 std::u16string ora_table::get_safe_select_query(int& n) {
-  ora_query_results rows(2, u"SELECT COLUMN_NAME, DATA_TYPE FROM " +
+  ora_query_results rows(engine_, 2, u"SELECT COLUMN_NAME, DATA_TYPE FROM " +
                                 ora_engine::get_tab_columns_view() + u" WHERE " +
                                 ora_engine::get_table_filter(name));
   std::u16string list;
@@ -117,7 +123,7 @@ void ora_table::init_schema() {
 // dictionary gives its rows in no fixed order, and columns the select left
 // out have rows too.
 void ora_table::read_dictionary() {
-  ora_query_results rows(3, u"select COLUMN_NAME, DATA_DEFAULT, DATA_TYPE from " +
+  ora_query_results rows(engine_, 3, u"select COLUMN_NAME, DATA_DEFAULT, DATA_TYPE from " +
                                 ora_engine::get_tab_columns_view() + u" where " +
                                 ora_engine::get_table_filter(name));
   while (!rows.is_eof()) {

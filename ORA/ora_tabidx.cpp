@@ -19,11 +19,11 @@ int count_or_zero(ora_engine& engine, const std::u16string& sql) {
   stmt.prepare(sql);
   sb4 count = 0;
   OCIDefine* define = nullptr;
-  engine.check_err(port::oci().OCIDefineByPos(stmt.handle, &define, engine.errhp, 1, &count,
-                                              sizeof count, SQLT_INT, nullptr, nullptr, nullptr,
-                                              OCI_DEFAULT));
-  const sword status = port::oci().OCIStmtExecute(engine.svchp, stmt.handle, engine.errhp, 1, 0,
-                                                  nullptr, nullptr, OCI_DEFAULT);
+  engine.check_err(engine.oci().OCIDefineByPos(stmt.handle, &define, engine.errhp, 1, &count,
+                                               sizeof count, SQLT_INT, nullptr, nullptr, nullptr,
+                                               OCI_DEFAULT));
+  const sword status = engine.oci().OCIStmtExecute(engine.svchp, stmt.handle, engine.errhp, 1, 0,
+                                                   nullptr, nullptr, OCI_DEFAULT);
   return status == OCI_SUCCESS || status == OCI_SUCCESS_WITH_INFO ? count : 0;
 }
 
@@ -69,7 +69,8 @@ void ora_table::init_primary_key() {
     return;
   }
   ora_query_results rows(
-      2, u"SELECT a.constraint_name, a.column_name FROM user_cons_columns a, user_constraints b "
+      engine_, 2,
+      u"SELECT a.constraint_name, a.column_name FROM user_cons_columns a, user_constraints b "
          u"WHERE a.table_name='" +
              table +
              u"' AND a.constraint_name=b.constraint_name AND b.constraint_type='P' ORDER BY "
@@ -101,7 +102,7 @@ void ora_table::init_other_indexes() {
   sql += u"AND user_ind_columns.index_name = user_indexes.index_name AND "
          u"user_ind_columns.table_name = user_indexes.table_name ORDER BY "
          u"user_indexes.index_name, user_ind_columns.column_position";
-  ora_query_results rows(3, sql);
+  ora_query_results rows(engine_, 3, sql);
   ora_trace_time_stamp("After running ALL-indexes-query");
   while (!rows.is_eof()) {
     const udb_record& row = *rows.get_item();
@@ -132,7 +133,8 @@ void ora_table::init_foreign_keys(const std::u16string& key) {
     return;
   }
   ora_query_results rows(
-      4, u"select a.TABLE_NAME,a.CONSTRAINT_NAME,a.DELETE_RULE,b.COLUMN_NAME FROM "
+      engine_, 4,
+      u"select a.TABLE_NAME,a.CONSTRAINT_NAME,a.DELETE_RULE,b.COLUMN_NAME FROM "
          u"USER_CONSTRAINTS a, USER_CONS_COLUMNS b WHERE a.CONSTRAINT_NAME=b.CONSTRAINT_NAME and "
          u"a.CONSTRAINT_TYPE='R' and a.R_CONSTRAINT_NAME='" +
              escaped_key + u"'");

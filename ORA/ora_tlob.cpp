@@ -13,10 +13,9 @@ namespace {
 // "-4712-01-01 00:00:00.000000000 +14:00" and more.
 constexpr std::size_t zoned_text_units = 64;
 
-void* allocate_descriptor(ub4 type) {
-  ora_engine& engine = ora_engine::instance();
+void* allocate_descriptor(ora_engine& engine, ub4 type) {
   void* descriptor = nullptr;
-  engine.check_err(port::oci().OCIDescriptorAlloc(engine.envhp, &descriptor, type, 0, nullptr));
+  engine.check_err(engine.oci().OCIDescriptorAlloc(engine.envhp, &descriptor, type, 0, nullptr));
   return descriptor;
 }
 
@@ -24,12 +23,13 @@ void* allocate_descriptor(ub4 type) {
 
 // ---- ora_lob ----
 
-ora_lob::ora_lob(OCIParam* param, ub2 type_code) : ora_type(param, type_code, 0) {
-  locator = static_cast<OCILobLocator*>(allocate_descriptor(OCI_DTYPE_LOB));
+ora_lob::ora_lob(ora_engine& engine, OCIParam* param, ub2 type_code)
+    : ora_type(engine, param, type_code, 0) {
+  locator = static_cast<OCILobLocator*>(allocate_descriptor(engine_, OCI_DTYPE_LOB));
 }
 
 ora_lob::~ora_lob() {
-  if (locator) port::oci().OCIDescriptorFree(locator, OCI_DTYPE_LOB);
+  if (locator) engine_.oci().OCIDescriptorFree(locator, OCI_DTYPE_LOB);
 }
 
 void ora_lob::define(OCIStmt* stmt, int position) {
@@ -39,8 +39,8 @@ void ora_lob::define(OCIStmt* stmt, int position) {
 // CLOB text travels as UTF-16 (offsets and amounts in UTF-16 units), so it
 // reads back exactly as written whatever the database's character set.
 ub4 ora_lob::read_lob(ub4 offset, void* buffer, ub4 bytes) {
-  ora_engine& engine = ora_engine::instance();
-  const auto& oci = port::oci();
+  ora_engine& engine = engine_;
+  const auto& oci = engine.oci();
   ub1 form = SQLCS_IMPLICIT;
   const bool clob = type == SQLT_CLOB;
   if (clob) {
@@ -79,16 +79,17 @@ void ora_lob::to_variant(udb_field& field) {
 
 // ---- ora_date ----
 
-ora_date::ora_date(OCIParam* param, ub2 type_code) : ora_type(param, type_code, 0) {
+ora_date::ora_date(ora_engine& engine, OCIParam* param, ub2 type_code)
+    : ora_type(engine, param, type_code, 0) {
   if (type == SQLT_TIMESTAMP_TZ) {
     zoned_text_.assign(zoned_text_units, u'\0');
     return;
   }
-  descriptor = static_cast<OCIDateTime*>(allocate_descriptor(OCI_DTYPE_TIMESTAMP));
+  descriptor = static_cast<OCIDateTime*>(allocate_descriptor(engine_, OCI_DTYPE_TIMESTAMP));
 }
 
 ora_date::~ora_date() {
-  if (descriptor) port::oci().OCIDescriptorFree(descriptor, OCI_DTYPE_TIMESTAMP);
+  if (descriptor) engine_.oci().OCIDescriptorFree(descriptor, OCI_DTYPE_TIMESTAMP);
 }
 
 void ora_date::define(OCIStmt* stmt, int position) {
@@ -107,8 +108,8 @@ void ora_date::to_variant(udb_field& field) {
     return;
   }
   if (!descriptor) throw tk_mail_assertion("ora_type", 540);
-  ora_engine& engine = ora_engine::instance();
-  const auto& oci = port::oci();
+  ora_engine& engine = engine_;
+  const auto& oci = engine.oci();
   sb2 year = 0;
   ub1 month = 0, day = 0, hour = 0, minute = 0, second = 0;
   ub4 fraction = 0;

@@ -16,12 +16,11 @@ void set_value(udb_field& field, ole_variant value) {
   static_cast<ole_variant&>(field) = std::move(value);
 }
 
-std::u16string read_name(OCIParam* param) {
+std::u16string read_name(ora_engine& engine, OCIParam* param) {
   const char16_t* text = nullptr;
   ub4 bytes = 0;
-  ora_engine& engine = ora_engine::instance();
-  engine.check_err(port::oci().OCIAttrGet(param, OCI_DTYPE_PARAM, &text, &bytes, OCI_ATTR_NAME,
-                                          engine.errhp));
+  engine.check_err(engine.oci().OCIAttrGet(param, OCI_DTYPE_PARAM, &text, &bytes, OCI_ATTR_NAME,
+                                           engine.errhp));
   if (!text) return {};
   const std::u16string name(text, bytes / 2);
   return name.substr(0, name.find(u'\0'));
@@ -31,23 +30,23 @@ std::u16string read_name(OCIParam* param) {
 
 // ---- ora_type ----
 
-ora_type::ora_type(OCIParam* param, ub2 type_code, int column_size)
-    : size(column_size), type(type_code) {
+ora_type::ora_type(ora_engine& engine, OCIParam* param, ub2 type_code, int column_size)
+    : size(column_size), type(type_code), engine_(engine) {
   ub2 described = 0;
   read_attribute(param, &described, OCI_ATTR_DATA_TYPE);
   tk_trace(1, "ora_type: data type {}", described);
-  name = read_name(param);
+  name = read_name(engine_, param);
   read_attribute(param, &nullable, OCI_ATTR_IS_NULL);
 }
 
 ora_type::~ora_type() {
-  if (define_handle) port::oci().OCIHandleFree(define_handle, OCI_HTYPE_DEFINE);
+  if (define_handle) engine_.oci().OCIHandleFree(define_handle, OCI_HTYPE_DEFINE);
 }
 
 void ora_type::read_attribute(OCIParam* param, void* value, ub4 attribute) {
-  ora_engine& engine = ora_engine::instance();
+  ora_engine& engine = engine_;
   engine.check_err(
-      port::oci().OCIAttrGet(param, OCI_DTYPE_PARAM, value, nullptr, attribute, engine.errhp));
+      engine.oci().OCIAttrGet(param, OCI_DTYPE_PARAM, value, nullptr, attribute, engine.errhp));
 }
 
 VARTYPE ora_type::get_vartype() const {
@@ -78,15 +77,16 @@ std::unique_ptr<t_ftd> ora_type::get_ftd() const {
 
 void ora_type::define_into(OCIStmt* stmt, int position, void* value, sb4 value_size, ub2 sqlt,
                            ub2* length) {
-  ora_engine& engine = ora_engine::instance();
-  engine.check_err(port::oci().OCIDefineByPos(stmt, &define_handle, engine.errhp,
-                                              static_cast<ub4>(position), value, value_size, sqlt,
-                                              &indicator, length, nullptr, OCI_DEFAULT));
+  ora_engine& engine = engine_;
+  engine.check_err(engine.oci().OCIDefineByPos(stmt, &define_handle, engine.errhp,
+                                               static_cast<ub4>(position), value, value_size, sqlt,
+                                               &indicator, length, nullptr, OCI_DEFAULT));
 }
 
 // ---- ora_number ----
 
-ora_number::ora_number(OCIParam* param) : ora_type(param, SQLT_NUM, 0) {
+ora_number::ora_number(ora_engine& engine, OCIParam* param)
+    : ora_type(engine, param, SQLT_NUM, 0) {
   ub2 described = 0;
   read_attribute(param, &described, OCI_ATTR_DATA_TYPE);
   if (described == SQLT_IBFLOAT || described == SQLT_IBDOUBLE) {
@@ -125,7 +125,8 @@ void ora_number::to_variant(udb_field& field) {
 
 // ---- ora_string ----
 
-ora_string::ora_string(OCIParam* param) : ora_type(param, SQLT_STR, 0) {
+ora_string::ora_string(ora_engine& engine, OCIParam* param)
+    : ora_type(engine, param, SQLT_STR, 0) {
   ub2 data_size = 0;
   read_attribute(param, &data_size, OCI_ATTR_DATA_SIZE);
   size = data_size;
@@ -143,7 +144,8 @@ void ora_string::to_variant(udb_field& field) {
 
 // ---- ora_binary ----
 
-ora_binary::ora_binary(OCIParam* param) : ora_type(param, SQLT_BIN, 0) {
+ora_binary::ora_binary(ora_engine& engine, OCIParam* param)
+    : ora_type(engine, param, SQLT_BIN, 0) {
   ub2 data_size = 0;
   read_attribute(param, &data_size, OCI_ATTR_DATA_SIZE);
   size = data_size;
@@ -162,8 +164,8 @@ void ora_binary::to_variant(udb_field& field) {
 
 // ---- ora_str_repr ----
 
-ora_str_repr::ora_str_repr(OCIParam* param, ub2 type_code, int units)
-    : ora_type(param, type_code, units) {
+ora_str_repr::ora_str_repr(ora_engine& engine, OCIParam* param, ub2 type_code, int units)
+    : ora_type(engine, param, type_code, units) {
   if (type == SQLT_LBI) {
     buffer.assign(static_cast<size_t>(size) * 2 + 2, u'\0');
     buffer[0] = u'0';
@@ -186,8 +188,9 @@ void ora_str_repr::to_variant(udb_field& field) {
 
 // ---- ora_dummy ----
 
-ora_dummy::ora_dummy(OCIParam* param)
-    : ora_type(param, SQLT_STR, static_cast<int>(std::u16string(ora_unsupported_type_text).size())) {}
+ora_dummy::ora_dummy(ora_engine& engine, OCIParam* param)
+    : ora_type(engine, param, SQLT_STR,
+               static_cast<int>(std::u16string(ora_unsupported_type_text).size())) {}
 
 void ora_dummy::to_variant(udb_field& field) {
   set_value(field, ole_variant(ora_unsupported_type_text));

@@ -5,9 +5,10 @@
 // column on a statement (into a buffer, a LOB locator or a date-time
 // descriptor it owns), how to turn the fetched value into an ole_variant and
 // how to describe its column as a t_ftd. Built from the column's describe
-// parameter by ora_query_results::gen_co_by_type. Owns its define handle and
-// its buffer or descriptor; non-copyable; used by the thread that built it.
-// REQUIRES: the ora_engine exists while column objects live.
+// parameter by ora_query_results::gen_co_by_type, on the engine of the query
+// it belongs to. Owns its define handle and its buffer or descriptor;
+// non-copyable; used by the thread that built it.
+// REQUIRES: the engine it is given outlives it.
 
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 #include "port/oci/oci_api.h"
 #include "port/ole/ole_types.h"
 
+class ora_engine;
 class t_ftd;
 class udb_field;
 class ole_variant;
@@ -23,7 +25,7 @@ class ole_variant;
 class ora_type {
  public:
   // Reads the column's name and nullability from the describe parameter.
-  ora_type(OCIParam* param, ub2 type, int size);
+  ora_type(ora_engine& engine, OCIParam* param, ub2 type, int size);
   virtual ~ora_type();
   ora_type(const ora_type&) = delete;
   ora_type& operator=(const ora_type&) = delete;
@@ -44,18 +46,20 @@ class ora_type {
   sb2 indicator = 0;
 
  protected:
+  ora_engine& engine_;
+
   // OCIDefineByPos with the object's indicator, default mode.
   void define_into(OCIStmt* stmt, int position, void* value, sb4 value_size, ub2 sqlt,
                    ub2* length = nullptr);
   // An attribute of the describe parameter.
-  static void read_attribute(OCIParam* param, void* value, ub4 attribute);
+  void read_attribute(OCIParam* param, void* value, ub4 attribute);
 };
 
 // NUMBER (and FLOAT, BINARY_FLOAT, BINARY_DOUBLE): read as text, handled
 // under the refined value type of its precision and scale.
 class ora_number : public ora_type {
  public:
-  explicit ora_number(OCIParam* param);
+  ora_number(ora_engine& engine, OCIParam* param);
   VARTYPE get_vartype() const override { return refined; }
   std::unique_ptr<t_ftd> get_ftd() const override;
   void to_variant(udb_field& field) override;
@@ -77,7 +81,7 @@ class ora_number : public ora_type {
 // its length so that a NUL inside it stays.
 class ora_string : public ora_type {
  public:
-  explicit ora_string(OCIParam* param);
+  ora_string(ora_engine& engine, OCIParam* param);
   void to_variant(udb_field& field) override;
   void define(OCIStmt* stmt, int position) override;
 
@@ -89,7 +93,7 @@ class ora_string : public ora_type {
 // RAW: the bytes fetched.
 class ora_binary : public ora_type {
  public:
-  explicit ora_binary(OCIParam* param);
+  ora_binary(ora_engine& engine, OCIParam* param);
   void to_variant(udb_field& field) override;
   void define(OCIStmt* stmt, int position) override;
 
@@ -103,7 +107,7 @@ class ora_binary : public ora_type {
 // intervals.
 class ora_str_repr : public ora_type {
  public:
-  ora_str_repr(OCIParam* param, ub2 type, int units);
+  ora_str_repr(ora_engine& engine, OCIParam* param, ub2 type, int units);
   void to_variant(udb_field& field) override;
   void define(OCIStmt* stmt, int position) override;
 
@@ -115,7 +119,7 @@ class ora_str_repr : public ora_type {
 // "<unsupported type>".
 class ora_dummy : public ora_type {
  public:
-  explicit ora_dummy(OCIParam* param);
+  ora_dummy(ora_engine& engine, OCIParam* param);
   void to_variant(udb_field& field) override;
   void define(OCIStmt*, int) override {}
 };
@@ -125,7 +129,7 @@ class ora_lob : public ora_type {
  public:
   static constexpr ub4 piece_bytes = 32768;
 
-  ora_lob(OCIParam* param, ub2 type);
+  ora_lob(ora_engine& engine, OCIParam* param, ub2 type);
   ~ora_lob() override;
   void to_variant(udb_field& field) override;
   void define(OCIStmt* stmt, int position) override;
@@ -143,7 +147,7 @@ class ora_lob : public ora_type {
 // a text of another form arrives as text.
 class ora_date : public ora_type {
  public:
-  ora_date(OCIParam* param, ub2 type);
+  ora_date(ora_engine& engine, OCIParam* param, ub2 type);
   ~ora_date() override;
   void to_variant(udb_field& field) override;
   void define(OCIStmt* stmt, int position) override;

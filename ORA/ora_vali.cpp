@@ -169,7 +169,7 @@ ora_tn_validator::ora_tn_validator(const std::vector<std::u16string>& list_a,
   for (const auto& name : list_b) add_existing_name(name);
 }
 
-ora_in_validator::ora_in_validator() {
+ora_in_validator::ora_in_validator(ora_engine& engine) : engine_(engine) {
   tk_trace(2, "ora_in_validator::ora_in_validator");
   restricted_names.push_back(u"PRIMARY");
   restrict_rows_of(
@@ -181,7 +181,7 @@ ora_in_validator::ora_in_validator() {
 ora_in_validator::~ora_in_validator() = default;
 
 void ora_in_validator::restrict_rows_of(const std::u16string& sql) {
-  ora_query_results rows(1, sql);
+  ora_query_results rows(engine_, 1, sql);
   while (!rows.is_eof()) {
     const udb_record* row = rows.get_item();
     if (row && !row->empty() && (*row)[0]) restricted_names.push_back((*row)[0]->to_wstring());
@@ -193,7 +193,7 @@ void ora_in_validator::release_names_of(const std::u16string& table) {
   for (const std::u16string& sql :
        {u"SELECT constraint_name FROM user_constraints WHERE table_name=" + name,
         u"SELECT index_name FROM user_indexes WHERE table_name=" + name}) {
-    ora_query_results rows(1, sql);
+    ora_query_results rows(engine_, 1, sql);
     while (!rows.is_eof()) {
       const udb_record* row = rows.get_item();
       if (row && !row->empty() && (*row)[0]) std::erase(restricted_names, (*row)[0]->to_wstring());

@@ -20,6 +20,7 @@
 
 #include "UDB/udb_vali.h"
 
+class ora_engine;
 class t_ftd;
 class udb_record;
 class udb_indexes;
@@ -78,10 +79,10 @@ class ora_tn_validator : public ora_validator {
 
 // Key and index names of one run. Building it reads the schema's
 // primary-key and index names (an Oracle error leaves the constructor).
-// REQUIRES: a connected ora_engine.
+// REQUIRES: `engine` is connected and outlives it.
 class ora_in_validator : public ora_validator {
  public:
-  ora_in_validator();
+  explicit ora_in_validator(ora_engine& engine);
   ~ora_in_validator() override;
   ora_in_validator(const ora_in_validator&) = delete;
   ora_in_validator& operator=(const ora_in_validator&) = delete;
@@ -94,4 +95,6 @@ class ora_in_validator : public ora_validator {
 
  private:
   void restrict_rows_of(const std::u16string& sql);
+
+  ora_engine& engine_;
 };

@@ -85,8 +85,9 @@ void quarto_convertor::run_guarded() {
   try {
     // A failed connect (the wizard's profile mode) must not reach the run.
     if (!database) throw tk_exception(no_target_message, tk_level::ends_operation);
-    ora_in_validator index_names;
-    index_names_in_use lent(oracle_target(*database), index_names);
+    ora_database& target = oracle_target(*database);
+    ora_in_validator index_names(target.engine());
+    index_names_in_use lent(target, index_names);
     if (is_console()) {
       opener();
       write_dump_notices();

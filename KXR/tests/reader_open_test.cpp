@@ -206,6 +206,22 @@ TEST(reader_open, second_read_does_not_look_finished_at_once) {
   EXPECT_EQ(reader.get_progress(), 100);
 }
 
+// A table of the dump tells the reader that opened it how far its walk has come.
+TEST(reader_progress, a_table_walk_reaches_the_reader) {
+  kexo_reader reader;
+  auto file = open_bytes(dept_dump());
+  ASSERT_TRUE(file);
+  auto table = file->get_table(u"DEPT", 0);
+  ASSERT_TRUE(table);
+  reader.set_local_progress(0, 100, 77);
+  table->reset();
+  const int at_start = reader.get_local_progress();
+  EXPECT_NE(at_start, 77);
+  const walk_result walked = walk(*table);
+  EXPECT_EQ(walked.rows, (std::vector<std::string>{"10|ACCOUNTING", "20|RESEARCH"}));
+  EXPECT_GT(reader.get_local_progress(), at_start);
+}
+
 TEST(reader_progress, arithmetic) {
   kexo_reader reader;
   struct overall_case {

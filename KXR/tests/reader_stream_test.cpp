@@ -90,10 +90,20 @@ TEST(reader_stream, cut_source_ends_and_failing_source_is_bad) {
   out.clear();
   EXPECT_EQ(s2.read_append(out, 100), 32u);
   EXPECT_TRUE(s2.bad());
-  EXPECT_FALSE(s2.seek(0)) << "a seek alone does not clear a read error";
-  EXPECT_FALSE(s2.good());
-  s2.clear();
+  EXPECT_FALSE(s2.skip(-8)) << "a step within a read keeps the read error";
+  EXPECT_TRUE(s2.bad());
+  EXPECT_EQ(s2.get(), -1);
+  EXPECT_TRUE(s2.seek(0)) << "a seek starts afresh";
+  EXPECT_TRUE(s2.good());
   EXPECT_EQ(s2.get(), 'a');
+  // The error is met again where it lies.
+  EXPECT_TRUE(s2.seek(38));
+  char b[4];
+  EXPECT_FALSE(s2.read_exact(b, 4));
+  EXPECT_TRUE(s2.bad());
+  EXPECT_FALSE(s2.seek(101)) << "outside the stream";
+  EXPECT_TRUE(s2.fail());
+  EXPECT_FALSE(s2.bad()) << "a failed seek has still cleared the read error";
 }
 
 // Values are read where they lie in the buffer: every piece, at every

@@ -33,7 +33,7 @@ class ora_embedded_test : public ::testing::Test {
     port::reset_oci();
   }
   void run(const std::u16string& sql, ub4 mode = OCI_DEFAULT) {
-    ora_stmt stmt;
+    ora_stmt stmt(*engine);
     stmt.prepare(sql);
     stmt.execute(1, mode);
   }
@@ -84,7 +84,7 @@ TEST_F(ora_embedded_test, columns_describe_and_values_read_back) {
   run(u"INSERT INTO \"T\" (\"I\") VALUES(NULL)", OCI_COMMIT_ON_SUCCESS);
   EXPECT_EQ(engine->get_records_cnt(u"T", false), 2);
 
-  ora_query_results rs(0, u"SELECT * FROM \"T\"");
+  ora_query_results rs(*engine, 0, u"SELECT * FROM \"T\"");
   ASSERT_EQ(rs.schema.size(), 8u);
   const VARTYPE types[] = {VT_I4, VT_DECIMAL, VT_R8, VT_BSTR, VT_BSTR, VT_DATE, VT_DATE, VT_BLOB};
   for (size_t i = 0; i < 8; ++i) EXPECT_EQ(rs.schema[i]->vartype, types[i]) << i;
@@ -122,7 +122,7 @@ TEST_F(ora_embedded_test, literals_round_trip) {
   run(u"INSERT INTO \"L\" (\"N\", \"G\", \"T\") VALUES(" + to_oracle_str(&number, nullptr) + u", " +
           to_oracle_str(&guid, &raw) + u", " + to_oracle_str(&text, &nvarchar) + u")",
       OCI_COMMIT_ON_SUCCESS);
-  ora_query_results rs(0, u"SELECT \"N\", \"G\", \"T\" FROM \"L\"");
+  ora_query_results rs(*engine, 0, u"SELECT \"N\", \"G\", \"T\" FROM \"L\"");
   ASSERT_FALSE(rs.is_eof());
   const udb_record& row = *rs.get_item();
   EXPECT_EQ(row[0]->to_string(), "12345678901234567890123456789012345678");
@@ -141,7 +141,7 @@ std::u16string text_of(size_t units) {
 // Writes one CLOB and one BLOB through locators selected FOR UPDATE.
 void write_lobs(ora_engine& engine, const std::u16string& key, const std::u16string& clob,
                 const std::string& blob) {
-  ora_stmt select;
+  ora_stmt select(engine);
   select.prepare(u"SELECT \"C\", \"B\" FROM \"LOBS\" WHERE \"K\"=" + key + u" FOR UPDATE");
   const auto& oci = port::oci();
   OCILobLocator* locators[2] = {};
@@ -185,7 +185,7 @@ TEST_F(ora_embedded_test, lobs_of_every_size_read_back) {
     for (size_t i = 0; i < size; ++i) blob[i] = static_cast<char>(i * 13);
     write_lobs(*engine, k, text_of(size), blob);
 
-    ora_query_results rs(0, u"SELECT \"C\", \"B\" FROM \"LOBS\" WHERE \"K\"=" + k);
+    ora_query_results rs(*engine, 0, u"SELECT \"C\", \"B\" FROM \"LOBS\" WHERE \"K\"=" + k);
     EXPECT_EQ(rs.schema[0]->vartype, VT_BSTR);
     EXPECT_EQ(rs.schema[1]->vartype, VT_BLOB);
     ASSERT_FALSE(rs.is_eof());

@@ -21,7 +21,7 @@ TEST_F(ora_query_results_test, number_columns_refine_their_value_type) {
                                           {"F", SQLT_NUM, 22, 126, -127, true},
                                           {"D", SQLT_IBDOUBLE, 8, 0, 0, true}},
                                          {{"12345", "-1234567890.12", "1.5", "2", "0.25"}}});
-  ora_query_results rs(0, u"select * from N");
+  ora_query_results rs(*engine, 0, u"select * from N");
   ASSERT_EQ(rs.schema.size(), 5u);
   const VARTYPE types[] = {VT_I4, VT_DECIMAL, VT_R8, VT_R8, VT_R8};
   for (size_t i = 0; i < 5; ++i) {
@@ -46,7 +46,7 @@ TEST_F(ora_query_results_test, text_columns_and_nulls) {
   fake_oci::on_query("select * from S",
                      {{{"V", SQLT_CHR, 30}, {"C", SQLT_AFC, 1}},
                       {{"na\xC3\xAFve", "Y"}, {std::nullopt, "N"}}});
-  ora_query_results rs(2, u"select * from S");
+  ora_query_results rs(*engine, 2, u"select * from S");
   EXPECT_EQ(rs.schema[0]->vartype, VT_BSTR);
   EXPECT_EQ(rs.schema[0]->size, 30);
   EXPECT_EQ(rs.schema[1]->size, 1);
@@ -65,7 +65,7 @@ TEST_F(ora_query_results_test, dates_read_through_timestamp_descriptors) {
   fake_oci::on_query("select * from D",
                      {{{"D", SQLT_DAT}, {"T", SQLT_TIMESTAMP}},
                       {{"2020-01-02 03:04:05", "1999-12-31 23:59:58.123456789"}}});
-  ora_query_results rs(0, u"select * from D");
+  ora_query_results rs(*engine, 0, u"select * from D");
   EXPECT_EQ(rs.schema[0]->vartype, VT_DATE);
   EXPECT_FALSE(rs.schema[0]->is_timestamp);  // a DATE
   EXPECT_TRUE(rs.schema[1]->is_timestamp);
@@ -84,7 +84,7 @@ TEST_F(ora_query_results_test, types_read_as_text) {
                      {{{"L", SQLT_LNG}, {"I", SQLT_INTERVAL_DS}, {"R", SQLT_RDD},
                        {"LR", SQLT_LBI}},
                       {{"long text", "+01 02:03:04", "AAAR3sAAEAAAACXAAA", "1A2B"}}});
-  ora_query_results rs(0, u"select * from L");
+  ora_query_results rs(*engine, 0, u"select * from L");
   EXPECT_EQ(rs.columns()[0]->size, 1000000);
   EXPECT_EQ(rs.columns()[1]->size, 64);
   EXPECT_EQ(rs.columns()[2]->size, 255);
@@ -99,7 +99,7 @@ TEST_F(ora_query_results_test, types_read_as_text) {
 TEST_F(ora_query_results_test, raw_keeps_the_length_fetched) {
   fake_oci::on_query("select R from B",
                      {{{"R", SQLT_BIN, 16}}, {{std::string("\x01\x02\x03", 3)}}});
-  ora_query_results rs(0, u"select R from B");
+  ora_query_results rs(*engine, 0, u"select R from B");
   EXPECT_EQ(rs.schema[0]->vartype, VT_BLOB);
   EXPECT_EQ(rs.schema[0]->size, 16);
   udb_record* row = rs.get_item();
@@ -113,7 +113,7 @@ TEST_F(ora_query_results_test, unsupported_types_keep_their_nullability) {
   fake_oci::on_query("select * from U", {{{"F", SQLT_BFILEE, 530, 0, 0, true},
                                           {"X", 999, 0, 0, 0, false}},
                                          {{"file", "x"}}});
-  ora_query_results rs(0, u"select * from U");
+  ora_query_results rs(*engine, 0, u"select * from U");
   EXPECT_EQ(rs.schema[0]->vartype, VT_BSTR);
   EXPECT_EQ(rs.schema[0]->size, 18);
   EXPECT_FALSE(rs.schema[0]->b_not_null);
@@ -134,7 +134,7 @@ TEST_F(ora_query_results_test, lobs_are_read_in_pieces_until_empty) {
   for (size_t i = 0; i < blob.size(); ++i) blob[i] = static_cast<char>(i * 7);
   fake_oci::on_query("select C, B from T", {{{"C", SQLT_CLOB}, {"B", SQLT_BLOB}},
                                             {{clob, blob}, {"", ""}, {"\xE2\x82\xAC", "x"}}});
-  ora_query_results rs(0, u"select C, B from T");
+  ora_query_results rs(*engine, 0, u"select C, B from T");
   EXPECT_EQ(rs.schema[0]->vartype, VT_BSTR);
   EXPECT_EQ(rs.schema[1]->vartype, VT_BLOB);
   ASSERT_FALSE(rs.is_eof());
@@ -160,7 +160,7 @@ TEST_F(ora_query_results_test, lobs_are_read_in_pieces_until_empty) {
 
 TEST_F(ora_query_results_test, each_select_is_prepared_twice_and_executed_without_fetching) {
   fake_oci::on_query("select A from T", {{{"A", SQLT_CHR, 5}}, {{"1"}, {"2"}}});
-  ora_query_results rs(1, u"select A from T");
+  ora_query_results rs(*engine, 1, u"select A from T");
   EXPECT_EQ(fake_oci::calls_of("OCIStmtPrepare").size(), 2u);
   for (const auto& c : fake_oci::calls_of("OCIStmtExecute")) {
     EXPECT_EQ(c.count, 0u);
@@ -179,7 +179,7 @@ TEST_F(ora_query_results_test, each_select_is_prepared_twice_and_executed_withou
 
 TEST_F(ora_query_results_test, takes_no_rows) {
   fake_oci::on_query("select A from T", {{{"A", SQLT_CHR, 5}}, {}});
-  ora_query_results rs(0, u"select A from T");
+  ora_query_results rs(*engine, 0, u"select A from T");
   udb_record record;
   EXPECT_THROW(rs.append_record(record), tk_mail_assertion);
   EXPECT_TRUE(rs.is_eof());
@@ -187,12 +187,12 @@ TEST_F(ora_query_results_test, takes_no_rows) {
 
 class ora_table_like : public ora_query_results {
  public:
-  ora_table_like() : ora_query_results(u"T", u"select A from T") {}
+  explicit ora_table_like(ora_engine& engine) : ora_query_results(engine, u"T", u"select A from T") {}
 };
 
 TEST_F(ora_query_results_test, initialize_twice_and_reading_before_execution_are_internal_errors) {
   fake_oci::on_query("select A from T", {{{"A", SQLT_CHR, 5}}, {{"1"}}});
-  ora_table_like table;
+  ora_table_like table(*engine);
   EXPECT_THROW(table.is_eof(), tk_mail_assertion);
   table.initialize(0, u"select A from T");
   EXPECT_EQ(table.name, u"T");
@@ -202,7 +202,7 @@ TEST_F(ora_query_results_test, initialize_twice_and_reading_before_execution_are
 TEST_F(ora_query_results_test, oracle_error_of_the_query_reaches_the_caller) {
   fake_oci::fail_statement("select * from MISSING", 942,
                            "ORA-00942: table or view does not exist");
-  EXPECT_THROW(ora_query_results(0, u"select * from MISSING"), ora_exception);
+  EXPECT_THROW(ora_query_results(*engine, 0, u"select * from MISSING"), ora_exception);
   EXPECT_EQ(fake_oci::live_objects(), 4);
 }
 
@@ -210,7 +210,7 @@ TEST_F(ora_query_results_test, everything_it_allocated_is_freed) {
   fake_oci::on_query("select * from T", {{{"C", SQLT_CLOB}, {"D", SQLT_TIMESTAMP}, {"N", SQLT_NUM}},
                                          {{"x", "2020-01-01 00:00:00", "1"}}});
   {
-    ora_query_results rs(0, u"select * from T");
+    ora_query_results rs(*engine, 0, u"select * from T");
     ASSERT_FALSE(rs.is_eof());
     rs.get_item();
   }

@@ -106,7 +106,7 @@ TEST_F(writer_dictionary_test, foreign_key_and_view_texts) {
                       "On Delete Set Null",
                       "ALTER TABLE \"C\" ADD FOREIGN KEY (\"A2PID\") REFERENCES \"P\"(\"ID\")"}));
 
-  ora_database append(u"XE", 8 | 0x80);
+  ora_database append(*engine, u"XE", 8 | 0x80);
   clear();
   append.create_relationships(keys);
   EXPECT_TRUE(executed().empty());

@@ -127,7 +127,9 @@ TEST_F(writer_end_to_end_test, every_type_round_trips) {
   EXPECT_EQ(seen.size(), 3u);
 
   // The file as SQLite sees it, after the session ends: the LOBs of the
-  // last row are there too.
+  // last row are there too. The tables run on the engine, so they go first.
+  table.reset();
+  back.reset();
   disconnect();
   sqlite3* raw = nullptr;
   ASSERT_EQ(sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
@@ -174,8 +176,9 @@ TEST_F(writer_end_to_end_test, null_into_not_null_column_keeps_the_column_type) 
                                 {u"V", ole_variant(u"v")}}));
   ASSERT_NO_THROW(table->append_record(*record(
       {{u"ID", ole_variant(2)}, {u"D", ole_variant::make_null()}, {u"V", ole_variant::make_null()}})));
-  ora_query_results types(2, u"select COLUMN_NAME, DATA_TYPE from USER_TAB_COLUMNS where "
-                             u"table_name = 'NN'");
+  ora_query_results types(*engine, 2,
+                          u"select COLUMN_NAME, DATA_TYPE from USER_TAB_COLUMNS where "
+                          u"table_name = 'NN'");
   std::map<std::u16string, std::u16string> type_of;
   while (!types.is_eof()) {
     const udb_record& row = *types.get_item();
@@ -255,7 +258,7 @@ TEST_F(writer_end_to_end_test, foreign_keys_and_views) {
 
   db().create_views({{u"V_P", u"select [ID] from P;"}, {u"1V", u"SELECT ID FROM P"},
                      {u"NOT_A_VIEW", u" select 1 from dual"}});
-  ora_query_results views(1, u"select VIEW_NAME from SYS.USER_VIEWS");
+  ora_query_results views(*engine, 1, u"select VIEW_NAME from SYS.USER_VIEWS");
   std::vector<std::u16string> names;
   while (!views.is_eof()) names.push_back((*views.get_item())[0]->to_wstring());
   std::sort(names.begin(), names.end());

@@ -103,8 +103,8 @@ void WriterFakeTest::SetUp() {
   engine = std::make_unique<ora_engine>();
   engine->connect(u"//localhost:1521/XE", u"scott", u"tiger");
   script_schema_names({});
-  validator = std::make_unique<ora_in_validator>();
-  db_ = std::make_unique<ora_database>(u"//localhost:1521/XE", 0x81);
+  validator = std::make_unique<ora_in_validator>(*engine);
+  db_ = std::make_unique<ora_database>(*engine, u"//localhost:1521/XE", 0x81);
   db_->use_index_names(validator.get());
   fake_oci::clear_calls();
 }
@@ -121,8 +121,8 @@ void WriterEngineTest::SetUp() {
   path = test_env::make_temp_dir("writer") + "/target.db";
   engine = std::make_unique<ora_engine>();
   engine->connect(tk_utf8_to_ucs2(path), u"scott", u"tiger");
-  validator = std::make_unique<ora_in_validator>();
-  db_ = std::make_unique<ora_database>(tk_utf8_to_ucs2(path), 1);
+  validator = std::make_unique<ora_in_validator>(*engine);
+  db_ = std::make_unique<ora_database>(*engine, tk_utf8_to_ucs2(path), 1);
   db_->use_index_names(validator.get());
   db_->get_tables();
 }

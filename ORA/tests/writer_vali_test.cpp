@@ -91,7 +91,7 @@ class writer_index_validator_test : public WriterFakeTest {};
 
 TEST_F(writer_index_validator_test, reads_the_schema_names) {
   script_schema_names({"PK_EMP", "IX_EMP"});
-  validator = std::make_unique<ora_in_validator>();
+  validator = std::make_unique<ora_in_validator>(*engine);
   db().use_index_names(validator.get());
   for (const char16_t* name : {u"PRIMARY", u"Primary", u"primary", u"PK_EMP", u"ix_emp"})
     EXPECT_FALSE(validator->is_acceptable(name)) << tk_ucs2_to_utf8(name);
@@ -248,7 +248,7 @@ TEST_F(writer_rename_report_test, an_unnamed_key_is_named_after_its_table_withou
     db().create_table(primary ? u"T1" : u"T2", schema, keys);
   }
   EXPECT_TRUE(front.reports.empty()) << front.reports[0];
-  ora_query_results names(1, u"SELECT index_name FROM user_indexes ORDER BY 1");
+  ora_query_results names(*engine, 1, u"SELECT index_name FROM user_indexes ORDER BY 1");
   std::vector<std::string> got;
   while (const udb_record* row = names.get_item()) got.push_back(tk_ucs2_to_utf8((*row)[0]->to_wstring()));
   EXPECT_EQ(got, (std::vector<std::string>{"PK_T1", "UK_T2"}));
@@ -274,7 +274,7 @@ TEST_F(writer_rename_report_test, an_index_over_a_too_long_column_is_reported) {
   };
   EXPECT_EQ(front.reports, expected);
   EXPECT_EQ(handler.reports(), 2) << "each left-out index counts as a loss";
-  ora_query_results names(1, u"SELECT index_name FROM user_indexes ORDER BY 1");
+  ora_query_results names(*engine, 1, u"SELECT index_name FROM user_indexes ORDER BY 1");
   std::vector<std::string> got;
   while (const udb_record* row = names.get_item()) got.push_back(tk_ucs2_to_utf8((*row)[0]->to_wstring()));
   EXPECT_EQ(got, (std::vector<std::string>{"IX_A"}));
@@ -298,7 +298,7 @@ TEST_F(writer_rename_report_test, an_index_over_a_missing_column_is_reported) {
   };
   EXPECT_EQ(front.reports, expected);
   EXPECT_EQ(handler.reports(), 2) << "each left-out index counts as a loss";
-  ora_query_results names(1, u"SELECT index_name FROM user_indexes ORDER BY 1");
+  ora_query_results names(*engine, 1, u"SELECT index_name FROM user_indexes ORDER BY 1");
   std::vector<std::string> got;
   while (const udb_record* row = names.get_item()) got.push_back(tk_ucs2_to_utf8((*row)[0]->to_wstring()));
   EXPECT_EQ(got, (std::vector<std::string>{"IX_A"}));

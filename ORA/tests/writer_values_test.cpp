@@ -207,6 +207,7 @@ TEST_F(writer_values_test, text_keeps_nuls_and_fits_by_characters) {
   } catch (const ora_exception& e) {
     EXPECT_EQ(e.oracle_error(), 12899);
   }
+  table.reset();  // it runs on the engine that sqlite_column ends
   EXPECT_EQ(sqlite_column("SELECT DERIVED FROM TEXTS ORDER BY ID"),
             (std::vector<std::string>{std::string("text:AB\0CD", 10), std::string("text:\0", 6)}));
 }
@@ -254,12 +255,15 @@ TEST_F(writer_values_test, timestamps_and_intervals_keep_their_type_and_value) {
   EXPECT_EQ(second[3]->get_zone_minutes(), std::optional<int>(345));
   EXPECT_EQ(second[6]->to_wstring(), u"+00 00:00:00.000001");
 
-  ora_query_results types(2, u"select COLUMN_NAME, DATA_TYPE from USER_TAB_COLUMNS where "
-                             u"table_name = 'TIMES'");
   std::map<std::u16string, std::u16string> type_of;
-  while (!types.is_eof()) {
-    const udb_record& row = *types.get_item();
-    type_of[row[0]->to_wstring()] = row[1]->to_wstring();
+  {
+    ora_query_results types(*engine, 2,
+                            u"select COLUMN_NAME, DATA_TYPE from USER_TAB_COLUMNS where "
+                            u"table_name = 'TIMES'");
+    while (!types.is_eof()) {
+      const udb_record& row = *types.get_item();
+      type_of[row[0]->to_wstring()] = row[1]->to_wstring();
+    }
   }
   EXPECT_EQ(type_of[u"TS9"], u"TIMESTAMP(9)");
   EXPECT_EQ(type_of[u"TZ"], u"TIMESTAMP(6) WITH TIME ZONE");
