@@ -258,30 +258,29 @@ bool kexo_reader_th::read_row_in_span(kexo_stream& stream, std::int64_t row_star
     if (n == 0 || (n >= lowest_service_code && n != kexo_null_length)) return false;
     if (n != kexo_null_length && !check_length(*field.column, n)) return false;
     at += 2;
-    const bool kept = field.index >= 0 && !m_frame_only;
+    if (n != kexo_null_length) {
+      if (at + n + 2 > limit) return false;
+      at += n;
+      if (field.encoding == kexo_value_encoding::raw_bytes && raw_may_continue() && data_left - at >= 3) {
+        if (buffered - at < 3) return false;
+        if (row[at] == 0x06 && row[at + 1] == 0x01) return false;  // continued: the stream path
+      }
+    }
+    if (m_frame_only) continue;  // the record's fields are left as they are
+    const bool kept = field.index >= 0;
     ole_variant& value = kept ? slot_for(record, field.index, *field.column, field.column->size) : m_scratch_value;
     if (kept) m_filled[field.index] = 1;
     if (n == kexo_null_length) {
       value.set_empty();
       continue;
     }
-    if (at + n + 2 > limit) return false;
-    const std::uint8_t* bytes = row + at;
-    const std::int64_t value_at = row_start + at;
-    at += n;
+    const std::uint8_t* bytes = row + (at - n);
+    const std::int64_t value_at = row_start + (at - n);
     if (field.encoding == kexo_value_encoding::raw_bytes) {
-      if (raw_may_continue() && data_left - at >= 3) {
-        if (buffered - at < 3) return false;
-        if (row[at] == 0x06 && row[at + 1] == 0x01) return false;  // continued: the stream path
-      }
-      if (m_frame_only) {
-        value.set_empty();
-      } else {
-        value.set_bytes(bytes, n);
-      }
+      value.set_bytes(bytes, n);
       continue;
     }
-    if (m_frame_only || field.encoding == kexo_value_encoding::skip) {
+    if (field.encoding == kexo_value_encoding::skip) {
       value.set_empty();
       continue;
     }
