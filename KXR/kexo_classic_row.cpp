@@ -41,6 +41,25 @@ udb_field& slot_for(udb_record* record, int index, const t_ftd& column, int size
   return *slot;
 }
 
+// Columns whose in-row value is its whole value: the row can be framed
+// without the stream.
+bool is_plain(int oratype, kexo_value_encoding encoding) {
+  switch (oratype) {
+    case ORA_BLOB:
+    case ORA_BFILE:
+    case ORA_CLOB:
+    case ORA_LONG:
+    case ORA_XMLTYPE:
+      return false;
+    default:
+      return encoding != kexo_value_encoding::blob && encoding != kexo_value_encoding::long_text;
+  }
+}
+
+// How much of the dump a row is looked for in at once; a longer row is
+// read through the stream.
+constexpr std::size_t row_span = 16 * 1024;
+
 const char* kind_of(int oratype) {
   switch (oratype) {
     case ORA_NUMBER:
@@ -221,11 +240,79 @@ std::int64_t kexo_reader_th::end_of_record(kexo_stream& stream) {
   return next;
 }
 
+bool kexo_reader_th::read_row_in_span(kexo_stream& stream, std::int64_t row_start, udb_record* record,
+                                      std::int64_t* next_pos) {
+  std::size_t count = 0;
+  const std::uint8_t* const row = stream.span(row_span, &count);
+  if (!row) return false;
+  // Offsets from the row's start: the buffered bytes, and the data end.
+  const std::int64_t data_left = std::min(m_data_end, stream.end()) - row_start;
+  const std::int64_t buffered = static_cast<std::int64_t>(count);
+  const std::int64_t limit = std::min(buffered, data_left);
+  std::int64_t at = 0;
+  for (const field_column& field : m_field_columns) {
+    if (!field.plain || limit - at < 2) return false;
+    const std::uint32_t n = row[at] | row[at + 1] << 8;
+    // 0, the end of rows, chunks and other service codes, implausible
+    // lengths: the stream path reads or reports them.
+    if (n == 0 || (n >= lowest_service_code && n != kexo_null_length)) return false;
+    if (n != kexo_null_length && !check_length(*field.column, n)) return false;
+    at += 2;
+    if (n != kexo_null_length) {
+      if (at + n + 2 > limit) return false;
+      at += n;
+      if (field.encoding == kexo_value_encoding::raw_bytes && raw_may_continue() && data_left - at >= 3) {
+        if (buffered - at < 3) return false;
+        if (row[at] == 0x06 && row[at + 1] == 0x01) return false;  // continued: the stream path
+      }
+    }
+    if (m_frame_only) continue;  // the record's fields are left as they are
+    const bool kept = field.index >= 0;
+    ole_variant& value = kept ? slot_for(record, field.index, *field.column, field.column->size) : m_scratch_value;
+    if (kept) m_filled[field.index] = 1;
+    if (n == kexo_null_length) {
+      value.set_empty();
+      continue;
+    }
+    const std::uint8_t* bytes = row + (at - n);
+    const std::int64_t value_at = row_start + (at - n);
+    if (field.encoding == kexo_value_encoding::raw_bytes) {
+      value.set_bytes(bytes, n);
+      continue;
+    }
+    if (field.encoding == kexo_value_encoding::skip) {
+      value.set_empty();
+      continue;
+    }
+    try {
+      kexo_decode_value_into(field.encoding, field.column->vartype, kexo_byte_view(bytes, n, value_at), *m_charset,
+                             &value);
+    } catch (const tk_exception& e) {
+      if (kexo_is_frame_error(e) || e.level != tk_level::recoverable) return false;
+      note_value_error(e, field.column->name);
+      value.set_empty();
+    }
+  }
+  if (m_skip_blob_flag == 0 && has_lob_prefix()) {
+    if (limit - at < 2) return false;
+    at += 2;
+  }
+  std::int64_t next = row_start + at;
+  if (stream.end() - next >= 3) {
+    if (buffered - at < 2) return false;
+    if (row[at] == 0 && row[at + 1] == 0) next += 2;
+  }
+  stream.seek(next);
+  *next_pos = next;
+  return true;
+}
+
 void kexo_reader_th::resolve_field_names(const udb_schema& schema) {
   if (m_resolved_schema == &schema && m_resolved_names == m_field_names.version()) return;
   m_field_columns.clear();
   auto field_of = [](int index, const t_orcale_ftd& column) {
-    return field_column{index, &column, kexo_value_encoding_of(column.vartype, column.oratype, column.type_code)};
+    const kexo_value_encoding encoding = kexo_value_encoding_of(column.vartype, column.oratype, column.type_code);
+    return field_column{index, &column, encoding, is_plain(column.oratype, encoding)};
   };
   for (const auto& name : m_field_names.names()) {
     int index = schema.get_field_idx(name);
@@ -251,7 +338,14 @@ void kexo_reader_th::get_record(kexo_stream& stream, const udb_schema& schema,
   m_filled.assign(schema.size(), 0);
   m_lob_columns.clear();
   m_value_error.reset();
-  for (const field_column& field : m_field_columns) {
+  std::int64_t in_span_next = row_start;
+  const bool in_span = read_row_in_span(stream, row_start, record, &in_span_next);
+  if (!in_span) {
+    m_filled.assign(schema.size(), 0);
+    m_value_error.reset();
+  }
+  for (std::size_t f = 0; f < m_field_columns.size() && !in_span; ++f) {
+    const field_column& field = m_field_columns[f];
     try {
       read_column(stream, field, record);
     } catch (const kexo_row_end&) {
@@ -260,7 +354,7 @@ void kexo_reader_th::get_record(kexo_stream& stream, const udb_schema& schema,
       throw kexo_in_column(e, field.column->name, row_start);
     }
   }
-  if (m_skip_blob_flag == 0) {
+  if (m_skip_blob_flag == 0 && !in_span) {
     try {
       read_lob_section(stream, schema, record);
     } catch (const tk_exception& e) {
@@ -269,7 +363,7 @@ void kexo_reader_th::get_record(kexo_stream& stream, const udb_schema& schema,
   }
   for (std::size_t i = 0; i < schema.size() && !m_frame_only; ++i)
     if (!m_filled[i]) slot_for(record, static_cast<int>(i), *schema[i], schema[i]->size).set_empty();
-  *next_pos = end_of_record(stream);
+  *next_pos = in_span ? in_span_next : end_of_record(stream);
   if (*next_pos <= row_start) throw kexo_no_progress(row_start);
   if (m_value_error) {
     tk_exception e = *m_value_error;

@@ -125,14 +125,14 @@ bool kexo_pump_reader_th::skip_hidden(kexo_stream& stream, int count, row_state&
   return true;
 }
 
-ole_variant kexo_pump_reader_th::decode_inline(kexo_stream& stream, const t_orcale_ftd& column,
-                                               std::uint32_t length, row_state& row) {
+void kexo_pump_reader_th::decode_inline(kexo_stream& stream, const t_orcale_ftd& column, std::uint32_t length,
+                                        row_state& row, ole_variant* out) {
   const kexo_value_encoding encoding = kexo_value_encoding_of(column.vartype, column.oratype, column.type_code);
   switch (encoding) {
     case kexo_value_encoding::raw_bytes:
     case kexo_value_encoding::blob:
     case kexo_value_encoding::skip:
-      return get_ole_value(column, stream, length);
+      return read_value_into(column, encoding, stream, length, out);
     default:
       break;
   }
@@ -140,9 +140,9 @@ ole_variant kexo_pump_reader_th::decode_inline(kexo_stream& stream, const t_orca
   const kexo_byte_view bytes = value_bytes(stream, length);  // a short read breaks the row
   try {
     if (encoding != kexo_value_encoding::timestamp_tz)
-      return kexo_decode_value(encoding, column.vartype, bytes, charset(), &m_text_buf);
+      return kexo_decode_value_into(encoding, column.vartype, bytes, charset(), out);
     bool zone_lost = false;
-    ole_variant value = kexo_timestamp_tz_value(bytes, &zone_lost);
+    *out = kexo_timestamp_tz_value(bytes, &zone_lost);
     if (zone_lost && !column.zone_loss_reported) {
       column.zone_loss_reported = true;
       tk_exception loss(fmt::format("Column \"{}\": the TIMESTAMP WITH TIME ZONE value at byte offset {} names a "
@@ -151,7 +151,6 @@ ole_variant kexo_pump_reader_th::decode_inline(kexo_stream& stream, const t_orca
                                     port::utf16_to_utf8(column.name), origin), tk_level::recoverable);
       if (auto* handler = error_handler::instance_or_null()) handler->handle(loss, false);
     }
-    return value;
   } catch (const tk_exception& e) {
     if (!row.bad_value) {
       row.bad_value = tk_exception(fmt::format("Can't read the value of column \"{}\" at byte offset {}: {}; the "
@@ -159,7 +158,7 @@ ole_variant kexo_pump_reader_th::decode_inline(kexo_stream& stream, const t_orca
                                                port::utf16_to_utf8(column.name), origin, e.message), tk_level::recoverable);
       row.bad_value->code = kexo_value_code;
     }
-    return ole_variant();
+    out->set_empty();
   }
 }
 
@@ -291,18 +290,22 @@ bool kexo_pump_reader_th::read_inline(kexo_stream& stream, const t_orcale_ftd& c
       return false;
     }
   }
-  ole_variant value;
+  // The row's field is refilled in place, keeping its buffers.
+  auto& slot = (*record)[index];
+  if (!slot) slot = std::make_unique<udb_field>();
+  slot->size = column.size;
+  if (slot->name != column.name) slot->name = column.name;
   if (length == 0xFF) {
     tk_trace(1, "Got NULL-value");
+    slot->set_empty();
   } else {
     if (length == 0xFE) {
       length = read_u16be(stream);
       tk_trace(1, "GOT FIELD SIZE (2): {}", length);
     }
-    value = decode_inline(stream, column, length, row);
+    decode_inline(stream, column, length, row, slot.get());
     row.byte_counter += length;
   }
-  set_field(record, index, column, column.size, std::move(value));
   return true;
 }
 

@@ -64,10 +64,10 @@ class kexo_pump_reader_th : public kexo_reader_th_9 {
   // Reads past the in-line values of columns the table leaves out; false
   // when the row ended among them.
   bool skip_hidden(kexo_stream& stream, int count, row_state& row);
-  // The value's bytes decoded; a value that cannot be decoded is noted in
-  // the row (which is read on to its end) and gives an empty value.
-  ole_variant decode_inline(kexo_stream& stream, const t_orcale_ftd& column, std::uint32_t length,
-                            row_state& row);
+  // The value's bytes decoded into *out; a value that cannot be decoded is
+  // noted in the row (which is read on to its end) and leaves it empty.
+  void decode_inline(kexo_stream& stream, const t_orcale_ftd& column, std::uint32_t length, row_state& row,
+                     ole_variant* out);
   void add_last_fields(const udb_schema& schema, int from, udb_record* record, row_state& row);
   void read_xml_stage(kexo_stream& stream, const udb_schema& schema, udb_record* record, row_state& row);
   void read_lob_stage(kexo_stream& stream, const udb_schema& schema, udb_record* record, row_state& row);

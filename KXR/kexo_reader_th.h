@@ -187,6 +187,8 @@ class kexo_reader_th {
   void read_long_bytes(kexo_stream& stream, std::uint32_t n);
   // The bytes of get_longraw_value into m_value_buf.
   virtual void read_longraw(kexo_stream& stream, std::uint32_t n);
+  // Whether blocks behind an in-row RAW value may continue it.
+  virtual bool raw_may_continue() const { return false; }
   // The collected bytes of a value as a byte array.
   ole_variant bytes_value(const std::vector<std::uint8_t>& bytes) const;
 
@@ -209,6 +211,12 @@ class kexo_reader_th {
   void note_value_error(const tk_exception& e, const std::u16string& column);
   void read_lob_section(kexo_stream& stream, const udb_schema& schema, udb_record* record);
   std::int64_t end_of_record(kexo_stream& stream);
+  // The row read by pointer from the stream's buffer, where it lies there
+  // whole and every column is framed plainly (no chunks, no LOBs, no slid
+  // lengths). False, with the stream unmoved, leaves the row to the
+  // checked stream reads, which then meet whatever made it fall back.
+  bool read_row_in_span(kexo_stream& stream, std::int64_t row_start, udb_record* record,
+                        std::int64_t* next_pos);
   // Schema indexes of m_field_names, worked out once per segment.
   void resolve_field_names(const udb_schema& schema);
 
@@ -218,11 +226,13 @@ class kexo_reader_th {
   std::vector<char> m_filled;      // which slots this row has set
   ole_variant m_scratch_value;      // where a value that is not kept goes
   // Per INSERT column: its schema index (-1 for a left-out column), its
-  // description and the encoding of its values.
+  // description and the encoding of its values; plain: read by
+  // read_row_in_span (not a LOB, LONG or XMLTYPE).
   struct field_column {
     int index;
     const t_orcale_ftd* column;
     kexo_value_encoding encoding;
+    bool plain;
   };
   std::vector<field_column> m_field_columns;
   std::optional<tk_exception> m_value_error;  // the row's first bad value
@@ -260,6 +270,7 @@ class kexo_reader_th_9 : public kexo_reader_th_8 {
 
  protected:
   void read_longraw(kexo_stream& stream, std::uint32_t n) override;
+  bool raw_may_continue() const override { return true; }
 
   // The description of versions 9 and 10; `refine` marks the version-10 rules.
   void skip_description_9(kexo_stream& stream, udb_schema& schema, bool refine);

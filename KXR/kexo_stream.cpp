@@ -53,6 +53,23 @@ const std::uint8_t* kexo_stream::take_refilled(std::size_t n) {
   return next_buffered(n);
 }
 
+const std::uint8_t* kexo_stream::span(std::size_t want, std::size_t* count) {
+  *count = 0;
+  if (fail() || m_pos >= m_end) return nullptr;
+  std::int64_t buffered_end = std::min(m_buf_pos + m_buf_len, m_end);
+  if (!buffered() || (buffered_end - m_pos < static_cast<std::int64_t>(want) && buffered_end < m_end)) {
+    const bool was_eof = m_eof;
+    if (!fill()) {
+      m_eof = was_eof;
+      m_fail = false;
+      return nullptr;
+    }
+    buffered_end = std::min(m_buf_pos + m_buf_len, m_end);
+  }
+  *count = static_cast<std::size_t>(buffered_end - m_pos);
+  return m_buf.data() + (m_pos - m_buf_pos);
+}
+
 std::size_t kexo_stream::read_through(void* dst, std::size_t n) {
   if (fail()) return 0;
   auto* out = static_cast<std::uint8_t*>(dst);

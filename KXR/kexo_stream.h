@@ -84,6 +84,13 @@ class kexo_stream {
     if (const std::uint8_t* bytes = next_buffered(n)) return bytes;
     return take_refilled(n);
   }
+  // The bytes from the position on as they lie in the buffer, without
+  // moving; *count of them, cut at end(). When fewer than `want` are
+  // buffered and more are left, the buffer is refilled from the position
+  // first. Valid until the stream is read, moved or refilled. Null (count
+  // 0, state unchanged apart from `bad`) when the stream has failed or
+  // nothing can be buffered.
+  const std::uint8_t* span(std::size_t want, std::size_t* count);
   // Appends up to n bytes to `out` (in bounded pieces); returns the count.
   std::size_t read_append(std::string& out, std::size_t n);
 

@@ -142,6 +142,44 @@ TEST(reader_stream, take_gives_the_bytes_in_place_or_leaves_the_stream_as_it_was
   EXPECT_TRUE(limited->good());
 }
 
+// A span must be the bytes at the position, never past end(), refilled when
+// too few are buffered, and must leave the position where it was.
+TEST(reader_stream, span_shows_the_buffered_bytes_without_moving) {
+  std::string bytes;
+  for (int i = 0; i < 300; ++i) bytes.push_back(static_cast<char>(i * 11));
+  for (std::size_t chunk : {16, 17, 64, 4096}) {
+    for (std::size_t want : {1, 8, 16, 40}) {
+      auto s = stream_of(bytes, chunk);
+      for (std::int64_t at = 0; at < 300; at += 7) {
+        ASSERT_TRUE(s->seek(at));
+        std::size_t count = 0;
+        const std::uint8_t* p = s->span(want, &count);
+        ASSERT_NE(p, nullptr) << chunk << "/" << want << "/" << at;
+        EXPECT_EQ(s->tell(), at);
+        EXPECT_LE(count, 300u - at);
+        EXPECT_GE(count, std::min({want, chunk, static_cast<std::size_t>(300 - at)})) << chunk << "/" << at;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(p), count), bytes.substr(at, count));
+      }
+    }
+  }
+  auto limited = stream_of(bytes, 64);
+  limited->set_end(10);
+  ASSERT_TRUE(limited->seek(4));
+  std::size_t count = 0;
+  ASSERT_NE(limited->span(64, &count), nullptr);
+  EXPECT_EQ(count, 6u) << "cut at end()";
+  ASSERT_TRUE(limited->seek(10));
+  EXPECT_EQ(limited->span(1, &count), nullptr);
+  EXPECT_EQ(count, 0u);
+
+  auto broken = std::make_unique<kexo_faulty_source>(std::make_unique<kexo_memory_source>(std::string(100, 'a')),
+                                                     kexo_faulty_source::fault::read_error, 40);
+  kexo_stream failing(std::move(broken), 16);
+  ASSERT_TRUE(failing.seek(41));
+  EXPECT_EQ(failing.span(4, &count), nullptr);
+  EXPECT_EQ(failing.tell(), 41);
+}
+
 TEST(reader_stream, take_after_a_read_error_gives_nothing) {
   auto broken = std::make_unique<kexo_faulty_source>(std::make_unique<kexo_memory_source>(std::string(100, 'a')),
                                                      kexo_faulty_source::fault::read_error, 40);

@@ -126,3 +126,12 @@ TEST(rows_generated, chunked_lobs_of_every_version) {
   for (const char* v : versions)
     check(std::string("--format=classic --preset=lobs --charset=AL32UTF8 --chunk=100 --version=") + v);
 }
+
+// Enough rows that many of them straddle the reader's buffer, so that rows
+// read in place and rows read through the stream meet the same values.
+TEST(rows_generated, rows_across_buffer_edges) {
+  kexo_reader reader;
+  for (const char* v : {"7", "8.1", "9", "12"})
+    check(std::string("--format=classic --preset=big --rows=3000 --manifest-rows=all --version=") + v);
+  check("--format=classic --preset=big --rows=3000 --manifest-rows=all --no-row-terminator --version=12");
+}
