@@ -44,8 +44,9 @@ convert() {  # label format
     demo_dump "$2" "$1" "$part"
     # Each part adds its own tables to the same database file.
     if [ "$part" = keys ]; then
-      echo "-- this dump holds a column named R&D, which a target name cannot hold: the run names"
-      echo "-- the column's new name and ends with status 2, as it does for anything not kept as it was"
+      echo "-- this dump holds what cannot arrive as it is: a column named R&D, which a target name"
+      echo "-- cannot hold, and in the classic form a descending index, which the classic reader does"
+      echo "-- not read; the run names each and ends with status 2, as for anything not kept as it was"
     fi
     status=0
     "$agent" --src="$work/$1-$part.dmp" --dest="$db" --user=demo --mode=1 || status=$?
