@@ -188,6 +188,14 @@ class writer_rename_report_test : public WriterEngineTest {
  protected:
   error_handler handler{ora_error_texts_count, ora_error_texts};
   recording_front_end front;
+
+  // The indexes the target holds, by name.
+  std::vector<std::string> index_names() {
+    ora_query_results names(*engine, 1, u"SELECT index_name FROM user_indexes ORDER BY 1");
+    std::vector<std::string> got;
+    while (const udb_record* row = names.get_item()) got.push_back(tk_ucs2_to_utf8((*row)[0]->to_wstring()));
+    return got;
+  }
 };
 
 // Each rename is one report naming the table, the old and the new name and
@@ -248,10 +256,7 @@ TEST_F(writer_rename_report_test, an_unnamed_key_is_named_after_its_table_withou
     db().create_table(primary ? u"T1" : u"T2", schema, keys);
   }
   EXPECT_TRUE(front.reports.empty()) << front.reports[0];
-  ora_query_results names(*engine, 1, u"SELECT index_name FROM user_indexes ORDER BY 1");
-  std::vector<std::string> got;
-  while (const udb_record* row = names.get_item()) got.push_back(tk_ucs2_to_utf8((*row)[0]->to_wstring()));
-  EXPECT_EQ(got, (std::vector<std::string>{"PK_T1", "UK_T2"}));
+  EXPECT_EQ(index_names(), (std::vector<std::string>{"PK_T1", "UK_T2"}));
 }
 
 }  // namespace
@@ -274,10 +279,7 @@ TEST_F(writer_rename_report_test, an_index_over_a_too_long_column_is_reported) {
   };
   EXPECT_EQ(front.reports, expected);
   EXPECT_EQ(handler.reports(), 2) << "each left-out index counts as a loss";
-  ora_query_results names(*engine, 1, u"SELECT index_name FROM user_indexes ORDER BY 1");
-  std::vector<std::string> got;
-  while (const udb_record* row = names.get_item()) got.push_back(tk_ucs2_to_utf8((*row)[0]->to_wstring()));
-  EXPECT_EQ(got, (std::vector<std::string>{"IX_A"}));
+  EXPECT_EQ(index_names(), (std::vector<std::string>{"IX_A"}));
 }
 
 // An index or key over a column the created table does not have is left
@@ -298,8 +300,5 @@ TEST_F(writer_rename_report_test, an_index_over_a_missing_column_is_reported) {
   };
   EXPECT_EQ(front.reports, expected);
   EXPECT_EQ(handler.reports(), 2) << "each left-out index counts as a loss";
-  ora_query_results names(*engine, 1, u"SELECT index_name FROM user_indexes ORDER BY 1");
-  std::vector<std::string> got;
-  while (const udb_record* row = names.get_item()) got.push_back(tk_ucs2_to_utf8((*row)[0]->to_wstring()));
-  EXPECT_EQ(got, (std::vector<std::string>{"IX_A"}));
+  EXPECT_EQ(index_names(), (std::vector<std::string>{"IX_A"}));
 }
