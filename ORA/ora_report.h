@@ -7,9 +7,15 @@
 
 #include <string>
 
+class tk_exception;
+
 void ora_report_failure(const std::string& what, const std::u16string& context);
 
 // A loss the user must hear of (a column the writer cannot fill, ...): a
 // level-0 error through the error handler with the table as its context;
 // without an error handler it is only traced.
 void ora_report_loss(const std::string& message, const std::u16string& table);
+
+// Hands `report` to the error handler with `context` as its context and
+// answers true; answers false when there is no error handler.
+bool ora_report_in_context(const tk_exception& report, const std::u16string& context);

@@ -6,6 +6,7 @@
 
 #include "ORA/ora_literal.h"
 #include "ORA/ora_qres.h"
+#include "ORA/ora_report.h"
 #include "TK/tk_errh.h"
 #include "TK/tk_log.h"
 #include "port/sys/codepage.h"
@@ -143,16 +144,7 @@ void ora_validator::report_rename(const std::u16string& kind, const std::u16stri
                                  ora_shown_name(new_name) +
                                  (reason.empty() ? u"" : u": " + reason);
   tk_wtrace(2, u"{}: {}", table, message);
-  error_handler* handler = error_handler::instance_or_null();
-  if (!handler) return;
-  handler->set_context(table);
-  try {
-    handler->handle(tk_exception(message, tk_level::recoverable), false);
-  } catch (...) {
-    handler->clear_context();
-    throw;
-  }
-  handler->clear_context();
+  ora_report_in_context(tk_exception(message, tk_level::recoverable), table);
 }
 
 ora_fn_validator::ora_fn_validator(const udb_schema& columns) {
