@@ -15,6 +15,7 @@
 #include "ORA/ora_engi.h"
 #include "ORA/ora_tab.h"
 #include "ORA/ora_vali.h"
+#include "TK/tk_front.h"
 #include "UDB/udb_db.h"
 #include "port/oci/fake/oci_fake.h"
 
@@ -100,6 +101,25 @@ class WriterEngineTest : public ::testing::Test {
   std::unique_ptr<ora_engine> engine;
   std::unique_ptr<ora_in_validator> validator;
   std::unique_ptr<ora_database> db_;
+};
+
+// A front end with the wizard's rules that records each level-0 report a
+// run would count, and goes on.
+class recording_front_end : public tk_front_end {
+ public:
+  tk_front_rules rules() const override { return tk_front_rules::wizard; }
+  void write_log(const std::string&) override {}
+  void write_log(const std::u16string&) override {}
+  void error(const std::string& message) override { reports.push_back(message); }
+  tk_continue_answer ask_continue(const std::string& message) override {
+    reports.push_back(message);
+    return {};
+  }
+  void internal_error(const std::string& message) override { reports.push_back(message); }
+  void add_error(const std::string&) override {}
+  void display_help(int) override {}
+  void start_timer(int) override {}
+  std::vector<std::string> reports;
 };
 
 }  // namespace writer_test

@@ -166,24 +166,6 @@ TEST(writer_validator_test, length_is_counted_in_bytes) {
   EXPECT_EQ(validator.get_safe_name(n14), std::u16string(12, u'\u00d1') + u"00000");
 }
 
-// A front end with the wizard's rules that records each report and goes on.
-class recording_front_end : public tk_front_end {
- public:
-  tk_front_rules rules() const override { return tk_front_rules::wizard; }
-  void write_log(const std::string&) override {}
-  void write_log(const std::u16string&) override {}
-  void error(const std::string& message) override { reports.push_back(message); }
-  tk_continue_answer ask_continue(const std::string& message) override {
-    reports.push_back(message);
-    return {};
-  }
-  void internal_error(const std::string& message) override { reports.push_back(message); }
-  void add_error(const std::string&) override {}
-  void display_help(int) override {}
-  void start_timer(int) override {}
-  std::vector<std::string> reports;
-};
-
 class writer_rename_report_test : public WriterEngineTest {
  protected:
   error_handler handler{ora_error_texts_count, ora_error_texts};

@@ -300,24 +300,6 @@ namespace {
 
 using namespace writer_test;
 
-// Records the level-0 reports a run would count.
-class recording_front_end : public tk_front_end {
- public:
-  tk_front_rules rules() const override { return tk_front_rules::wizard; }
-  void write_log(const std::string&) override {}
-  void write_log(const std::u16string&) override {}
-  void error(const std::string& m) override { reports.push_back(m); }
-  tk_continue_answer ask_continue(const std::string& m) override {
-    reports.push_back(m);
-    return {};
-  }
-  void internal_error(const std::string& m) override { reports.push_back(m); }
-  void add_error(const std::string&) override {}
-  void display_help(int) override {}
-  void start_timer(int) override {}
-  std::vector<std::string> reports;
-};
-
 class writer_loss_test : public WriterEngineTest {};
 
 // A column whose values the writer cannot read or write is named once when
