@@ -4,8 +4,11 @@
 // turn on a failed read.
 #include <algorithm>
 
+#include <fmt/format.h>
+
 #include "KXR/kexo_msg.h"
 #include "KXR/kexo_pump_reader_th.h"
+#include "KXR/kexo_pump_scan.h"
 #include "KXR/kexo_row_errors.h"
 #include "TK/tk_log.h"
 
@@ -14,6 +17,15 @@ namespace {
 tk_exception date_error(std::int64_t pos) {
   tk_trace(3, "Date reading error, pos: {}", pos);
   return tk_exception(std::string(kexo_text(KXM_DATE_ERROR)), tk_level::recoverable);
+}
+
+tk_exception unknown_lob_header(std::int64_t at, const std::uint8_t* h) {
+  tk_exception e(fmt::format("the LOB value at byte offset {} starts with {:02X} {:02X} {:02X}, a header the reader "
+                             "does not know, so where the value ends cannot be told",
+                             at, h[0], h[1], h[2]),
+                 tk_level::recoverable);
+  e.code = kexo_frame_code;
+  return e;
 }
 
 }  // namespace
@@ -34,7 +46,11 @@ void kexo_pump_reader_th::read_xml_stage(kexo_stream& stream, const udb_schema& 
   m_xml_stop = false;
   for (int i = 0; i < count && i < static_cast<int>(row.lobs.size()) && !m_xml_stop; ++i) {
     const t_orcale_ftd& column = column_at(schema, row.lobs[i]);
-    set_field(record, row.lobs[i], column, 0, get_xml_clob_value(stream, column.charset_id));
+    try {
+      set_field(record, row.lobs[i], column, 0, get_xml_clob_value(stream, column.charset_id));
+    } catch (const tk_exception& e) {
+      throw column_error{kexo_in_column(e, column.name, row.start)};
+    }
   }
 }
 
@@ -88,7 +104,12 @@ void kexo_pump_reader_th::read_lob_stage(kexo_stream& stream, const udb_schema& 
   m_last_lob = false;
   for (std::size_t i = 0; i < row.lobs.size() && !m_last_lob; ++i) {
     tk_trace(1, "Reading LOB #{} at position: {}", i, stream.tell());
-    read_one_lob(stream, column_at(schema, row.lobs[i]), row.lobs[i], record, row);
+    const t_orcale_ftd& column = column_at(schema, row.lobs[i]);
+    try {
+      read_one_lob(stream, column, row.lobs[i], record, row);
+    } catch (const tk_exception& e) {
+      throw column_error{kexo_in_column(e, column.name, row.start)};
+    }
   }
 }
 
@@ -116,17 +137,24 @@ void kexo_pump_reader_th::read_one_lob(kexo_stream& stream, const t_orcale_ftd& 
     m_last_lob = h[0] == 0x04;
     return;
   }
+  if (plain && h[1] == 0x01 && h[2] == 0xFF) {
+    tk_trace(2, "Process NULL LOBs");
+    return;
+  }
   if (h[0] == 0xFE) {
     stream.seek(q + 1);
-  } else if (plain && h[1] == 0x01) {
-    if (h[2] == 0xFF) {
-      tk_trace(2, "Process NULL LOBs");
+  } else if (h[1] != 0x01 || h[2] != 0xFE) {
+    if (kexo_is_pump_row_marker(h[0])) {
+      // The next row begins here: this row leaves its last LOB columns
+      // out, as it may leave out its last in-line ones; they are NULL.
+      tk_trace(2, "No LOB values behind the row");
+      stream.seek(q);
+      m_last_lob = true;
       return;
     }
-  } else if (h[1] != 0x01 && h[2] != 0xFF) {
-    tk_trace(2, "Cannot parse LOB");
-    stream.seek(q);
-    return;
+    // Without a known header the value's length is unknown, and so is
+    // where the next LOB and the next row begin.
+    throw unknown_lob_header(q, h);
   }
   set_field(record, index, column, 0, get_pump_blob_value(stream, column.vartype, column.charset_id, h));
 }
@@ -134,9 +162,8 @@ void kexo_pump_reader_th::read_one_lob(kexo_stream& stream, const t_orcale_ftd& 
 ole_variant kexo_pump_reader_th::get_pump_blob_value(kexo_stream& stream, VARTYPE vt, std::uint16_t charset_id,
                                                      const std::uint8_t* header) {
   m_value_buf.clear();
-  std::uint16_t h = read_u16be(stream);
-  if (h == 0) return ole_variant();
-  read_chunk(stream, h);
+  // A length of 0 is a value of no bytes: the NULL LOB has a header of its own.
+  read_chunk(stream, read_u16be(stream));
   if (header[0] == 0x01 || header[0] == 0x09) {
     for (bool last = false; !last;) {
       const std::int64_t at = stream.tell();

@@ -61,6 +61,7 @@ void kexo_pump_reader_th::get_record(kexo_stream& stream, const udb_schema& sche
   const std::int64_t row_start = stream.tell();
   record->resize(schema.size());
   row_state row;
+  row.start = row_start;
   row.last_pos = row_start;
   try {
     row.marker = read_u8(stream);
@@ -94,6 +95,8 @@ void kexo_pump_reader_th::get_record(kexo_stream& stream, const udb_schema& sche
     } else if (row.has_lobs) {
       read_lob_stage(stream, schema, record, row);
     }
+  } catch (const column_error& e) {  // names its column already
+    throw broken_row(e.error, stream, row_start, m_data_end);
   } catch (const tk_exception& e) {
     throw broken_row(kexo_in_column(e, u"(LOB values)", row_start), stream, row_start, m_data_end);
   }

@@ -53,8 +53,13 @@ class kexo_pump_reader_th : public kexo_reader_th_9 {
     std::vector<int> lobs;  // schema indexes of the values behind the row
     bool has_lobs = false;  // markers 08, 09, 0C
     bool has_xml = false;
+    std::int64_t start = 0;     // the row's first byte
     std::int64_t last_pos = 0;
     std::optional<tk_exception> bad_value;  // the first value that could not be decoded
+  };
+  // An error behind the row that names its column already.
+  struct column_error {
+    tk_exception error;
   };
   void read_columns(kexo_stream& stream, const udb_schema& schema, udb_record* record, row_state& row);
   bool extend_field_count(kexo_stream& stream, row_state& row);

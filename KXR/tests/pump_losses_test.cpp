@@ -182,6 +182,98 @@ TEST(pump_losses, a_broken_row_ends_the_table_with_the_rows_read) {
   EXPECT_EQ(rows, (std::vector<std::string>{"a", "b"}));
 }
 
+namespace {
+
+// A LOB behind a row as the export writes it: one piece, or pieces of
+// `chunk` bytes tagged 03 (more follow), 06 (the row's last LOB) or 02.
+std::string lob(const std::string& bytes, bool last, std::size_t chunk) {
+  auto be16 = [](std::size_t n) { return bytes_of({static_cast<int>(n >> 8), static_cast<int>(n & 0xFF)}); };
+  if (bytes.size() <= chunk) return bytes_of({last ? 4 : 0, 1, 0xFE}) + be16(bytes.size()) + bytes;
+  std::string out = bytes_of({1, 1, 0xFE}) + be16(chunk) + bytes.substr(0, chunk);
+  for (std::size_t at = chunk; at < bytes.size(); at += chunk) {
+    const std::string part = bytes.substr(at, chunk);
+    const bool final_piece = at + chunk >= bytes.size();
+    out += bytes_of({!final_piece ? 3 : last ? 6 : 2, 1, 0xFE}) + be16(part.size()) + part;
+  }
+  return out;
+}
+
+std::string utf16be(const std::string& ascii) {
+  std::string out;
+  for (char c : ascii) out += std::string(1, '\0') + c;
+  return out;
+}
+
+const std::vector<column_desc> lob_columns = {{"ID", 2, 22}, {"C", 112, 4000, 0, 0, 873}, {"B", 113, 4000}};
+
+// A 08 row's head: the marker, one in-line column and the ID with its length byte.
+std::string lob_row(int id) { return "\x08\x01"s + static_cast<char>(number(id).size()) + number(id); }
+
+}  // namespace
+
+// LOBs of every size arrive whole, in one piece or in many; a LOB of no
+// bytes is an empty value, not NULL.
+TEST(pump_losses, lob_values_of_every_size_arrive_whole) {
+  kexo_reader reader;
+  report_recorder recorder;
+  struct size_case {
+    std::size_t bytes;
+    std::size_t chunk;
+  } sizes[] = {{1, 1000}, {999, 1000}, {4000, 1000}, {100000, 0xFFF0}};
+  dump d;
+  d.document(table_xml("S", "L", lob_columns)).document(stream_xml("S", "L", lob_columns)).raw(std::string(1, '\0'));
+  d.raw(lob_row(1) + bytes_of({0, 1, 0}) + bytes_of({4, 1, 0xFE, 0, 0}));
+  std::vector<std::string> texts;
+  for (std::size_t i = 0; i < std::size(sizes); ++i) {
+    std::string text(sizes[i].bytes, 'a');
+    for (std::size_t k = 0; k < text.size(); k += 7) text[k] = static_cast<char>('A' + k % 26);
+    texts.push_back(text);
+    d.raw(lob_row(static_cast<int>(i) + 2) + lob(utf16be(text), false, sizes[i].chunk) +
+          lob(text, true, sizes[i].chunk));
+  }
+  auto file = classic_fixture::open_bytes(d.bytes());
+  auto t = file->get_table(u"L", 1);
+  ASSERT_TRUE(t);
+  auto w = walk(*t);
+  EXPECT_TRUE(w.errors.empty()) << w.errors.front();
+  ASSERT_EQ(w.rows.size(), texts.size() + 1);
+  EXPECT_EQ(w.rows[0], "1||");
+  t->reset();
+  t->get_item();  // the empty LOBs
+  t->next();
+  for (std::size_t i = 0; i < texts.size(); ++i, t->next()) {
+    SCOPED_TRACE(sizes[i].bytes);
+    ASSERT_FALSE(t->is_eof());
+    udb_record& rec = *t->get_item();
+    EXPECT_EQ(field(rec, 1), texts[i]);
+    const unsigned char* data = nullptr;
+    const std::size_t n = rec[2]->get_bytes(&data);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), n), texts[i]);
+  }
+  EXPECT_TRUE(recorder.reports.empty());
+}
+
+// A LOB header the reader does not know used to leave its value NULL with
+// a trace line and the walk went on from the wrong byte, so the rows behind
+// it vanished: now the table ends there, naming the column and the rows read.
+TEST(pump_losses, an_unknown_lob_header_ends_the_table_naming_the_column) {
+  kexo_reader reader;
+  dump d;
+  d.document(table_xml("S", "L", lob_columns)).document(stream_xml("S", "L", lob_columns)).raw(std::string(1, '\0'));
+  d.raw(lob_row(1) + lob(utf16be("one"), false, 1000) + lob("1", true, 1000));
+  d.raw(lob_row(2) + bytes_of({0, 2, 0xFE, 0, 2, 0, 'x'}) + lob("2", true, 1000));
+  d.raw(lob_row(3) + lob(utf16be("three"), false, 1000) + lob("3", true, 1000));
+  auto file = classic_fixture::open_bytes(d.bytes());
+  auto t = file->get_table(u"L", 1);
+  ASSERT_TRUE(t);
+  auto w = walk(*t);
+  EXPECT_EQ(w.rows, (std::vector<std::string>{"1|one|0x31"}));
+  ASSERT_EQ(w.errors.size(), 1u);
+  EXPECT_NE(w.errors[0].find("\"L\": 1 row was read"), std::string::npos) << w.errors[0];
+  EXPECT_NE(w.errors[0].find("column \"C\""), std::string::npos) << w.errors[0];
+  EXPECT_NE(w.errors[0].find("00 02 FE"), std::string::npos) << w.errors[0];
+}
+
 // A description whose XML breaks after its name keeps its table listed;
 // opening it says why it cannot be read. One broken before its name is
 // reported when the dump is opened.

@@ -50,14 +50,17 @@ TEST(pump_realdump, lists_every_table_with_a_description) {
 TEST(pump_realdump, every_row_and_value) {
   kexo_reader reader;
   auto file = open_real(reader);
+  // The master table's row 1229 leaves its LOB columns out: its next row
+  // follows its in-line values. Read as a LOB header, that row's bytes
+  // swallowed the 43 rows behind it.
   std::map<std::u16string, std::size_t> counts = {{u"BONUS", 0}, {u"DEPT", 4}, {u"EMP", 14}, {u"SALGRADE", 5},
-                                                   {u"IMPDP_STATS", 24}, {u"SYS_EXPORT_SCHEMA_01", 1229}};
+                                                   {u"IMPDP_STATS", 24}, {u"SYS_EXPORT_SCHEMA_01", 1272}};
   for (const auto& [name, count] : counts) {
     auto table = file->get_table(name, 1);
     ASSERT_TRUE(table);
     auto result = walk(*table);
     EXPECT_EQ(result.rows.size(), count);
-    EXPECT_TRUE(result.errors.empty());
+    EXPECT_TRUE(result.errors.empty()) << result.errors.front();
   }
   auto dept = file->get_table(u"DEPT", 1);
   auto rows = walk(*dept).rows;

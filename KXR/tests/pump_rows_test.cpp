@@ -122,6 +122,7 @@ TEST_F(pump_rows, lob_headers) {
   } cases[] = {
       {"empty, not NULL", "\x00\x01\x00\x04\x01\x00"s, {"1", "", ""}},
       {"NULL", "\x00\x01\xFF\x04\x01\xFF"s, {"1", "~", "~"}},
+      {"a length of 0 is an empty value, not NULL", "\x00\x01\xFE\x00\x00\x04\x01\xFE\x00\x00"s, {"1", "", ""}},
       {"FE and a 16-byte value", "\xFE\x00\x10"s + std::string(16, '\x41') +
        "\x04\x01\xFE\x00\x04\x00h\x00i"s, {}},
       {"a chunked LOB: 03 and 06 tags", "\x00\x01\xFF\x01\x01\xFE\x00\x02\x00h\x03\x01\xFE\x00\x02\x00i"s +
@@ -140,6 +141,46 @@ TEST_F(pump_rows, lob_headers) {
     }
     EXPECT_EQ(d.values, c.values);
     EXPECT_EQ(d.next, static_cast<std::int64_t>(bytes.size()));
+  }
+}
+
+// A LOB header the reader does not know leaves the value's length unknown:
+// the row ends the table, naming the column, instead of leaving the value
+// NULL and reading on from the wrong byte.
+TEST_F(pump_rows, an_unknown_lob_header_breaks_the_row_and_names_its_column) {
+  columns({{"ID", ORA_NUMBER, VT_I4}, {"L", ORA_BLOB, VT_BLOB}, {"C", ORA_CLOB, VT_BSTR, 0, 873}});
+  struct header_case {
+    const char* what;
+    std::string lobs;
+    const char* column;
+    const char* header;
+  } cases[] = {
+      {"a second byte other than 01", "\x00\x02\xFE\x00\x01Z\x04\x01\xFF"s, "L", "00 02 FE"},
+      {"a one-byte length", "\x00\x01\x01Z\x04\x01\xFF"s, "L", "00 01 01"},
+      {"a chunked NULL", "\x00\x01\xFF\x01\x01\xFF"s, "C", "01 01 FF"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    decoded d = read("\x08\x01"s + n1 + c.lobs + "\x3C\x00\x07\x01"s + n2);
+    EXPECT_NE(d.error.find("column \""s + c.column + "\""), std::string::npos) << d.error;
+    EXPECT_NE(d.error.find(c.header), std::string::npos) << d.error;
+    EXPECT_NE(d.error.find("remaining rows cannot be read"), std::string::npos) << d.error;
+  }
+}
+
+// Where a row's LOB would begin, the next row begins (as in the export
+// job's master table of the real dump): the row leaves its LOB columns out,
+// and they are NULL like left-out in-line columns.
+TEST_F(pump_rows, the_next_row_where_a_lob_would_begin_ends_the_row) {
+  columns({{"ID", ORA_NUMBER, VT_I4}, {"L", ORA_BLOB, VT_BLOB}, {"C", ORA_CLOB, VT_BSTR, 0, 873}});
+  for (const std::string& row : {"\x0C\x01"s + n1, "\x08\x01"s + n1}) {
+    for (const std::string& next : {"\x0C\x52\xFF"s, "\x3C\x00\x07\x01"s + n2, "\x08\x01"s + n2}) {
+      SCOPED_TRACE(static_cast<int>(row[0]) * 256 + static_cast<unsigned char>(next[0]));
+      decoded d = read(row + next);
+      EXPECT_EQ(d.error, "");
+      EXPECT_EQ(d.values, (v{"1", "~", "~"}));
+      EXPECT_EQ(d.next, static_cast<std::int64_t>(row.size()));
+    }
   }
 }
 
