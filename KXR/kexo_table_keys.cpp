@@ -70,16 +70,26 @@ bool kexo_table::parse_indexes(const std::vector<index_section>& sections) {
   const std::int64_t saved = m_stream->tell();
   bool ok = true;
   for (const index_section& section : sections) {
-    if (section.end <= section.start) {
-      ok = false;
-      break;
-    }
+    // A line without its end is the dump's last: its index is read as far
+    // as the dump goes, and kept when its column list is whole.
+    const bool whole_line = section.end > section.start;
+    const std::int64_t limit = whole_line ? section.end : m_stream->end();
+    m_stream->clear();  // a read that met the dump's end
     m_stream->seek(section.start);
-    std::string index_name = word_before(*m_stream, section.end);
-    word_before(*m_stream, section.end);  // ON
-    word_before(*m_stream, section.end);  // the table
-    std::string list = without_chars(trim_blanks(get_index_fields(section.end)), "()\"");
+    std::string index_name = word_before(*m_stream, limit);
+    word_before(*m_stream, limit);  // ON
+    word_before(*m_stream, limit);  // the table
+    const std::string fields = get_index_fields(limit);
+    std::string list = without_chars(trim_blanks(fields), "()\"");
     const std::string index_text = port::utf16_to_utf8(dump_text(without_chars(index_name, "\"")));
+    if (!whole_line && (fields.empty() || fields.back() != ')')) {
+      ok = false;
+      m_set_up_losses.emplace_back(fmt::format("Table \"{}\": index \"{}\" is left out: the dump ends at byte {} "
+                                               "inside its CREATE INDEX line, before its column list is whole",
+                                               port::utf16_to_utf8(name), index_text, m_stream->end()),
+                                   tk_level::recoverable);
+      continue;
+    }
     auto leave_out = [&] {
       m_set_up_losses.emplace_back(fmt::format("Table \"{}\": index \"{}\" is left out: it is built on an "
                                                "expression or a descending column, which the reader does not read",
@@ -104,6 +114,7 @@ bool kexo_table::parse_indexes(const std::vector<index_section>& sections) {
     }
     indexes.push_back(udb_index(dump_text(without_chars(index_name, "\"")), section.unique, false, columns));
   }
+  m_stream->clear();
   m_stream->seek(saved);
   return ok;
 }

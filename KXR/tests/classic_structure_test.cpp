@@ -12,6 +12,7 @@
 #include "KXR/kexo_table.h"
 #include "TK/tk_errh.h"
 #include "classic_fixture.h"
+#include "pump_fixture.h"
 #include "testsupport/test_env.h"
 
 using namespace classic_fixture;
@@ -236,6 +237,51 @@ TEST(classic_structure, a_column_the_reader_cannot_decode_is_left_out_with_a_mes
   EXPECT_TRUE(contains(said, "Table \"T\": column \"G\" of type \"MDSYS\".\"SDO_SOMETHING\" is left out")) << said;
   ASSERT_EQ(table->schema.size(), 2u);
   EXPECT_EQ(walk(*table).rows, (std::vector<std::string>{"1|a", "2|b"}));
+}
+
+// The dump's last line is an index without its line end: the index is read
+// as far as the dump goes. With its column list whole it arrives; cut
+// before, it is named as left out. The indexes before it arrive either way.
+TEST(classic_structure, an_index_line_without_its_end_is_read_or_named) {
+  kexo_reader reader;
+  dump d({.version = 10});
+  d.line("TABLE \"T\"").line("CREATE TABLE \"T\" (\"ID\" NUMBER(2), \"S\" VARCHAR2(5))");
+  d.line("INSERT INTO \"T\" (\"ID\", \"S\") VALUES (:1, :2)").description8({{2, 22}, {1, 5}});
+  d.row({number(1), std::string("a")}).end_of_rows();
+  d.line("CREATE INDEX \"I_A\" ON \"T\" (\"ID\" )  PCTFREE 10 LOGGING");
+  d.line("CREATE UNIQUE INDEX \"I_S\" ON \"T\" (\"S\", \"ID\" )  PCTFREE 10 LOGGING");
+  const std::string& whole = d.bytes();
+  const std::size_t last = whole.rfind("CREATE UNIQUE INDEX");
+  struct cut_case {
+    const char* what;
+    std::size_t size;
+    std::vector<std::u16string> indexes;
+  } cases[] = {
+      {"the line ends", whole.size(), {u"I_A", u"I_S"}},
+      {"cut before the line end", whole.size() - 1, {u"I_A", u"I_S"}},
+      {"cut after the column list", whole.find(")", last) + 1, {u"I_A", u"I_S"}},
+      {"cut inside the column list", whole.find("\"ID", last) + 2, {u"I_A"}},
+      {"cut after the table's name", whole.find("\"T\"", last) + 3, {u"I_A"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto file = open_bytes(whole.substr(0, c.size));
+    pump_fixture::report_recorder recorder;
+    auto t = file->get_table(u"T", 1);
+    ASSERT_TRUE(t);
+    std::vector<std::u16string> names;
+    for (const auto& index : t->indexes) names.push_back(index.name);
+    EXPECT_EQ(names, c.indexes);
+    EXPECT_EQ(walk(*t).rows, std::vector<std::string>{"1|a"});
+    if (c.indexes.size() == 2) {
+      EXPECT_TRUE(recorder.reports.empty()) << recorder.reports.front();
+      continue;
+    }
+    ASSERT_EQ(recorder.reports.size(), 1u);
+    EXPECT_TRUE(contains(recorder.reports[0], "Table \"T\": index \"I_S\" is left out: the dump ends at byte " +
+                                                  std::to_string(c.size)))
+        << recorder.reports[0];
+  }
 }
 
 // Rows behind an INSERT for a table the dump never describes cannot be
