@@ -26,15 +26,16 @@ struct word_rule {
   int size;  // -1: exactly one size must be given, and it is the size
   int oratype;
   std::uint16_t type_code;
+  bool national = false;
 };
 
 // The Oracle type names a classic dump writes, with the aliases that share a
 // type. NUMBER has its own rule; LONG followed by RAW is LONG RAW.
 constexpr word_rule rules[] = {
-    {"NVARCHAR2", VT_BSTR, -1, ORA_NVARCHAR2, 0},
+    {"NVARCHAR2", VT_BSTR, -1, ORA_NVARCHAR2, 0, true},
     {"VARCHAR2", VT_BSTR, -1, ORA_VARCHAR2, 0},
     {"VARCHAR", VT_BSTR, -1, ORA_VARCHAR2, 0},
-    {"NCHAR", VT_BSTR, -1, ORA_NCHAR, 0},
+    {"NCHAR", VT_BSTR, -1, ORA_NCHAR, 0, true},
     {"CHAR", VT_BSTR, -1, ORA_CHAR, 0},
     {"DATE", VT_DATE, 8, ORA_DATE, 0},
     {"FLOAT", VT_R8, 4, ORA_FLOAT, 0},
@@ -43,7 +44,7 @@ constexpr word_rule rules[] = {
     {"BINARY_DOUBLE", VT_R8, 8, ORA_FLOAT, ORA_CODE_BINARY_DOUBLE},
     {"LONG", VT_BSTR, 0, ORA_LONG, 0},
     {"CLOB", VT_BSTR, 0, ORA_CLOB, 0},
-    {"NCLOB", VT_BSTR, 0, ORA_CLOB, 0},
+    {"NCLOB", VT_BSTR, 0, ORA_CLOB, 0, true},
     {"BLOB", VT_BLOB, 0, ORA_BLOB, 0},
     {"BFILE", VT_BLOB, 0, ORA_BFILE, 0},
     {"ROWID", VT_BSTR, 0, ORA_ROWID, 0},
@@ -153,7 +154,7 @@ bool kexo_classic_type(std::string_view type_text, std::string_view next_word,
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   for (const auto& rule : rules) {
     if (name != rule.name) continue;
-    *out = {rule.vartype, rule.size, 0, 0, rule.oratype, rule.type_code};
+    *out = {rule.vartype, rule.size, 0, 0, rule.oratype, rule.type_code, rule.national};
     if (rule.oratype == ORA_TIMESTAMP) {
       out->type_code = contains_word(upper, "LOCAL")       ? code_timestamp_ltz
                        : contains_word(upper, "TIME ZONE") ? code_timestamp_tz

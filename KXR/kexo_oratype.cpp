@@ -92,6 +92,7 @@ std::u16string native2text_of_form(int type_num, int length, bool national, int 
   if (type_num == ORA_CODE_BINARY_FLOAT) return u"BINARY_FLOAT";
   if (type_num == ORA_CODE_BINARY_DOUBLE) return u"BINARY_DOUBLE";
   if (type_num == 4) return u"FLOAT";
+  if (type_num == 112 && national) return u"NCLOB";
   if (in(type_num, {8, 112, 115})) return u"CLOB";
   if (in(type_num, {11, 69})) return u"ROWID";
   if (in(type_num, {12, 184})) return u"DATE";

@@ -105,6 +105,7 @@ struct kexo_column_type {
   int scale = 0;
   int oratype = ORA_UNKNOWN_WORD;
   std::uint16_t type_code = 0;  // 100/101 for BINARY_FLOAT/BINARY_DOUBLE
+  bool national = false;        // NCHAR, NVARCHAR2, NCLOB: the national character set
 };
 
 // The column type of a classic type text: `type_text` is the column's second
@@ -112,8 +113,9 @@ struct kexo_column_type {
 // word after it (RAW makes LONG a LONG RAW). The type is told by the type
 // name itself (an owner prefix and quotes aside), never by a word inside a
 // longer name, so a user type MYDATE_T is not a DATE; VARCHAR reads as
-// VARCHAR2 and NCLOB as CLOB. Returns false when a type that needs exactly
-// one size has another count, or the sizes cannot be read.
+// VARCHAR2 and NCLOB as a CLOB of the national set. Returns false when a
+// type that needs exactly one size has another count, or the sizes cannot
+// be read.
 bool kexo_classic_type(std::string_view type_text, std::string_view next_word,
                        kexo_column_type* out);
 

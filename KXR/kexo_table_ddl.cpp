@@ -80,6 +80,12 @@ std::string full_type_text(const std::vector<std::string>& words, std::size_t* u
   return text;
 }
 
+// NCHAR(n), NVARCHAR2(n) or NCLOB.
+std::u16string national_type_text(const kexo_column_type& type) {
+  if (type.oratype == ORA_CLOB) return u"NCLOB";
+  return port::utf8_to_utf16(fmt::format("{}({})", type.oratype == ORA_NCHAR ? "NCHAR" : "NVARCHAR2", type.size));
+}
+
 }  // namespace
 
 bool kexo_table::_init2(std::int64_t return_pos, const table_info& info) {
@@ -302,6 +308,9 @@ bool kexo_table::add_field(std::string_view raw_piece) {
     const bool long_raw = type.oratype == ORA_LONG_RAW;
     spec.native_type = long_raw ? std::u16string(u"LONG RAW") : dump_text(type_text);
   }
+  // Without its own type text a national column would be made in the
+  // database character set; its length counts characters.
+  if (m_store_native_type && type.national) spec.native_type = national_type_text(type);
   if (type.oratype == ORA_UNKNOWN_WORD) m_unknown_types[column_name] = type_text;
   auto column = kexo_build_column(spec);
   // Names that differ only in case are two columns in Oracle (ID and Id)

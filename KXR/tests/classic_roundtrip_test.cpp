@@ -161,4 +161,49 @@ TEST(classic_round_trip, compound_and_multi_part_dumps) {
   EXPECT_FALSE(reader.m_compound_dump);
 }
 
+// National columns carry their own type text, as the CREATE TABLE line
+// names them, and their values arrive from the national character set,
+// whichever that is.
+TEST(classic_round_trip, national_columns_keep_their_type_and_values) {
+  kexo_reader reader;
+  const std::map<std::string, std::u16string> national = {
+      {"C_NCHAR", u"NCHAR(10)"}, {"C_NVC", u"NVARCHAR2(30)"}, {"NCL", u"NCLOB"}};
+  for (const char* v : {"9", "10", "12"}) {
+    for (const char* sets : {"--charset=AL32UTF8 --ncharset=AL16UTF16", "--charset=AL32UTF8 --ncharset=UTF8",
+                             "--charset=WE8MSWIN1252 --ncharset=UTF8", "--charset=ZHS16GBK --ncharset=AL16UTF16"}) {
+      const std::string args = std::string("--format=classic --preset=types --tables=ALL_TYPES --version=") + v + " " + sets;
+      SCOPED_TRACE(args);
+      manifest m;
+      const std::string bytes = generate(args, m);
+      ASSERT_FALSE(bytes.empty()) << "dumpgen failed";
+      auto file = open_bytes(bytes);
+      file->store_native_type = true;
+      auto table = file->get_table(u"ALL_TYPES", 1);
+      ASSERT_TRUE(table);
+      // Each national column: where the table has it, where the manifest's rows have it.
+      std::map<std::string, std::pair<std::size_t, std::size_t>> at;
+      const auto columns = m.of("column", "ALL_TYPES");
+      for (std::size_t c = 0; c < table->schema.size(); ++c) {
+        const std::string name = port::utf16_to_utf8(table->schema[c]->name);
+        auto it = national.find(name);
+        if (it == national.end()) continue;
+        EXPECT_EQ(table->schema[c]->native_type, it->second) << name;
+        for (std::size_t k = 0; k < columns.size(); ++k)
+          if (columns[k][2] == name) at[name] = {c, k};
+      }
+      ASSERT_EQ(at.size(), national.size());
+      const auto expected_rows = m.of("row", "ALL_TYPES");
+      ASSERT_FALSE(expected_rows.empty());
+      std::size_t i = 0;
+      for (table->reset(); !table->is_eof() && i < expected_rows.size(); table->next(), ++i) {
+        udb_record* record = table->get_item();
+        for (const auto& [name, where] : at)
+          EXPECT_EQ(manifest_text(*(*record)[where.first]), unescape(expected_rows[i][where.second + 2]))
+              << "row " << i << " " << name;
+      }
+      EXPECT_EQ(i, expected_rows.size());
+    }
+  }
+}
+
 }  // namespace

@@ -56,7 +56,11 @@ TEST(classic_table, column_types) {
       {"\"C\" VARCHAR(10)", VT_BSTR, 10, 0, 0, false, ORA_VARCHAR2, u""},
       {"\"R\" LONG RAW", VT_BLOB, 0, 0, 0, false, ORA_LONG_RAW, u"LONG RAW"},
       {"\"L\" LONG", VT_BSTR, 0, 0, 0, false, ORA_LONG, u""},
-      {"\"X\" NCLOB", VT_BSTR, 0, 0, 0, false, ORA_CLOB, u""},
+      // National columns name their type, or they would be made in the database character set.
+      {"\"X\" NCLOB", VT_BSTR, 0, 0, 0, false, ORA_CLOB, u"NCLOB"},
+      {"\"X\" NVARCHAR2(30)", VT_BSTR, 30, 0, 0, false, ORA_NVARCHAR2, u"NVARCHAR2(30)"},
+      {"\"X\" NCHAR(10)", VT_BSTR, 10, 0, 0, false, ORA_NCHAR, u"NCHAR(10)"},
+      {"\"X\" CLOB", VT_BSTR, 0, 0, 0, false, ORA_CLOB, u""},
       {"\"D\" DATE", VT_DATE, 8, 0, 0, false, ORA_DATE, u"DATE"},
       {"\"T\" TIMESTAMP(6) WITH TIME ZONE", VT_DATE, 0, 0, 0, true, ORA_TIMESTAMP, u"TIMESTAMP(6) WITH TIME ZONE"},
       {"\"T\" TIMESTAMP(3) WITH LOCAL TIME ZONE NOT NULL", VT_DATE, 0, 0, 0, true, ORA_TIMESTAMP,

@@ -60,15 +60,16 @@ const format formats[] = {{"classic", "--format=classic --version=12"}, {"datapu
 
 // A text column holds as many characters as the dump's column can, in a
 // multi-byte character set too: lengths given in characters stay so,
-// national ones count characters; NUMBER(*,0) keeps its scale and the IEEE
-// types their own.
+// national ones count characters and keep their national types; NUMBER(*,0)
+// keeps its scale and the IEEE types their own.
 TEST(declared_columns, type_texts_hold_what_the_dump_column_holds) {
   const std::map<std::string, int> characters = {
       {"C_CHAR", 10}, {"C_VC", 40}, {"C_VC_CHAR", 10}, {"C_NCHAR", 10}, {"C_NVC", 30}};
   const std::map<std::string, std::string> types = {
       {"N_INT", "NUMBER(38,0)"}, {"N_10_2", "NUMBER(10,2)"}, {"BF", "BINARY_FLOAT"}, {"BD", "BINARY_DOUBLE"}};
-  // Only Data Pump names the national types.
-  const std::map<std::string, std::string> pump_types = {{"C_NCHAR", "NCHAR(10)"}, {"C_NVC", "NVARCHAR2(30)"}};
+  // Both formats name the national types.
+  const std::map<std::string, std::string> national_types = {
+      {"C_NCHAR", "NCHAR(10)"}, {"C_NVC", "NVARCHAR2(30)"}, {"NCL", "NCLOB"}};
   for (const char* charset : {"AL32UTF8", "ZHS16GBK"}) {
     for (const format& f : formats) {
       SCOPED_TRACE(std::string(f.name) + " " + charset);
@@ -82,8 +83,10 @@ TEST(declared_columns, type_texts_hold_what_the_dump_column_holds) {
         ASSERT_TRUE(columns.count(name)) << name;
         EXPECT_EQ(columns.at(name).type, type) << name;
       }
-      if (std::string(f.name) != "datapump") continue;
-      for (const auto& [name, type] : pump_types) EXPECT_EQ(columns.at(name).type, type) << name;
+      for (const auto& [name, type] : national_types) {
+        ASSERT_TRUE(columns.count(name)) << name;
+        EXPECT_EQ(columns.at(name).type, type) << name;
+      }
     }
   }
 }
