@@ -330,6 +330,71 @@ TEST(classic_table, binary_float_and_double_keep_their_width_and_range) {
   }
 }
 
+namespace {
+
+// Oracle's NUMBER bytes of a whole number's decimal text: base-100 pairs,
+// the sign in the exponent byte, 0x66 after a negative one's digits.
+std::string integer_number(std::string text) {
+  const bool negative = text[0] == '-';
+  if (negative) text.erase(0, 1);
+  if (text.size() % 2) text.insert(0, "0");
+  std::vector<int> pairs;
+  for (std::size_t i = 0; i < text.size(); i += 2) pairs.push_back(std::stoi(text.substr(i, 2)));
+  int exponent = static_cast<int>(pairs.size()) - 1;
+  while (!pairs.empty() && pairs.back() == 0) pairs.pop_back();
+  std::string out(1, static_cast<char>(negative ? 0x3E - exponent : 0xC1 + exponent));
+  for (int p : pairs) out.push_back(static_cast<char>(negative ? 101 - p : p + 1));
+  if (negative && pairs.size() < 20) out.push_back(0x66);
+  return out;
+}
+
+}  // namespace
+
+// NUMBER(*,0) is typed as a 9-digit integer column, yet holds up to 38
+// digits: each value arrives by its own width, as an integer of the
+// column's type, a 64-bit integer or its exact decimal, at both edges of
+// each width.
+TEST(classic_table, number_star_0_values_arrive_by_their_own_width) {
+  kexo_reader reader;
+  struct value_case {
+    std::string text;
+    VARTYPE vt;
+  } values[] = {
+      {"2147483647", VT_I4},
+      {"-2147483648", VT_I4},
+      {"2147483648", VT_I8},
+      {"-2147483649", VT_I8},
+      {"9223372036854775807", VT_I8},
+      {"-9223372036854775808", VT_I8},
+      {"9223372036854775808", VT_DECIMAL},
+      {"-9223372036854775809", VT_DECIMAL},
+      {"18446744073709551616", VT_DECIMAL},
+      {"99999999999999999999999999999999999999", VT_DECIMAL},
+      {"-99999999999999999999999999999999999999", VT_DECIMAL},
+      {"10000000000000000000000000000000000000", VT_DECIMAL},
+      {"0", VT_I4},
+  };
+  dump d({.version = 7});
+  d.line("TABLE \"T\"").line("CREATE TABLE \"T\" (\"N\" NUMBER(*,0)) PCTFREE 10");
+  d.line("INSERT INTO \"T\" (\"N\") VALUES (:1)").description({{2, 22}});
+  for (const value_case& v : values) d.row({integer_number(v.text)});
+  d.end_of_rows().raw("\n").line("EXIT");
+  std::unique_ptr<kexo_file> file;
+  auto t = open_t(d.bytes(), file);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(column(*t, 0).native_type, u"NUMBER(*,0)");
+  t->reset();
+  for (const value_case& v : values) {
+    SCOPED_TRACE(v.text);
+    ASSERT_FALSE(t->is_eof());
+    const udb_field& f = *(*t->get_item())[0];
+    EXPECT_EQ(f.to_string(), v.text);
+    EXPECT_EQ(f.vt(), v.vt);
+    t->next();
+  }
+  EXPECT_TRUE(t->is_eof());
+}
+
 TEST(classic_table, insert_blocks_are_segments_with_their_own_column_lists) {
   kexo_reader reader;
   dump d({.version = 7});

@@ -5,9 +5,12 @@
 #include <sqlite3.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "testsupport/test_env.h"
 
@@ -97,6 +100,62 @@ TEST(declared_columns, a_quoted_default_keeps_its_text) {
   ASSERT_TRUE(columns.count("NOTE"));
   EXPECT_EQ(columns.at("NOTE").default_text, "'it''s'");
   EXPECT_EQ(columns.at("JOB").default_text, "'CLERK'");
+}
+
+// Oracle's NUMBER bytes of a whole number's decimal text.
+std::string integer_number(std::string text) {
+  const bool negative = text[0] == '-';
+  if (negative) text.erase(0, 1);
+  if (text.size() % 2) text.insert(0, "0");
+  std::vector<int> pairs;
+  for (std::size_t i = 0; i < text.size(); i += 2) pairs.push_back(std::stoi(text.substr(i, 2)));
+  const int exponent = static_cast<int>(pairs.size()) - 1;
+  while (!pairs.empty() && pairs.back() == 0) pairs.pop_back();
+  std::string out(1, static_cast<char>(negative ? 0x3E - exponent : 0xC1 + exponent));
+  for (int p : pairs) out.push_back(static_cast<char>(negative ? 101 - p : p + 1));
+  if (negative && pairs.size() < 20) out.push_back(0x66);
+  return out;
+}
+
+// A NUMBER(*,0) column holds 38 digits: values beyond 64 bits arrive in the
+// embedded database digit for digit. The generated classic dump's first
+// N_INT value (3000000000) is replaced by each value in turn.
+TEST(declared_columns, number_star_0_values_beyond_64_bits_arrive_exactly) {
+  const std::string dir = test_env::make_temp_dir("e2e_number_star");
+  const std::string dump = dir + "/d.dmp";
+  const std::string generate = test_env::binary_path("bin/dumpgen") +
+                               " --format=classic --version=10 --preset=types --tables=ALL_TYPES --rows=3 --out='" +
+                               dump + "' > /dev/null 2>&1";
+  ASSERT_EQ(std::system(generate.c_str()), 0);
+  std::ifstream in(dump, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string first_value("\x02\x00\xC5\x1F", 4);  // length 2, then 3000000000
+  const std::size_t at = bytes.find(first_value);
+  ASSERT_NE(at, std::string::npos);
+  ASSERT_EQ(bytes.find(first_value, at + 1), std::string::npos);
+  for (const std::string value : {"9223372036854775808", "-9223372036854775809", "18446744073709551616",
+                                  "99999999999999999999999999999999999999", "-99999999999999999999999999999999999999"}) {
+    SCOPED_TRACE(value);
+    const std::string encoded = integer_number(value);
+    std::string patched = bytes;
+    patched.replace(at, first_value.size(), std::string{static_cast<char>(encoded.size()), '\0'} + encoded);
+    const std::string source = dir + "/p.dmp", target = dir + "/p" + std::to_string(value.size()) + value[0] + ".db";
+    std::ofstream(source, std::ios::binary | std::ios::trunc) << patched;
+    const std::string convert = "timeout 300 " + test_env::binary_path("bin/qrtoagent") + " --src='" + source +
+                                "' --dest='" + target + "' --user=scott --mode=0 > /dev/null 2>&1";
+    EXPECT_EQ(std::system(convert.c_str()), 0);
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(target.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    std::unique_ptr<sqlite3, decltype(&sqlite3_close)> db(raw, &sqlite3_close);
+    sqlite3_stmt* statement = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db.get(), "SELECT N_INT FROM ALL_TYPES WHERE ID = 1", -1, &statement, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db.get());
+    ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+    const unsigned char* text = sqlite3_column_text(statement, 0);
+    EXPECT_EQ(text ? std::string(reinterpret_cast<const char*>(text)) : std::string("NULL"), value);
+    sqlite3_finalize(statement);
+  }
 }
 
 }  // namespace
