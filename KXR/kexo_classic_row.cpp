@@ -226,24 +226,25 @@ inline void kexo_reader_th::decode_plain_value(const field_column& field, const 
 
 // A value whose bytes are all behind its length, read from the row; false
 // when it is chunked or continued and the stream's readers take it.
+template <bool frame_only>
 inline bool kexo_reader_th::read_plain_value(kexo_row_cursor& row, const field_column& field, std::uint32_t n,
-                                      ole_variant* out) {
+                                             ole_variant* out) {
   switch (field.encoding) {
     case kexo_value_encoding::raw_bytes: {
       if (n == kexo_chunked_length || is_continued(row, n)) return false;
-      if (m_frame_only) return row.skip(n), true;
+      if (frame_only) return row.skip(n), true;
       const kexo_byte_view bytes = row.bytes(n);
       out->set_bytes(bytes.data(), bytes.size());
       return true;
     }
     case kexo_value_encoding::skip:
       row.skip(n);
-      if (!m_frame_only) out->set_empty();
+      if (!frame_only) out->set_empty();
       return true;
     default:
       break;
   }
-  if (m_frame_only) return row.skip(n), true;
+  if (frame_only) return row.skip(n), true;
   decode_plain_value(field, row.bytes(n), out);
   return true;
 }
@@ -278,6 +279,7 @@ void kexo_reader_th::skip_bad_value(kexo_row_cursor& row, const field_column& fi
   out->set_empty();
 }
 
+template <bool frame_only>
 inline void kexo_reader_th::read_column(kexo_row_cursor& row, const field_column& field, udb_record* record) {
   const t_orcale_ftd& column = *field.column;
   const std::int64_t at = row.tell();
@@ -289,16 +291,16 @@ inline void kexo_reader_th::read_column(kexo_row_cursor& row, const field_column
   if (n == kexo_end_of_rows || n == 0) throw_early_end(at, n, column.name);
   // A left-out column's value is decoded (and checked) all the same, into
   // a scratch value; a walk that only frames rows fills no value.
-  const bool kept = field.index >= 0 && !m_frame_only;
+  const bool kept = !frame_only && field.index >= 0;
   ole_variant& value = kept ? slot_for(record, field.index, column, column.size) : m_scratch_value;
   if (n == kexo_null_length) {
-    if (!m_frame_only) value.set_empty();
+    if (!frame_only) value.set_empty();
     return;
   }
   const std::int64_t value_at = row.tell();
   if (n != kexo_chunked_length && value_at + n + 2 > m_data_end) throw_eof_at(value_at);
   if (implausible) return skip_bad_value(row, field, n, &value);
-  if (field.plain && read_plain_value(row, field, n, &value)) return;
+  if (field.plain && read_plain_value<frame_only>(row, field, n, &value)) return;
   read_streamed_value(row, field, n, &value);
 }
 
@@ -387,7 +389,7 @@ void kexo_reader_th::get_record(kexo_stream& stream, const udb_schema& schema,
   m_value_error.reset();
   kexo_row_cursor row(stream, data_end, m_value_buf);
   try {
-    *next_pos = read_row(row, schema, record);
+    *next_pos = m_frame_only ? read_row<true>(row, schema, record) : read_row<false>(row, schema, record);
   } catch (...) {
     row.leave_stream();
     throw;
@@ -401,11 +403,14 @@ void kexo_reader_th::get_record(kexo_stream& stream, const udb_schema& schema,
   }
 }
 
+// The walk that only frames rows and the decoding of rows share this one
+// reading; each gets its own copy, so that neither asks which it is per value.
+template <bool frame_only>
 std::int64_t kexo_reader_th::read_row(kexo_row_cursor& row, const udb_schema& schema, udb_record* record) {
   const std::int64_t row_start = row.row_start();
   for (const field_column& field : m_field_columns) {
     try {
-      read_column(row, field, record);
+      read_column<frame_only>(row, field, record);
     } catch (const kexo_row_end&) {
       throw;
     } catch (const tk_exception& e) {
@@ -419,7 +424,7 @@ std::int64_t kexo_reader_th::read_row(kexo_row_cursor& row, const udb_schema& sc
       throw kexo_in_column(e, u"(LOB section)", row_start);
     }
   }
-  if (!m_frame_only)
+  if (!frame_only)
     for (int index : m_unlisted) slot_for(record, index, *schema[index], schema[index]->size).set_empty();
   return end_of_record(row);
 }

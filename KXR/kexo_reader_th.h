@@ -212,10 +212,14 @@ class kexo_reader_th {
   bool may_frame_bad_value(const t_orcale_ftd& column, std::int64_t at, std::uint32_t length,
                            const kexo_row_cursor& row) const;
   // Reads one column; index -1: a left-out column, read past.
+  // frame_only: the walk that steps over values without decoding them.
+  template <bool frame_only>
   void read_column(kexo_row_cursor& row, const field_column& field, udb_record* record);
   // The row's columns and LOB section; where the next row begins.
+  template <bool frame_only>
   std::int64_t read_row(kexo_row_cursor& row, const udb_schema& schema, udb_record* record);
   void skip_bad_value(kexo_row_cursor& row, const field_column& field, std::uint32_t n, ole_variant* out);
+  template <bool frame_only>
   bool read_plain_value(kexo_row_cursor& row, const field_column& field, std::uint32_t n, ole_variant* out);
   void decode_plain_value(const field_column& field, const kexo_byte_view& bytes, ole_variant* out);
   bool is_continued(kexo_row_cursor& row, std::uint32_t n);
