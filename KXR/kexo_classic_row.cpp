@@ -333,11 +333,6 @@ std::int64_t kexo_reader_th::end_of_record(kexo_row_cursor& row) {
 }
 
 void kexo_reader_th::resolve_field_names(const udb_schema& schema) {
-  const int longest = m_charset->max_bytes_per_char(false);
-  const int longest_national = m_charset->max_bytes_per_char(true);
-  if (m_resolved_schema == &schema && m_resolved_names == m_field_names.version() &&
-      m_resolved_longest == longest && m_resolved_longest_national == longest_national)
-    return;
   m_field_columns.clear();
   auto field_of = [this](int index, const t_orcale_ftd& column) {
     const kexo_value_encoding encoding = kexo_value_encoding_of(column.vartype, column.oratype, column.type_code);
@@ -364,12 +359,11 @@ void kexo_reader_th::resolve_field_names(const udb_schema& schema) {
   m_named_record = nullptr;
   m_resolved_schema = &schema;
   m_resolved_names = m_field_names.version();
-  m_resolved_longest = longest;
-  m_resolved_longest_national = longest_national;
+  m_resolved_longest = m_charset->max_bytes_per_char(false);
+  m_resolved_longest_national = m_charset->max_bytes_per_char(true);
 }
 
 void kexo_reader_th::name_fields(const udb_schema& schema, udb_record* record) {
-  if (record == m_named_record && record->size() == schema.size()) return;
   record->resize(schema.size());
   for (std::size_t i = 0; i < schema.size(); ++i) {
     auto& slot = (*record)[i];
@@ -383,8 +377,8 @@ void kexo_reader_th::name_fields(const udb_schema& schema, udb_record* record) {
 void kexo_reader_th::get_record(kexo_stream& stream, const udb_schema& schema,
                                 std::int64_t data_end, std::int64_t* next_pos, udb_record* record) {
   m_data_end = data_end;
-  resolve_field_names(schema);
-  if (!m_frame_only) name_fields(schema, record);
+  if (!is_resolved_for(schema)) resolve_field_names(schema);
+  if (!m_frame_only && (record != m_named_record || record->size() != schema.size())) name_fields(schema, record);
   m_lob_columns.clear();
   m_value_error.reset();
   kexo_row_cursor row(stream, data_end, m_value_buf);

@@ -231,6 +231,11 @@ class kexo_reader_th {
   // Schema indexes of m_field_names and their length rules, worked out once
   // per segment (and again when the character sets change).
   void resolve_field_names(const udb_schema& schema);
+  bool is_resolved_for(const udb_schema& schema) const {
+    return m_resolved_schema == &schema && m_resolved_names == m_field_names.version() &&
+           m_resolved_longest == m_charset->max_bytes_per_char(false) &&
+           m_resolved_longest_national == m_charset->max_bytes_per_char(true);
+  }
   void set_length_rule(field_column* field) const;
   // Gives every field of *record its column's name and size, once per
   // record and segment rather than per row.
