@@ -1,12 +1,14 @@
 // The classic row: per INSERT column a 2-byte little-endian length and the
 // value, then (when the segment has one) the LOB section, then an optional
-// 00 00 terminator.
+// 00 00 terminator. Every byte of the row is read through its
+// kexo_row_cursor.
 #include <fmt/format.h>
 
-#include <cstring>
+#include <algorithm>
 
 #include "KXR/kexo_msg.h"
 #include "KXR/kexo_reader_th.h"
+#include "KXR/kexo_row_cursor.h"
 #include "KXR/kexo_row_errors.h"
 #include "TK/tk_log.h"
 #include "port/sys/codepage.h"
@@ -21,28 +23,32 @@ constexpr std::uint32_t lowest_service_code = 0xFFF0;
 // are not where they should be.
 constexpr std::uint32_t max_bad_fixed_length = 64;
 
+bool is_service_code(std::uint32_t length) {
+  if (length < lowest_service_code) return false;
+  for (auto code : service_codes)
+    if (length == code) return true;
+  return false;
+}
+
 const t_orcale_ftd& column_at(const udb_schema& schema, int index) {
   return static_cast<const t_orcale_ftd&>(*schema[index]);
 }
 
-// Equal texts, compared as bytes (the standard compare of UTF-16 text goes
-// unit by unit).
-bool same_text(const std::u16string& a, const std::u16string& b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
-}
-
-// The row's field at `index`, named for `column`, for its value to be
-// filled in place.
+// The row's field at `index`, for its value to be filled in place. The
+// record's fields are named once per table (name_fields); a field someone
+// took away is made again.
 udb_field& slot_for(udb_record* record, int index, const t_ftd& column, int size) {
   auto& slot = (*record)[index];
-  if (!slot) slot = std::make_unique<udb_field>();
+  if (!slot) {
+    slot = std::make_unique<udb_field>();
+    slot->name = column.name;
+  }
   slot->size = size;
-  if (!same_text(slot->name, column.name)) slot->name = column.name;
   return *slot;
 }
 
-// Columns whose in-row value is its whole value: the row can be framed
-// without the stream.
+// Columns whose in-row value is its whole value: read from the row's bytes
+// without handing the stream to the readers of chunks and LOBs.
 bool is_plain(int oratype, kexo_value_encoding encoding) {
   switch (oratype) {
     case ORA_BLOB:
@@ -56,9 +62,22 @@ bool is_plain(int oratype, kexo_value_encoding encoding) {
   }
 }
 
-// How much of the dump a row is looked for in at once; a longer row is
-// read through the stream.
-constexpr std::size_t row_span = 16 * 1024;
+// The mask of the short lengths (below 32) from `first` up to `last`.
+std::uint32_t length_bits(std::int64_t first, std::int64_t last) {
+  std::uint32_t bits = 0;
+  for (std::int64_t n = first; n <= last && n < 32; ++n) bits |= 1u << n;
+  return bits;
+}
+
+// The row's framing failed at `offset`; kept out of the loops that read
+// rows, which run for every value.
+[[noreturn, gnu::cold, gnu::noinline]] void throw_eof_at(std::int64_t offset) { throw kexo_eof_error(offset); }
+
+[[noreturn, gnu::cold, gnu::noinline]] void throw_early_end(std::int64_t offset, std::uint32_t n,
+                                                            const std::u16string& column) {
+  tk_trace(3, "WARNING: unexpected EOR({}) at position {}", n == 0 ? 2 : 1, offset);
+  throw kexo_early_end(offset, column);
+}
 
 const char* kind_of(int oratype) {
   switch (oratype) {
@@ -77,32 +96,45 @@ const char* kind_of(int oratype) {
 
 }  // namespace
 
-bool kexo_reader_th::check_length(const t_orcale_ftd& column, std::uint32_t length) const {
-  if (length >= lowest_service_code)
-    for (auto code : service_codes)
-      if (length == code) return true;
-  auto size = static_cast<std::int64_t>(column.size);
+// The lengths a column's values may have (service codes apart), worked out
+// once per table: a number below 22, text up to its size in the character
+// set's longest characters, a date 7, a timestamp 7, 11 or 13.
+void kexo_reader_th::set_length_rule(field_column* field) const {
+  const t_orcale_ftd& column = *field->column;
+  const auto size = static_cast<std::int64_t>(column.size);
+  std::int64_t limit = -1;
   switch (column.oratype) {
     case ORA_NUMBER:
     case ORA_FLOAT:
-      return length < 22;
+      limit = 21;
+      break;
     case ORA_CHAR:
     case ORA_VARCHAR2:
-      return size * m_charset->max_bytes_per_char(false) >= length;
+      limit = size * m_charset->max_bytes_per_char(false);
+      break;
     case ORA_NCHAR:
     case ORA_NVARCHAR2:
-      return size * std::max(2, m_charset->max_bytes_per_char(true)) >= length;
+      limit = size * std::max(2, m_charset->max_bytes_per_char(true));
+      break;
     case ORA_DATE:
-      return length == 7;
+      field->short_lengths = 1u << 7;
+      field->longest = 0;
+      return;
     case ORA_TIMESTAMP:
-      return length == 7 || length == 11 || length == 13;
+      field->short_lengths = 1u << 7 | 1u << 11 | 1u << 13;
+      field->longest = 0;
+      return;
     default:
-      return true;
+      field->short_lengths = ~0u;
+      field->longest = UINT32_MAX;
+      return;
   }
+  field->short_lengths = length_bits(0, limit);
+  field->longest = static_cast<std::uint32_t>(std::clamp<std::int64_t>(limit, 0, UINT32_MAX));
 }
 
 bool kexo_reader_th::may_frame_bad_value(const t_orcale_ftd& column, std::int64_t at,
-                                         std::uint32_t length, const kexo_stream& stream) const {
+                                         std::uint32_t length, const kexo_row_cursor& row) const {
   switch (column.oratype) {
     case ORA_NUMBER:
     case ORA_FLOAT:
@@ -113,35 +145,30 @@ bool kexo_reader_th::may_frame_bad_value(const t_orcale_ftd& column, std::int64_
       return false;
   }
   if (length == 0 || length > max_bad_fixed_length) return false;
-  const std::int64_t end = std::min(m_data_end, stream.end());
-  return at + 2 + static_cast<std::int64_t>(length) + 2 <= end;
+  return at + 2 + static_cast<std::int64_t>(length) + 2 <= row.value_end();
 }
 
-// A length that is not plausible for the column is taken to be misaligned
-// by a byte: the window slides on by one byte, at most twice. When neither
-// slide helps, a short fixed-width value is taken at its written length and
-// reported as a bad value, so that one damaged value does not end the table.
-std::uint32_t kexo_reader_th::get_field_length(kexo_stream& stream, const t_orcale_ftd& column,
-                                               bool* implausible) {
-  *implausible = false;
-  std::int64_t kept = stream.tell();
-  std::uint16_t word = 0;
-  if (!stream.read_u16le(word)) throw kexo_eof_error(kept);
+// A length that is not plausible for the column (or the end of the rows)
+// is taken to be misaligned by a byte: the window slides on by one byte, at
+// most twice. When neither slide helps, a short fixed-width value is taken
+// at its written length and reported as a bad value, so that one damaged
+// value does not end the table.
+std::uint32_t kexo_reader_th::unusual_field_length(kexo_row_cursor& row, const field_column& field,
+                                                   std::int64_t kept, std::uint16_t word, bool* implausible) {
   if (word == kexo_end_of_rows) {
-    stream.seek(kept);
+    row.seek(kept);
     return word;
   }
   const std::uint16_t written = word;
   for (int slide = 0;; ++slide) {
-    if (check_length(column, word)) return word;
+    if (is_service_code(word) || field.plausible(word)) return word;
     if (slide == 2) break;
     std::uint8_t next = 0;
-    if (!stream.read_u8(next)) break;
+    if (!row.frame_u8(&next)) break;
     word = static_cast<std::uint16_t>(word >> 8 | next << 8);
   }
-  stream.clear();
-  if (may_frame_bad_value(column, kept, written, stream)) {
-    stream.seek(kept + 2);
+  if (may_frame_bad_value(*field.column, kept, written, row)) {
+    row.seek(kept + 2);
     *implausible = true;
     return written;
   }
@@ -176,48 +203,113 @@ void kexo_reader_th::note_value_error(const tk_exception& e, const std::u16strin
   m_value_error = named;
 }
 
-void kexo_reader_th::read_column(kexo_stream& stream, const field_column& field, udb_record* record) {
-  const t_orcale_ftd& column = *field.column;
-  const int index = field.index;
-  if (stream.fail() || stream.end() - stream.tell() < 2) throw kexo_eof_error(stream.tell());
-  std::int64_t at = stream.tell();
-  bool implausible = false;
-  std::uint32_t n = get_field_length(stream, column, &implausible);
-  if (n == kexo_end_of_rows || n == 0) {
-    tk_trace(3, "WARNING: unexpected EOR({}) at position {}", n == 0 ? 2 : 1, at);
-    throw kexo_early_end(at, column.name);
-  }
-  // A left-out column's value is decoded (and checked) all the same, into
-  // a scratch value; so are the values of a walk that only frames rows.
-  const bool kept = index >= 0 && !m_frame_only;
-  ole_variant& value = kept ? slot_for(record, index, column, column.size) : m_scratch_value;
-  if (kept) m_filled[index] = 1;
-  if (n == kexo_null_length) return value.set_empty();
-  const std::int64_t value_at = stream.tell();
-  if (n != kexo_chunked_length && value_at + n + 2 > m_data_end) throw kexo_eof_error(value_at);
-  if (implausible) {
-    skip_bytes(stream, n);
-    note_value_error(kexo_bad_value(fmt::format("A {} of {} bytes cannot be read", kind_of(column.oratype), n),
-                                    value_at),
-                     column.name);
-    return value.set_empty();
-  }
+// In-row RAW bytes that blocks behind them continue.
+bool kexo_reader_th::is_continued(kexo_row_cursor& row, std::uint32_t n) {
+  if (!raw_may_continue() || row.data_left() - static_cast<std::int64_t>(n) < 3) return false;
+  std::uint8_t tag[2];
+  // Bytes the stream's buffer cannot hold with the value: its readers look.
+  if (!row.peek2_at(n, tag)) return true;
+  return tag[0] == 0x06 && tag[1] == 0x01;
+}
+
+// A decoded value; one that cannot be decoded is noted and left empty.
+inline void kexo_reader_th::decode_plain_value(const field_column& field, const kexo_byte_view& bytes, ole_variant* out) {
   try {
-    read_value(stream, field, n, &value);
+    kexo_decode_value_into(field.encoding, field.column->vartype, bytes, *m_charset, out);
   } catch (const tk_exception& e) {
     if (kexo_is_frame_error(e) || e.level != tk_level::recoverable) throw;
     // The value's bytes are framed: the row goes on behind them.
-    note_value_error(e, column.name);
-    value.set_empty();
-    if (n != kexo_chunked_length && stream.tell() != value_at + n) {
-      stream.clear();
-      stream.seek(value_at + n);
-    }
+    note_value_error(e, field.column->name);
+    out->set_empty();
   }
 }
 
-void kexo_reader_th::read_lob_section(kexo_stream& stream, const udb_schema& schema,
-                                      udb_record* record) {
+// A value whose bytes are all behind its length, read from the row; false
+// when it is chunked or continued and the stream's readers take it.
+template <bool frame_only>
+inline bool kexo_reader_th::read_plain_value(kexo_row_cursor& row, const field_column& field, std::uint32_t n,
+                                             ole_variant* out) {
+  switch (field.encoding) {
+    case kexo_value_encoding::raw_bytes: {
+      if (n == kexo_chunked_length || is_continued(row, n)) return false;
+      if (frame_only) return row.skip(n), true;
+      const kexo_byte_view bytes = row.bytes(n);
+      out->set_bytes(bytes.data(), bytes.size());
+      return true;
+    }
+    case kexo_value_encoding::skip:
+      row.skip(n);
+      if (!frame_only) out->set_empty();
+      return true;
+    default:
+      break;
+  }
+  if (frame_only) return row.skip(n), true;
+  decode_plain_value(field, row.bytes(n), out);
+  return true;
+}
+
+// A value read by the stream's readers (chunks, LOBs, LONG, XMLTYPE).
+void kexo_reader_th::read_streamed_value(kexo_row_cursor& row, const field_column& field, std::uint32_t n,
+                                         ole_variant* out) {
+  const std::int64_t value_at = row.tell();
+  try {
+    read_value(row.stream_here(), field, n, out);
+  } catch (const tk_exception& e) {
+    if (kexo_is_frame_error(e) || e.level != tk_level::recoverable) throw;
+    // The value's bytes are framed: the row goes on behind them.
+    note_value_error(e, field.column->name);
+    out->set_empty();
+    row.adopt();
+    if (n != kexo_chunked_length && row.tell() != value_at + n) row.seek(value_at + n);
+    return;
+  }
+  row.adopt();
+}
+
+// A value whose length no slide made plausible: its bytes are passed over
+// and the row is reported with it.
+void kexo_reader_th::skip_bad_value(kexo_row_cursor& row, const field_column& field, std::uint32_t n,
+                                    ole_variant* out) {
+  const std::int64_t value_at = row.tell();
+  row.skip(n);
+  note_value_error(kexo_bad_value(fmt::format("A {} of {} bytes cannot be read", kind_of(field.column->oratype), n),
+                                  value_at),
+                   field.column->name);
+  out->set_empty();
+}
+
+template <bool frame_only>
+inline void kexo_reader_th::read_column(kexo_row_cursor& row, const field_column& field, udb_record* record) {
+  const t_orcale_ftd& column = *field.column;
+  const std::int64_t at = row.tell();
+  std::uint16_t word = 0;
+  if (row.failed() || !row.frame_u16le(&word)) throw_eof_at(at);
+  bool implausible = false;
+  std::uint32_t n = word;
+  if (word == kexo_end_of_rows || !field.plausible(word)) n = unusual_field_length(row, field, at, word, &implausible);
+  if (n == kexo_end_of_rows || n == 0) throw_early_end(at, n, column.name);
+  // A left-out column's value is decoded (and checked) all the same, into
+  // a scratch value; a walk that only frames rows fills no value.
+  const bool kept = !frame_only && field.index >= 0;
+  ole_variant& value = kept ? slot_for(record, field.index, column, column.size) : m_scratch_value;
+  if (n == kexo_null_length) {
+    if (!frame_only) value.set_empty();
+    return;
+  }
+  const std::int64_t value_at = row.tell();
+  if (n != kexo_chunked_length && value_at + n + 2 > m_data_end) throw_eof_at(value_at);
+  if (implausible) return skip_bad_value(row, field, n, &value);
+  if (field.plain && read_plain_value<frame_only>(row, field, n, &value)) return;
+  read_streamed_value(row, field, n, &value);
+}
+
+void kexo_reader_th::read_lob_section(kexo_row_cursor& row, const udb_schema& schema, udb_record* record) {
+  if (m_lob_columns.empty()) {
+    if (has_lob_prefix()) row.skip(2);
+    return;
+  }
+  kexo_stream& stream = row.stream_here();
   if (has_lob_prefix()) skip_bytes(stream, 2);
   for (int index : m_lob_columns) {
     const t_orcale_ftd& column = column_at(schema, index);
@@ -229,95 +321,31 @@ void kexo_reader_th::read_lob_section(kexo_stream& stream, const udb_schema& sch
     ole_variant& value = slot_for(record, index, column, 0);
     value = get_blob_value(stream, vt, column.charset_id);
   }
+  row.adopt();
 }
 
-std::int64_t kexo_reader_th::end_of_record(kexo_stream& stream) {
-  std::int64_t next = stream.tell();
-  if (stream.end() - next < 3) return next;
+std::int64_t kexo_reader_th::end_of_record(kexo_row_cursor& row) {
+  const std::int64_t next = row.tell();
+  if (row.stream_left() < 3 || row.failed()) return next;
   std::uint8_t b[2];
-  if (stream.read_exact(b, 2) && b[0] == 0 && b[1] == 0) return next + 2;
-  stream.seek(next);
+  if (row.peek2(b) && b[0] == 0 && b[1] == 0) return next + 2;
   return next;
 }
 
-bool kexo_reader_th::read_row_in_span(kexo_stream& stream, std::int64_t row_start, udb_record* record,
-                                      std::int64_t* next_pos) {
-  std::size_t count = 0;
-  const std::uint8_t* const row = stream.span(row_span, &count);
-  if (!row) return false;
-  // Offsets from the row's start: the buffered bytes, and the data end.
-  const std::int64_t data_left = std::min(m_data_end, stream.end()) - row_start;
-  const std::int64_t buffered = static_cast<std::int64_t>(count);
-  const std::int64_t limit = std::min(buffered, data_left);
-  std::int64_t at = 0;
-  for (const field_column& field : m_field_columns) {
-    if (!field.plain || limit - at < 2) return false;
-    const std::uint32_t n = row[at] | row[at + 1] << 8;
-    // 0, the end of rows, chunks and other service codes, implausible
-    // lengths: the stream path reads or reports them.
-    if (n == 0 || (n >= lowest_service_code && n != kexo_null_length)) return false;
-    if (n != kexo_null_length && !check_length(*field.column, n)) return false;
-    at += 2;
-    if (n != kexo_null_length) {
-      if (at + n + 2 > limit) return false;
-      at += n;
-      if (field.encoding == kexo_value_encoding::raw_bytes && raw_may_continue() && data_left - at >= 3) {
-        if (buffered - at < 3) return false;
-        if (row[at] == 0x06 && row[at + 1] == 0x01) return false;  // continued: the stream path
-      }
-    }
-    if (m_frame_only) continue;  // the record's fields are left as they are
-    const bool kept = field.index >= 0;
-    ole_variant& value = kept ? slot_for(record, field.index, *field.column, field.column->size) : m_scratch_value;
-    if (kept) m_filled[field.index] = 1;
-    if (n == kexo_null_length) {
-      value.set_empty();
-      continue;
-    }
-    const std::uint8_t* bytes = row + (at - n);
-    const std::int64_t value_at = row_start + (at - n);
-    if (field.encoding == kexo_value_encoding::raw_bytes) {
-      value.set_bytes(bytes, n);
-      continue;
-    }
-    if (field.encoding == kexo_value_encoding::skip) {
-      value.set_empty();
-      continue;
-    }
-    try {
-      kexo_decode_value_into(field.encoding, field.column->vartype, kexo_byte_view(bytes, n, value_at), *m_charset,
-                             &value);
-    } catch (const tk_exception& e) {
-      if (kexo_is_frame_error(e) || e.level != tk_level::recoverable) return false;
-      note_value_error(e, field.column->name);
-      value.set_empty();
-    }
-  }
-  if (m_skip_blob_flag == 0 && has_lob_prefix()) {
-    if (limit - at < 2) return false;
-    at += 2;
-  }
-  std::int64_t next = row_start + at;
-  if (stream.end() - next >= 3) {
-    if (buffered - at < 2) return false;
-    if (row[at] == 0 && row[at + 1] == 0) next += 2;
-  }
-  stream.seek(next);
-  *next_pos = next;
-  return true;
-}
-
 void kexo_reader_th::resolve_field_names(const udb_schema& schema) {
-  if (m_resolved_schema == &schema && m_resolved_names == m_field_names.version()) return;
   m_field_columns.clear();
-  auto field_of = [](int index, const t_orcale_ftd& column) {
+  auto field_of = [this](int index, const t_orcale_ftd& column) {
     const kexo_value_encoding encoding = kexo_value_encoding_of(column.vartype, column.oratype, column.type_code);
-    return field_column{index, &column, encoding, is_plain(column.oratype, encoding)};
+    field_column field{index, &column, encoding, is_plain(column.oratype, encoding)};
+    set_length_rule(&field);
+    return field;
   };
+  std::vector<char> listed(schema.size(), 0);
   for (const auto& name : m_field_names.names()) {
     int index = schema.get_field_idx(name);
     if (index >= 0) {
       m_field_columns.push_back(field_of(index, column_at(schema, index)));
+      listed[index] = 1;
       continue;
     }
     int left_out = m_left_out ? m_left_out->get_field_idx(name) : -1;
@@ -325,49 +353,72 @@ void kexo_reader_th::resolve_field_names(const udb_schema& schema) {
       throw tk_exception(kexo_text(KXM_UNKNOWN_INSERT_FIELD) + port::utf16_to_utf8(name), tk_level::ends_operation);
     m_field_columns.push_back(field_of(-1, column_at(*m_left_out, left_out)));
   }
+  m_unlisted.clear();
+  for (std::size_t i = 0; i < schema.size(); ++i)
+    if (!listed[i]) m_unlisted.push_back(static_cast<int>(i));
+  m_named_record = nullptr;
   m_resolved_schema = &schema;
   m_resolved_names = m_field_names.version();
+  m_resolved_longest = m_charset->max_bytes_per_char(false);
+  m_resolved_longest_national = m_charset->max_bytes_per_char(true);
+}
+
+void kexo_reader_th::name_fields(const udb_schema& schema, udb_record* record) {
+  record->resize(schema.size());
+  for (std::size_t i = 0; i < schema.size(); ++i) {
+    auto& slot = (*record)[i];
+    if (!slot) slot = std::make_unique<udb_field>();
+    slot->name = schema[i]->name;
+    slot->size = schema[i]->size;
+  }
+  m_named_record = record;
 }
 
 void kexo_reader_th::get_record(kexo_stream& stream, const udb_schema& schema,
                                 std::int64_t data_end, std::int64_t* next_pos, udb_record* record) {
   m_data_end = data_end;
-  const std::int64_t row_start = stream.tell();
-  resolve_field_names(schema);
-  record->resize(schema.size());
-  m_filled.assign(schema.size(), 0);
+  if (!is_resolved_for(schema)) resolve_field_names(schema);
+  if (!m_frame_only && (record != m_named_record || record->size() != schema.size())) name_fields(schema, record);
   m_lob_columns.clear();
   m_value_error.reset();
-  std::int64_t in_span_next = row_start;
-  const bool in_span = read_row_in_span(stream, row_start, record, &in_span_next);
-  if (!in_span) {
-    m_filled.assign(schema.size(), 0);
-    m_value_error.reset();
+  kexo_row_cursor row(stream, data_end, m_value_buf);
+  try {
+    *next_pos = m_frame_only ? read_row<true>(row, schema, record) : read_row<false>(row, schema, record);
+  } catch (...) {
+    row.leave_stream();
+    throw;
   }
-  for (std::size_t f = 0; f < m_field_columns.size() && !in_span; ++f) {
-    const field_column& field = m_field_columns[f];
+  row.finish(*next_pos);
+  if (*next_pos <= row.row_start()) throw kexo_no_progress(row.row_start());
+  if (m_value_error) {
+    tk_exception e = *m_value_error;
+    m_value_error.reset();
+    throw e;
+  }
+}
+
+// The walk that only frames rows and the decoding of rows share this one
+// reading; each gets its own copy, so that neither asks which it is per value.
+template <bool frame_only>
+std::int64_t kexo_reader_th::read_row(kexo_row_cursor& row, const udb_schema& schema, udb_record* record) {
+  const std::int64_t row_start = row.row_start();
+  for (const field_column& field : m_field_columns) {
     try {
-      read_column(stream, field, record);
+      read_column<frame_only>(row, field, record);
     } catch (const kexo_row_end&) {
       throw;
     } catch (const tk_exception& e) {
       throw kexo_in_column(e, field.column->name, row_start);
     }
   }
-  if (m_skip_blob_flag == 0 && !in_span) {
+  if (m_skip_blob_flag == 0) {
     try {
-      read_lob_section(stream, schema, record);
+      read_lob_section(row, schema, record);
     } catch (const tk_exception& e) {
       throw kexo_in_column(e, u"(LOB section)", row_start);
     }
   }
-  for (std::size_t i = 0; i < schema.size() && !m_frame_only; ++i)
-    if (!m_filled[i]) slot_for(record, static_cast<int>(i), *schema[i], schema[i]->size).set_empty();
-  *next_pos = in_span ? in_span_next : end_of_record(stream);
-  if (*next_pos <= row_start) throw kexo_no_progress(row_start);
-  if (m_value_error) {
-    tk_exception e = *m_value_error;
-    m_value_error.reset();
-    throw e;
-  }
+  if (!frame_only)
+    for (int index : m_unlisted) slot_for(record, index, *schema[index], schema[index]->size).set_empty();
+  return end_of_record(row);
 }

@@ -19,8 +19,10 @@
 // `get_ole_value`, which Data Pump rows use too. Text is decoded by the
 // dump's character sets (`set_charset`, lent by the reader).
 //
-// Every read is bounded by the data end given to `get_record` and by the end
-// of the stream; a value that would pass either fails the row with a level-0
+// A classic row is read through one kexo_row_cursor over [row start, data
+// end), whether its bytes lie in the stream's buffer or not. Every read is
+// bounded by the data end given to `get_record` and by the end of the
+// stream; a value that would pass either fails the row with a level-0
 // framing error ("Can't read record. EOF reached ..."). Errors name the byte
 // offset and the column. A classic row whose lengths hold but one of whose
 // values cannot be decoded is read to its end first, so that the value
@@ -49,6 +51,8 @@
 #include "KXR/kexo_values.h"
 #include "TK/ole_var.h"
 #include "UDB/udb_db.h"
+
+class kexo_row_cursor;
 
 // The column names of a segment's INSERT statement, in order. Each change
 // counts, so that the row decoder sees a new list without comparing it row
@@ -98,7 +102,8 @@ class kexo_reader_th {
   virtual void skip_field_description(kexo_stream& stream, udb_schema& schema) = 0;
 
   // Decodes the row at the stream's position into *record, reusing its
-  // fields: one field per schema column, at the column's index. *next_pos
+  // fields: one field per schema column, at the column's index, named once
+  // for the segment (the caller leaves the names as they are). *next_pos
   // receives where the next row begins. `data_end` is the end of the
   // table's data. Throws tk_exception (level 0 unless said otherwise) when
   // the row cannot be read; *record is then unspecified. A row whose framing
@@ -197,47 +202,72 @@ class kexo_reader_th {
   std::u16string m_text_buf;              // reused for every text
 
  private:
-  // The column's length; *implausible when no slide gave a plausible one
-  // and the length as written is taken (the value is then reported bad).
-  std::uint32_t get_field_length(kexo_stream& stream, const t_orcale_ftd& column, bool* implausible);
-  bool check_length(const t_orcale_ftd& column, std::uint32_t length) const;
-  // Whether a length that fails check_length may still frame a bad value.
-  bool may_frame_bad_value(const t_orcale_ftd& column, std::int64_t at, std::uint32_t length,
-                           const kexo_stream& stream) const;
-  // Reads one column; index -1: a left-out column, read past.
   struct field_column;
-  void read_column(kexo_stream& stream, const field_column& field, udb_record* record);
+  // The column's length where the word read is not plausible; *implausible
+  // when no slide gave a plausible one and the length as written is taken
+  // (the value is then reported bad).
+  std::uint32_t unusual_field_length(kexo_row_cursor& row, const field_column& field, std::int64_t kept,
+                                     std::uint16_t word, bool* implausible);
+  // Whether a length that is not plausible may still frame a bad value.
+  bool may_frame_bad_value(const t_orcale_ftd& column, std::int64_t at, std::uint32_t length,
+                           const kexo_row_cursor& row) const;
+  // Reads one column; index -1: a left-out column, read past.
+  // frame_only: the walk that steps over values without decoding them.
+  template <bool frame_only>
+  void read_column(kexo_row_cursor& row, const field_column& field, udb_record* record);
+  // The row's columns and LOB section; where the next row begins.
+  template <bool frame_only>
+  std::int64_t read_row(kexo_row_cursor& row, const udb_schema& schema, udb_record* record);
+  void skip_bad_value(kexo_row_cursor& row, const field_column& field, std::uint32_t n, ole_variant* out);
+  template <bool frame_only>
+  bool read_plain_value(kexo_row_cursor& row, const field_column& field, std::uint32_t n, ole_variant* out);
+  void decode_plain_value(const field_column& field, const kexo_byte_view& bytes, ole_variant* out);
+  bool is_continued(kexo_row_cursor& row, std::uint32_t n);
+  void read_streamed_value(kexo_row_cursor& row, const field_column& field, std::uint32_t n, ole_variant* out);
   void read_value(kexo_stream& stream, const field_column& field, std::uint32_t n, ole_variant* out);
   void note_value_error(const tk_exception& e, const std::u16string& column);
-  void read_lob_section(kexo_stream& stream, const udb_schema& schema, udb_record* record);
-  std::int64_t end_of_record(kexo_stream& stream);
-  // The row read by pointer from the stream's buffer, where it lies there
-  // whole and every column is framed plainly (no chunks, no LOBs, no slid
-  // lengths). False, with the stream unmoved, leaves the row to the
-  // checked stream reads, which then meet whatever made it fall back.
-  bool read_row_in_span(kexo_stream& stream, std::int64_t row_start, udb_record* record,
-                        std::int64_t* next_pos);
-  // Schema indexes of m_field_names, worked out once per segment.
+  void read_lob_section(kexo_row_cursor& row, const udb_schema& schema, udb_record* record);
+  std::int64_t end_of_record(kexo_row_cursor& row);
+  // Schema indexes of m_field_names and their length rules, worked out once
+  // per segment (and again when the character sets change).
   void resolve_field_names(const udb_schema& schema);
+  bool is_resolved_for(const udb_schema& schema) const {
+    return m_resolved_schema == &schema && m_resolved_names == m_field_names.version() &&
+           m_resolved_longest == m_charset->max_bytes_per_char(false) &&
+           m_resolved_longest_national == m_charset->max_bytes_per_char(true);
+  }
+  void set_length_rule(field_column* field) const;
+  // Gives every field of *record its column's name and size, once per
+  // record and segment rather than per row.
+  void name_fields(const udb_schema& schema, udb_record* record);
 
   kexo_charset m_own_charset;
   kexo_charset* m_charset = &m_own_charset;
   std::vector<int> m_lob_columns;  // schema indexes of this row's LOBs
-  std::vector<char> m_filled;      // which slots this row has set
   ole_variant m_scratch_value;      // where a value that is not kept goes
   // Per INSERT column: its schema index (-1 for a left-out column), its
-  // description and the encoding of its values; plain: read by
-  // read_row_in_span (not a LOB, LONG or XMLTYPE).
+  // description and the encoding of its values; plain: read from the row's
+  // bytes (not a LOB, LONG or XMLTYPE); the lengths its values may have
+  // apart from the service codes (below 32 by bit, from 32 up to longest).
   struct field_column {
     int index;
     const t_orcale_ftd* column;
     kexo_value_encoding encoding;
     bool plain;
+    std::uint32_t short_lengths = 0;
+    std::uint32_t longest = 0;
+    bool plausible(std::uint32_t length) const {
+      return length < 32 ? (short_lengths >> length & 1u) != 0 : length <= longest;
+    }
   };
   std::vector<field_column> m_field_columns;
+  std::vector<int> m_unlisted;  // schema columns the INSERT does not name
   std::optional<tk_exception> m_value_error;  // the row's first bad value
   std::uint64_t m_resolved_names = 0;  // the version of m_field_names
   const udb_schema* m_resolved_schema = nullptr;
+  int m_resolved_longest = 0;  // the character sets' longest characters
+  int m_resolved_longest_national = 0;
+  const udb_record* m_named_record = nullptr;  // the record name_fields named
 };
 
 class kexo_reader_th_7 : public kexo_reader_th {

@@ -124,6 +124,53 @@ TEST_F(row_test, multi_byte_text_up_to_the_character_sets_width_is_accepted) {
   EXPECT_EQ(field(0).get_bstr(), std::u16string(10, u'啊'));
 }
 
+// Each column's length limit is worked out once for its segment; lengths at
+// both sides of each limit, below 32 and from 32 on, are taken or refused
+// as the column's type and the character sets say.
+TEST_F(row_test, lengths_at_the_edge_of_each_columns_limit) {
+  struct length_case {
+    int oratype;
+    VARTYPE vt;
+    int size;
+    std::uint16_t database_set;
+    std::uint16_t length;
+    const char* outcome;  // read, unexpected (the row's framing is lost), bad (a bad value)
+  };
+  const length_case cases[] = {
+      {ORA_VARCHAR2, VT_BSTR, 10, 178, 10, "read"},
+      {ORA_VARCHAR2, VT_BSTR, 10, 178, 11, "unexpected"},
+      {ORA_VARCHAR2, VT_BSTR, 40, 178, 31, "read"},
+      {ORA_VARCHAR2, VT_BSTR, 40, 178, 32, "read"},
+      {ORA_VARCHAR2, VT_BSTR, 40, 178, 40, "read"},
+      {ORA_VARCHAR2, VT_BSTR, 40, 178, 41, "unexpected"},
+      {ORA_CHAR, VT_BSTR, 10, 873, 40, "read"},
+      {ORA_CHAR, VT_BSTR, 10, 873, 41, "unexpected"},
+      {ORA_NVARCHAR2, VT_BSTR, 20, 178, 40, "read"},
+      {ORA_NVARCHAR2, VT_BSTR, 20, 178, 41, "unexpected"},
+      {ORA_NUMBER, VT_R8, 8, 178, 22, "bad"},
+      {ORA_TIMESTAMP, VT_DATE, 8, 178, 12, "bad"},
+      {ORA_DATE, VT_DATE, 8, 178, 8, "bad"},
+      {ORA_DATE, VT_DATE, 8, 178, 65, "unexpected"},
+  };
+  for (const length_case& c : cases) {
+    udb_schema one{1};
+    add(one, u"C", c.oratype, c.vt, c.size);
+    names({u"C"});
+    decoder->charset().set_database(c.database_set);
+    auto s = stream_of(bytes().value(std::string(c.length, 'x')).raw({0, 0, 0xFF, 0xFF}));
+    std::string outcome = "read";
+    try {
+      decoder->get_record(*s, one, s->end(), &next, &record);
+    } catch (const tk_exception& e) {
+      outcome = e.message.rfind("Unexpected data at position: 0 ", 0) == 0 ? "unexpected"
+                : e.message.find(" bytes cannot be read") != std::string::npos ? "bad"
+                                                                                 : e.message;
+    }
+    EXPECT_EQ(outcome, c.outcome) << "oratype " << c.oratype << ", size " << c.size << ", length " << c.length;
+    if (outcome == "read" && c.vt == VT_BSTR) EXPECT_EQ(record[0]->name, u"C");
+  }
+}
+
 // The 13-byte values of TIMESTAMP WITH TIME ZONE columns used to fail the
 // length check and every record with them.
 TEST_F(row_test, timestamp_with_time_zone_column_reads_its_13_byte_values) {
