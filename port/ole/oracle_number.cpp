@@ -110,26 +110,31 @@ std::string oracle_text(double value) {
 // the powers 10^(2k+1) and 10^(2k). A positive value's exponent byte is
 // 193 + k of its first digit and its digits are stored plus one; a negative
 // value's exponent byte is 62 − k, its digits 101 − digit, and fewer than
-// 20 digits end in 102. Zero is the single byte 0x80.
+// 20 digits end in 102. Zero is the single byte 0x80. Both ways work on
+// the mantissa itself: no text, no heap, one value after another.
 std::size_t to_bytes(const DECIMAL& d, unsigned char out[max_bytes]) {
   if (d.is_zero()) {
     out[0] = 0x80;
     return 1;
   }
-  number_text n = ole_detail::from_decimal(d);
-  ole_detail::strip_trailing_zeros(n);
-  long long top = n.exponent + static_cast<long long>(n.digits.size()) - 1;  // power of the first digit
-  if (top % 2 == 0) n.digits.insert(n.digits.begin(), '0'), ++top;
-  if (n.exponent % 2 != 0) n.digits += '0';
-  const long long k = (top - 1) / 2;
-  const std::size_t pairs = n.digits.size() / 2;
+  uint128_t m = d.mantissa();
+  long long e = d.exponent();
+  while (m % 10 == 0) m /= 10, ++e;
+  unsigned char low_first[20];
+  std::size_t pairs = 0;
+  long long k = e / 2;  // base-100 exponent of the lowest digit
+  if (e % 2 != 0) {     // the last decimal digit is the upper half of its pair
+    k = (e - 1) / 2;
+    low_first[pairs++] = static_cast<unsigned char>(m % 10 * 10);
+    m /= 10;
+  }
+  for (; m != 0; m /= 100) low_first[pairs++] = static_cast<unsigned char>(m % 100);
+  k += static_cast<long long>(pairs) - 1;
   const bool negative = d.is_negative();
   std::size_t size = 0;
   out[size++] = static_cast<unsigned char>(negative ? 62 - k : 193 + k);
-  for (std::size_t i = 0; i < pairs; ++i) {
-    const int digit = (n.digits[2 * i] - '0') * 10 + (n.digits[2 * i + 1] - '0');
-    out[size++] = static_cast<unsigned char>(negative ? 101 - digit : digit + 1);
-  }
+  for (std::size_t i = pairs; i-- > 0;)
+    out[size++] = static_cast<unsigned char>(negative ? 101 - low_first[i] : low_first[i] + 1);
   if (negative && pairs < 20) out[size++] = 102;
   return size;
 }
@@ -142,18 +147,41 @@ result from_bytes(const unsigned char* bytes, std::size_t size) {
   const bool negative = (head & 0x80) == 0;
   std::size_t end = size;
   if (negative && bytes[end - 1] == 102) --end;
-  if (end - 1 > 20 || end < 2) return bad;
-  number_text n;
-  n.negative = negative;
-  for (std::size_t i = 1; i < end; ++i) {
-    const int digit = negative ? 101 - bytes[i] : bytes[i] - 1;
-    if (digit < 0 || digit > 99) return bad;
-    n.digits += static_cast<char>('0' + digit / 10);
-    n.digits += static_cast<char>('0' + digit % 10);
+  if (end < 2 || end - 1 > 20) return bad;
+  unsigned char digit[20];
+  const std::size_t count = end - 1;
+  for (std::size_t i = 0; i < count; ++i) {
+    const int v = negative ? 101 - bytes[i + 1] : bytes[i + 1] - 1;
+    if (v < 0 || v > 99) return bad;
+    digit[i] = static_cast<unsigned char>(v);
   }
+  // value = Σ digit[i] × 100^(k − i)
   const long long k = negative ? 62 - static_cast<long long>(head) : static_cast<long long>(head) - 193;
-  n.exponent = 2 * (k - static_cast<long long>(end - 2));
-  return from_number_text(std::move(n));
+  std::size_t first = 0, last = count - 1;
+  while (first < count && digit[first] == 0) ++first;
+  if (first == count) return {};
+  while (digit[last] == 0) --last;
+  const long long decimal_digits = 2 * static_cast<long long>(last - first + 1) - (digit[first] < 10) -
+                                   (digit[last] % 10 == 0);
+  const long long units = 2 * (k - static_cast<long long>(last));  // power of ten of the last digit's units
+  if (decimal_digits > DECIMAL::max_digits) {  // 39 or 40 digits: rounded as a literal is
+    number_text n;
+    n.negative = negative;
+    for (std::size_t i = first; i <= last; ++i) {
+      n.digits += static_cast<char>('0' + digit[i] / 10);
+      n.digits += static_cast<char>('0' + digit[i] % 10);
+    }
+    n.exponent = units;
+    return from_number_text(std::move(n));
+  }
+  uint128_t m = 0;
+  for (std::size_t i = first; i <= last; ++i) m = m * 100 + digit[i];
+  long long exponent = units;
+  while (m % 10 == 0) m /= 10, ++exponent;
+  const auto d = DECIMAL::make(m, static_cast<int>(exponent), negative);
+  if (d) return {*d};
+  // Outside the range: below it is zero, above it an overflow.
+  return exponent < 0 ? result{} : overflow();
 }
 
 }  // namespace oracle_number

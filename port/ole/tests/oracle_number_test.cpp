@@ -215,9 +215,24 @@ TEST(oracle_number, refuses_bytes_that_are_no_number) {
     const auto in = bytes_of(c.empty() ? c : c + " ");
     EXPECT_EQ(oracle_number::from_bytes(in.data(), in.size()).error, fault::not_a_number) << c;
   }
-  // An unnormalized form (leading zero digit) still reads as its value.
-  const auto padded = bytes_of("C2 01 02 ");
-  EXPECT_EQ(oracle_number::plain_text(oracle_number::from_bytes(padded.data(), padded.size()).value), "1");
+}
+
+TEST(oracle_number, reads_unusual_internal_forms_as_their_values) {
+  const std::vector<bytes_case> cases = {
+      {"1", "C2 01 02"},          // a leading zero digit
+      {"1", "C1 02 01 01"},       // trailing zero digits
+      {"0", "80 01 02"},          // 1e-132: below NUMBER's range
+      {"-0.01", "3F 64 66"},
+      // 40 digits: rounded half away from zero to 38.
+      {"12.345678901234567890123456789012345679",
+       "C1 0D 23 39 4F 5B 0D 23 39 4F 5B 0D 23 39 4F 5B 0D 23 39 4F 60"},
+  };
+  for (const auto& c : cases) {
+    const auto in = bytes_of(c.bytes + " ");
+    const auto r = oracle_number::from_bytes(in.data(), in.size());
+    ASSERT_TRUE(r.ok()) << c.bytes;
+    EXPECT_EQ(oracle_number::plain_text(r.value), c.text) << c.bytes;
+  }
 }
 
 }  // namespace
