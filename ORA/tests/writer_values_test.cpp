@@ -151,21 +151,27 @@ TEST_F(writer_values_test, numbers_at_the_edges_of_their_range_arrive_digit_for_
        {u"HUNDREDS", ole_variant::make_null()}},
       {{u"ID", ole_variant(5)}, {u"WIDE", decimal(largest.c_str())}, {u"MONEY", ole_variant(1e-20)},
        {u"HUNDREDS", ole_variant(12350.0)}},
+      // 38 digits whose last one lies in the upper half of a base-100 digit.
+      {{u"ID", ole_variant(6)}, {u"WIDE", decimal(u"8015908894599586806512556287012105835.7")},
+       {u"MONEY", decimal(u"999999999999999999999999999999999999.9")}, {u"HUNDREDS", ole_variant::make_null()}},
   };
   const auto back = round_trip(u"EDGES", schema, rows);
   ASSERT_EQ(back.size(), rows.size());
   const char16_t* money[] = {u"-123456789012345678901234567890123456.78", u"0.01",
-                             u"99999999999999999999999999999999999.99", u"-0.5", u"0"};
-  for (int id = 1; id <= 5; ++id) {
+                             u"99999999999999999999999999999999999.99", u"-0.5", u"0",
+                             u"999999999999999999999999999999999999.9"};
+  for (int id = 1; id <= 6; ++id) {
     SCOPED_TRACE(id);
     EXPECT_EQ(back.at(id)->at(2)->to_wstring(), ole_variant::from_wstring(money[id - 1], VT_DECIMAL).to_wstring());
   }
   EXPECT_EQ(sqlite_column("SELECT quote(WIDE) FROM EDGES ORDER BY ID"),
             (std::vector<std::string>{"text:'" + nines + "'", "text:1.0e-130",
                                       "text:'-" + nines + std::string(88, '0') + "'", "text:-1.0e-130",
-                                      "text:'" + nines + std::string(88, '0') + "'"}));
+                                      "text:'" + nines + std::string(88, '0') + "'",
+                                      "text:'8015908894599586806512556287012105835.7'"}));
   EXPECT_EQ(sqlite_column("SELECT quote(HUNDREDS) FROM EDGES ORDER BY ID"),
-            (std::vector<std::string>{"text:12400", "text:-12400", "text:12300", "text:NULL", "text:12400"}));
+            (std::vector<std::string>{"text:12400", "text:-12400", "text:12300", "text:NULL", "text:12400",
+                                      "text:NULL"}));
 }
 
 TEST_F(writer_values_test, binary_floats_keep_every_ieee_value) {

@@ -149,6 +149,7 @@ TEST_F(binds, a_number_bound_in_its_internal_form_is_stored_as_its_literal_is) {
       {"NUMBER", "12345678901234567890123456789012345678", SQLT_VNU},
       {"NUMBER", "-0.12345678901234567890123456789012345678", SQLT_VNU},
       {"NUMBER", "-1234567890123456789012345678901234567.8", SQLT_VNU},
+      {"NUMBER", "-" + nines.substr(1) + ".9", SQLT_VNU},
       {"NUMBER", "1e-130", SQLT_VNU},
       {"NUMBER", "-9." + nines.substr(1) + "e125", SQLT_VNU},
       {"NUMBER", "9." + nines.substr(1) + "e125", SQLT_NUM},

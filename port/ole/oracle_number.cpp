@@ -174,10 +174,13 @@ result from_bytes(const unsigned char* bytes, std::size_t size) {
     n.exponent = units;
     return from_number_text(std::move(n));
   }
+  // A last digit's decimal zero is left out as it comes: with it, 38
+  // digits could outgrow the mantissa.
   uint128_t m = 0;
-  for (std::size_t i = first; i <= last; ++i) m = m * 100 + digit[i];
+  for (std::size_t i = first; i < last; ++i) m = m * 100 + digit[i];
   long long exponent = units;
-  while (m % 10 == 0) m /= 10, ++exponent;
+  if (digit[last] % 10 == 0) m = m * 10 + digit[last] / 10, ++exponent;
+  else m = m * 100 + digit[last];
   const auto d = DECIMAL::make(m, static_cast<int>(exponent), negative);
   if (d) return {*d};
   // Outside the range: below it is zero, above it an overflow.

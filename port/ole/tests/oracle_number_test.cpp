@@ -170,6 +170,11 @@ TEST(oracle_number, internal_form_both_ways) {
   for (int i = 0; i < 19; ++i) largest += " 64";
   std::string most_negative = "00";
   for (int i = 0; i < 19; ++i) most_negative += " 02";
+  // 38 nines with one in the fraction: the last digit's decimal zero must
+  // not outgrow the mantissa.
+  std::string nines_with_a_fraction = "D3 0A";
+  for (int i = 0; i < 18; ++i) nines_with_a_fraction += " 64";
+  nines_with_a_fraction += " 5B";
   const std::vector<bytes_case> cases = {
       {"0", "80"},
       {"1", "C1 02"},
@@ -185,6 +190,7 @@ TEST(oracle_number, internal_form_both_ways) {
       {"9." + std::string(37, '9') + "e125", largest},
       {"-9." + std::string(37, '9') + "e125", most_negative + " 66"},
       // 38 digits that straddle 20 base-100 digits: no end byte when negative.
+      {nines38.substr(1) + ".9", nines_with_a_fraction},
       {"-1234567890123456789012345678901234567.8",
        "2C 64 4E 38 22 0C 64 4E 38 22 0C 64 4E 38 22 0C 64 4E 38 22 15"},
   };
