@@ -2,6 +2,7 @@
 #include "engine/eng_lexer.h"
 #include "engine/eng_text.h"
 #include "engine/eng_value.h"
+#include "port/ole/oracle_number.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,6 +1,7 @@
 #include "engine/eng_error.h"
 #include "engine/eng_text.h"
 #include "engine/eng_value.h"
+#include "port/ole/oracle_number.h"
 
 #include <cmath>
 #include <limits>

@@ -14,7 +14,6 @@
 #include "engine/eng_datetime.h"
 #include "engine/eng_types.h"
 #include "port/ole/decimal.h"
-#include "port/ole/oracle_number.h"
 
 #include <cstdint>
 #include <optional>
