@@ -3,9 +3,9 @@
 #include "engine/eng_ddl.h"
 #include "engine/eng_error.h"
 #include "engine/eng_lexer.h"
-#include "port/ole/oracle_number.h"
 #include "engine/eng_session.h"
 #include "engine/eng_text.h"
+#include "port/ole/oracle_number.h"
 
 namespace engine {
 
