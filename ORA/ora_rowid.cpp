@@ -68,6 +68,10 @@ std::u16string ora_get_rowid::execute_bound(std::vector<ora_value>& values,
       case f::integer:
         data = &value.integer, size = sizeof value.integer, type = SQLT_INT;
         break;
+      case f::number:
+        bound_number_bytes(value);
+        data = value.number_bytes.data(), size = value.number_bytes.size(), type = SQLT_VNU;
+        break;
       case f::binary_floating:
         data = &value.floating, size = sizeof value.floating, type = SQLT_BDOUBLE;
         break;
@@ -79,7 +83,7 @@ std::u16string ora_get_rowid::execute_bound(std::vector<ora_value>& values,
       case f::geometry:
         data = value.bytes.data(), size = value.bytes.size(), type = SQLT_BIN;
         break;
-      default:  // text, number digits, interval and XML text
+      default:  // text, interval and XML text
         data = value.text.data(), size = value.text.size() * 2;
         break;
     }

@@ -2,12 +2,14 @@
 // travelling (a literal in the text, or a placeholder).
 #include "ORA/ora_value.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "ORA/ora_literal.h"
 #include "ORA/ora_util.h"
 #include "TK/tk_excep.h"
 #include "TK/tk_utils.h"
+#include "port/ole/oracle_number.h"
 
 namespace {
 
@@ -58,6 +60,20 @@ void set_text(ora_value& out, ora_value::form kind, const std::u16string& text) 
   out.text.assign(text);
 }
 
+// A number from its plain text. A text NUMBER cannot hold (1e126 passes
+// the range check of a double) stays the literal it is, for the target to
+// refuse as it does.
+void set_number_text(ora_value& out, const std::u16string& text) {
+  const auto r = oracle_number::parse(tk_ucs2_to_utf8(text));
+  if (!r.ok()) {
+    out.kind = ora_value::form::sql;
+    out.text = text;
+    return;
+  }
+  out.kind = ora_value::form::number;
+  out.number = r.value;
+}
+
 // A literal the text alone carries; empty, '' and "" are NULL.
 void set_sql(ora_value& out, std::u16string literal) {
   if (literal.empty() || literal == u"''" || literal == u"\"\"") {
@@ -88,7 +104,7 @@ bool typed_form(ora_column_kind kind, const udb_field& field, const t_ftd& colum
                            tk_level::recoverable);
       const std::u16string digits = shortest_number_literal(value, type == VT_R4);
       if (digits == u"''") out.kind = f::null;
-      else set_text(out, f::number, digits);
+      else set_number_text(out, digits);
       return true;
     }
     case k::binary_float:
@@ -153,6 +169,11 @@ void own_form(const udb_field& field, const t_ftd& column, ora_value& out) {
     out.integer = integer_of(field);
     return;
   }
+  if (type == VT_DECIMAL) {
+    out.kind = f::number;
+    out.number = field.get_decimal();
+    return;
+  }
   if (type == VT_BSTR) {
     const std::u16string& text = field.get_bstr();
     if (text.empty()) out.kind = f::null;
@@ -174,7 +195,7 @@ void own_form(const udb_field& field, const t_ftd& column, ora_value& out) {
   if (is_numeric_literal_type(type)) {
     const std::u16string digits = number_literal(text);
     if (digits == u"''") out.kind = f::null;
-    else set_text(out, f::number, digits);
+    else set_number_text(out, digits);
     return;
   }
   set_text(out, f::text, text);
@@ -186,7 +207,7 @@ void ora_value_of(ora_column_kind kind, const udb_field& field, const t_ftd& col
   out.national = false;
   out.single = false;
   if (!typed_form(kind, field, column, out)) own_form(field, column, out);
-  if ((out.kind == ora_value::form::text || out.kind == ora_value::form::number) && out.text.empty())
+  if (out.kind == ora_value::form::text && out.text.empty())
     out.kind = ora_value::form::null;
 }
 
@@ -199,7 +220,10 @@ std::u16string literal_of(const ora_value& value) {
       const std::string digits = std::to_string(value.integer);
       return std::u16string(digits.begin(), digits.end());
     }
-    case f::number: return value.text;
+    case f::number: {
+      const std::string digits = oracle_number::plain_text(value.number);
+      return std::u16string(digits.begin(), digits.end());
+    }
     case f::binary_floating: return binary_floating_literal(value.floating, value.single);
     case f::date: return date_value_literal(value.when);
     case f::timestamp: return timestamp_value_literal(value.when, value.nanoseconds, value.zone_minutes);
@@ -220,7 +244,6 @@ char16_t shape_of(const ora_value& value) {
   using f = ora_value::form;
   switch (value.kind) {
     case f::null: return 0;
-    case f::number: return u'n';
     case f::date: return u'd';
     case f::timestamp: return value.zone_minutes ? u'z' : u't';
     case f::interval_ym: return u'y';
@@ -234,7 +257,6 @@ char16_t shape_of(const ora_value& value) {
 
 std::u16string expression_of(char16_t shape, const std::u16string& name) {
   switch (shape) {
-    case u'n': return u"TO_NUMBER(" + name + u")";
     case u'd': return u"to_date(" + name + u", '" + date_mask + u"')";
     case u't': return u"TO_TIMESTAMP(" + name + u", '" + timestamp_mask + u"')";
     case u'z': return u"TO_TIMESTAMP_TZ(" + name + u", '" + timestamp_tz_mask + u"')";
@@ -248,6 +270,13 @@ std::u16string expression_of(char16_t shape, const std::u16string& name) {
 }
 
 bool takes_bind(char16_t shape) { return shape != u'C' && shape != u'B'; }
+
+void bound_number_bytes(ora_value& value) {
+  unsigned char bytes[oracle_number::max_bytes];
+  const std::size_t size = oracle_number::to_bytes(value.number, bytes);
+  value.number_bytes[0] = static_cast<std::uint8_t>(size);
+  std::copy(bytes, bytes + size, value.number_bytes.begin() + 1);
+}
 
 void bound_date_text(const ora_value& value, std::u16string& out) {
   out = value.kind == ora_value::form::date

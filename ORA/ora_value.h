@@ -6,6 +6,7 @@
 // and the bind fields), so both ways store the same value. Plain data; the
 // table that fills it reuses one per column, row after row.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,7 +21,7 @@ struct ora_value {
     null,
     text,             // 'text' (N'text' when national)
     integer,          // a whole number that fits 64 bits
-    number,           // the decimal text of a number
+    number,           // an exact NUMBER value (`number`)
     binary_floating,  // BINARY_FLOAT / BINARY_DOUBLE
     date,             // to_date
     timestamp,        // TO_TIMESTAMP, or TO_TIMESTAMP_TZ with a zone
@@ -36,17 +37,20 @@ struct ora_value {
   form kind = form::null;
   bool national = false;
   bool single = false;  // binary_floating: BINARY_FLOAT
-  std::u16string text;  // text, number, interval, xml, sql
+  std::u16string text;  // text, interval, xml, sql
+  DECIMAL number;       // number
   std::int64_t integer = 0;
   double floating = 0;
   SYSTEMTIME when{};
   std::uint32_t nanoseconds = 0;
   std::optional<int> zone_minutes;
   std::vector<std::uint8_t> bytes;  // geometry
-  // What a placeholder is bound to: the NULL indicator, and the text of a
-  // date or timestamp.
+  // What a placeholder is bound to: the NULL indicator, the text of a
+  // date or timestamp, and a number's internal form after its length byte
+  // (OCI's SQLT_VNU).
   std::int16_t indicator = 0;
   std::u16string scratch;
+  std::array<std::uint8_t, 22> number_bytes{};
 };
 
 // Decides `out` for a non-NULL field of a column of `kind` (`column` is
@@ -63,16 +67,21 @@ std::u16string literal_of(const ora_value& value);
 bool is_bindable(const ora_value& value);
 
 // The shape of a bindable value's place in the VALUES list, one character:
-// a plain placeholder, a conversion of one (TO_NUMBER, TO_DATE ...), or a
-// constant (EMPTY_CLOB()). A NULL has no shape of its own (0): any
+// a plain placeholder (a number is bound in its internal form), a
+// conversion of one (TO_DATE, TO_TIMESTAMP ...), or a constant
+// (EMPTY_CLOB()). A NULL has no shape of its own (0): any
 // placeholder takes it. Rows of the same shapes share one statement.
 char16_t shape_of(const ora_value& value);
 // The VALUES expression of a shape for placeholder `name` (":3",
-// "TO_NUMBER(:3)", "TO_TIMESTAMP(:3, 'YYYY-MM-DD HH24:MI:SS.FF9')", or a
+// "TO_TIMESTAMP(:3, 'YYYY-MM-DD HH24:MI:SS.FF9')", or a
 // constant). Shape 0 is a plain placeholder.
 std::u16string expression_of(char16_t shape, const std::u16string& name);
 // True when the shape's expression holds a placeholder (not a constant).
 bool takes_bind(char16_t shape);
+
+// Fills `value.number_bytes` with the internal form of a number value:
+// its length, then the bytes.
+void bound_number_bytes(ora_value& value);
 
 // The text bound for a date or timestamp value (the literal's own text,
 // without quotes); `out` is reused.

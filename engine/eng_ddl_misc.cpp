@@ -3,9 +3,9 @@
 #include "engine/eng_ddl.h"
 #include "engine/eng_error.h"
 #include "engine/eng_lexer.h"
-#include "engine/eng_number.h"
 #include "engine/eng_session.h"
 #include "engine/eng_text.h"
+#include "port/ole/oracle_number.h"
 
 namespace engine {
 
@@ -26,10 +26,10 @@ void exec(session& s, const std::string& sql) {
 std::int64_t read_integer(token_reader& in) {
   bool negative = in.accept_symbol("-");
   const token& t = in.next();
-  auto d = t.kind == tok::number ? parse_decimal(t.text) : std::nullopt;
-  if (!d) throw ora_error(1722);
-  if (negative && !d->is_zero()) d->negative = true;
-  return to_int64(*d).value_or(negative ? INT64_MIN : INT64_MAX);
+  const auto d = t.kind == tok::number ? oracle_number::parse(t.text) : oracle_number::result{};
+  if (t.kind != tok::number || d.error == oracle_number::fault::not_a_number) throw ora_error(1722);
+  const auto v = d.ok() ? (negative ? oracle_number::negated(d.value) : d.value).to_int64() : std::nullopt;
+  return v.value_or(negative ? INT64_MIN : INT64_MAX);
 }
 
 }  // namespace
@@ -113,9 +113,10 @@ void create_sequence(ddl_input d) {
     else if (d.in.accept_word("MINVALUE")) min_value = std::to_string(read_integer(d.in));
     else if (d.in.accept_word("MAXVALUE")) {
       const token& t = d.in.peek();
-      auto v = t.kind == tok::number ? parse_decimal(t.text) : std::nullopt;
-      if (!v) throw ora_error(1722);
-      max_value = to_plain_text(*v);
+      const auto v = t.kind == tok::number ? oracle_number::parse(t.text) : oracle_number::result{};
+      if (t.kind != tok::number || v.error == oracle_number::fault::not_a_number) throw ora_error(1722);
+      if (!v.ok()) throw ora_error(1426);
+      max_value = oracle_number::plain_text(v.value);
       d.in.next();
     } else if (d.in.accept_word("CACHE")) read_integer(d.in);
     else if (!(d.in.accept_word("NOMINVALUE") || d.in.accept_word("NOMAXVALUE") || d.in.accept_word("CYCLE") ||

@@ -2,6 +2,7 @@
 #include "engine/eng_lexer.h"
 #include "engine/eng_text.h"
 #include "engine/eng_value.h"
+#include "port/ole/oracle_number.h"
 
 #include <charconv>
 #include <cmath>
@@ -57,13 +58,22 @@ literal read_interval(token_reader& in) {
   return convert_text(conversion::interval, std::move(text), {});
 }
 
+// The NUMBER a literal or a converted text stands for: ORA-01722 for what
+// is no number, ORA-01426 beyond NUMBER's range.
+DECIMAL number_literal(std::string_view text) {
+  const auto r = oracle_number::parse(text);
+  if (r.error == oracle_number::fault::not_a_number) throw ora_error(1722);
+  if (!r.ok()) throw ora_error(1426);
+  return r.value;
+}
+
 // CHR(n): the character of code n in the database character set (UTF-8
 // here: the bytes of n, high byte first, as Oracle's CHR gives them).
 literal read_chr(token_reader& in) {
   in.expect_symbol("(");
   const token& t = in.next();
-  auto d = t.kind == tok::number ? parse_decimal(t.text) : std::nullopt;
-  auto code = d ? to_int64(*d) : std::nullopt;
+  const auto d = t.kind == tok::number ? oracle_number::parse(t.text) : oracle_number::result{};
+  auto code = t.kind == tok::number && d.ok() ? d.value.to_int64() : std::nullopt;
   if (!code || *code < 0 || *code > 0xFFFFFFFF) throw ora_error(1722);
   in.expect_symbol(")");
   std::string bytes;
@@ -197,11 +207,8 @@ literal convert_text(conversion how, std::string text, std::string_view mask) {
       v.text = std::move(text);
       return v;
     case conversion::number: {
-      auto d = parse_decimal(text);
-      if (!d) throw ora_error(1722);
-      if (d->is_zero()) d->negative = false;
       v.k = literal::kind::number;
-      v.number = std::move(*d);
+      v.number = number_literal(text);
       return v;
     }
     case conversion::date:
@@ -250,11 +257,9 @@ literal read_primary(token_reader& in, const std::string& user) {
         if (negative) binary->floating = -binary->floating;
         return *binary;
       }
-      auto d = parse_decimal(t.text);
-      if (!d) throw ora_error(1722);
       v.k = literal::kind::number;
-      v.number = *d;
-      if (negative && !v.number.is_zero()) v.number.negative = !v.number.negative;
+      v.number = number_literal(t.text);
+      if (negative) v.number = oracle_number::negated(v.number);
       return v;
     }
     case tok::string:
@@ -278,7 +283,7 @@ literal read_primary(token_reader& in, const std::string& user) {
           return inner;
         }
         if (inner.k != literal::kind::number) throw ora_error(1722);
-        if (!inner.number.is_zero()) inner.number.negative = !inner.number.negative;
+        inner.number = oracle_number::negated(inner.number);
         return inner;
       }
       [[fallthrough]];

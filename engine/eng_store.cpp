@@ -1,6 +1,7 @@
 #include "engine/eng_error.h"
 #include "engine/eng_text.h"
 #include "engine/eng_value.h"
+#include "port/ole/oracle_number.h"
 
 #include <cmath>
 #include <limits>
@@ -46,61 +47,63 @@ stored_value blob_value(std::string bytes) {
   return v;
 }
 
-decimal number_of(const literal& value, const ora_type& type) {
+// A NUMBER literal's value; ORA-01426 beyond NUMBER's range.
+DECIMAL number_of(const literal& value, const ora_type& type) {
   if (value.k == lk::number) return value.number;
+  oracle_number::result r;
   if (value.k == lk::floating) {
     // NUMBER has no NaN or infinity.
     if (!std::isfinite(value.floating)) throw ora_error(1426);
-    return decimal_from_double(value.floating);
+    r = oracle_number::from_double(value.floating);
+  } else if (value.k == lk::text) {
+    r = oracle_number::parse(value.text);
+    if (r.error == oracle_number::fault::not_a_number) throw ora_error(1722);
+  } else {
+    inconsistent(type, value.k);
   }
-  if (value.k == lk::text) {
-    auto d = parse_decimal(value.text);
-    if (!d) throw ora_error(1722);
-    return *d;
-  }
-  inconsistent(type, value.k);
+  if (!r.ok()) throw ora_error(1426);
+  return r.value;
 }
 
 // SQLite compares a value as a number only when it is stored as one:
 // integers that fit 64 bits are INTEGER, other values of at most 15
 // significant digits REAL (a double holds 15 digits exactly and gives them
 // back, see number_value in oci_fetch), and only wider ones exact TEXT.
-stored_value number_storage(const decimal& d) {
+stored_value number_storage(const DECIMAL& d) {
   stored_value v;
-  if (auto i = to_int64(d)) {
+  if (auto i = d.to_int64()) {
     v.k = stored_value::kind::integer;
     v.integer = *i;
     return v;
   }
-  if (d.digits.size() <= exact_real_digits) {
-    const double real = to_double(d);
+  if (static_cast<std::size_t>(d.digits()) <= exact_real_digits) {
+    const double real = d.to_double();
     if (std::isfinite(real) && real != 0) {
       v.k = stored_value::kind::real;
       v.real = real;
       return v;
     }
   }
-  return text_value(to_plain_text(d));
+  return text_value(oracle_number::plain_text(d));
 }
 
+// Every NUMBER value has at most 38 significant digits and lies within
+// NUMBER's range (literals are made so); a precision and scale round it
+// half away from zero to the scale and bound its integer digits.
 stored_value store_number(const literal& value, const ora_type& type) {
-  decimal d = number_of(value, type);
+  DECIMAL d = number_of(value, type);
   if (type.precision >= 0) {
-    round_to_scale(d, type.scale);
-    if (!d.is_zero() && d.integer_digits() > type.precision - type.scale) throw ora_error(1438);
-  } else {
-    round_to_significant(d, 40);
-    if (!d.is_zero() && d.integer_digits() > 126) throw ora_error(1426);
-    if (!d.is_zero() && d.integer_digits() < -129) d = decimal{};
+    if (!oracle_number::round_to_scale(d, type.scale)) throw ora_error(1438);
+    if (!d.is_zero() && oracle_number::integer_digits(d) > type.precision - type.scale) throw ora_error(1438);
   }
   return number_storage(d);
 }
 
 // FLOAT(b) is a NUMBER of b binary digits: exact, stored as NUMBER is.
 stored_value store_float(const literal& value, const ora_type& type) {
-  decimal d = number_of(value, type);
-  round_to_significant(d, static_cast<int>(std::ceil(type.precision * 0.30103)));
-  if (!d.is_zero() && d.integer_digits() > 126) throw ora_error(1426);
+  DECIMAL d = number_of(value, type);
+  if (!oracle_number::round_to_significant(d, static_cast<int>(std::ceil(type.precision * 0.30103))))
+    throw ora_error(1426);
   return number_storage(d);
 }
 
@@ -110,7 +113,7 @@ stored_value store_binary(const literal& value, const ora_type& type) {
   double real = 0;
   if (value.k == lk::floating) real = value.floating;
   else if (value.k == lk::text && parse_floating_text(value.text)) real = *parse_floating_text(value.text);
-  else real = to_double(number_of(value, type));
+  else real = number_of(value, type).to_double();
   if (type.kind == ora_kind::binary_float) {
     if (std::isfinite(real) && std::fabs(real) > std::numeric_limits<float>::max())
       throw ora_error(1426);
@@ -244,7 +247,7 @@ stored_value store_bytes(const literal& value, const ora_type& type, const colum
 std::string floating_text(double value) {
   if (std::isnan(value)) return "Nan";
   if (std::isinf(value)) return value < 0 ? "-Inf" : "Inf";
-  return to_oracle_text(decimal_from_double(value));
+  return oracle_number::oracle_text(value);
 }
 
 std::optional<double> parse_floating_text(std::string_view text) {
@@ -258,7 +261,7 @@ std::string text_of_literal(const literal& value) {
   switch (value.k) {
     case lk::text:
     case lk::interval: return value.text;
-    case lk::number: return to_oracle_text(value.number);
+    case lk::number: return oracle_number::oracle_text(value.number);
     case lk::floating: return floating_text(value.floating);
     case lk::date: return format_date(value.when);
     case lk::timestamp: return format_timestamp(value.when, 6);

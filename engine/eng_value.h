@@ -12,8 +12,8 @@
 // Thread use: plain values; any thread.
 
 #include "engine/eng_datetime.h"
-#include "engine/eng_number.h"
 #include "engine/eng_types.h"
+#include "port/ole/decimal.h"
 
 #include <cstdint>
 #include <optional>
@@ -31,7 +31,7 @@ struct literal {
     empty_blob
   };
   kind k = kind::null;
-  decimal number;
+  DECIMAL number;
   double floating = 0;  // a binary literal (1.5E+300d, BINARY_DOUBLE_NAN ...)
   std::string text;     // text, interval text, or bytes for raw
   datetime when;

@@ -1,7 +1,7 @@
 #include "engine/oci_fetch.h"
 
 #include "engine/eng_error.h"
-#include "engine/eng_number.h"
+#include "port/ole/oracle_number.h"
 #include "engine/eng_text.h"
 
 #include <charconv>
@@ -13,16 +13,20 @@ namespace engine::oci {
 
 namespace {
 
-decimal number_value(const stored_value& v) {
+DECIMAL number_value(const stored_value& v) {
   switch (v.k) {
-    case stored_value::kind::integer: return decimal_from_int(v.integer);
-    case stored_value::kind::real:
+    case stored_value::kind::integer: return DECIMAL::from_int64(v.integer);
+    case stored_value::kind::real: {
       if (!std::isfinite(v.real)) throw ora_error(1426);
-      return decimal_from_double(v.real);
+      const auto r = oracle_number::from_double(v.real);
+      if (!r.ok()) throw ora_error(1426);
+      return r.value;
+    }
     case stored_value::kind::text: {
-      auto d = parse_decimal(v.bytes);
-      if (!d) throw ora_error(1722);
-      return *d;
+      const auto r = oracle_number::parse(v.bytes);
+      if (r.error == oracle_number::fault::not_a_number) throw ora_error(1722);
+      if (!r.ok()) throw ora_error(1426);
+      return r.value;
     }
     default: throw ora_error(932);
   }
@@ -65,9 +69,9 @@ void put_scalar(define_handle& d, T value) {
 }
 
 void put_integer(define_handle& d, const stored_value& v) {
-  decimal n = number_value(v);
-  round_to_scale(n, 0);
-  auto i = to_int64(n);
+  DECIMAL n = number_value(v);
+  oracle_number::round_to_scale(n, 0);
+  auto i = n.to_int64();
   if (!i) throw ora_error::with_text(1455, "converting column overflows integer datatype");
   bool is_unsigned = d.data_type == SQLT_UIN;
   auto fits = [&](std::int64_t lo, std::int64_t hi) {
@@ -85,7 +89,7 @@ double floating_value(const stored_value& v) {
   if (v.k == stored_value::kind::real) return v.real;
   if (v.k == stored_value::kind::text)
     if (auto special = parse_floating_text(v.bytes)) return *special;
-  return to_double(number_value(v));
+  return number_value(v).to_double();
 }
 
 void put_float(define_handle& d, const stored_value& v) {
@@ -171,22 +175,22 @@ sword fill_one(define_handle& d, stmt_handle& s) {
 std::string value_text(const stored_value& v, const ora_type& type) {
   switch (type.kind) {
     case ora_kind::number:
-    case ora_kind::float_: return to_oracle_text(number_value(v));
+    case ora_kind::float_: return oracle_number::oracle_text(number_value(v));
     case ora_kind::binary_float: {
       // The shortest text of the float itself, not of its widened double.
       const double x = floating_value(v);
       if (!std::isfinite(x)) return floating_text(x);
       char buf[32];
       auto [p, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<float>(x));
-      auto d = parse_decimal(std::string_view(buf, static_cast<std::size_t>(p - buf)));
-      return d ? to_oracle_text(*d) : floating_text(x);
+      const auto d = oracle_number::parse(std::string_view(buf, static_cast<std::size_t>(p - buf)));
+      return d.ok() ? oracle_number::oracle_text(d.value) : floating_text(x);
     }
     case ora_kind::binary_double: return floating_text(floating_value(v));
     default: break;
   }
   if (v.k == stored_value::kind::blob) return bytes_to_hex_text(v.bytes);
   if (v.k == stored_value::kind::integer) return std::to_string(v.integer);
-  if (v.k == stored_value::kind::real) return to_oracle_text(decimal_from_double(v.real));
+  if (v.k == stored_value::kind::real) return oracle_number::oracle_text(v.real);
   return v.bytes;
 }
 

@@ -7,6 +7,7 @@
 #include "engine/oci_fetch.h"
 #include "engine/oci_handles.h"
 #include "port/oci/oci_exports.h"
+#include "port/ole/oracle_number.h"
 
 #include <algorithm>
 #include <cstring>
@@ -71,8 +72,26 @@ T read_scalar(const void* bytes) {
   return value;
 }
 
+// A NUMBER in Oracle's internal form: SQLT_NUM's bytes as they are,
+// SQLT_VNU's after their length byte.
+literal number_bound(const unsigned char* bytes, std::size_t size, bool length_first) {
+  if (length_first) {
+    if (size == 0 || bytes[0] >= size) throw ora_error(3115, "a NUMBER bind shorter than its length byte");
+    size = bytes[0];
+    ++bytes;
+  }
+  const auto r = oracle_number::from_bytes(bytes, size);
+  if (r.error == oracle_number::fault::not_a_number) throw ora_error(1722);
+  if (!r.ok()) throw ora_error(1426);
+  literal v;
+  v.k = literal::kind::number;
+  v.number = r.value;
+  return v;
+}
+
 // The value bound to a placeholder, as its data type gives it: text
-// (SQLT_CHR, SQLT_STR, ...), integers, binary floating numbers, bytes.
+// (SQLT_CHR, SQLT_STR, ...), integers, NUMBER's internal form, binary
+// floating numbers, bytes.
 literal bound_value(const bind_handle& b, const env_handle* env) {
   literal v;
   if (b.indicator && *static_cast<const sb2*>(b.indicator) == -1) return v;
@@ -99,12 +118,14 @@ literal bound_value(const bind_handle& b, const env_handle* env) {
     case SQLT_INT:
       v.k = literal::kind::number;
       switch (size) {
-        case 1: v.number = decimal_from_int(read_scalar<std::int8_t>(bytes)); return v;
-        case 2: v.number = decimal_from_int(read_scalar<std::int16_t>(bytes)); return v;
-        case 4: v.number = decimal_from_int(read_scalar<std::int32_t>(bytes)); return v;
-        case 8: v.number = decimal_from_int(read_scalar<std::int64_t>(bytes)); return v;
+        case 1: v.number = DECIMAL::from_int64(read_scalar<std::int8_t>(bytes)); return v;
+        case 2: v.number = DECIMAL::from_int64(read_scalar<std::int16_t>(bytes)); return v;
+        case 4: v.number = DECIMAL::from_int64(read_scalar<std::int32_t>(bytes)); return v;
+        case 8: v.number = DECIMAL::from_int64(read_scalar<std::int64_t>(bytes)); return v;
         default: throw ora_error(3115, "an integer bind of " + std::to_string(size) + " bytes");
       }
+    case SQLT_NUM: return number_bound(bytes, size, false);
+    case SQLT_VNU: return number_bound(bytes, size, true);
     case SQLT_BFLOAT:
     case SQLT_IBFLOAT:
       if (size != sizeof(float)) throw ora_error(3115, "a BINARY_FLOAT bind of " + std::to_string(size) + " bytes");

@@ -129,6 +129,51 @@ TEST_F(writer_values_test, numbers_compare_as_numbers_and_read_back_exactly) {
                                       "real:0.100000", "integer:123456789012345", "real:0.100000"}));
 }
 
+// NUMBER's whole range travels to the engine as its exact value: 38 digits,
+// the smallest and largest magnitudes of either sign, and a value the
+// column's negative scale rounds half away from zero.
+TEST_F(writer_values_test, numbers_at_the_edges_of_their_range_arrive_digit_for_digit) {
+  const std::string nines(38, '9');
+  const std::u16string largest = u"9." + std::u16string(37, u'9') + u"e125";
+  udb_schema schema(0);
+  schema.push_back(column(u"ID", VT_I4, 0, true));
+  schema.push_back(column(u"WIDE", VT_DECIMAL, 0, false, {}, ole_variant(), u"NUMBER"));
+  schema.push_back(column(u"MONEY", VT_DECIMAL, 0, false, decimal_traits(38, 2), ole_variant(), u"NUMBER(38,2)"));
+  schema.push_back(column(u"HUNDREDS", VT_DECIMAL, 0, false, {}, ole_variant(), u"NUMBER(5,-2)"));
+  const std::vector<row_values> rows = {
+      {{u"ID", ole_variant(1)}, {u"WIDE", decimal(std::u16string(38, u'9').c_str())},
+       {u"MONEY", decimal(u"-123456789012345678901234567890123456.78")}, {u"HUNDREDS", decimal(u"12350")}},
+      {{u"ID", ole_variant(2)}, {u"WIDE", decimal(u"1e-130")}, {u"MONEY", decimal(u"0.01")},
+       {u"HUNDREDS", decimal(u"-12350")}},
+      {{u"ID", ole_variant(3)}, {u"WIDE", decimal((u"-" + largest).c_str())},
+       {u"MONEY", decimal(u"99999999999999999999999999999999999.99")}, {u"HUNDREDS", decimal(u"12349.99")}},
+      {{u"ID", ole_variant(4)}, {u"WIDE", decimal(u"-1e-130")}, {u"MONEY", decimal(u"-0.5")},
+       {u"HUNDREDS", ole_variant::make_null()}},
+      {{u"ID", ole_variant(5)}, {u"WIDE", decimal(largest.c_str())}, {u"MONEY", ole_variant(1e-20)},
+       {u"HUNDREDS", ole_variant(12350.0)}},
+      // 38 digits whose last one lies in the upper half of a base-100 digit.
+      {{u"ID", ole_variant(6)}, {u"WIDE", decimal(u"8015908894599586806512556287012105835.7")},
+       {u"MONEY", decimal(u"999999999999999999999999999999999999.9")}, {u"HUNDREDS", ole_variant::make_null()}},
+  };
+  const auto back = round_trip(u"EDGES", schema, rows);
+  ASSERT_EQ(back.size(), rows.size());
+  const char16_t* money[] = {u"-123456789012345678901234567890123456.78", u"0.01",
+                             u"99999999999999999999999999999999999.99", u"-0.5", u"0",
+                             u"999999999999999999999999999999999999.9"};
+  for (int id = 1; id <= 6; ++id) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(back.at(id)->at(2)->to_wstring(), ole_variant::from_wstring(money[id - 1], VT_DECIMAL).to_wstring());
+  }
+  EXPECT_EQ(sqlite_column("SELECT quote(WIDE) FROM EDGES ORDER BY ID"),
+            (std::vector<std::string>{"text:'" + nines + "'", "text:1.0e-130",
+                                      "text:'-" + nines + std::string(88, '0') + "'", "text:-1.0e-130",
+                                      "text:'" + nines + std::string(88, '0') + "'",
+                                      "text:'8015908894599586806512556287012105835.7'"}));
+  EXPECT_EQ(sqlite_column("SELECT quote(HUNDREDS) FROM EDGES ORDER BY ID"),
+            (std::vector<std::string>{"text:12400", "text:-12400", "text:12300", "text:NULL", "text:12400",
+                                      "text:NULL"}));
+}
+
 TEST_F(writer_values_test, binary_floats_keep_every_ieee_value) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "port/ole/oracle_number.h"
+
 namespace engine_test {
 namespace {
 
@@ -32,6 +34,17 @@ bound scalar(ub2 type, T value) {
 }
 
 bound null_value() { return {SQLT_CHR, {}, true}; }
+
+// A number in Oracle's internal form: SQLT_VNU puts its length first.
+bound internal_number(ub2 type, const std::string& text) {
+  unsigned char bytes[oracle_number::max_bytes];
+  const auto value = oracle_number::parse(text);
+  EXPECT_TRUE(value.ok()) << text;
+  const std::size_t size = oracle_number::to_bytes(value.value, bytes);
+  std::string out(reinterpret_cast<const char*>(bytes), size);
+  if (type == SQLT_VNU) out.insert(out.begin(), static_cast<char>(size));
+  return {type, out};
+}
 
 class binds : public ::testing::Test {
  protected:
@@ -123,6 +136,68 @@ TEST_F(binds, a_bound_value_is_stored_as_its_literal_is) {
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1], rows[0]);
   }
+}
+
+TEST_F(binds, a_number_bound_in_its_internal_form_is_stored_as_its_literal_is) {
+  const std::string nines(38, '9');
+  struct case_ {
+    const char* type;
+    std::string literal;
+    ub2 bind_type;
+  };
+  const std::vector<case_> cases = {
+      {"NUMBER", "12345678901234567890123456789012345678", SQLT_VNU},
+      {"NUMBER", "-0.12345678901234567890123456789012345678", SQLT_VNU},
+      {"NUMBER", "-1234567890123456789012345678901234567.8", SQLT_VNU},
+      {"NUMBER", "-" + nines.substr(1) + ".9", SQLT_VNU},
+      {"NUMBER", "1e-130", SQLT_VNU},
+      {"NUMBER", "-9." + nines.substr(1) + "e125", SQLT_VNU},
+      {"NUMBER", "9." + nines.substr(1) + "e125", SQLT_NUM},
+      {"NUMBER", "0", SQLT_NUM},
+      {"NUMBER", "-1.5", SQLT_NUM},
+      {"NUMBER(5,-2)", "12350", SQLT_VNU},
+      {"NUMBER(5,-2)", "-12350", SQLT_VNU},
+      {"NUMBER(7,2)", "-0.005", SQLT_VNU},
+      {"FLOAT(10)", "0.123456", SQLT_VNU},
+      {"VARCHAR2(10)", "0.5", SQLT_VNU},
+      {"BINARY_DOUBLE", "0.1", SQLT_VNU},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const case_& k = cases[i];
+    SCOPED_TRACE(std::string(k.type) + " " + k.literal);
+    const std::string table = "\"T" + std::to_string(i) + "\"";
+    ASSERT_EQ(c.exec("CREATE TABLE " + table + " (\"K\" NUMBER(1), \"V\" " + k.type + ")"), OCI_SUCCESS)
+        << c.error_text();
+    ASSERT_TRUE(c.insert("INSERT INTO " + table + " (\"K\", \"V\") VALUES(1, " + k.literal +
+                         ") RETURNING ROWID INTO :1"))
+        << c.error_text();
+    ASSERT_EQ(prepare("INSERT INTO " + table + " (\"K\", \"V\") VALUES(2, :1)"), OCI_SUCCESS);
+    std::vector<bound> values = {internal_number(k.bind_type, k.literal)};
+    ASSERT_EQ(execute(values), OCI_SUCCESS) << c.error_text();
+    const std::vector<row> rows = c.query("SELECT \"V\" FROM " + table + " ORDER BY \"K\"");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1], rows[0]);
+  }
+  // A value beyond the column's precision, bytes that are no number, a
+  // length byte beyond the buffer: the row is refused.
+  c.exec("CREATE TABLE \"BAD\" (\"V\" NUMBER(5,-2))");
+  ASSERT_EQ(prepare("INSERT INTO \"BAD\" (\"V\") VALUES(:1)"), OCI_SUCCESS);
+  struct refusal {
+    bound value;
+    sb4 code;
+  };
+  std::vector<refusal> refusals = {
+      {internal_number(SQLT_VNU, "9999950"), 1438},
+      {{SQLT_NUM, "\xFF\x65"}, 1722},
+      {{SQLT_VNU, std::string("\x02\xC1\x00", 3)}, 1722},
+      {{SQLT_VNU, "\x05\xC1\x02"}, 3115},
+  };
+  for (auto& r : refusals) {
+    std::vector<bound> values = {r.value};
+    EXPECT_EQ(execute(values), OCI_ERROR);
+    EXPECT_EQ(c.error_code(), r.code);
+  }
+  EXPECT_EQ(c.query("SELECT COUNT(*) FROM \"BAD\""), (std::vector<row>{{"0"}}));
 }
 
 TEST_F(binds, one_prepared_statement_takes_row_after_row_and_returns_each_rowid) {

@@ -73,7 +73,11 @@ std::optional<number_text> parse_number_text(std::string_view text) {
   return n;
 }
 
-void round_half_even(number_text& n, long long target) {
+namespace {
+
+// Drops digits so that exponent >= target; a dropped half rounds up when
+// `half_away` or when the kept digits are odd.
+void round_digits(number_text& n, long long target, bool half_away) {
   if (n.exponent >= target) return;
   const long long k = target - n.exponent;  // digits to drop
   const long long len = static_cast<long long>(n.digits.size());
@@ -85,7 +89,7 @@ void round_half_even(number_text& n, long long target) {
     const bool rest_nonzero =
         n.digits.find_first_not_of('0', static_cast<std::size_t>(len - k + 1)) != std::string::npos;
     const bool kept_odd = !kept.empty() && ((kept.back() - '0') % 2 == 1);
-    up = first > '5' || (first == '5' && (rest_nonzero || kept_odd));
+    up = first > '5' || (first == '5' && (half_away || rest_nonzero || kept_odd));
   }
   if (up) increment(kept);
   const auto nz = kept.find_first_not_of('0');
@@ -94,15 +98,23 @@ void round_half_even(number_text& n, long long target) {
   if (n.digits.empty()) n.negative = false;
 }
 
-void round_to_digits(number_text& n, int max_digits) {
+void to_digits(number_text& n, int max_digits, bool half_away) {
   const long long len = static_cast<long long>(n.digits.size());
   if (len <= max_digits) return;
-  round_half_even(n, n.exponent + (len - max_digits));
+  round_digits(n, n.exponent + (len - max_digits), half_away);
   if (static_cast<long long>(n.digits.size()) > max_digits) {  // 99…9 carried to 100…0
     n.digits.pop_back();
     ++n.exponent;
   }
 }
+
+}  // namespace
+
+void round_half_even(number_text& n, long long target) { round_digits(n, target, false); }
+
+void round_to_digits(number_text& n, int max_digits) { to_digits(n, max_digits, false); }
+
+void round_half_away_to_digits(number_text& n, int max_digits) { to_digits(n, max_digits, true); }
 
 void strip_trailing_zeros(number_text& n) {
   while (!n.digits.empty() && n.digits.back() == '0') {

@@ -30,6 +30,8 @@ void round_half_even(number_text& n, long long target_exponent);
 
 // Rounds to at most `max_digits` significant digits, half to even.
 void round_to_digits(number_text& n, int max_digits);
+// The same, half away from zero (Oracle's rounding).
+void round_half_away_to_digits(number_text& n, int max_digits);
 
 // Removes trailing zeros of the digits, raising the exponent.
 void strip_trailing_zeros(number_text& n);

@@ -1,0 +1,190 @@
+#include "port/ole/oracle_number.h"
+
+#include <charconv>
+
+#include "port/ole/number_text.h"
+
+using ole_detail::number_text;
+
+namespace oracle_number {
+
+namespace {
+
+uint128_t pow10(long long n) {
+  uint128_t v = 1;
+  for (long long i = 0; i < n; ++i) v *= 10;
+  return v;
+}
+
+result overflow() { return {DECIMAL(), fault::overflow}; }
+
+// The NUMBER of a digit string: 38 significant digits at most, rounded half
+// away from zero; zero below NUMBER's smallest magnitude.
+result from_number_text(number_text n) {
+  const auto lead = n.digits.find_first_not_of('0');
+  if (lead == std::string::npos) return {};
+  n.digits.erase(0, lead);
+  ole_detail::round_half_away_to_digits(n, DECIMAL::max_digits);
+  ole_detail::strip_trailing_zeros(n);
+  if (n.digits.empty()) return {};
+  const long long adjusted = n.exponent + static_cast<long long>(n.digits.size()) - 1;
+  if (adjusted < DECIMAL::min_adjusted_exponent) return {};
+  if (adjusted > DECIMAL::max_adjusted_exponent) return overflow();
+  const auto m = ole_detail::to_u128(n.digits, 0);
+  const auto d = m ? DECIMAL::make(*m, static_cast<int>(n.exponent), n.negative,
+                                   static_cast<int>(n.digits.size()))
+                   : std::nullopt;
+  if (!d) return overflow();
+  return {*d};
+}
+
+// Drops the digits below 10^target, rounding half away from zero.
+bool round_at(DECIMAL& d, long long target) {
+  if (d.is_zero() || d.exponent() >= target) return true;
+  const long long drop = target - d.exponent();
+  uint128_t q = 0;
+  if (drop <= DECIMAL::max_digits) {  // else the whole mantissa is below half a unit
+    const uint128_t unit = pow10(drop);
+    q = d.mantissa() / unit;
+    const uint128_t rest = d.mantissa() % unit;
+    if (rest >= unit - rest) ++q;
+  }
+  if (q == 0) {
+    d = DECIMAL();
+    return true;
+  }
+  while (q % 10 == 0) q /= 10, ++target;
+  const auto r = DECIMAL::make(q, static_cast<int>(target), d.is_negative());
+  if (!r) return false;
+  d = *r;
+  return true;
+}
+
+std::string without_leading_zero(std::string s) {
+  const std::size_t at = s[0] == '-' ? 1 : 0;
+  if (s.compare(at, 2, "0.") == 0) s.erase(at, 1);
+  return s;
+}
+
+}  // namespace
+
+result parse(std::string_view text) {
+  auto n = ole_detail::parse_number_text(text);
+  if (!n) return {DECIMAL(), fault::not_a_number};
+  return from_number_text(std::move(*n));
+}
+
+result from_double(double value) {
+  char buf[64];
+  const auto written = std::to_chars(buf, buf + sizeof buf, value);
+  return parse(std::string_view(buf, static_cast<std::size_t>(written.ptr - buf)));
+}
+
+DECIMAL negated(const DECIMAL& d) {
+  if (d.is_zero()) return d;
+  return *DECIMAL::make(d.mantissa(), d.exponent(), !d.is_negative());
+}
+
+bool round_to_scale(DECIMAL& d, int scale) { return round_at(d, -static_cast<long long>(scale)); }
+
+bool round_to_significant(DECIMAL& d, int count) {
+  const int digits = d.digits();
+  if (d.is_zero() || digits <= count) return true;
+  return round_at(d, static_cast<long long>(d.exponent()) + digits - count);
+}
+
+int integer_digits(const DECIMAL& d) { return d.digits() + d.exponent(); }
+
+std::string plain_text(const DECIMAL& d) { return d.to_string(); }
+
+std::string oracle_text(const DECIMAL& d) { return without_leading_zero(d.to_string()); }
+
+std::string oracle_text(double value) {
+  char buf[64];
+  const auto written = std::to_chars(buf, buf + sizeof buf, value);
+  const auto n = ole_detail::parse_number_text(std::string_view(buf, static_cast<std::size_t>(written.ptr - buf)));
+  return without_leading_zero(n ? ole_detail::plain_text(*n) : std::string("0"));
+}
+
+// The digits pair up around the decimal point: each base-100 digit holds
+// the powers 10^(2k+1) and 10^(2k). A positive value's exponent byte is
+// 193 + k of its first digit and its digits are stored plus one; a negative
+// value's exponent byte is 62 − k, its digits 101 − digit, and fewer than
+// 20 digits end in 102. Zero is the single byte 0x80. Both ways work on
+// the mantissa itself: no text, no heap, one value after another.
+std::size_t to_bytes(const DECIMAL& d, unsigned char out[max_bytes]) {
+  if (d.is_zero()) {
+    out[0] = 0x80;
+    return 1;
+  }
+  uint128_t m = d.mantissa();
+  long long e = d.exponent();
+  while (m % 10 == 0) m /= 10, ++e;
+  unsigned char low_first[20];
+  std::size_t pairs = 0;
+  long long k = e / 2;  // base-100 exponent of the lowest digit
+  if (e % 2 != 0) {     // the last decimal digit is the upper half of its pair
+    k = (e - 1) / 2;
+    low_first[pairs++] = static_cast<unsigned char>(m % 10 * 10);
+    m /= 10;
+  }
+  for (; m != 0; m /= 100) low_first[pairs++] = static_cast<unsigned char>(m % 100);
+  k += static_cast<long long>(pairs) - 1;
+  const bool negative = d.is_negative();
+  std::size_t size = 0;
+  out[size++] = static_cast<unsigned char>(negative ? 62 - k : 193 + k);
+  for (std::size_t i = pairs; i-- > 0;)
+    out[size++] = static_cast<unsigned char>(negative ? 101 - low_first[i] : low_first[i] + 1);
+  if (negative && pairs < 20) out[size++] = 102;
+  return size;
+}
+
+result from_bytes(const unsigned char* bytes, std::size_t size) {
+  const result bad{DECIMAL(), fault::not_a_number};
+  if (size == 0 || size > max_bytes) return bad;
+  const unsigned char head = bytes[0];
+  if (size == 1) return head == 0x80 ? result{} : bad;  // the bare 0x00 is minus infinity
+  const bool negative = (head & 0x80) == 0;
+  std::size_t end = size;
+  if (negative && bytes[end - 1] == 102) --end;
+  if (end < 2 || end - 1 > 20) return bad;
+  unsigned char digit[20];
+  const std::size_t count = end - 1;
+  for (std::size_t i = 0; i < count; ++i) {
+    const int v = negative ? 101 - bytes[i + 1] : bytes[i + 1] - 1;
+    if (v < 0 || v > 99) return bad;
+    digit[i] = static_cast<unsigned char>(v);
+  }
+  // value = Σ digit[i] × 100^(k − i)
+  const long long k = negative ? 62 - static_cast<long long>(head) : static_cast<long long>(head) - 193;
+  std::size_t first = 0, last = count - 1;
+  while (first < count && digit[first] == 0) ++first;
+  if (first == count) return {};
+  while (digit[last] == 0) --last;
+  const long long decimal_digits = 2 * static_cast<long long>(last - first + 1) - (digit[first] < 10) -
+                                   (digit[last] % 10 == 0);
+  const long long units = 2 * (k - static_cast<long long>(last));  // power of ten of the last digit's units
+  if (decimal_digits > DECIMAL::max_digits) {  // 39 or 40 digits: rounded as a literal is
+    number_text n;
+    n.negative = negative;
+    for (std::size_t i = first; i <= last; ++i) {
+      n.digits += static_cast<char>('0' + digit[i] / 10);
+      n.digits += static_cast<char>('0' + digit[i] % 10);
+    }
+    n.exponent = units;
+    return from_number_text(std::move(n));
+  }
+  // A last digit's decimal zero is left out as it comes: with it, 38
+  // digits could outgrow the mantissa.
+  uint128_t m = 0;
+  for (std::size_t i = first; i < last; ++i) m = m * 100 + digit[i];
+  long long exponent = units;
+  if (digit[last] % 10 == 0) m = m * 10 + digit[last] / 10, ++exponent;
+  else m = m * 100 + digit[last];
+  const auto d = DECIMAL::make(m, static_cast<int>(exponent), negative);
+  if (d) return {*d};
+  // Outside the range: below it is zero, above it an overflow.
+  return exponent < 0 ? result{} : overflow();
+}
+
+}  // namespace oracle_number
