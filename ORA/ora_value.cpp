@@ -112,8 +112,7 @@ bool typed_form(ora_column_kind kind, const udb_field& field, const t_ftd& colum
     case k::timestamp_tz:
       if (type != VT_DATE) return false;
       out.kind = kind == k::date ? f::date : f::timestamp;
-      out.when = field.get_systemtime();
-      out.nanoseconds = field.get_nanoseconds();
+      out.when = field.get_date_time();
       out.zone_minutes = kind == k::timestamp_tz ? field.get_zone_minutes() : std::nullopt;
       return true;
     case k::interval_ym:
@@ -202,7 +201,7 @@ std::u16string literal_of(const ora_value& value) {
     case f::number: return value.text;
     case f::binary_floating: return binary_floating_literal(value.floating, value.single);
     case f::date: return date_value_literal(value.when);
-    case f::timestamp: return timestamp_value_literal(value.when, value.nanoseconds, value.zone_minutes);
+    case f::timestamp: return timestamp_value_literal(value.when, value.zone_minutes);
     case f::interval_ym: return u"TO_YMINTERVAL(" + quoted_literal(value.text) + u")";
     case f::interval_ds: return u"TO_DSINTERVAL(" + quoted_literal(value.text) + u")";
     case f::xml: return u"XMLTYPE(" + clob_literal(value.text) + u")";
@@ -252,5 +251,5 @@ bool takes_bind(char16_t shape) { return shape != u'C' && shape != u'B'; }
 void bound_date_text(const ora_value& value, std::u16string& out) {
   out = value.kind == ora_value::form::date
             ? date_time_text(value.when)
-            : timestamp_text(value.when, value.nanoseconds, value.zone_minutes);
+            : timestamp_text(value.when, value.zone_minutes);
 }

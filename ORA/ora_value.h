@@ -39,9 +39,8 @@ struct ora_value {
   std::u16string text;  // text, number, interval, xml, sql
   std::int64_t integer = 0;
   double floating = 0;
-  SYSTEMTIME when{};
-  std::uint32_t nanoseconds = 0;
-  std::optional<int> zone_minutes;
+  date_time when{};                 // date, timestamp: down to the nanosecond
+  std::optional<int> zone_minutes;  // timestamp: its UTC offset, when it has one
   std::vector<std::uint8_t> bytes;  // geometry
   // What a placeholder is bound to: the NULL indicator, and the text of a
   // date or timestamp.

@@ -3,7 +3,8 @@
 // TO_DATE / TO_TIMESTAMP format mask (with Oracle's tolerance: punctuation in
 // the mask matches any punctuation in the value, and a value may end early),
 // and the stored text forms `YYYY-MM-DD HH:MM:SS` and, for TIMESTAMP(f),
-// `YYYY-MM-DD HH:MM:SS.ffffff` with f digits of fraction.
+// `YYYY-MM-DD HH:MM:SS.ffffff` with f digits of fraction. The value is the
+// system's one `date_time` (port/ole).
 // Thread use: plain values; any thread.
 
 #include <optional>
@@ -11,26 +12,22 @@
 #include <string_view>
 #include <utility>
 
-namespace engine {
+#include "port/ole/date_time.h"
 
-struct datetime {
-  int year = 1, month = 1, day = 1;
-  int hour = 0, minute = 0, second = 0;
-  int nanos = 0;
-};
+namespace engine {
 
 // TO_DATE(value, mask); throws ora_error 1821 (unknown mask element), 1830,
 // 1858, 1861 and the range errors 1841, 1843, 1847, 1849, 1850, 1851, 1852.
 // Elements the mask lacks take Oracle's defaults: this year and month, day 1,
 // midnight.
-datetime parse_with_mask(std::string_view value, std::string_view mask);
+date_time parse_with_mask(std::string_view value, std::string_view mask);
 
 // Reads a stored form (date alone, date and time, with or without fraction);
 // nothing else.
-std::optional<datetime> parse_stored(std::string_view text);
+std::optional<date_time> parse_stored(std::string_view text);
 
-std::string format_date(const datetime& value);
-std::string format_timestamp(const datetime& value, int fraction_digits);
+std::string format_date(const date_time& value);
+std::string format_timestamp(const date_time& value, int fraction_digits);
 
 // A UTC offset as Oracle prints it: "+05:30", "-06:00".
 std::string format_zone(int minutes);

@@ -35,7 +35,7 @@ sword OCIDateTimeGetTime(void*, OCIError* err, OCIDateTime* datetime, ub1* hr, u
     if (hr) *hr = static_cast<ub1>(d->value.hour);
     if (mm) *mm = static_cast<ub1>(d->value.minute);
     if (ss) *ss = static_cast<ub1>(d->value.second);
-    if (fsec) *fsec = static_cast<ub4>(d->value.nanos);
+    if (fsec) *fsec = static_cast<ub4>(d->value.nanosecond);
     return OCI_SUCCESS;
   });
 }

@@ -147,7 +147,7 @@ struct lob_handle : handle {
 
 struct datetime_handle : handle {
   using handle::handle;
-  datetime value;
+  date_time value;
 };
 
 // Hands out a handle as an OCI pointer; registers it as live.
