@@ -125,15 +125,18 @@ std::u16string date_time_text(const date_time& when) {
          two(when.minute) + u":" + two(when.second);
 }
 
+std::u16string zone_offset_text(int minutes) {
+  const int magnitude = minutes < 0 ? -minutes : minutes;
+  return (minutes < 0 ? u"-" : u"+") + two(magnitude / 60) + u":" + two(magnitude % 60);
+}
+
 std::u16string timestamp_text(const date_time& when, std::optional<int> zone_minutes) {
   std::u16string fraction;
   for (char ch : std::to_string(1000000000u + when.nanosecond % 1000000000u).substr(1))
     fraction += static_cast<char16_t>(ch);
   std::u16string text = date_time_text(when) + u"." + fraction;
   if (!zone_minutes) return text;
-  const int zone = *zone_minutes;
-  const int magnitude = zone < 0 ? -zone : zone;
-  return text + (zone < 0 ? u" -" : u" +") + two(magnitude / 60) + u":" + two(magnitude % 60);
+  return text + u" " + zone_offset_text(*zone_minutes);
 }
 
 std::u16string date_value_literal(const date_time& when) {

@@ -31,6 +31,8 @@ inline constexpr const char16_t* timestamp_mask = u"YYYY-MM-DD HH24:MI:SS.FF9";
 inline constexpr const char16_t* timestamp_tz_mask = u"YYYY-MM-DD HH24:MI:SS.FF9 TZH:TZM";
 // "YYYY-MM-DD HH:MM:SS" of a date and time.
 std::u16string date_time_text(const date_time& when);
+// A UTC offset in minutes as "+HH:MM" or "-HH:MM".
+std::u16string zone_offset_text(int minutes);
 // The same with the whole fraction (nine digits) and, given a zone, " +HH:MM".
 std::u16string timestamp_text(const date_time& when, std::optional<int> zone_minutes);
 

@@ -234,9 +234,6 @@ char16_t shape_of(const ora_value& value) {
 std::u16string expression_of(char16_t shape, const std::u16string& name) {
   switch (shape) {
     case u'n': return u"TO_NUMBER(" + name + u")";
-    case u'd': return u"to_date(" + name + u", '" + date_mask + u"')";
-    case u't': return u"TO_TIMESTAMP(" + name + u", '" + timestamp_mask + u"')";
-    case u'z': return u"TO_TIMESTAMP_TZ(" + name + u", '" + timestamp_tz_mask + u"')";
     case u'y': return u"TO_YMINTERVAL(" + name + u")";
     case u's': return u"TO_DSINTERVAL(" + name + u")";
     case u'x': return u"XMLTYPE(" + name + u")";
@@ -248,8 +245,8 @@ std::u16string expression_of(char16_t shape, const std::u16string& name) {
 
 bool takes_bind(char16_t shape) { return shape != u'C' && shape != u'B'; }
 
-void bound_date_text(const ora_value& value, std::u16string& out) {
-  out = value.kind == ora_value::form::date
-            ? date_time_text(value.when)
-            : timestamp_text(value.when, value.zone_minutes);
+std::array<std::uint8_t, 7> oracle_date_bytes(const date_time& when) {
+  auto byte = [](int v) { return static_cast<std::uint8_t>(v); };
+  return {byte(when.year / 100 + 100), byte(when.year % 100 + 100), byte(when.month), byte(when.day),
+          byte(when.hour + 1), byte(when.minute + 1), byte(when.second + 1)};
 }

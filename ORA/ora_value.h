@@ -6,6 +6,7 @@
 // and the bind fields), so both ways store the same value. Plain data; the
 // table that fills it reuses one per column, row after row.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -42,10 +43,10 @@ struct ora_value {
   date_time when{};                 // date, timestamp: down to the nanosecond
   std::optional<int> zone_minutes;  // timestamp: its UTC offset, when it has one
   std::vector<std::uint8_t> bytes;  // geometry
-  // What a placeholder is bound to: the NULL indicator, and the text of a
-  // date or timestamp.
+  // What a placeholder is bound to: the NULL indicator, and a date's
+  // seven bytes.
   std::int16_t indicator = 0;
-  std::u16string scratch;
+  std::array<std::uint8_t, 7> date_bytes{};
 };
 
 // Decides `out` for a non-NULL field of a column of `kind` (`column` is
@@ -62,17 +63,20 @@ std::u16string literal_of(const ora_value& value);
 bool is_bindable(const ora_value& value);
 
 // The shape of a bindable value's place in the VALUES list, one character:
-// a plain placeholder, a conversion of one (TO_NUMBER, TO_DATE ...), or a
+// a plain placeholder, a conversion of one (TO_NUMBER, XMLTYPE ...), or a
 // constant (EMPTY_CLOB()). A NULL has no shape of its own (0): any
-// placeholder takes it. Rows of the same shapes share one statement.
+// placeholder takes it. Rows of the same shapes share one statement. A
+// date or timestamp is bound as its own type (a 7-byte DATE, a date-time
+// descriptor), in a plain placeholder.
 char16_t shape_of(const ora_value& value);
 // The VALUES expression of a shape for placeholder `name` (":3",
-// "TO_NUMBER(:3)", "TO_TIMESTAMP(:3, 'YYYY-MM-DD HH24:MI:SS.FF9')", or a
-// constant). Shape 0 is a plain placeholder.
+// "TO_NUMBER(:3)", "XMLTYPE(:3)", or a constant). Shape 0 is a plain
+// placeholder.
 std::u16string expression_of(char16_t shape, const std::u16string& name);
 // True when the shape's expression holds a placeholder (not a constant).
 bool takes_bind(char16_t shape);
 
-// The text bound for a date or timestamp value (the literal's own text,
-// without quotes); `out` is reused.
-void bound_date_text(const ora_value& value, std::u16string& out);
+// Oracle's 7-byte DATE of a date and time (century + 100, year of century
+// + 100, month, day, hour + 1, minute + 1, second + 1; the fraction left
+// out). REQUIRES: a year from 1 to 9999.
+std::array<std::uint8_t, 7> oracle_date_bytes(const date_time& when);

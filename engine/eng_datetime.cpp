@@ -166,12 +166,7 @@ class mask_reader {
       if (r_.hour < 1 || r_.hour > 12) throw ora_error(1849);
       r_.hour = r_.hour % 12 + (pm_ ? 12 : 0);
     }
-    if (r_.year < 1 || r_.year > 9999) throw ora_error(1841);
-    if (r_.month < 1 || r_.month > 12) throw ora_error(1843);
-    if (r_.day < 1 || r_.day > days_in_month(r_.year, r_.month)) throw ora_error(1847);
-    if (r_.hour > 23) throw ora_error(1850);
-    if (r_.minute > 59) throw ora_error(1851);
-    if (r_.second > 59) throw ora_error(1852);
+    check_date_time(r_);
   }
 
   std::string_view v_;
@@ -210,6 +205,22 @@ std::optional<date_time> read_plain(std::string_view value, bool fraction) {
 }
 
 }  // namespace
+
+void check_date_time(const date_time& v) {
+  if (v.year < 1 || v.year > 9999) throw ora_error(1841);
+  if (v.month < 1 || v.month > 12) throw ora_error(1843);
+  if (v.day < 1 || v.day > days_in_month(v.year, v.month)) throw ora_error(1847);
+  if (v.hour < 0 || v.hour > 23) throw ora_error(1850);
+  if (v.minute < 0 || v.minute > 59) throw ora_error(1851);
+  if (v.second < 0 || v.second > 59) throw ora_error(1852);
+}
+
+date_time date_of_oracle_bytes(const unsigned char* b) {
+  if (b[0] < 100 || b[1] < 100) throw ora_error(1841);  // before the year 1
+  const date_time v{(b[0] - 100) * 100 + (b[1] - 100), b[2], b[3], b[4] - 1, b[5] - 1, b[6] - 1, 0};
+  check_date_time(v);
+  return v;
+}
 
 date_time parse_with_mask(std::string_view value, std::string_view mask) {
   // Every date and timestamp the writer sends is in this form.
@@ -295,6 +306,8 @@ std::string format_timestamp(const date_time& v, int fraction_digits) {
 
 namespace engine {
 
+bool is_zone_offset(int minutes) { return minutes >= -(12 * 60 + 59) && minutes <= 14 * 60; }
+
 std::string format_zone(int minutes) {
   const char sign = minutes < 0 ? '-' : '+';
   const int magnitude = minutes < 0 ? -minutes : minutes;
@@ -314,7 +327,7 @@ std::optional<std::pair<std::string, int>> split_zone(std::string_view text) {
   const int mins = (zone[4] - '0') * 10 + (zone[5] - '0');
   if (mins > 59) return std::nullopt;
   const int total = (zone[0] == '-' ? -1 : 1) * (hours * 60 + mins);
-  if (total < -(12 * 60 + 59) || total > 14 * 60) return std::nullopt;
+  if (!is_zone_offset(total)) return std::nullopt;
   std::string_view rest = text.substr(0, blank);
   while (!rest.empty() && rest.back() == ' ') rest.remove_suffix(1);
   return std::make_pair(std::string(rest), total);

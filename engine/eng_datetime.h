@@ -26,9 +26,21 @@ date_time parse_with_mask(std::string_view value, std::string_view mask);
 // nothing else.
 std::optional<date_time> parse_stored(std::string_view text);
 
+// Throws the error Oracle gives for a field out of its range: 1841 (a year
+// outside 1-9999), 1843 (month), 1847 (a day its month lacks), 1850
+// (hour), 1851 (minute), 1852 (second).
+void check_date_time(const date_time& value);
+
+// Oracle's 7-byte DATE (century + 100, year of century + 100, month, day,
+// hour + 1, minute + 1, second + 1), as a bound value carries it; throws
+// ORA-01841 for a year before 1 and the range errors of check_date_time.
+date_time date_of_oracle_bytes(const unsigned char* bytes);
+
 std::string format_date(const date_time& value);
 std::string format_timestamp(const date_time& value, int fraction_digits);
 
+// True for a UTC offset Oracle accepts: -12:59 to +14:00.
+bool is_zone_offset(int minutes);
 // A UTC offset as Oracle prints it: "+05:30", "-06:00".
 std::string format_zone(int minutes);
 // Splits "<timestamp> +HH:MM" into the timestamp text and the offset in

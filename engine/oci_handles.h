@@ -148,6 +148,7 @@ struct lob_handle : handle {
 struct datetime_handle : handle {
   using handle::handle;
   date_time value;
+  int zone_minutes = 0;  // a zoned descriptor: the UTC offset of `value`
 };
 
 // Hands out a handle as an OCI pointer; registers it as live.

@@ -275,8 +275,9 @@ TEST_F(writer_values_test, timestamps_and_intervals_keep_their_type_and_value) {
 }
 
 // Rows appended one after another are bound to the statement prepared once
-// for the table (a traced run would write literals instead): a TIMESTAMP(9)
-// keeps every digit of its fraction on that path, at both ends of its range.
+// for the table, a timestamp as a date-time descriptor (a traced run would
+// write literals instead): a TIMESTAMP(9) keeps every digit of its fraction
+// on that path, at both ends of its range.
 TEST_F(writer_values_test, a_bound_timestamp_keeps_all_nine_digits) {
   udb_schema schema(0);
   schema.push_back(column(u"ID", VT_I4, 0, true));
