@@ -306,8 +306,6 @@ std::string format_timestamp(const date_time& v, int fraction_digits) {
 
 namespace engine {
 
-bool is_zone_offset(int minutes) { return minutes >= -(12 * 60 + 59) && minutes <= 14 * 60; }
-
 std::string format_zone(int minutes) {
   const char sign = minutes < 0 ? '-' : '+';
   const int magnitude = minutes < 0 ? -minutes : minutes;
@@ -316,10 +314,7 @@ std::string format_zone(int minutes) {
   return buf;
 }
 
-std::optional<std::pair<std::string, int>> split_zone(std::string_view text) {
-  const std::size_t blank = text.find_last_of(' ');
-  if (blank == std::string_view::npos) return std::nullopt;
-  std::string_view zone = text.substr(blank + 1);
+std::optional<int> parse_zone(std::string_view zone) {
   if (zone.size() != 6 || (zone[0] != '+' && zone[0] != '-') || zone[3] != ':') return std::nullopt;
   auto digit = [&](std::size_t i) { return zone[i] >= '0' && zone[i] <= '9'; };
   if (!digit(1) || !digit(2) || !digit(4) || !digit(5)) return std::nullopt;
@@ -327,10 +322,18 @@ std::optional<std::pair<std::string, int>> split_zone(std::string_view text) {
   const int mins = (zone[4] - '0') * 10 + (zone[5] - '0');
   if (mins > 59) return std::nullopt;
   const int total = (zone[0] == '-' ? -1 : 1) * (hours * 60 + mins);
-  if (!is_zone_offset(total)) return std::nullopt;
+  if (total < -(12 * 60 + 59) || total > 14 * 60) return std::nullopt;
+  return total;
+}
+
+std::optional<std::pair<std::string, int>> split_zone(std::string_view text) {
+  const std::size_t blank = text.find_last_of(' ');
+  if (blank == std::string_view::npos) return std::nullopt;
+  const std::optional<int> zone = parse_zone(text.substr(blank + 1));
+  if (!zone) return std::nullopt;
   std::string_view rest = text.substr(0, blank);
   while (!rest.empty() && rest.back() == ' ') rest.remove_suffix(1);
-  return std::make_pair(std::string(rest), total);
+  return std::make_pair(std::string(rest), *zone);
 }
 
 }  // namespace engine

@@ -39,10 +39,11 @@ date_time date_of_oracle_bytes(const unsigned char* bytes);
 std::string format_date(const date_time& value);
 std::string format_timestamp(const date_time& value, int fraction_digits);
 
-// True for a UTC offset Oracle accepts: -12:59 to +14:00.
-bool is_zone_offset(int minutes);
 // A UTC offset as Oracle prints it: "+05:30", "-06:00".
 std::string format_zone(int minutes);
+// "+HH:MM" or "-HH:MM" as minutes; nothing for any other text or an offset
+// beyond -12:59 to +14:00.
+std::optional<int> parse_zone(std::string_view zone);
 // Splits "<timestamp> +HH:MM" into the timestamp text and the offset in
 // minutes; nothing when the text does not end in an offset of -12:59 to
 // +14:00 (ORA-01857 is the caller's).

@@ -51,10 +51,9 @@ sword OCIDateTimeConstruct(void*, OCIError* err, OCIDateTime* datetime, sb2 yr, 
     if (fsec >= nanoseconds_per_second) throw ora_error(1880);
     int zone = 0;
     if (timezone && timezone_length > 0) {
-      const std::string text = text_in(d->env, timezone, timezone_length);
-      const auto zoned = split_zone("0 " + text);
-      if (!zoned) throw ora_error(1857);
-      zone = zoned->second;
+      const std::optional<int> offset = parse_zone(text_in(d->env, timezone, timezone_length));
+      if (!offset) throw ora_error(1857);
+      zone = *offset;
     }
     d->value = date_time{yr, mnth, dy, hr, mm, ss, fsec};
     d->zone_minutes = zone;
