@@ -305,6 +305,43 @@ TEST_F(writer_values_test, a_bound_timestamp_keeps_all_nine_digits) {
   EXPECT_EQ(sqlite_column("SELECT TS FROM NINE ORDER BY ID"), stored);
 }
 
+// A date the reader lets through (29 February of any year) or a UTC offset
+// beyond what Oracle accepts fails its own row with the reason, on the bound
+// path as with a literal; the rows around it arrive.
+TEST_F(writer_values_test, a_bound_date_out_of_range_fails_its_row_with_the_reason) {
+  udb_schema schema(0);
+  schema.push_back(column(u"ID", VT_I4, 0, true));
+  schema.push_back(column(u"D", VT_DATE));
+  schema.push_back(column(u"TZ", VT_DATE, 0, false, timestamp_traits(), ole_variant(), u"TIMESTAMP(6) WITH TIME ZONE"));
+  auto table = db().create_table(u"EDGES", schema, udb_indexes());
+  const ole_variant null = ole_variant::make_null();
+  const ole_variant good_zone = ole_variant::make_timestamp(date_time{2010, 1, 1, 0, 0, 0, 0}, 14 * 60);
+  const struct {
+    ole_variant date;
+    ole_variant zoned;
+    int error;  // 0: stored
+  } cases[] = {
+      {ole_variant(when(2000, 2, 29)), good_zone, 0},
+      {ole_variant(when(1999, 2, 29)), null, 1847},
+      {null, ole_variant::make_timestamp(date_time{2010, 1, 1, 0, 0, 0, 0}, -13 * 60), 1857},
+      {ole_variant(when(1999, 3, 1)), null, 0},
+  };
+  int id = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    const auto row = record({{u"ID", ole_variant(++id)}, {u"D", c.date}, {u"TZ", c.zoned}});
+    try {
+      table->append_record(*row);
+      EXPECT_EQ(c.error, 0);
+    } catch (const ora_exception& e) {
+      EXPECT_EQ(e.oracle_error(), c.error);
+    }
+  }
+  table.reset();
+  EXPECT_EQ(sqlite_column("SELECT D FROM EDGES ORDER BY ID"),
+            (std::vector<std::string>{"text:2000-02-29 00:00:00", "text:1999-03-01 00:00:00"}));
+}
+
 TEST_F(writer_values_test, xml_and_geometry_arrive_whole) {
   udb_schema schema(0);
   schema.push_back(column(u"ID", VT_I4, 0, true));
