@@ -103,11 +103,7 @@ date_time datetime_value(const stored_value& v) {
 
 void put_oracle_date(define_handle& d, const stored_value& v) {
   date_time t = datetime_value(v);
-  unsigned char b[7] = {static_cast<unsigned char>(t.year / 100 + 100), static_cast<unsigned char>(t.year % 100 + 100),
-                        static_cast<unsigned char>(t.month), static_cast<unsigned char>(t.day),
-                        static_cast<unsigned char>(t.hour + 1), static_cast<unsigned char>(t.minute + 1),
-                        static_cast<unsigned char>(t.second + 1)};
-  copy_out(d, std::string(reinterpret_cast<char*>(b), 7), 0);
+  copy_out(d, oracle_date_bytes(t), 0);
 }
 
 void put_datetime(define_handle& d, const stored_value& v) {

@@ -241,6 +241,30 @@ TEST_F(typed_date_binds, are_stored_as_their_literals_are) {
   }
 }
 
+// A DATE bound as seven bytes is fetched as the same seven bytes.
+TEST_F(typed_date_binds, a_date_bound_as_seven_bytes_is_fetched_as_them) {
+  c.exec("CREATE TABLE \"T\" (\"K\" NUMBER(1), \"D\" DATE)");
+  const std::vector<bound> dates = {oracle_date(1, 1, 1, 0, 0, 0), oracle_date(2000, 2, 29, 12, 30, 45),
+                                    oracle_date(9999, 12, 31, 23, 59, 59)};
+  ASSERT_EQ(prepare("INSERT INTO \"T\" (\"K\", \"D\") VALUES(:1, :2)"), OCI_SUCCESS);
+  for (std::size_t k = 0; k < dates.size(); ++k) {
+    std::vector<bound> values = {scalar<std::int32_t>(SQLT_INT, static_cast<std::int32_t>(k)), dates[k]};
+    ASSERT_EQ(execute(values), OCI_SUCCESS) << c.error_text();
+  }
+  ASSERT_EQ(prepare("SELECT \"D\" FROM \"T\" ORDER BY \"K\""), OCI_SUCCESS);
+  ASSERT_EQ(c.check(OCIStmtExecute(c.svc(), stmt, c.err(), 0, 0, nullptr, nullptr, OCI_DEFAULT)), OCI_SUCCESS);
+  unsigned char got[7] = {};
+  sb2 indicator = 0;
+  OCIDefine* define = nullptr;
+  ASSERT_EQ(c.check(OCIDefineByPos(stmt, &define, c.err(), 1, got, sizeof got, SQLT_DAT, &indicator, nullptr,
+                                   nullptr, 0)),
+            OCI_SUCCESS);
+  for (const bound& date : dates) {
+    ASSERT_EQ(c.check(OCIStmtFetch(stmt, c.err(), 1, OCI_FETCH_NEXT, OCI_DEFAULT)), OCI_SUCCESS) << c.error_text();
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(got), sizeof got), date.bytes);
+  }
+}
+
 // A value out of range fails its row with the error its text would give.
 TEST_F(typed_date_binds, a_value_out_of_range_is_refused_as_its_text_would_be) {
   c.exec("CREATE TABLE \"T\" (\"D\" DATE, \"TS\" TIMESTAMP(9))");
