@@ -42,7 +42,8 @@ std::int64_t day_number(int year, int month, int day);
 date_time date_of_day_number(std::int64_t days);
 
 // `t` moved by `minutes` (a UTC offset); nothing when it leaves the years
-// 1 to 9999. The fraction of the second is kept. REQUIRES: is_valid(t).
+// 1 to 9999. The seconds and their fraction are kept; a day beyond its
+// month's end counts on into the next month. REQUIRES: month 1 to 12.
 std::optional<date_time> add_minutes(const date_time& t, int minutes);
 
 // OLE's DATE of the whole seconds of `t` (the fraction does not fit a
