@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <cstdlib>
+#include <optional>
 
 #include "KXR/kexo_msg.h"
 #include "TK/tk_excep.h"
@@ -13,7 +14,6 @@ namespace {
 constexpr std::size_t date_size = 7;
 constexpr std::size_t timestamp_size = 11;
 constexpr std::size_t timestamp_tz_size = 13;
-constexpr std::uint32_t nanoseconds_per_second = 1000000000;
 constexpr std::int64_t bias32 = std::int64_t{1} << 31;
 
 [[noreturn]] void date_error(const kexo_byte_view& bytes) {
@@ -27,23 +27,19 @@ constexpr std::int64_t bias32 = std::int64_t{1} << 31;
                                  bytes.origin(), bytes.size(), what), tk_level::recoverable);
 }
 
-std::uint16_t time_part(std::uint8_t b) {
+int time_part(std::uint8_t b) {
   auto v = static_cast<std::int8_t>(b);
-  return v <= 0 ? 0 : static_cast<std::uint16_t>(v - 1);
+  return v <= 0 ? 0 : v - 1;
 }
 
-// The first seven bytes; false for a year beyond 9999.
-bool seven_bytes(const kexo_byte_view& b, SYSTEMTIME* st) {
+// The first seven bytes; false for a year beyond 9999 (a year before 1,
+// taken as unsigned).
+bool seven_bytes(const kexo_byte_view& b, date_time* t) {
   auto century = static_cast<std::uint8_t>(b[0] - 100);
   auto year = static_cast<std::uint8_t>(b[1] - 100);
-  auto full_year = static_cast<std::uint16_t>(century * 100 + year);
+  const int full_year = century * 100 + year;
   if (full_year > 9999) return false;
-  st->wYear = full_year;
-  st->wMonth = b[2];
-  st->wDay = b[3];
-  st->wHour = time_part(b[4]);
-  st->wMinute = time_part(b[5]);
-  st->wSecond = time_part(b[6]);
+  *t = {full_year, b[2], b[3], time_part(b[4]), time_part(b[5]), time_part(b[6]), 0};
   return true;
 }
 
@@ -54,49 +50,11 @@ std::uint32_t fraction_of(const kexo_byte_view& bytes) {
   return ns;
 }
 
-// Days since 1970-01-01 of a civil date, and back (proleptic Gregorian).
-std::int64_t days_from_civil(std::int64_t y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
-
-void civil_from_days(std::int64_t z, std::int64_t* y, unsigned* m, unsigned* d) {
-  z += 719468;
-  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const unsigned doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  *d = doy - (153 * mp + 2) / 5 + 1;
-  *m = mp < 10 ? mp + 3 : mp - 9;
-  *y = static_cast<std::int64_t>(yoe) + era * 400 + (*m <= 2);
-}
-
-// `st` moved by `minutes`; false when it leaves the years 1 to 9999.
-bool shift_minutes(SYSTEMTIME* st, int minutes) {
-  std::int64_t total = (days_from_civil(st->wYear, st->wMonth, st->wDay) * 24 + st->wHour) * 60 + st->wMinute + minutes;
-  std::int64_t days = total >= 0 ? total / 1440 : -((-total + 1439) / 1440);
-  std::int64_t rest = total - days * 1440;
-  std::int64_t y = 0;
-  unsigned m = 0, d = 0;
-  civil_from_days(days, &y, &m, &d);
-  if (y < 1 || y > 9999) return false;
-  st->wYear = static_cast<std::uint16_t>(y);
-  st->wMonth = static_cast<std::uint16_t>(m);
-  st->wDay = static_cast<std::uint16_t>(d);
-  st->wHour = static_cast<std::uint16_t>(rest / 60);
-  st->wMinute = static_cast<std::uint16_t>(rest % 60);
-  return true;
-}
-
-bool valid_civil(const SYSTEMTIME& st) {
-  static constexpr int month_days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return st.wMonth >= 1 && st.wMonth <= 12 && st.wDay >= 1 && st.wDay <= month_days[st.wMonth - 1] &&
-         st.wHour < 24 && st.wMinute < 60 && st.wSecond < 60;
+// A damaged byte, not a date. The day is checked against 29 February
+// whatever the year, as the reader always has.
+bool valid_civil(const date_time& t) {
+  return t.month >= 1 && t.month <= 12 && t.day >= 1 && t.day <= days_in_month(2000, t.month) && t.hour < 24 &&
+         t.minute < 60 && t.second < 60;
 }
 
 std::int64_t biased32(const kexo_byte_view& bytes, std::size_t at) {
@@ -107,10 +65,10 @@ std::int64_t biased32(const kexo_byte_view& bytes, std::size_t at) {
 
 void kexo_date_into(kexo_byte_view bytes, ole_variant* out) {
   if (bytes.size() != date_size) date_error(bytes);
-  SYSTEMTIME st;
-  if (!seven_bytes(bytes, &st)) return out->set_empty();
-  if (!valid_civil(st)) date_error(bytes);  // a damaged byte, not a date
-  out->set_timestamp(st, 0);
+  date_time when;
+  if (!seven_bytes(bytes, &when)) return out->set_empty();
+  if (!valid_civil(when)) date_error(bytes);
+  out->set_timestamp(when);
 }
 
 ole_variant kexo_date_value(kexo_byte_view bytes) {
@@ -124,10 +82,11 @@ void kexo_timestamp_into(kexo_byte_view bytes, ole_variant* out) {
   // column can hold it (a column typed WITH TIME ZONE reads it whole).
   if (bytes.size() == timestamp_tz_size) bytes = bytes.sub(0, timestamp_size);
   if (bytes.size() != date_size && bytes.size() != timestamp_size) date_error(bytes);
-  SYSTEMTIME st;
-  if (!seven_bytes(bytes, &st)) return out->set_empty();
-  if (!valid_civil(st)) date_error(bytes);
-  out->set_timestamp(st, fraction_of(bytes));
+  date_time when;
+  if (!seven_bytes(bytes, &when)) return out->set_empty();
+  if (!valid_civil(when)) date_error(bytes);
+  when.nanosecond = fraction_of(bytes);
+  out->set_timestamp(when);
 }
 
 ole_variant kexo_timestamp_value(kexo_byte_view bytes) {
@@ -139,9 +98,9 @@ ole_variant kexo_timestamp_value(kexo_byte_view bytes) {
 ole_variant kexo_timestamp_tz_value(kexo_byte_view bytes, bool* zone_lost) {
   if (bytes.size() != date_size && bytes.size() != timestamp_size && bytes.size() != timestamp_tz_size)
     date_error(bytes);
-  SYSTEMTIME st;
-  if (!seven_bytes(bytes, &st)) return ole_variant();
-  const std::uint32_t ns = fraction_of(bytes);
+  date_time when;
+  if (!seven_bytes(bytes, &when)) return ole_variant();
+  when.nanosecond = fraction_of(bytes);
   int offset = 0;
   if (bytes.size() == timestamp_tz_size) {
     const std::uint8_t hour = bytes[11], minute = bytes[12];
@@ -154,9 +113,11 @@ ole_variant kexo_timestamp_tz_value(kexo_byte_view bytes, bool* zone_lost) {
       if (hour < 20 - 14 || hour > 20 + 14 || minute < 60 - 59 || minute > 60 + 59) date_error(bytes);
     }
   }
-  if (!valid_civil(st)) date_error(bytes);
-  if (offset != 0 && !shift_minutes(&st, offset)) return ole_variant();
-  return ole_variant::make_timestamp(st, ns, offset);
+  if (!valid_civil(when)) date_error(bytes);
+  if (offset == 0) return ole_variant::make_timestamp(when, 0);
+  const std::optional<date_time> local = add_minutes(when, offset);
+  if (!local) return ole_variant();
+  return ole_variant::make_timestamp(*local, offset);
 }
 
 ole_variant kexo_interval_ym_value(kexo_byte_view bytes) {

@@ -118,32 +118,33 @@ std::u16string two(int value) {
 
 }  // namespace
 
-std::u16string date_time_text(const SYSTEMTIME& when) {
+std::u16string date_time_text(const date_time& when) {
   std::u16string year;
-  for (char ch : std::to_string(when.wYear + 10000).substr(1)) year += static_cast<char16_t>(ch);
-  return year + u"-" + two(when.wMonth) + u"-" + two(when.wDay) + u" " + two(when.wHour) + u":" +
-         two(when.wMinute) + u":" + two(when.wSecond);
+  for (char ch : std::to_string(when.year % 10000 + 10000).substr(1)) year += static_cast<char16_t>(ch);
+  return year + u"-" + two(when.month) + u"-" + two(when.day) + u" " + two(when.hour) + u":" +
+         two(when.minute) + u":" + two(when.second);
 }
 
-std::u16string timestamp_text(const SYSTEMTIME& when, std::uint32_t nanoseconds,
-                              std::optional<int> zone_minutes) {
+std::u16string zone_offset_text(int minutes) {
+  const int magnitude = minutes < 0 ? -minutes : minutes;
+  return (minutes < 0 ? u"-" : u"+") + two(magnitude / 60) + u":" + two(magnitude % 60);
+}
+
+std::u16string timestamp_text(const date_time& when, std::optional<int> zone_minutes) {
   std::u16string fraction;
-  for (char ch : std::to_string(1000000000u + nanoseconds % 1000000000u).substr(1))
+  for (char ch : std::to_string(1000000000u + when.nanosecond % 1000000000u).substr(1))
     fraction += static_cast<char16_t>(ch);
   std::u16string text = date_time_text(when) + u"." + fraction;
   if (!zone_minutes) return text;
-  const int zone = *zone_minutes;
-  const int magnitude = zone < 0 ? -zone : zone;
-  return text + (zone < 0 ? u" -" : u" +") + two(magnitude / 60) + u":" + two(magnitude % 60);
+  return text + u" " + zone_offset_text(*zone_minutes);
 }
 
-std::u16string date_value_literal(const SYSTEMTIME& when) {
+std::u16string date_value_literal(const date_time& when) {
   return u"to_date('" + date_time_text(when) + u"', '" + date_mask + u"')";
 }
 
-std::u16string timestamp_value_literal(const SYSTEMTIME& when, std::uint32_t nanoseconds,
-                                       std::optional<int> zone_minutes) {
-  const std::u16string text = timestamp_text(when, nanoseconds, zone_minutes);
+std::u16string timestamp_value_literal(const date_time& when, std::optional<int> zone_minutes) {
+  const std::u16string text = timestamp_text(when, zone_minutes);
   if (!zone_minutes) return u"TO_TIMESTAMP('" + text + u"', '" + timestamp_mask + u"')";
   return u"TO_TIMESTAMP_TZ('" + text + u"', '" + timestamp_tz_mask + u"')";
 }

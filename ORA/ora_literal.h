@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "port/ole/date_time.h"
 #include "port/ole/ole_types.h"
 
 // 'text' with every single quote doubled. A NUL inside the text cannot
@@ -29,17 +30,17 @@ inline constexpr const char16_t* date_mask = u"YYYY-MM-DD HH24:MI:SS";
 inline constexpr const char16_t* timestamp_mask = u"YYYY-MM-DD HH24:MI:SS.FF9";
 inline constexpr const char16_t* timestamp_tz_mask = u"YYYY-MM-DD HH24:MI:SS.FF9 TZH:TZM";
 // "YYYY-MM-DD HH:MM:SS" of a date and time.
-std::u16string date_time_text(const SYSTEMTIME& when);
+std::u16string date_time_text(const date_time& when);
+// A UTC offset in minutes as "+HH:MM" or "-HH:MM".
+std::u16string zone_offset_text(int minutes);
 // The same with the whole fraction (nine digits) and, given a zone, " +HH:MM".
-std::u16string timestamp_text(const SYSTEMTIME& when, std::uint32_t nanoseconds,
-                              std::optional<int> zone_minutes);
+std::u16string timestamp_text(const date_time& when, std::optional<int> zone_minutes);
 
 // to_date('YYYY-MM-DD HH24:MI:SS') of a date and time.
-std::u16string date_value_literal(const SYSTEMTIME& when);
+std::u16string date_value_literal(const date_time& when);
 // TO_TIMESTAMP('... .fffffffff', '... FF9') with the whole fraction, or,
 // given a zone, TO_TIMESTAMP_TZ('... +HH:MM', '... FF9 TZH:TZM').
-std::u16string timestamp_value_literal(const SYSTEMTIME& when, std::uint32_t nanoseconds,
-                                       std::optional<int> zone_minutes);
+std::u16string timestamp_value_literal(const date_time& when, std::optional<int> zone_minutes);
 
 // Integer, floating, currency, decimal and boolean value types, written as
 // bare numbers.

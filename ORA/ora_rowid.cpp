@@ -1,9 +1,15 @@
 // ora_get_rowid: the INSERT of one row and the ROWID it returns.
 #include "ORA/ora_engi.h"
+#include "ORA/ora_literal.h"
 #include "ORA/ora_tab.h"
 #include "ORA/ora_value.h"
 #include "TK/tk_log.h"
 #include "port/oci/oci_loader.h"
+
+ora_get_rowid::~ora_get_rowid() {
+  for (const descriptor_slot& slot : timestamp_binds_)
+    if (slot.descriptor) engine_.oci().OCIDescriptorFree(slot.descriptor, slot.type);
+}
 
 std::u16string ora_get_rowid::do_insert(const std::u16string& insert_text) {
   ora_engine& engine = engine_;
@@ -54,6 +60,8 @@ std::u16string ora_get_rowid::execute_bound(std::vector<ora_value>& values,
   ora_engine& engine = engine_;
   const auto& oci = engine.oci();
   std::size_t position = 0;
+  // Grown before any bind: each bind holds the address of its slot.
+  if (timestamp_binds_.size() < values.size()) timestamp_binds_.resize(values.size());
   for (std::size_t i = 0; i < values.size(); ++i) {
     if (!takes_bind(shapes[i])) continue;
     ora_value& value = values[i];
@@ -76,9 +84,12 @@ std::u16string ora_get_rowid::execute_bound(std::vector<ora_value>& values,
         data = &value.floating, size = sizeof value.floating, type = SQLT_BDOUBLE;
         break;
       case f::date:
+        value.date_bytes = oracle_date_bytes(value.when);
+        data = value.date_bytes.data(), size = value.date_bytes.size(), type = SQLT_DAT;
+        break;
       case f::timestamp:
-        bound_date_text(value, value.scratch);
-        data = value.scratch.data(), size = value.scratch.size() * 2;
+        data = timestamp_bind(i, value), size = sizeof(OCIDateTime*);
+        type = value.zone_minutes ? SQLT_TIMESTAMP_TZ : SQLT_TIMESTAMP;
         break;
       case f::geometry:
         data = value.bytes.data(), size = value.bytes.size(), type = SQLT_BIN;
@@ -96,6 +107,30 @@ std::u16string ora_get_rowid::execute_bound(std::vector<ora_value>& values,
   length = buffer_bytes;
   stmt.execute(1, OCI_COMMIT_ON_SUCCESS);
   return take_rowid();
+}
+
+OCIDateTime** ora_get_rowid::timestamp_bind(std::size_t at, const ora_value& value) {
+  ora_engine& engine = engine_;
+  const auto& oci = engine.oci();
+  descriptor_slot& slot = timestamp_binds_[at];
+  const ub4 type = value.zone_minutes ? OCI_DTYPE_TIMESTAMP_TZ : OCI_DTYPE_TIMESTAMP;
+  if (slot.descriptor && slot.type != type) {
+    oci.OCIDescriptorFree(slot.descriptor, slot.type);
+    slot.descriptor = nullptr;
+  }
+  if (!slot.descriptor) {
+    engine.check_err(oci.OCIDescriptorAlloc(engine.envhp, reinterpret_cast<void**>(&slot.descriptor), type, 0,
+                                            nullptr));
+    slot.type = type;
+  }
+  std::u16string zone = value.zone_minutes ? zone_offset_text(*value.zone_minutes) : std::u16string();
+  const date_time& when = value.when;
+  engine.check_err(oci.OCIDateTimeConstruct(
+      engine.envhp, engine.errhp, slot.descriptor, static_cast<sb2>(when.year), static_cast<ub1>(when.month),
+      static_cast<ub1>(when.day), static_cast<ub1>(when.hour), static_cast<ub1>(when.minute),
+      static_cast<ub1>(when.second), when.nanosecond,
+      zone.empty() ? nullptr : reinterpret_cast<OraText*>(zone.data()), zone.size() * 2));
+  return &slot.descriptor;
 }
 
 sb4 ora_get_rowid::cbf_no_data(void*, OCIBind*, ub4, ub4, void** buffer, ub4* length, ub1* piece,

@@ -40,6 +40,7 @@ class ora_get_rowid {
   static constexpr ub4 buffer_bytes = 512;
 
   explicit ora_get_rowid(ora_engine& engine) : engine_(engine), stmt(engine) {}
+  ~ora_get_rowid();
   ora_get_rowid(const ora_get_rowid&) = delete;
   ora_get_rowid& operator=(const ora_get_rowid&) = delete;
 
@@ -72,7 +73,16 @@ class ora_get_rowid {
 
  private:
   std::u16string take_rowid();
+  // The date-time descriptor a timestamp value is bound through (one per
+  // value of the row, kept from row to row), filled with `value`.
+  OCIDateTime** timestamp_bind(std::size_t at, const ora_value& value);
+
+  struct descriptor_slot {
+    OCIDateTime* descriptor = nullptr;
+    ub4 type = 0;  // OCI_DTYPE_TIMESTAMP or OCI_DTYPE_TIMESTAMP_TZ
+  };
   std::vector<OCIBind*> value_binds_;
+  std::vector<descriptor_slot> timestamp_binds_;
 };
 
 // The record's field names as the target names its columns: the same

@@ -117,15 +117,8 @@ void ora_date::to_variant(udb_field& field) {
                                           &day));
   engine.check_err(oci.OCIDateTimeGetTime(engine.envhp, engine.errhp, descriptor, &hour, &minute,
                                           &second, &fraction));
-  SYSTEMTIME time{};
-  time.wYear = static_cast<std::uint16_t>(year);
-  time.wMonth = month;
-  time.wDay = day;
-  time.wHour = hour;
-  time.wMinute = minute;
-  time.wSecond = second;
-  time.wMilliseconds = static_cast<std::uint16_t>(fraction / 1000000);
-  static_cast<ole_variant&>(field) = ole_variant::make_timestamp(time, fraction);
+  static_cast<ole_variant&>(field) =
+      ole_variant::make_timestamp(date_time{year, month, day, hour, minute, second, fraction});
 }
 
 ole_variant ora_parse_timestamp_text(const std::u16string& text) {
@@ -161,13 +154,5 @@ ole_variant ora_parse_timestamp_text(const std::u16string& text) {
   }
   if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 59)
     return ole_variant();
-  SYSTEMTIME time{};
-  time.wYear = static_cast<std::uint16_t>(year);
-  time.wMonth = static_cast<std::uint16_t>(month);
-  time.wDay = static_cast<std::uint16_t>(day);
-  time.wHour = static_cast<std::uint16_t>(hour);
-  time.wMinute = static_cast<std::uint16_t>(minute);
-  time.wSecond = static_cast<std::uint16_t>(second);
-  time.wMilliseconds = static_cast<std::uint16_t>(nanos / 1000000);
-  return ole_variant::make_timestamp(time, nanos, zone);
+  return ole_variant::make_timestamp(date_time{year, month, day, hour, minute, second, nanos}, zone);
 }

@@ -128,8 +128,7 @@ bool typed_form(ora_column_kind kind, const udb_field& field, const t_ftd& colum
     case k::timestamp_tz:
       if (type != VT_DATE) return false;
       out.kind = kind == k::date ? f::date : f::timestamp;
-      out.when = field.get_systemtime();
-      out.nanoseconds = field.get_nanoseconds();
+      out.when = field.get_date_time();
       out.zone_minutes = kind == k::timestamp_tz ? field.get_zone_minutes() : std::nullopt;
       return true;
     case k::interval_ym:
@@ -226,7 +225,7 @@ std::u16string literal_of(const ora_value& value) {
     }
     case f::binary_floating: return binary_floating_literal(value.floating, value.single);
     case f::date: return date_value_literal(value.when);
-    case f::timestamp: return timestamp_value_literal(value.when, value.nanoseconds, value.zone_minutes);
+    case f::timestamp: return timestamp_value_literal(value.when, value.zone_minutes);
     case f::interval_ym: return u"TO_YMINTERVAL(" + quoted_literal(value.text) + u")";
     case f::interval_ds: return u"TO_DSINTERVAL(" + quoted_literal(value.text) + u")";
     case f::xml: return u"XMLTYPE(" + clob_literal(value.text) + u")";
@@ -257,9 +256,6 @@ char16_t shape_of(const ora_value& value) {
 
 std::u16string expression_of(char16_t shape, const std::u16string& name) {
   switch (shape) {
-    case u'd': return u"to_date(" + name + u", '" + date_mask + u"')";
-    case u't': return u"TO_TIMESTAMP(" + name + u", '" + timestamp_mask + u"')";
-    case u'z': return u"TO_TIMESTAMP_TZ(" + name + u", '" + timestamp_tz_mask + u"')";
     case u'y': return u"TO_YMINTERVAL(" + name + u")";
     case u's': return u"TO_DSINTERVAL(" + name + u")";
     case u'x': return u"XMLTYPE(" + name + u")";
@@ -278,8 +274,8 @@ void bound_number_bytes(ora_value& value) {
   std::copy(bytes, bytes + size, value.number_bytes.begin() + 1);
 }
 
-void bound_date_text(const ora_value& value, std::u16string& out) {
-  out = value.kind == ora_value::form::date
-            ? date_time_text(value.when)
-            : timestamp_text(value.when, value.nanoseconds, value.zone_minutes);
+std::array<std::uint8_t, 7> oracle_date_bytes(const date_time& when) {
+  auto byte = [](int v) { return static_cast<std::uint8_t>(v); };
+  return {byte(when.year / 100 + 100), byte(when.year % 100 + 100), byte(when.month), byte(when.day),
+          byte(when.hour + 1), byte(when.minute + 1), byte(when.second + 1)};
 }

@@ -41,16 +41,14 @@ struct ora_value {
   DECIMAL number;       // number
   std::int64_t integer = 0;
   double floating = 0;
-  SYSTEMTIME when{};
-  std::uint32_t nanoseconds = 0;
-  std::optional<int> zone_minutes;
+  date_time when{};                 // date, timestamp: down to the nanosecond
+  std::optional<int> zone_minutes;  // timestamp: its UTC offset, when it has one
   std::vector<std::uint8_t> bytes;  // geometry
-  // What a placeholder is bound to: the NULL indicator, the text of a
-  // date or timestamp, and a number's internal form after its length byte
-  // (OCI's SQLT_VNU).
+  // What a placeholder is bound to: the NULL indicator, a number's internal
+  // form after its length byte (OCI's SQLT_VNU), and a date's seven bytes.
   std::int16_t indicator = 0;
-  std::u16string scratch;
   std::array<std::uint8_t, 22> number_bytes{};
+  std::array<std::uint8_t, 7> date_bytes{};
 };
 
 // Decides `out` for a non-NULL field of a column of `kind` (`column` is
@@ -67,14 +65,14 @@ std::u16string literal_of(const ora_value& value);
 bool is_bindable(const ora_value& value);
 
 // The shape of a bindable value's place in the VALUES list, one character:
-// a plain placeholder (a number is bound in its internal form), a
-// conversion of one (TO_DATE, TO_TIMESTAMP ...), or a constant
-// (EMPTY_CLOB()). A NULL has no shape of its own (0): any
-// placeholder takes it. Rows of the same shapes share one statement.
+// a plain placeholder, a conversion of one (XMLTYPE ...), or a constant
+// (EMPTY_CLOB()). A NULL has no shape of its own (0): any placeholder takes
+// it. Rows of the same shapes share one statement. A number is bound in its
+// internal form and a date or timestamp as its own type (a 7-byte DATE, a
+// date-time descriptor), each in a plain placeholder.
 char16_t shape_of(const ora_value& value);
 // The VALUES expression of a shape for placeholder `name` (":3",
-// "TO_TIMESTAMP(:3, 'YYYY-MM-DD HH24:MI:SS.FF9')", or a
-// constant). Shape 0 is a plain placeholder.
+// "XMLTYPE(:3)", or a constant). Shape 0 is a plain placeholder.
 std::u16string expression_of(char16_t shape, const std::u16string& name);
 // True when the shape's expression holds a placeholder (not a constant).
 bool takes_bind(char16_t shape);
@@ -83,6 +81,7 @@ bool takes_bind(char16_t shape);
 // its length, then the bytes.
 void bound_number_bytes(ora_value& value);
 
-// The text bound for a date or timestamp value (the literal's own text,
-// without quotes); `out` is reused.
-void bound_date_text(const ora_value& value, std::u16string& out);
+// Oracle's 7-byte DATE of a date and time (century + 100, year of century
+// + 100, month, day, hour + 1, minute + 1, second + 1; the fraction left
+// out). REQUIRES: a year from 1 to 9999.
+std::array<std::uint8_t, 7> oracle_date_bytes(const date_time& when);

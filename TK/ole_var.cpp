@@ -78,11 +78,6 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
   return true;
 }
 
-bool same_time(const SYSTEMTIME& a, const SYSTEMTIME& b) {
-  return a.wYear == b.wYear && a.wMonth == b.wMonth && a.wDay == b.wDay && a.wHour == b.wHour &&
-         a.wMinute == b.wMinute && a.wSecond == b.wSecond && a.wMilliseconds == b.wMilliseconds;
-}
-
 // " +05:30", " -06:00".
 std::string zone_text(int minutes) {
   const char sign = minutes < 0 ? '-' : '+';
@@ -109,8 +104,7 @@ void ole_variant::initialize() {
   VariantInit(&value);
   i8_value = 0;
   ui8_value = 0;
-  date_value = SYSTEMTIME{};
-  nanoseconds = 0;
+  date_value = date_time{};
   zone_minutes.reset();
 }
 
@@ -238,7 +232,7 @@ ole_variant::ole_variant(const std::u16string& text) {
 ole_variant::ole_variant(const SYSTEMTIME& st) {
   initialize();
   tk_trace(1, "ole_variant::ctor from SYSTEMTIME");
-  fill_date(st);
+  fill_date(date_time_of(st));
 }
 
 ole_variant::ole_variant(std::size_t size, const unsigned char* bytes) {
@@ -261,7 +255,6 @@ ole_variant::ole_variant(ole_variant&& o) noexcept
     : i8_value(o.i8_value),
       ui8_value(o.ui8_value),
       date_value(o.date_value),
-      nanoseconds(o.nanoseconds),
       zone_minutes(o.zone_minutes),
       value(std::move(o.value)) {
   VariantClear(&o.value);
@@ -276,7 +269,6 @@ void ole_variant::copy_from(const ole_variant& o) {
   if (o.value.vt == VT_I8 || o.value.vt == VT_UI8) tk_trace(1, "Special processing for VT_(U)I8 type");
   VariantCopy(&value, &o.value);
   date_value = o.date_value;
-  nanoseconds = o.nanoseconds;
   zone_minutes = o.zone_minutes;
   i8_value = o.i8_value;
   ui8_value = o.ui8_value;
@@ -291,7 +283,6 @@ ole_variant& ole_variant::operator=(ole_variant&& o) noexcept {
   if (this != &o) {
     value = std::move(o.value);
     date_value = o.date_value;
-    nanoseconds = o.nanoseconds;
     zone_minutes = o.zone_minutes;
     i8_value = o.i8_value;
     ui8_value = o.ui8_value;
@@ -323,21 +314,24 @@ ole_variant ole_variant::make_null() {
   return v;
 }
 
+ole_variant ole_variant::make_timestamp(const date_time& when, std::optional<int> zone) {
+  ole_variant v;
+  v.set_timestamp(when, zone);
+  return v;
+}
+
 ole_variant ole_variant::make_timestamp(const SYSTEMTIME& st, std::uint32_t fraction,
                                         std::optional<int> zone) {
-  if (fraction >= 1'000'000'000u) throw tk_mail_assertion("ole_var", 240);
-  SYSTEMTIME whole = st;
-  whole.wMilliseconds = static_cast<std::uint16_t>(fraction / 1'000'000u);
-  ole_variant v(whole);
-  v.nanoseconds = fraction;
-  if (zone) v.zone_minutes = static_cast<std::int16_t>(*zone);
+  ole_variant v;
+  v.set_timestamp(st, fraction, zone);
   return v;
 }
 
 ole_variant ole_variant::from_date_number(DATE d) {
-  SYSTEMTIME st;
-  if (!VariantTimeToSystemTime(d, &st)) return ole_variant();
-  ole_variant v(st);
+  const std::optional<date_time> when = date_time_of_ole_date(d);
+  if (!when) return ole_variant();
+  ole_variant v;
+  v.fill_date(*when);
   v.value.date = d;
   return v;
 }
@@ -346,8 +340,7 @@ void ole_variant::clear() {
   VariantClear(&value);
   i8_value = 0;
   ui8_value = 0;
-  date_value = SYSTEMTIME{};
-  nanoseconds = 0;
+  date_value = date_time{};
   zone_minutes.reset();
 }
 
@@ -361,8 +354,7 @@ void ole_variant::reset_keeping_buffers() {
   value.parray.clear();
   i8_value = 0;
   ui8_value = 0;
-  date_value = SYSTEMTIME{};
-  nanoseconds = 0;
+  date_value = date_time{};
   zone_minutes.reset();
 }
 
@@ -414,26 +406,25 @@ void ole_variant::set_bytes(const unsigned char* bytes, std::size_t n) {
   value.parray.assign(bytes, bytes + n);
 }
 
-void ole_variant::set_timestamp(const SYSTEMTIME& st, std::uint32_t fraction, std::optional<int> zone) {
-  if (fraction >= 1'000'000'000u) throw tk_mail_assertion("ole_var", 240);
+void ole_variant::set_timestamp(const date_time& when, std::optional<int> zone) {
+  if (when.nanosecond >= nanoseconds_per_second) throw tk_mail_assertion("ole_var", 240);
   reset_keeping_buffers();
-  SYSTEMTIME whole = st;
-  whole.wMilliseconds = static_cast<std::uint16_t>(fraction / 1'000'000u);
-  fill_date(whole);
-  nanoseconds = fraction;
+  fill_date(when);
   if (zone) zone_minutes = static_cast<std::int16_t>(*zone);
 }
 
-void ole_variant::fill_date(const SYSTEMTIME& st) {
+void ole_variant::set_timestamp(const SYSTEMTIME& st, std::uint32_t fraction, std::optional<int> zone) {
+  date_time when = date_time_of(st);
+  when.nanosecond = fraction;
+  set_timestamp(when, zone);
+}
+
+void ole_variant::fill_date(const date_time& when) {
   value.vt = VT_DATE;
-  date_value = st;
-  nanoseconds = static_cast<std::uint32_t>(st.wMilliseconds) * 1'000'000u;
-  DATE d = 0;
-  if (!SystemTimeToVariantTime(&st, &d)) {
-    tk_trace(2, "Failed to convert SYSTEMTIME->VARIANT");
-    d = 0;
-  }
-  value.date = d;
+  date_value = when;
+  const std::optional<DATE> d = ole_date_of(when);
+  if (!d) tk_trace(2, "Failed to convert SYSTEMTIME->VARIANT");
+  value.date = d.value_or(0);
 }
 
 // --- bytes and text ---------------------------------------------------------
@@ -497,12 +488,12 @@ std::string ole_variant::to_string() const {
       tk_trace(1, "Converting VT_DATE");
     {
       // A fraction finer than milliseconds is printed to its last digit.
-      std::string text = nanoseconds % 1'000'000u == 0
-                             ? ole_date(date_value).to_string(true)
-                             : fmt::format("{:04d}-{:02d}-{:02d} {:02d}:{:02d}:{:02d}", date_value.wYear,
-                                           date_value.wMonth, date_value.wDay, date_value.wHour,
-                                           date_value.wMinute, date_value.wSecond) +
-                                   fraction_text(nanoseconds);
+      const date_time& t = date_value;
+      std::string text = t.nanosecond % 1'000'000u == 0
+                             ? ole_date(systemtime_of(t)).to_string(true)
+                             : fmt::format("{:04d}-{:02d}-{:02d} {:02d}:{:02d}:{:02d}", t.year, t.month, t.day,
+                                           t.hour, t.minute, t.second) +
+                                   fraction_text(t.nanosecond);
       if (zone_minutes) text += zone_text(*zone_minutes);
       return text;
     }
@@ -754,13 +745,17 @@ DATE ole_variant::get_date() const {
   OLE_VAR_REQUIRE(value.vt == VT_DATE);
   return value.date;
 }
-const SYSTEMTIME& ole_variant::get_systemtime() const {
+const date_time& ole_variant::get_date_time() const {
   OLE_VAR_REQUIRE(value.vt == VT_DATE);
   return date_value;
 }
+SYSTEMTIME ole_variant::get_systemtime() const {
+  OLE_VAR_REQUIRE(value.vt == VT_DATE);
+  return systemtime_of(date_value);
+}
 std::uint32_t ole_variant::get_nanoseconds() const {
   OLE_VAR_REQUIRE(value.vt == VT_DATE);
-  return nanoseconds;
+  return date_value.nanosecond;
 }
 std::optional<int> ole_variant::get_zone_minutes() const {
   OLE_VAR_REQUIRE(value.vt == VT_DATE);
@@ -836,12 +831,7 @@ std::partial_ordering ole_variant::compare(const ole_variant& o) const {
   switch (a) {
     case value_class::text: return value.bstrVal <=> o.value.bstrVal;
     case value_class::bytes: return value.parray <=> o.value.parray;
-    case value_class::date: {
-      const auto key = [](const SYSTEMTIME& t, std::uint32_t ns) {
-        return std::tuple(t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, ns);
-      };
-      return key(date_value, nanoseconds) <=> key(o.date_value, o.nanoseconds);
-    }
+    case value_class::date: return date_value <=> o.date_value;
     default: return std::partial_ordering::unordered;
   }
 }
@@ -853,8 +843,7 @@ bool operator==(const ole_variant& a, const ole_variant& b) {
     case VT_BSTR: return a.value.bstrVal == b.value.bstrVal;
     case VT_ARRAY_UI1: return a.value.parray == b.value.parray;
     case VT_DATE:
-      return same_time(a.date_value, b.date_value) && a.nanoseconds == b.nanoseconds &&
-             a.zone_minutes == b.zone_minutes;
+      return a.date_value == b.date_value && a.zone_minutes == b.zone_minutes;
     case VT_I8: return a.i8_value == b.i8_value;
     case VT_UI8: return a.ui8_value == b.ui8_value;
     case VT_R4: return a.value.fltVal == b.value.fltVal;

@@ -3,10 +3,10 @@
 // Every field of every record, every column default and every value the
 // Oracle writer turns into a literal or a LOB is an ole_variant. It wraps a
 // VARIANT (port/ole) and adds what the VARIANT cannot carry: 64-bit
-// integers (i8_value, ui8_value) and dates with their whole fraction of a
-// second in nanoseconds and, for a TIMESTAMP WITH TIME ZONE, the offset
-// from UTC of the local time they hold (date_value, nanoseconds,
-// zone_minutes).
+// integers (i8_value, ui8_value) and dates as a `date_time` that keeps the
+// whole fraction of the second and, for a TIMESTAMP WITH TIME ZONE, the
+// offset from UTC of the local time it holds (date_value, zone_minutes).
+// The VARIANT beside them keeps the OLE DATE of the whole seconds.
 // It converts to and from text in fixed forms that ignore the C locale
 // ('.' always). Values are not shared between threads; no locks.
 //
@@ -81,10 +81,12 @@ class ole_variant {
   // VariantTimeToSystemTime; a number out of range gives VT_EMPTY).
   static ole_variant make_null();
   static ole_variant from_date_number(DATE d);
-  // A VT_DATE that keeps the whole fraction of its second: `nanoseconds`
-  // (0 to 999 999 999; st.wMilliseconds is set from it) and, when given,
-  // the offset from UTC in minutes of the local time `st` holds.
-  // REQUIRES: nanoseconds < 1 000 000 000 (internal error ole_var 240).
+  // A VT_DATE that keeps the whole fraction of its second and, when given,
+  // the offset from UTC in minutes of the local time it holds.
+  // REQUIRES: when.nanosecond < 1 000 000 000 (internal error ole_var 240).
+  static ole_variant make_timestamp(const date_time& when, std::optional<int> zone_minutes = std::nullopt);
+  // The same from a SYSTEMTIME's fields (its milliseconds ignored) and
+  // `nanoseconds` (0 to 999 999 999).
   static ole_variant make_timestamp(const SYSTEMTIME& st, std::uint32_t nanoseconds,
                                     std::optional<int> zone_minutes = std::nullopt);
 
@@ -122,6 +124,7 @@ class ole_variant {
   void set_bytes(const unsigned char* bytes, std::size_t n);
   // As make_timestamp. REQUIRES: nanoseconds < 1 000 000 000 (internal
   // error ole_var 240).
+  void set_timestamp(const date_time& when, std::optional<int> zone_minutes = std::nullopt);
   void set_timestamp(const SYSTEMTIME& st, std::uint32_t nanoseconds,
                      std::optional<int> zone_minutes = std::nullopt);
 
@@ -164,7 +167,8 @@ class ole_variant {
   CY get_cy() const;                        // VT_CY
   const DECIMAL& get_decimal() const;       // VT_DECIMAL
   DATE get_date() const;                    // VT_DATE: the OLE date number
-  const SYSTEMTIME& get_systemtime() const; // VT_DATE: with milliseconds
+  const date_time& get_date_time() const;   // VT_DATE: down to the nanosecond
+  SYSTEMTIME get_systemtime() const;        // VT_DATE: with milliseconds
   std::uint32_t get_nanoseconds() const;    // VT_DATE: the fraction of the second
   std::optional<int> get_zone_minutes() const;  // VT_DATE: its UTC offset, when it has one
   const std::u16string& get_bstr() const;   // VT_BSTR
@@ -186,8 +190,7 @@ class ole_variant {
  protected:
   std::int64_t i8_value = 0;
   std::uint64_t ui8_value = 0;
-  SYSTEMTIME date_value{};
-  std::uint32_t nanoseconds = 0;
+  date_time date_value{};
   std::optional<std::int16_t> zone_minutes;
   VARIANT value;
 
@@ -196,8 +199,8 @@ class ole_variant {
   void copy_from(const ole_variant& o);
   // VT_EMPTY with every field reset; text and bytes emptied, their buffers kept.
   void reset_keeping_buffers();
-  // The VT_DATE fields of `st` (milliseconds as given), as ole_variant(st).
-  void fill_date(const SYSTEMTIME& st);
+  // A VT_DATE of `when` (no zone), its OLE date number computed.
+  void fill_date(const date_time& when);
 };
 
 // True for VT_BSTR and VT_DATE, whose SQL literals the writer quotes.

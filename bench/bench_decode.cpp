@@ -33,8 +33,8 @@ std::uint64_t fold_value(std::uint64_t h, const ole_variant& v) {
       return mix(h, static_cast<std::uint64_t>(d.mantissa()) + static_cast<std::uint64_t>(d.exponent()));
     }
     case VT_DATE: {
-      const SYSTEMTIME& t = v.get_systemtime();
-      return mix(h, t.wYear * 372u + t.wMonth * 31u + t.wDay + t.wSecond + t.wMilliseconds);
+      const date_time& t = v.get_date_time();
+      return mix(h, static_cast<std::uint64_t>(t.year * 372 + t.month * 31 + t.day + t.second) + t.nanosecond);
     }
     case VT_EMPTY:
     case VT_NULL:

@@ -15,11 +15,6 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_alnum(char c) {
   return is_digit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
-bool leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-int days_in_month(int y, int m) {
-  static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return m == 2 && leap(y) ? 29 : days[m - 1];
-}
 
 const std::array<const char*, 12> month_names = {
     "JANUARY", "FEBRUARY", "MARCH",     "APRIL",   "MAY",      "JUNE",
@@ -56,7 +51,7 @@ class mask_reader {
     r_.month = local.tm_mon + 1;
   }
 
-  datetime run() {
+  date_time run() {
     while (mi_ < m_.size()) step();
     while (vi_ < v_.size() && v_[vi_] == ' ') ++vi_;
     if (vi_ < v_.size()) throw ora_error(1830);
@@ -153,7 +148,7 @@ class mask_reader {
     int digits = 0;
     int n = number(width, &digits);
     for (int k = digits; k < 9; ++k) n *= 10;
-    r_.nanos = n;
+    r_.nanosecond = static_cast<std::uint32_t>(n);
   }
 
   void meridian() {
@@ -171,18 +166,13 @@ class mask_reader {
       if (r_.hour < 1 || r_.hour > 12) throw ora_error(1849);
       r_.hour = r_.hour % 12 + (pm_ ? 12 : 0);
     }
-    if (r_.year < 1 || r_.year > 9999) throw ora_error(1841);
-    if (r_.month < 1 || r_.month > 12) throw ora_error(1843);
-    if (r_.day < 1 || r_.day > days_in_month(r_.year, r_.month)) throw ora_error(1847);
-    if (r_.hour > 23) throw ora_error(1850);
-    if (r_.minute > 59) throw ora_error(1851);
-    if (r_.second > 59) throw ora_error(1852);
+    check_date_time(r_);
   }
 
   std::string_view v_;
   std::string m_;
   std::size_t vi_ = 0, mi_ = 0;
-  datetime r_;
+  date_time r_;
   bool twelve_ = false, pm_ = false;
 };
 
@@ -193,7 +183,7 @@ namespace {
 // The writer's own form, "YYYY-MM-DD HH24:MI:SS" with or without ".FF9",
 // read by position; nothing when the text or a field is out of the plain
 // form (the mask reader then says what is wrong).
-std::optional<datetime> read_plain(std::string_view value, bool fraction) {
+std::optional<date_time> read_plain(std::string_view value, bool fraction) {
   constexpr std::string_view form = "dddd-dd-dd dd:dd:dd.ddddddddd";
   const std::size_t length = fraction ? form.size() : 19;
   if (value.size() != length) return std::nullopt;
@@ -204,10 +194,10 @@ std::optional<datetime> read_plain(std::string_view value, bool fraction) {
     for (std::size_t i = at; i < at + width; ++i) n = n * 10 + (value[i] - '0');
     return n;
   };
-  datetime r;
+  date_time r;
   r.year = number(0, 4), r.month = number(5, 2), r.day = number(8, 2);
   r.hour = number(11, 2), r.minute = number(14, 2), r.second = number(17, 2);
-  r.nanos = fraction ? number(20, 9) : 0;
+  r.nanosecond = fraction ? static_cast<std::uint32_t>(number(20, 9)) : 0;
   if (r.year < 1 || r.month < 1 || r.month > 12 || r.day < 1 || r.day > days_in_month(r.year, r.month) ||
       r.hour > 23 || r.minute > 59 || r.second > 59)
     return std::nullopt;
@@ -216,7 +206,29 @@ std::optional<datetime> read_plain(std::string_view value, bool fraction) {
 
 }  // namespace
 
-datetime parse_with_mask(std::string_view value, std::string_view mask) {
+void check_date_time(const date_time& v) {
+  if (v.year < 1 || v.year > 9999) throw ora_error(1841);
+  if (v.month < 1 || v.month > 12) throw ora_error(1843);
+  if (v.day < 1 || v.day > days_in_month(v.year, v.month)) throw ora_error(1847);
+  if (v.hour < 0 || v.hour > 23) throw ora_error(1850);
+  if (v.minute < 0 || v.minute > 59) throw ora_error(1851);
+  if (v.second < 0 || v.second > 59) throw ora_error(1852);
+}
+
+std::string oracle_date_bytes(const date_time& v) {
+  return {static_cast<char>(v.year / 100 + 100), static_cast<char>(v.year % 100 + 100), static_cast<char>(v.month),
+          static_cast<char>(v.day),              static_cast<char>(v.hour + 1),         static_cast<char>(v.minute + 1),
+          static_cast<char>(v.second + 1)};
+}
+
+date_time date_of_oracle_bytes(const unsigned char* b) {
+  if (b[0] < 100 || b[1] < 100) throw ora_error(1841);  // before the year 1
+  const date_time v{(b[0] - 100) * 100 + (b[1] - 100), b[2], b[3], b[4] - 1, b[5] - 1, b[6] - 1, 0};
+  check_date_time(v);
+  return v;
+}
+
+date_time parse_with_mask(std::string_view value, std::string_view mask) {
   // Every date and timestamp the writer sends is in this form.
   const bool plain = mask == "YYYY-MM-DD HH24:MI:SS";
   if (plain || mask == "YYYY-MM-DD HH24:MI:SS.FF9")
@@ -224,8 +236,8 @@ datetime parse_with_mask(std::string_view value, std::string_view mask) {
   return mask_reader(value, mask).run();
 }
 
-std::optional<datetime> parse_stored(std::string_view text) {
-  datetime d;
+std::optional<date_time> parse_stored(std::string_view text) {
+  date_time d;
   int n = 0;
   char frac[16] = {0};
   std::string s(text);
@@ -240,7 +252,7 @@ std::optional<datetime> parse_stored(std::string_view text) {
     if (std::sscanf(s.c_str() + n, ".%9[0-9]", frac) != 1) return std::nullopt;
     std::string f(frac);
     f.resize(9, '0');
-    d.nanos = std::stoi(f);
+    d.nanosecond = static_cast<std::uint32_t>(std::stoul(f));
   }
   return d;
 }
@@ -256,7 +268,7 @@ void put_digits(std::string& out, int value, int width) {
 
 }  // namespace
 
-std::string format_date(const datetime& v) {
+std::string format_date(const date_time& v) {
   // Written digit by digit: every stored date and timestamp passes here.
   if (v.year < 0 || v.year > 9999 || v.month < 0 || v.month > 99 || v.day < 0 || v.day > 99 ||
       v.hour < 0 || v.hour > 99 || v.minute < 0 || v.minute > 99 || v.second < 0 || v.second > 99) {
@@ -281,15 +293,15 @@ std::string format_date(const datetime& v) {
   return out;
 }
 
-std::string format_timestamp(const datetime& v, int fraction_digits) {
+std::string format_timestamp(const date_time& v, int fraction_digits) {
   std::string out = format_date(v);
   if (fraction_digits <= 0) return out;
   char frac[16];
-  if (v.nanos >= 0 && v.nanos <= 999999999) {
-    int n = v.nanos;
+  if (v.nanosecond <= 999999999) {
+    std::uint32_t n = v.nanosecond;
     for (int i = 8; i >= 0; --i, n /= 10) frac[i] = static_cast<char>('0' + n % 10);
   } else {
-    std::snprintf(frac, sizeof frac, "%09d", v.nanos);
+    std::snprintf(frac, sizeof frac, "%09u", v.nanosecond);
   }
   out += '.';
   out.append(frac, static_cast<std::size_t>(fraction_digits > 9 ? 9 : fraction_digits));
@@ -308,10 +320,7 @@ std::string format_zone(int minutes) {
   return buf;
 }
 
-std::optional<std::pair<std::string, int>> split_zone(std::string_view text) {
-  const std::size_t blank = text.find_last_of(' ');
-  if (blank == std::string_view::npos) return std::nullopt;
-  std::string_view zone = text.substr(blank + 1);
+std::optional<int> parse_zone(std::string_view zone) {
   if (zone.size() != 6 || (zone[0] != '+' && zone[0] != '-') || zone[3] != ':') return std::nullopt;
   auto digit = [&](std::size_t i) { return zone[i] >= '0' && zone[i] <= '9'; };
   if (!digit(1) || !digit(2) || !digit(4) || !digit(5)) return std::nullopt;
@@ -320,9 +329,17 @@ std::optional<std::pair<std::string, int>> split_zone(std::string_view text) {
   if (mins > 59) return std::nullopt;
   const int total = (zone[0] == '-' ? -1 : 1) * (hours * 60 + mins);
   if (total < -(12 * 60 + 59) || total > 14 * 60) return std::nullopt;
+  return total;
+}
+
+std::optional<std::pair<std::string, int>> split_zone(std::string_view text) {
+  const std::size_t blank = text.find_last_of(' ');
+  if (blank == std::string_view::npos) return std::nullopt;
+  const std::optional<int> zone = parse_zone(text.substr(blank + 1));
+  if (!zone) return std::nullopt;
   std::string_view rest = text.substr(0, blank);
   while (!rest.empty() && rest.back() == ' ') rest.remove_suffix(1);
-  return std::make_pair(std::string(rest), total);
+  return std::make_pair(std::string(rest), *zone);
 }
 
 }  // namespace engine

@@ -3,7 +3,8 @@
 // TO_DATE / TO_TIMESTAMP format mask (with Oracle's tolerance: punctuation in
 // the mask matches any punctuation in the value, and a value may end early),
 // and the stored text forms `YYYY-MM-DD HH:MM:SS` and, for TIMESTAMP(f),
-// `YYYY-MM-DD HH:MM:SS.ffffff` with f digits of fraction.
+// `YYYY-MM-DD HH:MM:SS.ffffff` with f digits of fraction. The value is the
+// system's one `date_time` (port/ole).
 // Thread use: plain values; any thread.
 
 #include <optional>
@@ -11,29 +12,40 @@
 #include <string_view>
 #include <utility>
 
-namespace engine {
+#include "port/ole/date_time.h"
 
-struct datetime {
-  int year = 1, month = 1, day = 1;
-  int hour = 0, minute = 0, second = 0;
-  int nanos = 0;
-};
+namespace engine {
 
 // TO_DATE(value, mask); throws ora_error 1821 (unknown mask element), 1830,
 // 1858, 1861 and the range errors 1841, 1843, 1847, 1849, 1850, 1851, 1852.
 // Elements the mask lacks take Oracle's defaults: this year and month, day 1,
 // midnight.
-datetime parse_with_mask(std::string_view value, std::string_view mask);
+date_time parse_with_mask(std::string_view value, std::string_view mask);
 
 // Reads a stored form (date alone, date and time, with or without fraction);
 // nothing else.
-std::optional<datetime> parse_stored(std::string_view text);
+std::optional<date_time> parse_stored(std::string_view text);
 
-std::string format_date(const datetime& value);
-std::string format_timestamp(const datetime& value, int fraction_digits);
+// Throws the error Oracle gives for a field out of its range: 1841 (a year
+// outside 1-9999), 1843 (month), 1847 (a day its month lacks), 1850
+// (hour), 1851 (minute), 1852 (second).
+void check_date_time(const date_time& value);
+
+// Oracle's 7-byte DATE (century + 100, year of century + 100, month, day,
+// hour + 1, minute + 1, second + 1), as a bound value carries it; throws
+// ORA-01841 for a year before 1 and the range errors of check_date_time.
+date_time date_of_oracle_bytes(const unsigned char* bytes);
+// The same seven bytes of a date and time (the fraction left out).
+std::string oracle_date_bytes(const date_time& value);
+
+std::string format_date(const date_time& value);
+std::string format_timestamp(const date_time& value, int fraction_digits);
 
 // A UTC offset as Oracle prints it: "+05:30", "-06:00".
 std::string format_zone(int minutes);
+// "+HH:MM" or "-HH:MM" as minutes; nothing for any other text or an offset
+// beyond -12:59 to +14:00.
+std::optional<int> parse_zone(std::string_view zone);
 // Splits "<timestamp> +HH:MM" into the timestamp text and the offset in
 // minutes; nothing when the text does not end in an offset of -12:59 to
 // +14:00 (ORA-01857 is the caller's).

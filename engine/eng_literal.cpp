@@ -144,7 +144,7 @@ literal now_literal() {
   localtime_r(&now, &t);
   literal v;
   v.k = literal::kind::date;
-  v.when = datetime{t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, 0};
+  v.when = date_time{t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, 0};
   return v;
 }
 

@@ -179,7 +179,7 @@ stored_value store_text(const literal& value, const ora_type& type) {
   return text_value(text_of(value, type));
 }
 
-datetime datetime_of(const literal& value, const ora_type& type) {
+date_time datetime_of(const literal& value, const ora_type& type) {
   if (value.k == lk::date || value.k == lk::timestamp) return value.when;
   if (value.k == lk::text) {
     std::string mask(nls_date_mask);
@@ -190,7 +190,7 @@ datetime datetime_of(const literal& value, const ora_type& type) {
 }
 
 stored_value store_datetime(const literal& value, const ora_type& type) {
-  datetime d = datetime_of(value, type);
+  date_time d = datetime_of(value, type);
   if (type.kind == ora_kind::date) return text_value(format_date(d));
   return text_value(format_timestamp(d, type.fraction));
 }
@@ -205,7 +205,7 @@ bool has_own_zone(const ora_type& type) {
 // WITH TIME ZONE keeps its offset as text after the timestamp; WITH LOCAL
 // TIME ZONE is the timestamp alone (the session's zone is UTC).
 stored_value store_zoned(const literal& value, const ora_type& type) {
-  datetime when;
+  date_time when;
   int zone = 0;
   if (value.k == lk::timestamp_tz) {
     when = value.when;

@@ -34,7 +34,7 @@ struct literal {
   DECIMAL number;
   double floating = 0;  // a binary literal (1.5E+300d, BINARY_DOUBLE_NAN ...)
   std::string text;     // text, interval text, or bytes for raw
-  datetime when;
+  date_time when;
   int zone_minutes = 0;  // timestamp_tz: the UTC offset of `when`
 };
 

@@ -98,7 +98,7 @@ void put_float(define_handle& d, const stored_value& v) {
   put_scalar(d, x);
 }
 
-datetime datetime_value(const stored_value& v) {
+date_time datetime_value(const stored_value& v) {
   if (v.k != stored_value::kind::text) throw ora_error(932);
   auto t = parse_stored(v.bytes);
   if (!t) throw ora_error(1858);
@@ -106,12 +106,8 @@ datetime datetime_value(const stored_value& v) {
 }
 
 void put_oracle_date(define_handle& d, const stored_value& v) {
-  datetime t = datetime_value(v);
-  unsigned char b[7] = {static_cast<unsigned char>(t.year / 100 + 100), static_cast<unsigned char>(t.year % 100 + 100),
-                        static_cast<unsigned char>(t.month), static_cast<unsigned char>(t.day),
-                        static_cast<unsigned char>(t.hour + 1), static_cast<unsigned char>(t.minute + 1),
-                        static_cast<unsigned char>(t.second + 1)};
-  copy_out(d, std::string(reinterpret_cast<char*>(b), 7), 0);
+  date_time t = datetime_value(v);
+  copy_out(d, oracle_date_bytes(t), 0);
 }
 
 void put_datetime(define_handle& d, const stored_value& v) {

@@ -147,7 +147,8 @@ struct lob_handle : handle {
 
 struct datetime_handle : handle {
   using handle::handle;
-  datetime value;
+  date_time value;
+  int zone_minutes = 0;  // a zoned descriptor: the UTC offset of `value`
 };
 
 // Hands out a handle as an OCI pointer; registers it as live.

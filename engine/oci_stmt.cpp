@@ -89,9 +89,28 @@ literal number_bound(const unsigned char* bytes, std::size_t size, bool length_f
   return v;
 }
 
+// A timestamp bound as a date-time descriptor (the buffer holds its
+// pointer); a zoned one keeps the descriptor's UTC offset.
+literal bound_timestamp(const bind_handle& b, std::size_t size) {
+  if (size != sizeof(OCIDateTime*)) throw ora_error(3115, "a TIMESTAMP bind of " + std::to_string(size) + " bytes");
+  const auto* d = static_cast<const datetime_handle*>(find_handle(
+      read_scalar<const void*>(b.value), {OCI_DTYPE_TIMESTAMP, OCI_DTYPE_TIMESTAMP_TZ, OCI_DTYPE_TIMESTAMP_LTZ}));
+  if (!d) throw ora_error::with_text(24813, "cannot send or receive an unsupported LOB or date-time descriptor");
+  check_date_time(d->value);
+  literal v;
+  v.when = d->value;
+  v.k = literal::kind::timestamp;
+  if (b.data_type == SQLT_TIMESTAMP_TZ && d->type == OCI_DTYPE_TIMESTAMP_TZ) {
+    v.k = literal::kind::timestamp_tz;
+    v.zone_minutes = d->zone_minutes;
+  }
+  return v;
+}
+
 // The value bound to a placeholder, as its data type gives it: text
 // (SQLT_CHR, SQLT_STR, ...), integers, NUMBER's internal form, binary
-// floating numbers, bytes.
+// floating numbers, bytes, dates (SQLT_DAT) and timestamps (date-time
+// descriptors).
 literal bound_value(const bind_handle& b, const env_handle* env) {
   literal v;
   if (b.indicator && *static_cast<const sb2*>(b.indicator) == -1) return v;
@@ -138,6 +157,14 @@ literal bound_value(const bind_handle& b, const env_handle* env) {
       v.k = literal::kind::floating;
       v.floating = read_scalar<double>(bytes);
       return v;
+    case SQLT_DAT:
+      if (size != 7) throw ora_error(3115, "a DATE bind of " + std::to_string(size) + " bytes");
+      v.k = literal::kind::date;
+      v.when = date_of_oracle_bytes(bytes);
+      return v;
+    case SQLT_TIMESTAMP:
+    case SQLT_TIMESTAMP_TZ:
+      return bound_timestamp(b, size);
     case SQLT_BIN:
     case SQLT_LBI:
       if (size == 0) return v;

@@ -319,6 +319,74 @@ TEST_F(writer_values_test, timestamps_and_intervals_keep_their_type_and_value) {
                                       "text:2020-06-01 00:00:00.000000 +05:45"}));
 }
 
+// Rows appended one after another are bound to the statement prepared once
+// for the table, a timestamp as a date-time descriptor (a traced run would
+// write literals instead): a TIMESTAMP(9) keeps every digit of its fraction
+// on that path, at both ends of its range.
+TEST_F(writer_values_test, a_bound_timestamp_keeps_all_nine_digits) {
+  udb_schema schema(0);
+  schema.push_back(column(u"ID", VT_I4, 0, true));
+  schema.push_back(column(u"TS", VT_DATE, 0, false, timestamp_traits(), ole_variant(), u"TIMESTAMP(9)"));
+  const struct {
+    date_time when;
+    const char* stored;
+  } cases[] = {
+      {{2010, 6, 15, 12, 30, 45, 123456789}, "text:2010-06-15 12:30:45.123456789"},
+      {{1999, 12, 31, 23, 59, 59, 1}, "text:1999-12-31 23:59:59.000000001"},
+      {{9999, 12, 31, 23, 59, 59, 999999999}, "text:9999-12-31 23:59:59.999999999"},
+      {{1, 1, 1, 0, 0, 0, 100}, "text:0001-01-01 00:00:00.000000100"},
+  };
+  std::vector<row_values> rows;
+  std::vector<std::string> stored;
+  for (const auto& c : cases) {
+    rows.push_back({{u"ID", ole_variant(static_cast<int>(rows.size()) + 1)},
+                    {u"TS", ole_variant::make_timestamp(c.when)}});
+    stored.push_back(c.stored);
+  }
+  const auto back = round_trip(u"NINE", schema, rows);
+  ASSERT_EQ(back.size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(back.at(static_cast<int>(i) + 1)->at(1)->get_date_time(), cases[i].when) << cases[i].stored;
+  EXPECT_EQ(sqlite_column("SELECT TS FROM NINE ORDER BY ID"), stored);
+}
+
+// A date the reader lets through (29 February of any year) or a UTC offset
+// beyond what Oracle accepts fails its own row with the reason, on the bound
+// path as with a literal; the rows around it arrive.
+TEST_F(writer_values_test, a_bound_date_out_of_range_fails_its_row_with_the_reason) {
+  udb_schema schema(0);
+  schema.push_back(column(u"ID", VT_I4, 0, true));
+  schema.push_back(column(u"D", VT_DATE));
+  schema.push_back(column(u"TZ", VT_DATE, 0, false, timestamp_traits(), ole_variant(), u"TIMESTAMP(6) WITH TIME ZONE"));
+  auto table = db().create_table(u"EDGES", schema, udb_indexes());
+  const ole_variant null = ole_variant::make_null();
+  const ole_variant good_zone = ole_variant::make_timestamp(date_time{2010, 1, 1, 0, 0, 0, 0}, 14 * 60);
+  const struct {
+    ole_variant date;
+    ole_variant zoned;
+    int error;  // 0: stored
+  } cases[] = {
+      {ole_variant(when(2000, 2, 29)), good_zone, 0},
+      {ole_variant(when(1999, 2, 29)), null, 1847},
+      {null, ole_variant::make_timestamp(date_time{2010, 1, 1, 0, 0, 0, 0}, -13 * 60), 1857},
+      {ole_variant(when(1999, 3, 1)), null, 0},
+  };
+  int id = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    const auto row = record({{u"ID", ole_variant(++id)}, {u"D", c.date}, {u"TZ", c.zoned}});
+    try {
+      table->append_record(*row);
+      EXPECT_EQ(c.error, 0);
+    } catch (const ora_exception& e) {
+      EXPECT_EQ(e.oracle_error(), c.error);
+    }
+  }
+  table.reset();
+  EXPECT_EQ(sqlite_column("SELECT D FROM EDGES ORDER BY ID"),
+            (std::vector<std::string>{"text:2000-02-29 00:00:00", "text:1999-03-01 00:00:00"}));
+}
+
 TEST_F(writer_values_test, xml_and_geometry_arrive_whole) {
   udb_schema schema(0);
   schema.push_back(column(u"ID", VT_I4, 0, true));

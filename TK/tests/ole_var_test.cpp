@@ -255,7 +255,9 @@ TEST(ole_variant, timestamps_keep_nanoseconds_and_zone_through_copies) {
     EXPECT_EQ(moved.get_nanoseconds(), c.nanoseconds);
     EXPECT_EQ(moved.get_zone_minutes(), c.zone);
     EXPECT_EQ(moved.get_systemtime().wMilliseconds, c.nanoseconds / 1'000'000);
+    EXPECT_EQ(moved.get_date_time(), (date_time{2007, 10, 3, 13, 54, 22, c.nanoseconds}));
     EXPECT_EQ(moved, v);
+    EXPECT_EQ(ole_variant::make_timestamp(date_time{2007, 10, 3, 13, 54, 22, c.nanoseconds}, c.zone), v);
   }
   const ole_variant micro = ole_variant::make_timestamp(st(2007, 10, 3, 13, 54, 22), 346'906'000);
   const ole_variant milli = ole_variant::make_timestamp(st(2007, 10, 3, 13, 54, 22), 346'000'000);

@@ -4,6 +4,7 @@
 // placeholder again replaces its value, and a placeholder left unbound is
 // an error that stores nothing.
 #include "engine/tests/oci_client.h"
+#include "port/ole/date_time.h"
 
 #include <gtest/gtest.h>
 
@@ -236,6 +237,143 @@ TEST_F(binds, one_prepared_statement_takes_row_after_row_and_returns_each_rowid)
   EXPECT_EQ(execute(long_name), OCI_ERROR);
   EXPECT_EQ(c.error_code(), 12899);
   EXPECT_EQ(c.query("SELECT COUNT(*) FROM \"T\""), (std::vector<row>{{"3"}}));
+}
+
+// Seven bytes of Oracle's DATE.
+bound oracle_date(int year, int month, int day, int hour, int minute, int second) {
+  const unsigned char b[7] = {static_cast<unsigned char>(year / 100 + 100), static_cast<unsigned char>(year % 100 + 100),
+                              static_cast<unsigned char>(month), static_cast<unsigned char>(day),
+                              static_cast<unsigned char>(hour + 1), static_cast<unsigned char>(minute + 1),
+                              static_cast<unsigned char>(second + 1)};
+  return {SQLT_DAT, std::string(reinterpret_cast<const char*>(b), 7)};
+}
+
+class typed_date_binds : public binds {
+ protected:
+  void TearDown() override {
+    for (const auto& [d, type] : descriptors) OCIDescriptorFree(d, type);
+    binds::TearDown();
+  }
+  // A timestamp descriptor of `t` (with `zone`, "+05:45", a zoned one),
+  // bound by its pointer.
+  bound timestamp(const date_time& t, const char* zone = nullptr) {
+    OCIDateTime* d = nullptr;
+    const ub4 type = zone ? OCI_DTYPE_TIMESTAMP_TZ : OCI_DTYPE_TIMESTAMP;
+    EXPECT_EQ(OCIDescriptorAlloc(c.env(), reinterpret_cast<void**>(&d), type, 0, nullptr), OCI_SUCCESS);
+    descriptors.emplace_back(d, type);
+    std::u16string z = zone ? wide(zone) : std::u16string();
+    EXPECT_EQ(c.check(OCIDateTimeConstruct(c.env(), c.err(), d, static_cast<sb2>(t.year), static_cast<ub1>(t.month),
+                                           static_cast<ub1>(t.day), static_cast<ub1>(t.hour),
+                                           static_cast<ub1>(t.minute), static_cast<ub1>(t.second), t.nanosecond,
+                                           zone ? reinterpret_cast<OraText*>(z.data()) : nullptr, z.size() * 2)),
+              OCI_SUCCESS);
+    return scalar<OCIDateTime*>(zone ? SQLT_TIMESTAMP_TZ : SQLT_TIMESTAMP, d);
+  }
+  std::vector<std::pair<OCIDateTime*, ub4>> descriptors;
+};
+
+// A date bound as its seven bytes and a timestamp bound as a date-time
+// descriptor, each in a plain placeholder, store what the literal stores:
+// no text between them and no mask.
+TEST_F(typed_date_binds, are_stored_as_their_literals_are) {
+  struct case_ {
+    const char* type;
+    const char* literal;
+    bound value;
+  };
+  const std::vector<case_> cases = {
+      {"DATE", "to_date('2021-03-04 05:06:07', 'YYYY-MM-DD HH24:MI:SS')", oracle_date(2021, 3, 4, 5, 6, 7)},
+      {"DATE", "to_date('0001-01-01 00:00:00', 'YYYY-MM-DD HH24:MI:SS')", oracle_date(1, 1, 1, 0, 0, 0)},
+      {"DATE", "to_date('9999-12-31 23:59:59', 'YYYY-MM-DD HH24:MI:SS')", oracle_date(9999, 12, 31, 23, 59, 59)},
+      {"TIMESTAMP(9)", "TO_TIMESTAMP('1999-12-31 23:59:58.123456789', 'YYYY-MM-DD HH24:MI:SS.FF9')",
+       timestamp({1999, 12, 31, 23, 59, 58, 123456789})},
+      {"TIMESTAMP(9)", "TO_TIMESTAMP('9999-12-31 23:59:59.999999999', 'YYYY-MM-DD HH24:MI:SS.FF9')",
+       timestamp({9999, 12, 31, 23, 59, 59, 999999999})},
+      {"TIMESTAMP(0)", "TO_TIMESTAMP('2000-02-29 12:30:45.500000000', 'YYYY-MM-DD HH24:MI:SS.FF9')",
+       timestamp({2000, 2, 29, 12, 30, 45, 500000000})},
+      {"TIMESTAMP(6) WITH TIME ZONE",
+       "TO_TIMESTAMP_TZ('2007-10-03 13:54:22.123456000 -06:00', 'YYYY-MM-DD HH24:MI:SS.FF9 TZH:TZM')",
+       timestamp({2007, 10, 3, 13, 54, 22, 123456000}, "-06:00")},
+      {"TIMESTAMP(6) WITH LOCAL TIME ZONE",
+       "TO_TIMESTAMP_TZ('2020-06-01 00:00:00.000000000 +05:45', 'YYYY-MM-DD HH24:MI:SS.FF9 TZH:TZM')",
+       timestamp({2020, 6, 1, 0, 0, 0, 0}, "+05:45")},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const case_& k = cases[i];
+    SCOPED_TRACE(std::string(k.type) + " " + k.literal);
+    const std::string table = "\"D" + std::to_string(i) + "\"";
+    ASSERT_EQ(c.exec("CREATE TABLE " + table + " (\"K\" NUMBER(1), \"V\" " + k.type + ")"), OCI_SUCCESS)
+        << c.error_text();
+    ASSERT_TRUE(c.insert("INSERT INTO " + table + " (\"K\", \"V\") VALUES(1, " + k.literal +
+                         ") RETURNING ROWID INTO :1"))
+        << c.error_text();
+    ASSERT_EQ(prepare("INSERT INTO " + table + " (\"K\", \"V\") VALUES(2, :1)"), OCI_SUCCESS);
+    std::vector<bound> values = {k.value};
+    ASSERT_EQ(execute(values), OCI_SUCCESS) << c.error_text();
+    const std::vector<row> rows = c.query("SELECT \"V\" FROM " + table + " ORDER BY \"K\"");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1], rows[0]);
+  }
+}
+
+// A DATE bound as seven bytes is fetched as the same seven bytes.
+TEST_F(typed_date_binds, a_date_bound_as_seven_bytes_is_fetched_as_them) {
+  c.exec("CREATE TABLE \"T\" (\"K\" NUMBER(1), \"D\" DATE)");
+  const std::vector<bound> dates = {oracle_date(1, 1, 1, 0, 0, 0), oracle_date(2000, 2, 29, 12, 30, 45),
+                                    oracle_date(9999, 12, 31, 23, 59, 59)};
+  ASSERT_EQ(prepare("INSERT INTO \"T\" (\"K\", \"D\") VALUES(:1, :2)"), OCI_SUCCESS);
+  for (std::size_t k = 0; k < dates.size(); ++k) {
+    std::vector<bound> values = {scalar<std::int32_t>(SQLT_INT, static_cast<std::int32_t>(k)), dates[k]};
+    ASSERT_EQ(execute(values), OCI_SUCCESS) << c.error_text();
+  }
+  ASSERT_EQ(prepare("SELECT \"D\" FROM \"T\" ORDER BY \"K\""), OCI_SUCCESS);
+  ASSERT_EQ(c.check(OCIStmtExecute(c.svc(), stmt, c.err(), 0, 0, nullptr, nullptr, OCI_DEFAULT)), OCI_SUCCESS);
+  unsigned char got[7] = {};
+  sb2 indicator = 0;
+  OCIDefine* define = nullptr;
+  ASSERT_EQ(c.check(OCIDefineByPos(stmt, &define, c.err(), 1, got, sizeof got, SQLT_DAT, &indicator, nullptr,
+                                   nullptr, 0)),
+            OCI_SUCCESS);
+  for (const bound& date : dates) {
+    ASSERT_EQ(c.check(OCIStmtFetch(stmt, c.err(), 1, OCI_FETCH_NEXT, OCI_DEFAULT)), OCI_SUCCESS) << c.error_text();
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(got), sizeof got), date.bytes);
+  }
+}
+
+// A value out of range fails its row with the error its text would give.
+TEST_F(typed_date_binds, a_value_out_of_range_is_refused_as_its_text_would_be) {
+  c.exec("CREATE TABLE \"T\" (\"D\" DATE, \"TS\" TIMESTAMP(9))");
+  ASSERT_EQ(prepare("INSERT INTO \"T\" (\"D\", \"TS\") VALUES(:1, :2)"), OCI_SUCCESS);
+  const struct {
+    bound date;
+    bound stamp;
+    int error;
+  } cases[] = {
+      {oracle_date(1999, 2, 29, 0, 0, 0), null_value(), 1847},
+      {oracle_date(2000, 13, 1, 0, 0, 0), null_value(), 1843},
+      {{SQLT_DAT, std::string("\x77\xB4\x01\x01\x01\x01\x00", 7)}, null_value(), 1852},
+      {{SQLT_DAT, std::string("\x63\xFF\x01\x01\x01\x01\x01", 7)}, null_value(), 1841},  // before the year 1
+      {{SQLT_DAT, std::string("\x78\x6E\x01\x01\x01\x01", 6)}, null_value(), 3115},
+      {null_value(), timestamp({2100, 2, 29, 0, 0, 0, 0}), 1847},
+      {null_value(), timestamp({2010, 1, 1, 24, 0, 0, 0}), 1850},
+  };
+  for (const auto& k : cases) {
+    std::vector<bound> values = {k.date, k.stamp};
+    EXPECT_EQ(execute(values), OCI_ERROR);
+    EXPECT_EQ(c.error_code(), k.error);
+  }
+  EXPECT_EQ(c.query("SELECT COUNT(*) FROM \"T\""), (std::vector<row>{{"0"}}));
+  // A fraction of a second or a zone that cannot be is refused when the descriptor is made.
+  OCIDateTime* d = nullptr;
+  ASSERT_EQ(OCIDescriptorAlloc(c.env(), reinterpret_cast<void**>(&d), OCI_DTYPE_TIMESTAMP_TZ, 0, nullptr), OCI_SUCCESS);
+  descriptors.emplace_back(d, OCI_DTYPE_TIMESTAMP_TZ);
+  EXPECT_EQ(c.check(OCIDateTimeConstruct(c.env(), c.err(), d, 2010, 1, 1, 0, 0, 0, 1000000000, nullptr, 0)), OCI_ERROR);
+  EXPECT_EQ(c.error_code(), 1880);
+  std::u16string zone = u"+15:00";
+  EXPECT_EQ(c.check(OCIDateTimeConstruct(c.env(), c.err(), d, 2010, 1, 1, 0, 0, 0, 0,
+                                         reinterpret_cast<OraText*>(zone.data()), zone.size() * 2)),
+            OCI_ERROR);
+  EXPECT_EQ(c.error_code(), 1857);
 }
 
 TEST_F(binds, a_placeholder_left_unbound_or_of_an_unknown_type_stores_nothing) {

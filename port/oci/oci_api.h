@@ -319,6 +319,10 @@ inline constexpr ub4 OCI_ERROR_MAXMSG_SIZE = 1024;
                          sb2* yr, ub1* mnth, ub1* dy))                         \
   X(OCIDateTimeGetTime, (void* hndl, OCIError* err, OCIDateTime* datetime,     \
                          ub1* hr, ub1* mm, ub1* ss, ub4* fsec))                \
+  X(OCIDateTimeConstruct, (void* hndl, OCIError* err, OCIDateTime* datetime,   \
+                           sb2 yr, ub1 mnth, ub1 dy, ub1 hr, ub1 mm, ub1 ss,   \
+                           ub4 fsec, OraText* timezone,                        \
+                           size_t timezone_length))                            \
   X(OCITransCommit, (OCISvcCtx * svchp, OCIError * errhp, ub4 flags))
 
 // Pointer types: OCIStmtExecute_fn and so on.

@@ -2,6 +2,7 @@
 // See port/ole/README.md for the contract.
 #pragma once
 
+#include "port/ole/date_time.h"
 #include "port/ole/decimal.h"
 #include "port/ole/ole_types.h"
 #include "port/ole/text.h"

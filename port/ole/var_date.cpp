@@ -1,57 +1,13 @@
 #include "port/ole/var_date.h"
 
 #include <array>
-#include <cmath>
 #include <optional>
 #include <string>
 
+#include "port/ole/date_time.h"
 #include "port/ole/text.h"
 
 namespace {
-
-constexpr long long kSecondsPerDay = 86400;
-constexpr double kMinDate = -657434.0;  // 0100-01-01
-constexpr double kMaxDay = 2958465.0;   // 9999-12-31
-
-// Days from 1970-01-01 of a proleptic Gregorian date (month 1-12).
-long long days_from_civil(long long y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const long long era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<long long>(doe) - 719468;
-}
-
-void civil_from_days(long long z, int& y, unsigned& m, unsigned& d) {
-  z += 719468;
-  const long long era = (z >= 0 ? z : z - 146096) / 146097;
-  const unsigned doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  d = doy - (153 * mp + 2) / 5 + 1;
-  m = mp < 10 ? mp + 3 : mp - 9;
-  y = static_cast<int>(yoe + era * 400 + (m <= 2));
-}
-
-// Day 0 of the OLE calendar, 1899-12-30, counted from 1970-01-01.
-const long long kOleEpoch = days_from_civil(1899, 12, 30);
-
-bool is_leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-int days_in_month(int y, int m) {
-  static constexpr std::array<int, 12> kDays{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return m == 2 && is_leap(y) ? 29 : kDays[static_cast<std::size_t>(m - 1)];
-}
-
-// An OLE date from a day number and seconds into that day (may exceed a day).
-DATE make_date(long long day, long long seconds) {
-  day += seconds / kSecondsPerDay;
-  seconds %= kSecondsPerDay;
-  const double fraction = static_cast<double>(seconds) / kSecondsPerDay;
-  return day >= 0 ? static_cast<double>(day) + fraction : static_cast<double>(day) - fraction;
-}
 
 // --- the text forms of VarDateFromStr --------------------------------------
 
@@ -236,41 +192,19 @@ std::string_view trim(std::string_view s) {
 
 int SystemTimeToVariantTime(const SYSTEMTIME* st, DATE* out) {
   if (st == nullptr || out == nullptr) return 0;
-  if (st->wYear < 100 || st->wYear > 9999) return 0;
-  if (st->wMonth < 1 || st->wMonth > 12) return 0;
-  if (st->wDay < 1 || st->wDay > 31) return 0;
-  if (st->wHour > 23 || st->wMinute > 59 || st->wSecond > 59) return 0;
-  const long long day = days_from_civil(st->wYear, st->wMonth, 1) + (st->wDay - 1) - kOleEpoch;
-  const long long seconds = st->wHour * 3600LL + st->wMinute * 60LL + st->wSecond;
-  *out = make_date(day, seconds);
+  const std::optional<DATE> d = ole_date_of(date_time_of(*st));
+  if (!d) return 0;
+  *out = *d;
   return 1;
 }
 
 int VariantTimeToSystemTime(DATE in, SYSTEMTIME* out) {
-  if (out == nullptr || std::isnan(in)) return 0;
-  if (in <= kMinDate - 1.0 || in >= kMaxDay + 1.0) return 0;
-  const double whole = std::trunc(in);
-  long long day = static_cast<long long>(whole);
-  const double fraction = std::fabs(in - whole);
-  long long seconds = std::llround(fraction * kSecondsPerDay);
-  if (seconds >= kSecondsPerDay) {
-    seconds -= kSecondsPerDay;
-    ++day;  // 24:00 of a day is 00:00 of the next, before 1899-12-30 as after
-  }
-  int y = 0;
-  unsigned m = 0, d = 0;
-  civil_from_days(day + kOleEpoch, y, m, d);
-  if (y < 100 || y > 9999) return 0;
-  SYSTEMTIME st;
-  st.wYear = static_cast<std::uint16_t>(y);
-  st.wMonth = static_cast<std::uint16_t>(m);
-  st.wDay = static_cast<std::uint16_t>(d);
-  st.wDayOfWeek = static_cast<std::uint16_t>(((day + kOleEpoch) % 7 + 7 + 4) % 7);  // 1970-01-01 was a Thursday
-  st.wHour = static_cast<std::uint16_t>(seconds / 3600);
-  st.wMinute = static_cast<std::uint16_t>(seconds / 60 % 60);
-  st.wSecond = static_cast<std::uint16_t>(seconds % 60);
-  st.wMilliseconds = 0;
-  *out = st;
+  if (out == nullptr) return 0;
+  const std::optional<date_time> t = date_time_of_ole_date(in);
+  if (!t) return 0;
+  *out = systemtime_of(*t);
+  // 1970-01-01 was a Thursday.
+  out->wDayOfWeek = static_cast<std::uint16_t>((day_number(t->year, t->month, t->day) % 7 + 7 + 4) % 7);
   return 1;
 }
 
@@ -290,16 +224,9 @@ HRESULT VarDateFromStr(std::string_view text, LCID, ULONG, DATE* out) {
   if (p.month < 1 || p.month > 12) return DISP_E_TYPEMISMATCH;
   if (p.day < 1 || p.day > days_in_month(p.year, p.month)) return DISP_E_TYPEMISMATCH;
   if (p.has_date && (p.year < 100 || p.year > 9999)) return DISP_E_OVERFLOW;
-  SYSTEMTIME st;
-  st.wYear = static_cast<std::uint16_t>(p.year);
-  st.wMonth = static_cast<std::uint16_t>(p.month);
-  st.wDay = static_cast<std::uint16_t>(p.day);
-  st.wHour = static_cast<std::uint16_t>(p.hour);
-  st.wMinute = static_cast<std::uint16_t>(p.minute);
-  st.wSecond = static_cast<std::uint16_t>(p.second);
-  DATE d = 0;
-  if (!SystemTimeToVariantTime(&st, &d)) return DISP_E_OVERFLOW;
-  *out = d;
+  const std::optional<DATE> d = ole_date_of({p.year, p.month, p.day, p.hour, p.minute, p.second, 0});
+  if (!d) return DISP_E_OVERFLOW;
+  *out = *d;
   return S_OK;
 }
 

@@ -32,7 +32,7 @@ date_time parse_date_time(std::string_view text) {
     t.second = field(text, 17, 2);
     if (text.size() > 19) {
         if (text[19] != '.' || text.size() != 29) throw std::invalid_argument("bad fraction: " + std::string(text));
-        t.nanos = static_cast<uint32_t>(field(text, 20, 9));
+        t.nanosecond = static_cast<uint32_t>(field(text, 20, 9));
     }
     return t;
 }
@@ -46,7 +46,7 @@ std::string format_date(const date_time& t) {
 
 std::string format_timestamp(const date_time& t) {
     char b[16];
-    std::snprintf(b, sizeof b, ".%09u", t.nanos);
+    std::snprintf(b, sizeof b, ".%09u", t.nanosecond);
     return format_date(t) + b;
 }
 
@@ -57,14 +57,14 @@ std::string encode_oracle_date(const date_time& t) {
 
 std::string encode_oracle_timestamp(const date_time& t) {
     std::string out = encode_oracle_date(t);
-    if (t.nanos == 0) return out;
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(char(t.nanos >> shift));
+    if (t.nanosecond == 0) return out;
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(char(t.nanosecond >> shift));
     return out;
 }
 
 std::string encode_oracle_timestamp_tz(const date_time& t) {
     std::string out = encode_oracle_date(t);
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(char(t.nanos >> shift));
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(char(t.nanosecond >> shift));
     // guess: zone bytes are hour + 20 and minute + 60; every zone is +00:00 here.
     out.push_back(char(20));
     out.push_back(char(60));

@@ -15,12 +15,12 @@
 #include <string>
 #include <string_view>
 
+#include "port/ole/date_time.h"
+
 namespace dumpgen {
 
-struct date_time {
-    int year = 1970, month = 1, day = 1, hour = 0, minute = 0, second = 0;
-    uint32_t nanos = 0;
-};
+// The system's one date model (port/ole).
+using ::date_time;
 
 // Parses either canonical form; throws std::invalid_argument otherwise.
 date_time parse_date_time(std::string_view text);

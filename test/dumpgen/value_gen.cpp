@@ -109,7 +109,7 @@ std::string value_gen::date_value(uint64_t& s, bool with_fraction) const {
     t.minute = static_cast<int>(next_random(s) % 60);
     t.second = static_cast<int>(next_random(s) % 60);
     if (!with_fraction) return format_date(t);
-    t.nanos = static_cast<uint32_t>(next_random(s) % 1000) * 1000000u;  // whole milliseconds
+    t.nanosecond = static_cast<uint32_t>(next_random(s) % 1000) * 1000000u;  // whole milliseconds
     return format_timestamp(t);
 }
 

@@ -139,6 +139,16 @@ static sword fake_datetime_get_time(void*, OCIError*, OCIDateTime* datetime, ub1
   return OCI_SUCCESS;
 }
 
+static sword fake_datetime_construct(void*, OCIError*, OCIDateTime* datetime, sb2 yr, ub1 mnth, ub1 dy, ub1 hr,
+                                     ub1 mm, ub1 ss, ub4 fsec, OraText*, size_t) {
+  record("OCIDateTimeConstruct");
+  object* d = live(datetime);
+  if (!d) return OCI_INVALID_HANDLE;
+  d->year = yr, d->month = mnth, d->day = dy, d->hour = hr, d->minute = mm, d->second = ss;
+  d->fraction = fsec;
+  return OCI_SUCCESS;
+}
+
 }  // extern "C"
 
 void fill_lob_functions(oci_functions& t) {
@@ -150,6 +160,7 @@ void fill_lob_functions(oci_functions& t) {
   t.OCILobCharSetId = fake_lob_charset_id;
   t.OCIDateTimeGetDate = fake_datetime_get_date;
   t.OCIDateTimeGetTime = fake_datetime_get_time;
+  t.OCIDateTimeConstruct = fake_datetime_construct;
 }
 
 }  // namespace port::fake_detail
