@@ -273,9 +273,3 @@ void bound_number_bytes(ora_value& value) {
   value.number_bytes[0] = static_cast<std::uint8_t>(size);
   std::copy(bytes, bytes + size, value.number_bytes.begin() + 1);
 }
-
-std::array<std::uint8_t, 7> oracle_date_bytes(const date_time& when) {
-  auto byte = [](int v) { return static_cast<std::uint8_t>(v); };
-  return {byte(when.year / 100 + 100), byte(when.year % 100 + 100), byte(when.month), byte(when.day),
-          byte(when.hour + 1), byte(when.minute + 1), byte(when.second + 1)};
-}

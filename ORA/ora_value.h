@@ -81,7 +81,3 @@ bool takes_bind(char16_t shape);
 // its length, then the bytes.
 void bound_number_bytes(ora_value& value);
 
-// Oracle's 7-byte DATE of a date and time (century + 100, year of century
-// + 100, month, day, hour + 1, minute + 1, second + 1; the fraction left
-// out). REQUIRES: a year from 1 to 9999.
-std::array<std::uint8_t, 7> oracle_date_bytes(const date_time& when);

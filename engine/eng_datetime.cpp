@@ -215,12 +215,6 @@ void check_date_time(const date_time& v) {
   if (v.second < 0 || v.second > 59) throw ora_error(1852);
 }
 
-std::string oracle_date_bytes(const date_time& v) {
-  return {static_cast<char>(v.year / 100 + 100), static_cast<char>(v.year % 100 + 100), static_cast<char>(v.month),
-          static_cast<char>(v.day),              static_cast<char>(v.hour + 1),         static_cast<char>(v.minute + 1),
-          static_cast<char>(v.second + 1)};
-}
-
 date_time date_of_oracle_bytes(const unsigned char* b) {
   if (b[0] < 100 || b[1] < 100) throw ora_error(1841);  // before the year 1
   const date_time v{(b[0] - 100) * 100 + (b[1] - 100), b[2], b[3], b[4] - 1, b[5] - 1, b[6] - 1, 0};

@@ -35,8 +35,6 @@ void check_date_time(const date_time& value);
 // hour + 1, minute + 1, second + 1), as a bound value carries it; throws
 // ORA-01841 for a year before 1 and the range errors of check_date_time.
 date_time date_of_oracle_bytes(const unsigned char* bytes);
-// The same seven bytes of a date and time (the fraction left out).
-std::string oracle_date_bytes(const date_time& value);
 
 std::string format_date(const date_time& value);
 std::string format_timestamp(const date_time& value, int fraction_digits);

@@ -107,7 +107,8 @@ date_time datetime_value(const stored_value& v) {
 
 void put_oracle_date(define_handle& d, const stored_value& v) {
   date_time t = datetime_value(v);
-  copy_out(d, oracle_date_bytes(t), 0);
+  const auto bytes = oracle_date_bytes(t);
+  copy_out(d, std::string(bytes.begin(), bytes.end()), 0);
 }
 
 void put_datetime(define_handle& d, const stored_value& v) {

@@ -11,6 +11,7 @@
 // 9999. Ordering is chronological for valid values. Any thread.
 #pragma once
 
+#include <array>
 #include <compare>
 #include <cstdint>
 #include <optional>
@@ -61,3 +62,8 @@ std::optional<date_time> date_time_of_ole_date(DATE d);
 SYSTEMTIME systemtime_of(const date_time& t);
 // The fields of a SYSTEMTIME, its milliseconds as nanoseconds.
 date_time date_time_of(const SYSTEMTIME& st);
+
+// Oracle's 7-byte DATE of `t` (century + 100, year of century + 100, month,
+// day, hour + 1, minute + 1, second + 1; the fraction left out), as OCI
+// carries a DATE. REQUIRES: a year from 1 to 9999.
+std::array<std::uint8_t, 7> oracle_date_bytes(const date_time& t);

@@ -125,3 +125,17 @@ TEST(date_time_ordering, follows_the_calendar_down_to_the_nanosecond) {
 }
 
 }  // namespace
+
+TEST(date_time_oracle_bytes, table) {
+  struct row {
+    date_time t;
+    std::array<std::uint8_t, 7> bytes;
+  };
+  const row rows[] = {
+      {{1, 1, 1, 0, 0, 0, 0}, {100, 101, 1, 1, 1, 1, 1}},
+      {{1999, 12, 31, 23, 59, 59, 999'999'999}, {119, 199, 12, 31, 24, 60, 60}},
+      {{2000, 2, 29, 12, 30, 0, 0}, {120, 100, 2, 29, 13, 31, 1}},
+      {{9999, 12, 31, 23, 59, 59, 0}, {199, 199, 12, 31, 24, 60, 60}},
+  };
+  for (const auto& r : rows) EXPECT_EQ(oracle_date_bytes(r.t), r.bytes) << r.t.year;
+}
