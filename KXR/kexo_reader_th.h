@@ -114,6 +114,16 @@ class kexo_reader_th {
   virtual void get_record(kexo_stream& stream, const udb_schema& schema, std::int64_t data_end,
                           std::int64_t* next_pos, udb_record* record);
 
+  // The classic scan's walk: frames the rows from the stream's position as
+  // get_record does with m_frame_only set, with one cursor for them all,
+  // until the bytes that end the table's rows (FF FF, left unread) or
+  // `max_rows` rows. A row with a bad value is framed like any other.
+  // Returns the rows framed; the stream stands where the next row begins.
+  // A row whose framing breaks throws as get_record does, the stream left
+  // where its reading stopped. REQUIRES: m_frame_only.
+  std::int64_t frame_rows(kexo_stream& stream, const udb_schema& schema, std::int64_t data_end,
+                          std::int64_t max_rows);
+
   // True when the next two bytes end the table's rows (FF FF); the stream
   // position is unchanged.
   virtual bool check_for_eof(kexo_stream& stream);
