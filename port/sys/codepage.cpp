@@ -138,6 +138,19 @@ void append_utf8_as_utf16(const unsigned char* text, std::size_t n, std::u16stri
       used += run;
       continue;
     }
+    // The common well-formed 2- and 3-byte forms at once; every other
+    // sequence (and every ill-formed one) by the rules of next_sequence.
+    const unsigned char lead = text[i];
+    if (lead >= 0xC2 && lead <= 0xDF && i + 1 < n && (text[i + 1] & 0xC0) == 0x80) {
+      dst[used++] = static_cast<char16_t>((lead & 0x1F) << 6 | (text[i + 1] & 0x3F));
+      i += 2;
+      continue;
+    }
+    if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED && i + 2 < n && (text[i + 1] & 0xC0) == 0x80 && (text[i + 2] & 0xC0) == 0x80) {
+      dst[used++] = static_cast<char16_t>((lead & 0x0F) << 12 | (text[i + 1] & 0x3F) << 6 | (text[i + 2] & 0x3F));
+      i += 3;
+      continue;
+    }
     const char32_t c = next_sequence(text, n, i, surrogates);
     if (c < 0x10000) {
       dst[used++] = static_cast<char16_t>(c);

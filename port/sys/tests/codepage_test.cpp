@@ -63,6 +63,12 @@ TEST(utf, sequences_inside_long_ascii_runs_decode_as_alone) {
       {"\xFF", r},
       {"\xE2\x82", r},
       {"\xED\xA0\x80", r + r + r},
+      {"\xC2\x80", u"\u0080"},
+      {"\xDF\xBF", u"\u07ff"},
+      {"\xE1\x80\x80", u"\u1000"},
+      {"\xEF\xBF\xBF", u"\uffff"},
+      {"\xC3\xC3", r + r},
+      {"\xE2\x28\xA1", r + u"(" + r},
   };
   for (std::size_t before : {0, 1, 7, 8, 9, 15, 16, 17, 31, 32, 33, 40}) {
     for (const auto& piece : pieces) {
