@@ -69,10 +69,6 @@ std::uint32_t length_bits(std::int64_t first, std::int64_t last) {
   return bits;
 }
 
-// The row's framing failed at `offset`; kept out of the loops that read
-// rows, which run for every value.
-[[noreturn, gnu::cold, gnu::noinline]] void throw_eof_at(std::int64_t offset) { throw kexo_eof_error(offset); }
-
 [[noreturn, gnu::cold, gnu::noinline]] void throw_early_end(std::int64_t offset, std::uint32_t n,
                                                             const std::u16string& column) {
   tk_trace(3, "WARNING: unexpected EOR({}) at position {}", n == 0 ? 2 : 1, offset);
