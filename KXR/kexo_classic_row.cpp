@@ -69,10 +69,6 @@ std::uint32_t length_bits(std::int64_t first, std::int64_t last) {
   return bits;
 }
 
-// The row's framing failed at `offset`; kept out of the loops that read
-// rows, which run for every value.
-[[noreturn, gnu::cold, gnu::noinline]] void throw_eof_at(std::int64_t offset) { throw kexo_eof_error(offset); }
-
 [[noreturn, gnu::cold, gnu::noinline]] void throw_early_end(std::int64_t offset, std::uint32_t n,
                                                             const std::u16string& column) {
   tk_trace(3, "WARNING: unexpected EOR({}) at position {}", n == 0 ? 2 : 1, offset);
@@ -395,6 +391,32 @@ void kexo_reader_th::get_record(kexo_stream& stream, const udb_schema& schema,
     m_value_error.reset();
     throw e;
   }
+}
+
+std::int64_t kexo_reader_th::frame_rows(kexo_stream& stream, const udb_schema& schema, std::int64_t data_end,
+                                        std::int64_t max_rows) {
+  m_data_end = data_end;
+  if (!is_resolved_for(schema)) resolve_field_names(schema);
+  kexo_row_cursor row(stream, data_end, m_value_buf);
+  std::int64_t rows = 0;
+  try {
+    for (; rows < max_rows; ++rows) {
+      std::uint8_t end[2];
+      if (!row.failed() && row.peek2(end) && end[0] == 0xFF && end[1] == 0xFF) break;
+      row.start_row();
+      m_lob_columns.clear();
+      m_value_error.reset();  // the row's framing held: the walk goes on
+      const std::int64_t next = read_row<true>(row, schema, nullptr);
+      if (next <= row.row_start()) throw kexo_no_progress(row.row_start());
+      row.seek(next);
+    }
+  } catch (...) {
+    row.leave_stream();
+    throw;
+  }
+  m_value_error.reset();
+  row.finish(row.tell());
+  return rows;
 }
 
 // The walk that only frames rows and the decoding of rows share this one

@@ -47,22 +47,7 @@ std::unique_ptr<kexo_reader_th> kexo_reader_th::create(int version, const std::s
 kexo_reader_th::kexo_reader_th() = default;
 kexo_reader_th::~kexo_reader_th() = default;
 
-std::int64_t kexo_reader_th::bytes_left(const kexo_stream& stream) const {
-  std::int64_t end = std::min(m_data_end, stream.end());
-  return end > stream.tell() ? end - stream.tell() : 0;
-}
-
-std::uint16_t kexo_reader_th::read_u16le(kexo_stream& stream) {
-  std::uint16_t v = 0;
-  if (bytes_left(stream) < 2 || !stream.read_u16le(v)) throw kexo_eof_error(stream.tell());
-  return v;
-}
-
-std::uint8_t kexo_reader_th::read_u8(kexo_stream& stream) {
-  std::uint8_t v = 0;
-  if (bytes_left(stream) < 1 || !stream.read_u8(v)) throw kexo_eof_error(stream.tell());
-  return v;
-}
+void kexo_reader_th::throw_eof_at(std::int64_t offset) { throw kexo_eof_error(offset); }
 
 void kexo_reader_th::read_bytes(kexo_stream& stream, std::size_t n, std::vector<std::uint8_t>* out,
                                 bool append) {
@@ -102,10 +87,7 @@ ole_variant kexo_reader_th::get_ole_value(const t_orcale_ftd& column, kexo_strea
   return value;
 }
 
-kexo_byte_view kexo_reader_th::value_bytes(kexo_stream& stream, std::size_t n) {
-  const std::int64_t origin = stream.tell();
-  if (static_cast<std::int64_t>(n) > bytes_left(stream)) throw kexo_eof_error(origin);
-  if (const std::uint8_t* in_buffer = stream.take(n)) return kexo_byte_view(in_buffer, n, origin);
+kexo_byte_view kexo_reader_th::copied_value_bytes(kexo_stream& stream, std::size_t n, std::int64_t origin) {
   read_bytes(stream, n, &m_value_buf, false);
   return kexo_byte_view(m_value_buf.data(), n, origin);
 }

@@ -114,6 +114,16 @@ class kexo_reader_th {
   virtual void get_record(kexo_stream& stream, const udb_schema& schema, std::int64_t data_end,
                           std::int64_t* next_pos, udb_record* record);
 
+  // The classic scan's walk: frames the rows from the stream's position as
+  // get_record does with m_frame_only set, with one cursor for them all,
+  // until the bytes that end the table's rows (FF FF, left unread) or
+  // `max_rows` rows. A row with a bad value is framed like any other.
+  // Returns the rows framed; the stream stands where the next row begins.
+  // A row whose framing breaks throws as get_record does, the stream left
+  // where its reading stopped. REQUIRES: m_frame_only.
+  std::int64_t frame_rows(kexo_stream& stream, const udb_schema& schema, std::int64_t data_end,
+                          std::int64_t max_rows);
+
   // True when the next two bytes end the table's rows (FF FF); the stream
   // position is unchanged.
   virtual bool check_for_eof(kexo_stream& stream);
@@ -176,15 +186,34 @@ class kexo_reader_th {
 
   // Reading helpers bounded by the data end and the stream end; a short
   // read throws the level-0 EOF error naming the offset.
-  std::uint16_t read_u16le(kexo_stream& stream);
-  std::uint8_t read_u8(kexo_stream& stream);
+  // Inline: Data Pump rows read every length through them.
+  std::uint16_t read_u16le(kexo_stream& stream) {
+    std::uint16_t v = 0;
+    if (bytes_left(stream) < 2 || !stream.read_u16le(v)) throw_eof_at(stream.tell());
+    return v;
+  }
+  std::uint8_t read_u8(kexo_stream& stream) {
+    std::uint8_t v = 0;
+    if (bytes_left(stream) < 1 || !stream.read_u8(v)) throw_eof_at(stream.tell());
+    return v;
+  }
   void read_bytes(kexo_stream& stream, std::size_t n, std::vector<std::uint8_t>* out, bool append);
   void skip_bytes(kexo_stream& stream, std::int64_t n);
   // The n bytes of a value: a view into the stream's buffer where they lie
   // in it at once, else read into m_value_buf; valid until the next read.
-  kexo_byte_view value_bytes(kexo_stream& stream, std::size_t n);
+  kexo_byte_view value_bytes(kexo_stream& stream, std::size_t n) {
+    const std::int64_t origin = stream.tell();
+    if (static_cast<std::int64_t>(n) > bytes_left(stream)) throw_eof_at(origin);
+    if (const std::uint8_t* in_buffer = stream.take(n)) return kexo_byte_view(in_buffer, n, origin);
+    return copied_value_bytes(stream, n, origin);
+  }
   // Bytes left before the data end (or the stream end, if nearer).
-  std::int64_t bytes_left(const kexo_stream& stream) const;
+  std::int64_t bytes_left(const kexo_stream& stream) const {
+    const std::int64_t end = m_data_end < stream.end() ? m_data_end : stream.end();
+    return end > stream.tell() ? end - stream.tell() : 0;
+  }
+  // The level-0 EOF error naming `offset`.
+  [[noreturn, gnu::cold, gnu::noinline]] static void throw_eof_at(std::int64_t offset);
   // Chunks of a repeated size, the first differing size the last chunk;
   // false when that size was 0 and `zero_ends` is set (nothing follows).
   bool read_size_chunks(kexo_stream& stream, std::vector<std::uint8_t>* out, bool zero_ends);
@@ -194,6 +223,8 @@ class kexo_reader_th {
   virtual void read_longraw(kexo_stream& stream, std::uint32_t n);
   // Whether blocks behind an in-row RAW value may continue it.
   virtual bool raw_may_continue() const { return false; }
+  // value_bytes where the bytes do not lie in the stream's buffer at once.
+  kexo_byte_view copied_value_bytes(kexo_stream& stream, std::size_t n, std::int64_t origin);
   // The collected bytes of a value as a byte array.
   ole_variant bytes_value(const std::vector<std::uint8_t>& bytes) const;
 

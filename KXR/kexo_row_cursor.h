@@ -35,6 +35,9 @@ class kexo_row_cursor {
   kexo_row_cursor& operator=(const kexo_row_cursor&) = delete;
 
   std::int64_t row_start() const { return m_row_start; }
+  // The next row begins at the position (a walk over many rows with one
+  // cursor).
+  void start_row() { m_row_start = tell(); }
   std::int64_t data_end() const { return m_data_end; }
   // Where value bytes stop: the nearer of the data end and the stream end.
   std::int64_t value_end() const { return m_value_end; }
@@ -140,7 +143,7 @@ class kexo_row_cursor {
 
   kexo_stream& m_stream;
   std::vector<std::uint8_t>& m_scratch;
-  const std::int64_t m_row_start;
+  std::int64_t m_row_start;
   const std::int64_t m_data_end;
   const std::int64_t m_stream_end;
   const std::int64_t m_value_end;  // the nearer of the data end and the stream end

@@ -115,20 +115,15 @@ void kexo_classic_scan::walk_block(std::int64_t line_end) {
   m_decoder.m_skip_blob_flag = m_skip_blob_flag;
   m_decoder.skip_field_description(m_stream, m_columns->schema);
   m_skip_blob_flag = m_decoder.m_skip_blob_flag;
-  udb_record scratch;
   const std::int64_t end = m_reader.file_size();
+  // The overall progress is told after every so many rows.
+  constexpr std::int64_t rows_per_report = 4096;
   std::int64_t rows = 0;
-  while (!m_decoder.check_for_eof(m_stream)) {
-    const std::int64_t row_start = m_stream.tell();
-    std::int64_t next = row_start;
-    try {
-      m_decoder.get_record(m_stream, m_columns->schema, end, &next, &scratch);
-    } catch (const tk_exception& e) {
-      // A bad value leaves the row's framing whole: the walk goes on.
-      if (!kexo_is_value_error(e) || next <= row_start) throw;
-    }
-    m_stream.seek(next);
-    if (++rows % 4096 == 0) m_reader.set_progress(next, end);
+  for (;;) {
+    const std::int64_t framed = m_decoder.frame_rows(m_stream, m_columns->schema, end, rows_per_report);
+    rows += framed;
+    if (framed < rows_per_report) break;
+    m_reader.set_progress(m_stream.tell(), end);
   }
   tk_trace(2, "Walked {} rows up to {}", rows, m_stream.tell());
   m_stream.skip(2);  // FF FF; the scan goes on with the line after it

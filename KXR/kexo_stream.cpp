@@ -12,16 +12,6 @@ void kexo_stream::set_end(std::int64_t limit) {
   m_buf_len = std::clamp<std::int64_t>(m_end - m_buf_pos, 0, m_buf_len);
 }
 
-bool kexo_stream::move_to(std::int64_t pos) {
-  if (pos < 0 || pos > m_end) {
-    m_fail = true;
-    return false;
-  }
-  m_pos = pos;
-  m_eof = m_fail = false;
-  return !m_bad;
-}
-
 bool kexo_stream::fill() {
   if (m_pos >= m_end) {
     m_eof = m_fail = true;

@@ -138,8 +138,17 @@ class kexo_stream {
 
  private:
   // Moves to `pos` within [0, end()], clearing eof and fail; false (fail
-  // set, position kept) outside it, and while a read error stays.
-  bool move_to(std::int64_t pos);
+  // set, position kept) outside it, and while a read error stays. Inline:
+  // the row walk moves several times per row.
+  bool move_to(std::int64_t pos) {
+    if (pos < 0 || pos > m_end) {
+      m_fail = true;
+      return false;
+    }
+    m_pos = pos;
+    m_eof = m_fail = false;
+    return !m_bad;
+  }
   bool fill();  // loads the chunk holding m_pos; false at end or on error
   bool buffered() const { return m_pos >= m_buf_pos && m_pos < m_buf_pos + m_buf_len; }
   // The next n bytes when the buffer holds them all (the position moved

@@ -4,6 +4,9 @@
 #include <fmt/format.h>
 #include <strings.h>
 
+#include <algorithm>
+#include <cstdint>
+
 #include "KXR/kexo_charset.h"
 #include "KXR/kexo_file.h"
 #include "KXR/kexo_msg.h"
@@ -93,12 +96,16 @@ void kexo_table::reset() {
 
 bool kexo_table::is_eof() {
   tk_trace(1, "kexo_table::is_eof m_lst_records.size={}", m_lst_records.size());
-  return m_lst_records.empty() || m_current == m_lst_records.end();
+  return at_end();
+}
+
+inline void kexo_table::note_progress() {
+  if (m_stream->tell() >= m_progress_due) set_progress();
 }
 
 udb_record* kexo_table::get_item() {
   tk_trace(1, "kexo_table::get_item()");
-  if (is_eof()) throw out_of_range();
+  if (at_end()) throw out_of_range();
   stream_restorer restore(*m_stream);
   const std::int64_t row_pos = *m_current;
   m_stream->seek(row_pos);
@@ -119,7 +126,7 @@ udb_record* kexo_table::get_item() {
     named.code = e.code;
     throw named;
   }
-  set_progress();
+  note_progress();
   // A row that takes no bytes would be read again and again.
   if (next_pos <= row_pos) {
     m_row->clear();
@@ -147,7 +154,10 @@ void kexo_table::end_table(const tk_exception& e) {
 
 void kexo_table::keep_next_row(std::int64_t row_pos, std::int64_t next_pos) {
   m_stream->seek(next_pos);
-  if (m_decoder->check_for_eof(*m_stream)) return;
+  if (m_decoder->check_for_eof(*m_stream)) {
+    set_progress();  // the rows end: the last position is told whatever its step
+    return;
+  }
   auto after = std::next(m_current);
   if (after == m_lst_records.end()) {
     if (m_spare_positions.empty()) {
@@ -164,14 +174,13 @@ void kexo_table::keep_next_row(std::int64_t row_pos, std::int64_t next_pos) {
 void kexo_table::next() {
   tk_trace(1, "kexo_table::next");
   if (m_ended) return;  // the end of the table was reported by get_item
-  if (is_eof()) {
+  if (at_end()) {
     tk_trace(2, "ERROR: EOF has been reached");
     throw out_of_range();
   }
   if (record_count == 0) record_count = 1;
   auto after = std::next(m_current);
   if (after != m_lst_records.end()) {
-    tk_trace(1, "Iterate previously loaded data...");
     m_current = after;
     ++record_count;
     while (m_lst_records.size() > kept_positions)
@@ -226,7 +235,13 @@ void kexo_table::prev() {
 
 void kexo_table::set_progress() {
   tk_trace(1, "kexo_table::set_progress");
-  if (m_progress) m_progress->set_local_progress(m_start_pos, m_end_pos, m_stream->tell());
+  const std::int64_t at = m_stream->tell();
+  if (!m_progress) {
+    m_progress_due = INT64_MAX;
+    return;
+  }
+  m_progress->set_local_progress(m_start_pos, m_end_pos, at);
+  m_progress_due = at + std::max<std::int64_t>(1, (m_end_pos - m_start_pos) / 100);
 }
 
 std::string smart_trim_tail(std::string text) {

@@ -152,11 +152,18 @@ class kexo_table : public udb_recordset {
   std::vector<tk_exception> m_set_up_losses;
   std::int64_t m_rows_read = 0;
   bool m_ended = false;  // a broken row ended the table
+  // Rows report their position only once it has come a hundredth of the
+  // table on from the last report: the sink shows whole percents, and a
+  // report per row would cost more than the row's framing.
+  std::int64_t m_progress_due = 0;
 
  private:
   void enter_segment(const kexo_data_segment& segment);
   bool load_next_segment();
   void keep_next_row(std::int64_t row_pos, std::int64_t next_pos);
+  // set_progress, when the walk has come far enough since the last report.
+  void note_progress();
+  bool at_end() const { return m_lst_records.empty() || m_current == m_lst_records.end(); }
   [[noreturn]] void end_table(const tk_exception& e);
 };
 

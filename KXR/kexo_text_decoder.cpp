@@ -5,9 +5,11 @@
 
 #include <bit>
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "TK/tk_excep.h"
+#include "port/sys/ascii_run.h"
 #include "port/sys/codepage.h"
 
 static_assert(std::endian::native == std::endian::little, "UTF-16LE is the host order");
@@ -34,11 +36,15 @@ void kexo_utf16_to_utf16(const std::uint8_t* data, std::size_t n, bool big_endia
   const std::size_t start = out->size();
   out->resize(start + (n + 1) / 2);
   char16_t* dst = out->data() + start;
-  const int hi = big_endian ? 0 : 1;
-  std::size_t i = 0;
-  for (; i + 1 < n; i += 2)
-    *dst++ = static_cast<char16_t>(data[i + hi] << 8 | data[i + 1 - hi]);
-  if (i < n) *dst = static_cast<char16_t>(big_endian ? data[i] << 8 : data[i]);
+  const std::size_t pairs = n / 2;
+  // One plain loop per byte order, so that each is done many units at a time.
+  if (big_endian) {
+    for (std::size_t k = 0; k < pairs; ++k)
+      dst[k] = static_cast<char16_t>(data[2 * k] << 8 | data[2 * k + 1]);
+  } else {
+    if (pairs != 0) std::memcpy(dst, data, pairs * sizeof(char16_t));
+  }
+  if (n % 2 != 0) dst[pairs] = static_cast<char16_t>(big_endian ? data[n - 1] << 8 : data[n - 1]);
 }
 
 kexo_text_decoder::kexo_text_decoder(builtin form) : builtin_(form) {
@@ -87,6 +93,9 @@ void kexo_text_decoder::build_byte_table() {
   for (std::size_t i = 0; i < pairs.size(); ++i)
     if (whole[i] != table_[pairs[i]]) return;
   by_table_ = true;
+  ascii_as_is_ = true;
+  for (unsigned b = 0; b < 0x80; ++b)
+    if (table_[b] != b) ascii_as_is_ = false;
 }
 
 kexo_text_decoder::~kexo_text_decoder() {
@@ -97,17 +106,29 @@ kexo_text_decoder::~kexo_text_decoder() {
 
 void kexo_text_decoder::decode(const std::uint8_t* data, std::size_t n,
                                std::u16string* out) const {
+  if (by_table_) return decode_by_table(data, n, out);
   out->clear();
   if (n == 0) return;
-  if (by_table_) {
-    out->resize(n);
-    char16_t* dst = out->data();
-    for (std::size_t i = 0; i < n; ++i) dst[i] = table_[data[i]];
-    return;
-  }
   if (kind_ != kexo_converter_kind::none) return decode_by_converter(data, n, out);
   if (builtin_ == builtin::utf8) return kexo_utf8_to_utf16(data, n, out);
   kexo_utf16_to_utf16(data, n, builtin_ == builtin::utf16be, out);
+}
+
+// A table whose ASCII bytes stand for themselves copies ASCII runs whole
+// and looks up only the other bytes.
+void kexo_text_decoder::decode_by_table(const std::uint8_t* data, std::size_t n,
+                                        std::u16string* out) const {
+  out->resize(n);
+  char16_t* dst = out->data();
+  std::size_t i = 0;
+  while (i < n) {
+    if (ascii_as_is_) {
+      i += port::widen_ascii_run(data + i, n - i, dst + i);
+      if (i == n) break;
+    }
+    dst[i] = table_[data[i]];
+    ++i;
+  }
 }
 
 void kexo_text_decoder::decode_by_converter(const std::uint8_t* data, std::size_t n,

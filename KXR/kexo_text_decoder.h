@@ -47,6 +47,7 @@ class kexo_text_decoder {
   bool decodes_by_table() const { return by_table_; }
 
  private:
+  void decode_by_table(const std::uint8_t* data, std::size_t n, std::u16string* out) const;
   void decode_by_converter(const std::uint8_t* data, std::size_t n, std::u16string* out) const;
   void decode_iconv(const std::uint8_t* data, std::size_t n, std::u16string* out) const;
   void decode_icu(const std::uint8_t* data, std::size_t n, std::u16string* out) const;
@@ -59,6 +60,7 @@ class kexo_text_decoder {
   void* handle_ = nullptr;  // iconv_t or UConverter*
   bool by_table_ = false;
   std::array<char16_t, 256> table_{};  // the unit of each byte, when by_table_
+  bool ascii_as_is_ = false;           // the table maps every byte below 0x80 to itself
 };
 
 // UTF-8 to UTF-16, appending to *out, by the process's one UTF-8 rule

@@ -111,10 +111,19 @@ struct tk_log_arg_map<char16_t> {
 template <class A>
 using tk_log_arg_t = typename tk_log_arg_map<std::remove_cvref_t<A>>::type;
 
+// The formatting of a line that is written, out of the caller's way.
 template <class... Args>
-void tk_trace(int level, fmt::format_string<tk_log_arg_t<Args>...> format, Args&&... args) {
-  if (!tk_log_wants(level)) return;
+[[gnu::noinline, gnu::cold]] void tk_trace_line(fmt::format_string<tk_log_arg_t<Args>...> format, Args&&... args) {
   tk_log_write(fmt::format(format, tk_log_arg_map<std::remove_cvref_t<Args>>::map(args)...));
+}
+
+// Inline, so that a line below the threshold costs its call site the gate's
+// load and nothing else.
+template <class... Args>
+[[gnu::always_inline]] inline void tk_trace(int level, fmt::format_string<tk_log_arg_t<Args>...> format,
+                                            Args&&... args) {
+  if (!tk_log_wants(level)) return;
+  tk_trace_line<Args...>(format, std::forward<Args>(args)...);
 }
 
 // A line that is already text.

@@ -328,6 +328,56 @@ TEST(charset_decode_by_table, matches_the_converter_for_every_single_byte_set) {
   EXPECT_GT(by_table, 80);
 }
 
+// ASCII runs are copied many bytes at a time where the set keeps ASCII as
+// it is: a byte above 0x7F anywhere in a long run, and sets whose ASCII
+// bytes mean something else (EBCDIC), still give the converter's text. The
+// string decoded into held a longer text before.
+TEST(charset_decode_by_table, long_ascii_runs_match_the_converter) {
+  std::vector<bytes_t> texts;
+  for (std::size_t at : {0, 7, 8, 15, 16, 17, 24, 31, 32, 40}) {
+    bytes_t text;
+    for (std::size_t i = 0; i < 41; ++i) text.push_back(static_cast<std::uint8_t>(i == at ? 0xE9 : 'A' + i % 26));
+    texts.push_back(text);
+  }
+  texts.push_back(bytes_t(19, ' '));
+  int checked = 0;
+  for (const auto& row : kexo_charset_rows()) {
+    kexo_converter_name converter = kexo_converter_of(row.name);
+    if (converter.kind == kexo_converter_kind::none || converter.max_bytes_per_char != 1) continue;
+    kexo_text_decoder fast(converter);
+    if (!fast.decodes_by_table()) continue;
+    kexo_text_decoder reference(converter, kexo_text_decoder::byte_table::never);
+    for (const auto& text : texts) {
+      std::u16string got(64, u'#'), expected;
+      fast.decode(text.data(), text.size(), &got);
+      reference.decode(text.data(), text.size(), &expected);
+      EXPECT_EQ(got, expected) << row.name;
+    }
+    ++checked;
+  }
+  EXPECT_GT(checked, 80);
+}
+
+// UTF-16 of either byte order, of lengths on both sides of the steps the
+// copy takes, an odd last byte included, appended to what the string holds.
+TEST(charset_text, utf16_of_any_length_and_either_order) {
+  for (std::size_t n : {0, 1, 2, 15, 16, 17, 33, 64, 65}) {
+    bytes_t bytes;
+    for (std::size_t i = 0; i < n; ++i) bytes.push_back(static_cast<std::uint8_t>(0x20 + i * 7));
+    for (bool big_endian : {true, false}) {
+      std::u16string expected = u"<";
+      for (std::size_t i = 0; i < n; i += 2) {
+        const unsigned first = bytes[i];
+        const unsigned second = i + 1 < n ? bytes[i + 1] : 0;
+        expected += static_cast<char16_t>(big_endian ? first << 8 | second : second << 8 | first);
+      }
+      std::u16string got = u"<";
+      kexo_utf16_to_utf16(bytes.data(), bytes.size(), big_endian, &got);
+      EXPECT_EQ(got, expected) << n << (big_endian ? " big-endian" : " little-endian");
+    }
+  }
+}
+
 // Vietnamese joins a letter and the accent after it: no table for it.
 TEST(charset_decode_by_table, a_set_that_joins_letter_and_accent_keeps_its_converter) {
   kexo_text_decoder cp1258(kexo_converter_of("windows-1258"));

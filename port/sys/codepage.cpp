@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "port/sys/ascii_run.h"
+
 namespace port {
 namespace {
 
@@ -28,16 +30,6 @@ void append_utf8(std::string& out, char32_t c) {
     out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
     out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-void append_utf16(std::u16string& out, char32_t c) {
-  if (c < 0x10000) {
-    out += static_cast<char16_t>(c);
-  } else {
-    c -= 0x10000;
-    out += static_cast<char16_t>(0xD800 | (c >> 10));
-    out += static_cast<char16_t>(0xDC00 | (c & 0x3FF));
   }
 }
 
@@ -132,18 +124,42 @@ std::string utf16_to_utf8(std::u16string_view text) {
 
 void append_utf8_as_utf16(const unsigned char* text, std::size_t n, std::u16string* out,
                           utf8_surrogates surrogates) {
-  out->reserve(out->size() + n);
+  // Every unit takes at least one byte (a pair takes four): n units is room
+  // enough, written in place and cut to what was written.
+  const std::size_t start = out->size();
+  out->resize(start + n);
+  char16_t* dst = out->data() + start;
   std::size_t i = 0;
+  std::size_t used = 0;
   while (i < n) {
-    std::size_t ascii = i;
-    while (ascii < n && text[ascii] < 0x80) ++ascii;
-    if (ascii > i) {  // a run of ASCII in one step
-      out->append(text + i, text + ascii);
-      i = ascii;
+    if (text[i] < 0x80) {
+      const std::size_t run = widen_ascii_run(text + i, n - i, dst + used);
+      i += run;
+      used += run;
       continue;
     }
-    append_utf16(*out, next_sequence(text, n, i, surrogates));
+    // The common well-formed 2- and 3-byte forms at once; every other
+    // sequence (and every ill-formed one) by the rules of next_sequence.
+    const unsigned char lead = text[i];
+    if (lead >= 0xC2 && lead <= 0xDF && i + 1 < n && (text[i + 1] & 0xC0) == 0x80) {
+      dst[used++] = static_cast<char16_t>((lead & 0x1F) << 6 | (text[i + 1] & 0x3F));
+      i += 2;
+      continue;
+    }
+    if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED && i + 2 < n && (text[i + 1] & 0xC0) == 0x80 && (text[i + 2] & 0xC0) == 0x80) {
+      dst[used++] = static_cast<char16_t>((lead & 0x0F) << 12 | (text[i + 1] & 0x3F) << 6 | (text[i + 2] & 0x3F));
+      i += 3;
+      continue;
+    }
+    const char32_t c = next_sequence(text, n, i, surrogates);
+    if (c < 0x10000) {
+      dst[used++] = static_cast<char16_t>(c);
+    } else {
+      dst[used++] = static_cast<char16_t>(0xD800 | ((c - 0x10000) >> 10));
+      dst[used++] = static_cast<char16_t>(0xDC00 | ((c - 0x10000) & 0x3FF));
+    }
   }
+  out->resize(start + used);
 }
 
 std::u16string utf8_to_utf16(std::string_view text) {

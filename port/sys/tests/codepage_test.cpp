@@ -49,6 +49,46 @@ TEST(utf, malformed_utf8_follows_one_replacement_rule) {
   }
 }
 
+// Long ASCII runs are copied many bytes at a time: a sequence (good or bad)
+// anywhere in such a run, on either side of those steps, decodes as it does
+// alone, and the text before it in the string is kept.
+TEST(utf, sequences_inside_long_ascii_runs_decode_as_alone) {
+  const std::u16string r = u"\uFFFD";
+  struct Piece {
+    std::string in;
+    std::u16string out;
+  } pieces[] = {
+      {"\xC3\xA9", u"\u00e9"},
+      {"\xF0\x9F\x98\x80", u"\U0001F600"},
+      {"\xFF", r},
+      {"\xE2\x82", r},
+      {"\xED\xA0\x80", r + r + r},
+      {"\xC2\x80", u"\u0080"},
+      {"\xDF\xBF", u"\u07ff"},
+      {"\xE1\x80\x80", u"\u1000"},
+      {"\xEF\xBF\xBF", u"\uffff"},
+      {"\xC3\xC3", r + r},
+      {"\xE2\x28\xA1", r + u"(" + r},
+  };
+  for (std::size_t before : {0, 1, 7, 8, 9, 15, 16, 17, 31, 32, 33, 40}) {
+    for (const auto& piece : pieces) {
+      for (std::size_t after : {0, 1, 8, 16, 23}) {
+        std::string ascii_before, ascii_after;
+        for (std::size_t i = 0; i < before; ++i) ascii_before += static_cast<char>('a' + i % 26);
+        for (std::size_t i = 0; i < after; ++i) ascii_after += static_cast<char>('0' + i % 10);
+        const std::string in = ascii_before + piece.in + ascii_after;
+        std::u16string out = u"kept";
+        port::append_utf8_as_utf16(reinterpret_cast<const unsigned char*>(in.data()), in.size(), &out);
+        const std::u16string expected = u"kept" + std::u16string(ascii_before.begin(), ascii_before.end()) +
+                                        piece.out + std::u16string(ascii_after.begin(), ascii_after.end());
+        EXPECT_EQ(out, expected) << before << " ASCII bytes, then " << piece.in.size() << " bytes, then " << after;
+      }
+    }
+  }
+  // A piece cut by the end of a long run.
+  EXPECT_EQ(port::utf8_to_utf16(std::string(17, 'x') + "\xF0\x9F"), std::u16string(17, u'x') + r);
+}
+
 TEST(utf, lone_surrogate_becomes_replacement_character) {
   EXPECT_EQ(port::utf16_to_utf8(std::u16string(1, char16_t(0xD800)) + u"a"), "\xEF\xBF\xBD" "a");
 }
