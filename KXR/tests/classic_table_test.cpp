@@ -12,6 +12,7 @@
 #include "KXR/kexo_oratype.h"
 #include "KXR/kexo_table.h"
 #include "TK/tk_errh.h"
+#include "port/ole/oracle_number.h"
 #include "classic_fixture.h"
 
 using namespace classic_fixture;
@@ -332,20 +333,11 @@ TEST(classic_table, binary_float_and_double_keep_their_width_and_range) {
 
 namespace {
 
-// Oracle's NUMBER bytes of a whole number's decimal text: base-100 pairs,
-// the sign in the exponent byte, 0x66 after a negative one's digits.
-std::string integer_number(std::string text) {
-  const bool negative = text[0] == '-';
-  if (negative) text.erase(0, 1);
-  if (text.size() % 2) text.insert(0, "0");
-  std::vector<int> pairs;
-  for (std::size_t i = 0; i < text.size(); i += 2) pairs.push_back(std::stoi(text.substr(i, 2)));
-  int exponent = static_cast<int>(pairs.size()) - 1;
-  while (!pairs.empty() && pairs.back() == 0) pairs.pop_back();
-  std::string out(1, static_cast<char>(negative ? 0x3E - exponent : 0xC1 + exponent));
-  for (int p : pairs) out.push_back(static_cast<char>(negative ? 101 - p : p + 1));
-  if (negative && pairs.size() < 20) out.push_back(0x66);
-  return out;
+// Oracle's NUMBER bytes of a number's decimal text.
+std::string integer_number(const std::string& text) {
+  unsigned char bytes[oracle_number::max_bytes];
+  const std::size_t size = oracle_number::to_bytes(oracle_number::parse(text).value, bytes);
+  return std::string(reinterpret_cast<const char*>(bytes), size);
 }
 
 }  // namespace

@@ -75,6 +75,24 @@ class binds : public ::testing::Test {
     return c.check(OCIStmtExecute(c.svc(), stmt, c.err(), 1, 0, nullptr, nullptr, OCI_COMMIT_ON_SUCCESS));
   }
 
+  // Creates `table` with a key and a column of `type`, stores `literal` in
+  // row 1 and `value` bound through `expression` in row 2, and expects both
+  // rows to read back alike.
+  void expect_bound_as_literal(const std::string& table, const std::string& type, const std::string& literal,
+                               const std::string& expression, bound value) {
+    ASSERT_EQ(c.exec("CREATE TABLE " + table + " (\"K\" NUMBER(1), \"V\" " + type + ")"), OCI_SUCCESS)
+        << c.error_text();
+    ASSERT_TRUE(c.insert("INSERT INTO " + table + " (\"K\", \"V\") VALUES(1, " + literal +
+                         ") RETURNING ROWID INTO :1"))
+        << c.error_text();
+    ASSERT_EQ(prepare("INSERT INTO " + table + " (\"K\", \"V\") VALUES(2, " + expression + ")"), OCI_SUCCESS);
+    std::vector<bound> values = {std::move(value)};
+    ASSERT_EQ(execute(values), OCI_SUCCESS) << c.error_text();
+    const std::vector<row> rows = c.query("SELECT \"V\" FROM " + table + " ORDER BY \"K\"");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1], rows[0]);
+  }
+
   oci_client c;
   OCIStmt* stmt = nullptr;
   std::u16string sql_text;
@@ -124,18 +142,7 @@ TEST_F(binds, a_bound_value_is_stored_as_its_literal_is) {
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const case_& k = cases[i];
     SCOPED_TRACE(std::string(k.type) + " " + k.literal);
-    const std::string table = "\"T" + std::to_string(i) + "\"";
-    ASSERT_EQ(c.exec("CREATE TABLE " + table + " (\"K\" NUMBER(1), \"V\" " + k.type + ")"), OCI_SUCCESS)
-        << c.error_text();
-    ASSERT_TRUE(c.insert("INSERT INTO " + table + " (\"K\", \"V\") VALUES(1, " + k.literal +
-                         ") RETURNING ROWID INTO :1"))
-        << c.error_text();
-    ASSERT_EQ(prepare("INSERT INTO " + table + " (\"K\", \"V\") VALUES(2, " + k.expression + ")"), OCI_SUCCESS);
-    std::vector<bound> values = {k.value};
-    ASSERT_EQ(execute(values), OCI_SUCCESS) << c.error_text();
-    const std::vector<row> rows = c.query("SELECT \"V\" FROM " + table + " ORDER BY \"K\"");
-    ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[1], rows[0]);
+    expect_bound_as_literal("\"T" + std::to_string(i) + "\"", k.type, k.literal, k.expression, k.value);
   }
 }
 
@@ -166,18 +173,8 @@ TEST_F(binds, a_number_bound_in_its_internal_form_is_stored_as_its_literal_is) {
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const case_& k = cases[i];
     SCOPED_TRACE(std::string(k.type) + " " + k.literal);
-    const std::string table = "\"T" + std::to_string(i) + "\"";
-    ASSERT_EQ(c.exec("CREATE TABLE " + table + " (\"K\" NUMBER(1), \"V\" " + k.type + ")"), OCI_SUCCESS)
-        << c.error_text();
-    ASSERT_TRUE(c.insert("INSERT INTO " + table + " (\"K\", \"V\") VALUES(1, " + k.literal +
-                         ") RETURNING ROWID INTO :1"))
-        << c.error_text();
-    ASSERT_EQ(prepare("INSERT INTO " + table + " (\"K\", \"V\") VALUES(2, :1)"), OCI_SUCCESS);
-    std::vector<bound> values = {internal_number(k.bind_type, k.literal)};
-    ASSERT_EQ(execute(values), OCI_SUCCESS) << c.error_text();
-    const std::vector<row> rows = c.query("SELECT \"V\" FROM " + table + " ORDER BY \"K\"");
-    ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[1], rows[0]);
+    expect_bound_as_literal("\"T" + std::to_string(i) + "\"", k.type, k.literal, ":1",
+                            internal_number(k.bind_type, k.literal));
   }
   // A value beyond the column's precision, bytes that are no number, a
   // length byte beyond the buffer: the row is refused.
@@ -301,18 +298,7 @@ TEST_F(typed_date_binds, are_stored_as_their_literals_are) {
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const case_& k = cases[i];
     SCOPED_TRACE(std::string(k.type) + " " + k.literal);
-    const std::string table = "\"D" + std::to_string(i) + "\"";
-    ASSERT_EQ(c.exec("CREATE TABLE " + table + " (\"K\" NUMBER(1), \"V\" " + k.type + ")"), OCI_SUCCESS)
-        << c.error_text();
-    ASSERT_TRUE(c.insert("INSERT INTO " + table + " (\"K\", \"V\") VALUES(1, " + k.literal +
-                         ") RETURNING ROWID INTO :1"))
-        << c.error_text();
-    ASSERT_EQ(prepare("INSERT INTO " + table + " (\"K\", \"V\") VALUES(2, :1)"), OCI_SUCCESS);
-    std::vector<bound> values = {k.value};
-    ASSERT_EQ(execute(values), OCI_SUCCESS) << c.error_text();
-    const std::vector<row> rows = c.query("SELECT \"V\" FROM " + table + " ORDER BY \"K\"");
-    ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[1], rows[0]);
+    expect_bound_as_literal("\"D" + std::to_string(i) + "\"", k.type, k.literal, ":1", k.value);
   }
 }
 
