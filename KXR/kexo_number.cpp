@@ -107,25 +107,58 @@ number_parts rounded_parts(const base100_digits& d, int first, int last, int exp
   return {m, exponent, keep, d.negative, true};
 }
 
+// Positive values of at most this many digit bytes (18 decimal digits) are
+// read straight into 64 bits: most values of most dumps.
+constexpr std::size_t max_short_digit_bytes = 9;
+
+// The parts of a positive value of at most `max_short_digit_bytes` digit
+// bytes, by the same rules as the general path in parts_of.
+number_parts short_positive_parts(const kexo_byte_view& bytes) {
+  const std::uint8_t* p = bytes.data() + 1;
+  const int count = static_cast<int>(bytes.size()) - 1;
+  int first = -1, last = -1;
+  std::uint64_t m = 0, through_last = 0;
+  for (int i = 0; i < count; ++i) {
+    const unsigned digit = p[i] - 1u;
+    if (digit > 99) bad_number(bytes, "a digit byte out of range");
+    m = m * 100 + digit;
+    if (digit != 0) {
+      if (first < 0) first = i;
+      last = i;
+      through_last = m;
+    }
+  }
+  if (first < 0) return {};
+  const unsigned last_digit = p[last] - 1u;
+  const bool drop_last_zero = last_digit % 10 == 0;
+  const int exponent100 = (bytes[0] & 0x7F) - 65;
+  return {drop_last_zero ? through_last / 10 : through_last, 2 * (exponent100 - last) + (drop_last_zero ? 1 : 0),
+          2 * (last - first + 1) - (p[first] - 1u < 10 ? 1 : 0) - (drop_last_zero ? 1 : 0), false};
+}
+
 number_parts parts_of(const kexo_byte_view& bytes) {
   if (bytes.empty()) bad_number(bytes, "no bytes");
   if (bytes.size() == 1 || bytes[0] == zero_byte) return {};  // one byte alone holds no digits
-  const base100_digits d = read_digits(bytes);
-  int first = 0;
-  while (first < d.count && d.digit[first] == 0) ++first;
-  if (first == d.count) return {};
-  int last = d.count - 1;
-  while (d.digit[last] == 0) --last;
-  // The value is digits first..last × 100^(exponent100 − last); a decimal
-  // zero at either end is no digit of the mantissa.
-  const bool drop_last_zero = d.digit[last] % 10 == 0;
-  int exponent = 2 * (d.exponent100 - last) + (drop_last_zero ? 1 : 0);
-  int digits = 2 * (last - first + 1) - (d.digit[first] < 10 ? 1 : 0) - (drop_last_zero ? 1 : 0);
   number_parts parts;
-  if (digits > DECIMAL::max_digits) {
-    parts = rounded_parts(d, first, last, exponent);
+  if ((bytes[0] & 0x80) != 0 && bytes.size() - 1 <= max_short_digit_bytes) {
+    parts = short_positive_parts(bytes);
   } else {
-    parts = {mantissa_of(d, first, last, drop_last_zero), exponent, digits, d.negative};
+    const base100_digits d = read_digits(bytes);
+    int first = 0;
+    while (first < d.count && d.digit[first] == 0) ++first;
+    if (first == d.count) return {};
+    int last = d.count - 1;
+    while (d.digit[last] == 0) --last;
+    // The value is digits first..last × 100^(exponent100 − last); a decimal
+    // zero at either end is no digit of the mantissa.
+    const bool drop_last_zero = d.digit[last] % 10 == 0;
+    const int exponent = 2 * (d.exponent100 - last) + (drop_last_zero ? 1 : 0);
+    const int digits = 2 * (last - first + 1) - (d.digit[first] < 10 ? 1 : 0) - (drop_last_zero ? 1 : 0);
+    if (digits > DECIMAL::max_digits) {
+      parts = rounded_parts(d, first, last, exponent);
+    } else {
+      parts = {mantissa_of(d, first, last, drop_last_zero), exponent, digits, d.negative};
+    }
   }
   if (parts.exponent > 0 && parts.digits < DECIMAL::max_digits) {
     const int shift = std::min(parts.exponent, DECIMAL::max_digits - parts.digits);
