@@ -223,7 +223,7 @@ date_time date_of_oracle_bytes(const unsigned char* b) {
 }
 
 date_time parse_with_mask(std::string_view value, std::string_view mask) {
-  // Every date and timestamp the writer sends is in this form.
+  // Every date and timestamp the writer writes as a literal is in this form.
   const bool plain = mask == "YYYY-MM-DD HH24:MI:SS";
   if (plain || mask == "YYYY-MM-DD HH24:MI:SS.FF9")
     if (auto r = read_plain(value, !plain)) return *r;
