@@ -1,12 +1,15 @@
 // Hand-written classic dumps for the reader's tests.
 #include "classic_fixture.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include "KXR/kexo_stream.h"
 #include "testsupport/test_env.h"
+#include "TK/tk_errh.h"
 #include "TK/tk_excep.h"
 
 namespace classic_fixture {
@@ -150,6 +153,18 @@ walk_result walk(udb_recordset& table, int max_steps) {
     }
   }
   return result;
+}
+
+reported_open open_reporting(const std::function<std::unique_ptr<udb_recordset>()>& open) {
+  reported_open r;
+  testing::internal::CaptureStderr();
+  {
+    error_handler handler(ora_error_texts_count, ora_error_texts);
+    r.table = open();
+    r.reports = handler.reports();
+  }
+  r.said = testing::internal::GetCapturedStderr();
+  return r;
 }
 
 }  // namespace classic_fixture

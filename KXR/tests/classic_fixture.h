@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -69,6 +70,17 @@ std::string generate_dump(const std::string& args, std::string* manifest_path = 
 
 // Opens bytes with the reader; the reader must exist.
 std::unique_ptr<kexo_file> open_bytes(const std::string& bytes);
+
+// What opening a table said: the table, the reports the error handler
+// counted, and what was written to standard error.
+struct reported_open {
+  std::unique_ptr<udb_recordset> table;
+  int reports = 0;
+  std::string said;
+};
+// Runs `open` with an error handler counting its reports and standard error
+// captured.
+reported_open open_reporting(const std::function<std::unique_ptr<udb_recordset>()>& open);
 
 // Every row of a table as text, one string per row ("a|b|c", NULL as "~").
 struct walk_result {

@@ -313,15 +313,7 @@ TEST(classic_structure, a_column_named_twice_is_renamed_and_reported) {
   d.row({number(1), std::string("a"), std::string("x")});
   d.row({number(2), std::string("b"), std::nullopt}).end_of_rows().line("EXIT");
   auto file = open_bytes(d.bytes());
-  testing::internal::CaptureStderr();
-  std::unique_ptr<udb_recordset> table;
-  int reports = 0;
-  {
-    error_handler handler(ora_error_texts_count, ora_error_texts);
-    table = file->get_table(u"T", 1);
-    reports = handler.reports();
-  }
-  const std::string said = testing::internal::GetCapturedStderr();
+  auto [table, reports, said] = open_reporting([&] { return file->get_table(u"T", 1); });
   ASSERT_TRUE(table);
   EXPECT_TRUE(contains(said, "Column \"ID\" is named twice in the description of table \"T\"; the second is read as "
                              "\"ID_\"")) << said;

@@ -160,15 +160,8 @@ TEST(classic_table, indexes_keys_and_foreign_keys) {
                       "ALTER TABLE \"T\" ADD FOREIGN KEY (\"B\") REFERENCES \"P\" (\"ID\") ENABLE\n"
                       "ALTER TABLE \"T\" ADD CONSTRAINT \"FK2\" FOREIGN KEY (\"A\", \"B\") REFERENCES \"Q\" (\"X\", \"Y\")\n";
   std::unique_ptr<kexo_file> file;
-  testing::internal::CaptureStderr();
-  std::unique_ptr<udb_recordset> t;
-  int reports = 0;
-  {
-    error_handler handler(ora_error_texts_count, ora_error_texts);
-    t = open_t(table_dump("\"A\" NUMBER, \"B\" NUMBER", after), file);
-    reports = handler.reports();
-  }
-  const std::string said = testing::internal::GetCapturedStderr();
+  auto [t, reports, said] =
+      open_reporting([&] { return open_t(table_dump("\"A\" NUMBER, \"B\" NUMBER", after), file); });
   // The indexes the reader cannot read are named, each once.
   for (const char* index : {"I2", "I3"})
     EXPECT_NE(said.find(std::string("Table \"T\": index \"") + index +
@@ -228,15 +221,7 @@ TEST(classic_table, default_clause_longer_than_its_table_is_left_out) {
   d.raw(default_clause("ALTER TABLE \"T\" MODIFY (\"A\" DEFAULT 7", 400));
   d.line("TABLE \"U\"").line("CREATE TABLE \"U\" (\"Y\" NUMBER DEFAULT 5) PCTFREE 10").line("EXIT");
   auto file = open_bytes(d.bytes());
-  testing::internal::CaptureStderr();
-  std::unique_ptr<udb_recordset> t;
-  int reports = 0;
-  {
-    error_handler handler(ora_error_texts_count, ora_error_texts);
-    t = file->get_table(u"T", 1);
-    reports = handler.reports();
-  }
-  const std::string said = testing::internal::GetCapturedStderr();
+  auto [t, reports, said] = open_reporting([&] { return file->get_table(u"T", 1); });
   ASSERT_TRUE(t);
   EXPECT_TRUE(t->schema[0]->default_value.is_empty());
   const std::int64_t at = d.offset_of("ALTER TABLE \"T\" MODIFY (");
@@ -252,15 +237,9 @@ TEST(classic_table, default_of_a_missing_column_is_reported) {
   kexo_reader reader;
   const std::string text = std::string("ALTER TABLE \"T\" MODIFY (\"Z\" DEFAULT 7)") + '\0';
   std::unique_ptr<kexo_file> file;
-  testing::internal::CaptureStderr();
-  std::unique_ptr<udb_recordset> t;
-  int reports = 0;
-  {
-    error_handler handler(ora_error_texts_count, ora_error_texts);
-    t = open_t(table_dump("\"A\" NUMBER", default_clause(text, static_cast<std::uint16_t>(text.size() + 1))), file);
-    reports = handler.reports();
-  }
-  const std::string said = testing::internal::GetCapturedStderr();
+  auto [t, reports, said] = open_reporting([&] {
+    return open_t(table_dump("\"A\" NUMBER", default_clause(text, static_cast<std::uint16_t>(text.size() + 1))), file);
+  });
   ASSERT_TRUE(t);
   EXPECT_NE(said.find("Table \"T\": the default of column \"Z\" is left out: the table has no such column"),
             std::string::npos)
