@@ -37,12 +37,14 @@ const t_orcale_ftd& column_at(const udb_schema& schema, int index) {
 // The row's field at `index`, for its value to be filled in place. The
 // record's fields are named once per table (name_fields); a field someone
 // took away is made again.
-udb_field& slot_for(udb_record* record, int index, const t_ftd& column, int size) {
+[[gnu::cold, gnu::noinline]] void make_slot(std::unique_ptr<udb_field>& slot, const t_ftd& column) {
+  slot = std::make_unique<udb_field>();
+  slot->name = column.name;
+}
+
+inline udb_field& slot_for(udb_record* record, int index, const t_ftd& column, int size) {
   auto& slot = (*record)[index];
-  if (!slot) {
-    slot = std::make_unique<udb_field>();
-    slot->name = column.name;
-  }
+  if (!slot) make_slot(slot, column);
   slot->size = size;
   return *slot;
 }
@@ -300,6 +302,59 @@ inline void kexo_reader_th::read_column(kexo_row_cursor& row, const field_column
   read_streamed_value(row, field, n, &value);
 }
 
+inline ole_variant& kexo_reader_th::value_slot(udb_record* record, const field_column& field) {
+  if (field.index < 0) return m_scratch_value;
+  return slot_for(record, field.index, *field.column, field.column->size);
+}
+
+// Most rows lie whole in the window and hold only plain values of plausible
+// lengths: they are read here by pointer, every length checked against
+// where the value bytes stop, as read_row checks them. Whatever this walk
+// does not know (a chunked, continued or LOB value, a length read_row
+// would slide or refuse, bytes past the window, no 00 00 check possible)
+// makes it give up with the cursor unmoved; read_row then reads the row
+// from its start and fills every slot again.
+template <bool frame_only>
+bool kexo_reader_th::read_row_in_window(kexo_row_cursor& row, const udb_schema& schema, udb_record* record) {
+  if (row.failed()) return false;
+  const std::uint8_t* const start = row.at();
+  const std::uint8_t* const end = row.value_limit();
+  const std::uint8_t* p = start;
+  for (const field_column& field : m_field_columns) {
+    if (end - p < 2) return false;
+    const std::uint32_t n = p[0] | static_cast<std::uint32_t>(p[1]) << 8;
+    p += 2;
+    if (n == kexo_null_length) {
+      if (!frame_only) value_slot(record, field).set_empty();
+      continue;
+    }
+    if (!field.fits_window_rules(n) || end - p < static_cast<std::ptrdiff_t>(n) + 2) return false;
+    if (field.raw_continues && p[n] == 0x06 && p[n + 1] == 0x01) return false;
+    const kexo_value_encoding encoding = field.encoding;
+    if (!frame_only) {
+      ole_variant& value = value_slot(record, field);
+      if (encoding == kexo_value_encoding::raw_bytes)
+        value.set_bytes(p, n);
+      else if (encoding == kexo_value_encoding::skip)
+        value.set_empty();
+      else
+        decode_plain_value(field, kexo_byte_view(p, n, row.offset_of(p)), &value);
+    }
+    p += n;
+  }
+  if (m_skip_blob_flag == 0 && has_lob_prefix()) {
+    if (end - p < 2) return false;
+    p += 2;
+  }
+  if (end - p < 3) return false;
+  if (p[0] == 0 && p[1] == 0) p += 2;
+  if (p == start) return false;
+  if (!frame_only)
+    for (int index : m_unlisted) slot_for(record, index, *schema[index], schema[index]->size).set_empty();
+  row.move_to(p);
+  return true;
+}
+
 void kexo_reader_th::read_lob_section(kexo_row_cursor& row, const udb_schema& schema, udb_record* record) {
   if (m_lob_columns.empty()) {
     if (has_lob_prefix()) row.skip(2);
@@ -334,6 +389,13 @@ void kexo_reader_th::resolve_field_names(const udb_schema& schema) {
     const kexo_value_encoding encoding = kexo_value_encoding_of(column.vartype, column.oratype, column.type_code);
     field_column field{index, &column, encoding, is_plain(column.oratype, encoding)};
     set_length_rule(&field);
+    // What a row read by pointer takes as it is: a plain value of a
+    // plausible length that is no service code and not 0 (an early end).
+    if (field.plain) {
+      field.window_short_lengths = field.short_lengths & ~1u;
+      field.window_longest = std::min<std::uint32_t>(field.longest, lowest_service_code - 1);
+    }
+    field.raw_continues = encoding == kexo_value_encoding::raw_bytes && raw_may_continue();
     return field;
   };
   std::vector<char> listed(schema.size(), 0);
@@ -379,7 +441,14 @@ void kexo_reader_th::get_record(kexo_stream& stream, const udb_schema& schema,
   m_value_error.reset();
   kexo_row_cursor row(stream, data_end, m_value_buf);
   try {
-    *next_pos = m_frame_only ? read_row<true>(row, schema, record) : read_row<false>(row, schema, record);
+    if (m_frame_only) {
+      *next_pos = read_row<true>(row, schema, record);
+    } else if (read_row_in_window<false>(row, schema, record)) {
+      *next_pos = row.tell();
+    } else {
+      m_value_error.reset();  // the row is read again from its start
+      *next_pos = read_row<false>(row, schema, record);
+    }
   } catch (...) {
     row.leave_stream();
     throw;
@@ -406,6 +475,7 @@ std::int64_t kexo_reader_th::frame_rows(kexo_stream& stream, const udb_schema& s
       row.start_row();
       m_lob_columns.clear();
       m_value_error.reset();  // the row's framing held: the walk goes on
+      if (read_row_in_window<true>(row, schema, nullptr)) continue;
       const std::int64_t next = read_row<true>(row, schema, nullptr);
       if (next <= row.row_start()) throw kexo_no_progress(row.row_start());
       row.seek(next);

@@ -249,6 +249,14 @@ class kexo_reader_th {
   // The row's columns and LOB section; where the next row begins.
   template <bool frame_only>
   std::int64_t read_row(kexo_row_cursor& row, const udb_schema& schema, udb_record* record);
+  // A row lying whole in the cursor's window whose columns hold nothing
+  // unusual, read by pointer; false, with the cursor unmoved, for any other
+  // row (read_row then reads it and reports what it finds).
+  template <bool frame_only>
+  bool read_row_in_window(kexo_row_cursor& row, const udb_schema& schema, udb_record* record);
+  // The slot a column's value goes to: the record's field, or scratch for a
+  // left-out column.
+  ole_variant& value_slot(udb_record* record, const field_column& field);
   void skip_bad_value(kexo_row_cursor& row, const field_column& field, std::uint32_t n, ole_variant* out);
   template <bool frame_only>
   bool read_plain_value(kexo_row_cursor& row, const field_column& field, std::uint32_t n, ole_variant* out);
@@ -289,6 +297,15 @@ class kexo_reader_th {
     std::uint32_t longest = 0;
     bool plausible(std::uint32_t length) const {
       return length < 32 ? (short_lengths >> length & 1u) != 0 : length <= longest;
+    }
+    // The lengths read_row_in_window takes as they are (none for a value
+    // that is not plain), and whether blocks behind an in-row RAW value
+    // may continue it.
+    std::uint32_t window_short_lengths = 0;
+    std::uint32_t window_longest = 0;
+    bool raw_continues = false;
+    bool fits_window_rules(std::uint32_t length) const {
+      return length < 32 ? (window_short_lengths >> length & 1u) != 0 : length <= window_longest;
     }
   };
   std::vector<field_column> m_field_columns;

@@ -110,6 +110,24 @@ class kexo_row_cursor {
     close_window(pos);
   }
 
+  // The buffered bytes from the position up to where value bytes stop
+  // (the window's end, the data end or the stream end, whichever is
+  // nearest): a reader that walks a row by pointer reads [at(),
+  // value_limit()) and then either moves the cursor on with `move_to` or
+  // leaves it where it was.
+  const std::uint8_t* at() const { return m_at; }
+  const std::uint8_t* value_limit() const {
+    const std::int64_t left = m_value_end - tell();
+    const auto buffered = static_cast<std::int64_t>(m_limit - m_at);
+    return m_at + (left < buffered ? (left > 0 ? left : 0) : buffered);
+  }
+  // REQUIRES: at() <= p <= value_limit().
+  void move_to(const std::uint8_t* p) { m_at = p; }
+  // The dump offset of a byte in [at(), value_limit()).
+  std::int64_t offset_of(const std::uint8_t* p) const {
+    return m_bias + static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(p));
+  }
+
   // The stream standing at the cursor's position, for a stream-based
   // reader; the window is given up. Call `adopt` after it.
   kexo_stream& stream_here();

@@ -146,3 +146,28 @@ TEST(row_cursor, a_failed_stream_fails_the_row) {
 }
 
 }  // namespace
+
+TEST(row_cursor, bytes_read_by_pointer_stop_at_the_window_and_the_data_end) {
+  const std::string bytes = counting(300);
+  for (std::size_t chunk : chunks) {
+    for (std::int64_t data_end : {20, 300}) {
+      SCOPED_TRACE(chunk);
+      auto stream = stream_of(bytes, chunk);
+      stream->seek(5);
+      std::vector<std::uint8_t> scratch;
+      kexo_row_cursor row(*stream, data_end, scratch);
+      const std::uint8_t* at = row.at();
+      const std::ptrdiff_t count = row.value_limit() - at;
+      EXPECT_GT(count, 0);
+      EXPECT_LE(count, data_end - 5);
+      for (std::ptrdiff_t i = 0; i < count; ++i) ASSERT_EQ(at[i], (5 + i) & 0xFF);
+      if (count < 3) continue;
+      EXPECT_EQ(row.offset_of(at + 2), 7);
+      row.move_to(at + 3);
+      EXPECT_EQ(row.tell(), 8);
+      std::uint16_t word = 0;
+      ASSERT_TRUE(row.frame_u16le(&word));
+      EXPECT_EQ(word, 0x0908);
+    }
+  }
+}

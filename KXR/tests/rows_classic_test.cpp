@@ -4,6 +4,7 @@
 
 #include "KXR/tests/rows_fixture.h"
 #include "TK/tk_excep.h"
+#include "port/sys/codepage.h"
 
 using namespace rows_fixture;
 
@@ -327,4 +328,53 @@ TEST_F(lob_test, rows_without_lob_columns_still_skip_the_prefix) {
   auto s = stream_of(bytes().value({0xC1, 0x02}).raw({0xAA, 0xBB, 0x00, 0x00, 0xFF, 0xFF}));
   read(*s);
   EXPECT_EQ(next, 8);
+}
+
+// Rows that lie whole in the stream's buffer and rows that run across its
+// refills are read alike, whatever the buffer's size: the same values, the
+// same next positions, and the walk that only frames rows counts them all.
+TEST_F(row_test, rows_read_alike_in_the_buffer_and_across_it) {
+  add(schema, u"ID", ORA_NUMBER, VT_I4, 4);
+  add(schema, u"NAME", ORA_VARCHAR2, VT_BSTR, 20);
+  add(schema, u"D", ORA_DATE, VT_DATE, 8);
+  add(schema, u"NOTE", ORA_VARCHAR2, VT_BSTR, 20);
+  names({u"ID", u"NAME", u"D", u"NOTE"});
+  constexpr int rows = 40;
+  bytes b;
+  std::vector<std::int64_t> starts;
+  for (int i = 1; i <= rows; ++i) {
+    starts.push_back(static_cast<std::int64_t>(b.b.size()));
+    b.value({0xC1, static_cast<std::uint8_t>(i + 1)});
+    b.value(std::string(static_cast<std::size_t>(i % 13 + 1), static_cast<char>('a' + i % 26)));
+    b.value({0x78, 0x6E, static_cast<std::uint8_t>(i % 12 + 1), 1, 1, 1, 1});
+    if (i % 3 == 0) b.u16(0xFFFE); else b.value("n" + std::to_string(i));
+    if (i % 2 == 0) b.u16(0);  // the terminator some rows have
+  }
+  starts.push_back(static_cast<std::int64_t>(b.b.size()));
+  b.raw({0xFF, 0xFF});
+  for (std::size_t chunk : {16u, 23u, 64u, 4096u}) {
+    SCOPED_TRACE(chunk);
+    kexo_stream s(std::make_unique<kexo_memory_source>(b.b), chunk);
+    for (int i = 1; i <= rows; ++i) {
+      ASSERT_FALSE(decoder->check_for_eof(s)) << i;
+      read(s);
+      EXPECT_EQ(field(0).get_i4(), i);
+      EXPECT_EQ(field(1).get_bstr(),
+                std::u16string(static_cast<std::size_t>(i % 13 + 1), static_cast<char16_t>(u'a' + i % 26)));
+      EXPECT_EQ(field(2).get_systemtime().wMonth, i % 12 + 1);
+      if (i % 3 == 0)
+        EXPECT_TRUE(field(3).is_empty()) << i;
+      else
+        EXPECT_EQ(field(3).get_bstr(), u"n" + port::utf8_to_utf16(std::to_string(i)));
+      EXPECT_EQ(next, starts[static_cast<std::size_t>(i)]) << i;
+      s.seek(next);
+    }
+    EXPECT_TRUE(decoder->check_for_eof(s));
+
+    kexo_stream walked(std::make_unique<kexo_memory_source>(b.b), chunk);
+    decoder->m_frame_only = true;
+    EXPECT_EQ(decoder->frame_rows(walked, schema, walked.end(), rows + 10), rows);
+    decoder->m_frame_only = false;
+    EXPECT_EQ(walked.tell(), starts.back());
+  }
 }
