@@ -319,29 +319,12 @@ bool kexo_reader_th::read_row_in_window(kexo_row_cursor& row, const udb_schema& 
   if (row.failed()) return false;
   const std::uint8_t* const start = row.at();
   const std::uint8_t* const end = row.value_limit();
-  const std::uint8_t* p = start;
-  for (const field_column& field : m_field_columns) {
-    if (end - p < 2) return false;
-    const std::uint32_t n = p[0] | static_cast<std::uint32_t>(p[1]) << 8;
-    p += 2;
-    if (n == kexo_null_length) {
-      if (!frame_only) value_slot(record, field).set_empty();
-      continue;
-    }
-    if (!field.fits_window_rules(n) || end - p < static_cast<std::ptrdiff_t>(n) + 2) return false;
-    if (field.raw_continues && p[n] == 0x06 && p[n + 1] == 0x01) return false;
-    const kexo_value_encoding encoding = field.encoding;
-    if (!frame_only) {
-      ole_variant& value = value_slot(record, field);
-      if (encoding == kexo_value_encoding::raw_bytes)
-        value.set_bytes(p, n);
-      else if (encoding == kexo_value_encoding::skip)
-        value.set_empty();
-      else
-        decode_plain_value(field, kexo_byte_view(p, n, row.offset_of(p)), &value);
-    }
-    p += n;
-  }
+  // When the window holds the longest row the rules allow, no length can
+  // reach its end and the fields are read without a check per field.
+  const std::uint8_t* p = end - start >= m_longest_window_row
+                              ? fields_in_window<frame_only, false>(row, start, end, record)
+                              : fields_in_window<frame_only, true>(row, start, end, record);
+  if (!p) return false;
   if (m_skip_blob_flag == 0 && has_lob_prefix()) {
     if (end - p < 2) return false;
     p += 2;
@@ -353,6 +336,27 @@ bool kexo_reader_th::read_row_in_window(kexo_row_cursor& row, const udb_schema& 
     for (int index : m_unlisted) slot_for(record, index, *schema[index], schema[index]->size).set_empty();
   row.move_to(p);
   return true;
+}
+
+template <bool frame_only, bool checked>
+inline const std::uint8_t* kexo_reader_th::fields_in_window(kexo_row_cursor& row, const std::uint8_t* p,
+                                                            const std::uint8_t* end, udb_record* record) {
+  for (const field_column& field : m_field_columns) {
+    if (checked && end - p < 2) return nullptr;
+    const std::uint32_t n = p[0] | static_cast<std::uint32_t>(p[1]) << 8;
+    p += 2;
+    if (n == kexo_null_length) {
+      if (!frame_only) value_slot(record, field).set_empty();
+      continue;
+    }
+    if (!field.fits_window_rules(n)) return nullptr;
+    if (checked && end - p < static_cast<std::ptrdiff_t>(n) + 2) return nullptr;
+    if (field.raw_continues && p[n] == 0x06 && p[n + 1] == 0x01) return nullptr;
+    // The decoders keep RAW bytes as they are and leave a skipped value empty.
+    if (!frame_only) decode_plain_value(field, kexo_byte_view(p, n, row.offset_of(p)), &value_slot(record, field));
+    p += n;
+  }
+  return p;
 }
 
 void kexo_reader_th::read_lob_section(kexo_row_cursor& row, const udb_schema& schema, udb_record* record) {
@@ -396,6 +400,10 @@ void kexo_reader_th::resolve_field_names(const udb_schema& schema) {
       field.window_longest = std::min<std::uint32_t>(field.longest, lowest_service_code - 1);
     }
     field.raw_continues = encoding == kexo_value_encoding::raw_bytes && raw_may_continue();
+    // A RAW column's values are no longer than its size: a longer one is
+    // left to read_row.
+    if (column.oratype == ORA_RAW && column.size > 0)
+      field.window_longest = std::min<std::uint32_t>(field.window_longest, static_cast<std::uint32_t>(column.size));
     return field;
   };
   std::vector<char> listed(schema.size(), 0);
@@ -411,6 +419,10 @@ void kexo_reader_th::resolve_field_names(const udb_schema& schema) {
       throw tk_exception(kexo_text(KXM_UNKNOWN_INSERT_FIELD) + port::utf16_to_utf8(name), tk_level::ends_operation);
     m_field_columns.push_back(field_of(-1, column_at(*m_left_out, left_out)));
   }
+  // Each field's length and longest value, with room behind the last for
+  // the LOB section's prefix and the look at the record's terminator.
+  m_longest_window_row = 2 + 3;
+  for (const field_column& field : m_field_columns) m_longest_window_row += 2 + std::int64_t{field.window_value_bound()};
   m_unlisted.clear();
   for (std::size_t i = 0; i < schema.size(); ++i)
     if (!listed[i]) m_unlisted.push_back(static_cast<int>(i));

@@ -37,6 +37,7 @@
 // One thread at a time (the thread that reads the dump); no locks.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -254,6 +255,12 @@ class kexo_reader_th {
   // row (read_row then reads it and reports what it finds).
   template <bool frame_only>
   bool read_row_in_window(kexo_row_cursor& row, const udb_schema& schema, udb_record* record);
+  // The fields of read_row_in_window from p; null where it gives up.
+  // checked: each read is checked against `end`, which may come before the
+  // row's end.
+  template <bool frame_only, bool checked>
+  const std::uint8_t* fields_in_window(kexo_row_cursor& row, const std::uint8_t* p, const std::uint8_t* end,
+                                       udb_record* record);
   // The slot a column's value goes to: the record's field, or scratch for a
   // left-out column.
   ole_variant& value_slot(udb_record* record, const field_column& field);
@@ -307,9 +314,16 @@ class kexo_reader_th {
     bool fits_window_rules(std::uint32_t length) const {
       return length < 32 ? (window_short_lengths >> length & 1u) != 0 : length <= window_longest;
     }
+    // The longest value fits_window_rules takes.
+    std::uint32_t window_value_bound() const {
+      const std::uint32_t longest_short = window_short_lengths ? std::bit_width(window_short_lengths) - 1 : 0;
+      return longest_short > window_longest ? longest_short : window_longest;
+    }
   };
   std::vector<field_column> m_field_columns;
   std::vector<int> m_unlisted;  // schema columns the INSERT does not name
+  // The most bytes a row read_row_in_window takes can have.
+  std::int64_t m_longest_window_row = 0;
   std::optional<tk_exception> m_value_error;  // the row's first bad value
   std::uint64_t m_resolved_names = 0;  // the version of m_field_names
   const udb_schema* m_resolved_schema = nullptr;
