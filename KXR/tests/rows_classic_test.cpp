@@ -338,8 +338,13 @@ TEST_F(row_test, rows_read_alike_in_the_buffer_and_across_it) {
   add(schema, u"NAME", ORA_VARCHAR2, VT_BSTR, 20);
   add(schema, u"D", ORA_DATE, VT_DATE, 8);
   add(schema, u"NOTE", ORA_VARCHAR2, VT_BSTR, 20);
-  names({u"ID", u"NAME", u"D", u"NOTE"});
+  add(schema, u"TAG", ORA_RAW, VT_BLOB, 4);
+  names({u"ID", u"NAME", u"D", u"NOTE", u"TAG"});
   constexpr int rows = 40;
+  // Every seventh tag is longer than its column: it is read all the same.
+  auto tag = [](int i) {
+    return std::vector<std::uint8_t>(i % 7 == 0 ? 6u : 4u, static_cast<std::uint8_t>(i));
+  };
   bytes b;
   std::vector<std::int64_t> starts;
   for (int i = 1; i <= rows; ++i) {
@@ -348,6 +353,9 @@ TEST_F(row_test, rows_read_alike_in_the_buffer_and_across_it) {
     b.value(std::string(static_cast<std::size_t>(i % 13 + 1), static_cast<char>('a' + i % 26)));
     b.value({0x78, 0x6E, static_cast<std::uint8_t>(i % 12 + 1), 1, 1, 1, 1});
     if (i % 3 == 0) b.u16(0xFFFE); else b.value("n" + std::to_string(i));
+    const std::vector<std::uint8_t> tag_bytes = tag(i);
+    b.u16(static_cast<std::uint16_t>(tag_bytes.size()));
+    b.b.insert(b.b.end(), tag_bytes.begin(), tag_bytes.end());
     if (i % 2 == 0) b.u16(0);  // the terminator some rows have
   }
   starts.push_back(static_cast<std::int64_t>(b.b.size()));
@@ -366,6 +374,7 @@ TEST_F(row_test, rows_read_alike_in_the_buffer_and_across_it) {
         EXPECT_TRUE(field(3).is_empty()) << i;
       else
         EXPECT_EQ(field(3).get_bstr(), u"n" + port::utf8_to_utf16(std::to_string(i)));
+      EXPECT_EQ(field(4).get_byte_array(), tag(i)) << i;
       EXPECT_EQ(next, starts[static_cast<std::size_t>(i)]) << i;
       s.seek(next);
     }
