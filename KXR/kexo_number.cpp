@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <limits>
 
 #include "TK/tk_excep.h"
@@ -76,9 +77,15 @@ uint128_t mantissa_of(const base100_digits& d, int first, int last, bool drop_la
     for (int i = first; i < last; ++i) m = m * 100 + d.digit[i];
     return finish(m);
   }
-  uint128_t m = 0;
-  for (int i = first; i < last; ++i) m = m * 100 + d.digit[i];
-  return finish(m);
+  // Two 64-bit parts joined with one wide multiply: the 9 digits before the
+  // last, and those before them (10 at most, and then the first is below
+  // 10, as 38 decimal digits are the most: below 10^19).
+  const int split = last - 9;
+  std::uint64_t high = 0, low = 0;
+  for (int i = first; i < split; ++i) high = high * 100 + d.digit[i];
+  for (int i = split; i < last; ++i) low = low * 100 + d.digit[i];
+  constexpr std::uint64_t hundred_to_the_9th = 1'000'000'000'000'000'000;
+  return finish(static_cast<uint128_t>(high) * hundred_to_the_9th + low);
 }
 
 // 39 or 40 significant digits: rounded to 38, half away from zero, as
@@ -107,66 +114,122 @@ number_parts rounded_parts(const base100_digits& d, int first, int last, int exp
   return {m, exponent, keep, d.negative, true};
 }
 
-// Positive values of at most this many digit bytes (18 decimal digits) are
-// read straight into 64 bits: most values of most dumps.
+// Whole numbers at scale 0 when the 38 digits allow it (12300, not 123e2).
+void to_scale_zero(number_parts* parts) {
+  if (parts->exponent > 0 && parts->digits < DECIMAL::max_digits) {
+    const int shift = std::min(parts->exponent, DECIMAL::max_digits - parts->digits);
+    parts->mantissa *= powers_of_ten[shift];
+    parts->exponent -= shift;
+    parts->digits += shift;
+  }
+}
+
+// Any value, through the base-100 digits. REQUIRES: at least two bytes.
+number_parts long_parts(const kexo_byte_view& bytes) {
+  const base100_digits d = read_digits(bytes);
+  int first = 0;
+  while (first < d.count && d.digit[first] == 0) ++first;
+  if (first == d.count) return {};
+  int last = d.count - 1;
+  while (d.digit[last] == 0) --last;
+  // The value is digits first..last × 100^(exponent100 − last); a decimal
+  // zero at either end is no digit of the mantissa.
+  const bool drop_last_zero = d.digit[last] % 10 == 0;
+  const int exponent = 2 * (d.exponent100 - last) + (drop_last_zero ? 1 : 0);
+  const int digits = 2 * (last - first + 1) - (d.digit[first] < 10 ? 1 : 0) - (drop_last_zero ? 1 : 0);
+  if (digits > DECIMAL::max_digits) return rounded_parts(d, first, last, exponent);
+  number_parts parts{mantissa_of(d, first, last, drop_last_zero), exponent, digits, d.negative};
+  to_scale_zero(&parts);
+  return parts;
+}
+
+// Values of at most this many digit bytes (18 decimal digits), of either
+// sign, are read straight into 64 bits: most values of most dumps.
 constexpr std::size_t max_short_digit_bytes = 9;
 
-// The parts of a positive value of at most `max_short_digit_bytes` digit
-// bytes, by the same rules as the general path in parts_of.
-number_parts short_positive_parts(const kexo_byte_view& bytes) {
-  const std::uint8_t* p = bytes.data() + 1;
-  const int count = static_cast<int>(bytes.size()) - 1;
-  int first = -1, last = -1;
-  std::uint64_t m = 0, through_last = 0;
-  for (int i = 0; i < count; ++i) {
-    const unsigned digit = p[i] - 1u;
+constexpr std::array<std::uint64_t, 19> powers_of_ten64 = [] {
+  std::array<std::uint64_t, 19> p{};
+  std::uint64_t v = 1;
+  for (auto& e : p) {
+    e = v;
+    v *= 10;
+  }
+  return p;
+}();
+
+// Decimal digits of v. REQUIRES: 0 < v < 10^18.
+int decimal_digits(std::uint64_t v) {
+  const int guess = (std::bit_width(v) * 1233) >> 12;  // digits − 1, or one less
+  return guess + (v >= powers_of_ten64[guess] ? 1 : 0);
+}
+
+// A value of at most `max_short_digit_bytes` digit bytes, its digits checked:
+// digits 0..last as one integer, `last` the last non-zero digit.
+struct short_number {
+  std::uint64_t through_last = 0;  // 0: the value is 0
+  int last = 0;
+  int exponent100 = 0;  // of digit 0
+  bool negative = false;
+
+  // The value, when it is whole and below 10^18.
+  bool small_whole(std::int64_t* out) const {
+    if (through_last == 0) {
+      *out = 0;
+      return true;
+    }
+    const int zeros100 = exponent100 - last;  // base-100 zeros after the last digit
+    if (zeros100 < 0 || exponent100 > 8) return false;
+    const std::uint64_t magnitude = through_last * powers_of_ten64[2 * zeros100];
+    *out = negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
+    return true;
+  }
+
+  // The parts by the same rules as long_parts.
+  number_parts parts() const {
+    if (through_last == 0) return {};
+    // A decimal zero at the end is no digit of the mantissa, and leading
+    // zero digits add nothing to it.
+    const bool drop_last_zero = through_last % 10 == 0;
+    const std::uint64_t mantissa = drop_last_zero ? through_last / 10 : through_last;
+    number_parts p{mantissa, 2 * (exponent100 - last) + (drop_last_zero ? 1 : 0), decimal_digits(mantissa), negative};
+    to_scale_zero(&p);
+    return p;
+  }
+};
+
+// False for a value that is not short, and for zero_byte and one byte alone.
+bool read_short(const kexo_byte_view& bytes, short_number* s) {
+  if (bytes.size() < 2 || bytes[0] == zero_byte) return false;
+  const std::uint8_t* p = bytes.data();
+  const bool negative = (p[0] & 0x80) == 0;
+  std::size_t end = bytes.size();
+  if (negative && p[end - 1] == negative_terminator) --end;
+  if (end - 1 > max_short_digit_bytes) return false;
+  // A digit is its byte − 1, or 101 − its byte when negative: (byte ^ flip)
+  // + add, as ~byte + 102 is 101 − byte. Out of range, either wraps above 99.
+  const unsigned flip = negative ? ~0u : 0u;
+  const unsigned add = negative ? 102u : ~0u;
+  std::uint64_t m = 0;
+  for (std::size_t i = 1; i < end; ++i) {
+    const unsigned digit = (p[i] ^ flip) + add;
     if (digit > 99) bad_number(bytes, "a digit byte out of range");
     m = m * 100 + digit;
     if (digit != 0) {
-      if (first < 0) first = i;
-      last = i;
-      through_last = m;
+      s->through_last = m;
+      s->last = static_cast<int>(i) - 1;
     }
   }
-  if (first < 0) return {};
-  const unsigned last_digit = p[last] - 1u;
-  const bool drop_last_zero = last_digit % 10 == 0;
-  const int exponent100 = (bytes[0] & 0x7F) - 65;
-  return {drop_last_zero ? through_last / 10 : through_last, 2 * (exponent100 - last) + (drop_last_zero ? 1 : 0),
-          2 * (last - first + 1) - (p[first] - 1u < 10 ? 1 : 0) - (drop_last_zero ? 1 : 0), false};
+  s->exponent100 = negative ? (~p[0] & 0x7F) - 65 : (p[0] & 0x7F) - 65;
+  s->negative = negative;
+  return true;
 }
 
 number_parts parts_of(const kexo_byte_view& bytes) {
   if (bytes.empty()) bad_number(bytes, "no bytes");
   if (bytes.size() == 1 || bytes[0] == zero_byte) return {};  // one byte alone holds no digits
-  number_parts parts;
-  if ((bytes[0] & 0x80) != 0 && bytes.size() - 1 <= max_short_digit_bytes) {
-    parts = short_positive_parts(bytes);
-  } else {
-    const base100_digits d = read_digits(bytes);
-    int first = 0;
-    while (first < d.count && d.digit[first] == 0) ++first;
-    if (first == d.count) return {};
-    int last = d.count - 1;
-    while (d.digit[last] == 0) --last;
-    // The value is digits first..last × 100^(exponent100 − last); a decimal
-    // zero at either end is no digit of the mantissa.
-    const bool drop_last_zero = d.digit[last] % 10 == 0;
-    const int exponent = 2 * (d.exponent100 - last) + (drop_last_zero ? 1 : 0);
-    const int digits = 2 * (last - first + 1) - (d.digit[first] < 10 ? 1 : 0) - (drop_last_zero ? 1 : 0);
-    if (digits > DECIMAL::max_digits) {
-      parts = rounded_parts(d, first, last, exponent);
-    } else {
-      parts = {mantissa_of(d, first, last, drop_last_zero), exponent, digits, d.negative};
-    }
-  }
-  if (parts.exponent > 0 && parts.digits < DECIMAL::max_digits) {
-    const int shift = std::min(parts.exponent, DECIMAL::max_digits - parts.digits);
-    parts.mantissa *= powers_of_ten[shift];
-    parts.exponent -= shift;
-    parts.digits += shift;
-  }
-  return parts;
+  short_number s;
+  if (read_short(bytes, &s)) return s.parts();
+  return long_parts(bytes);
 }
 
 DECIMAL decimal_of(const number_parts& parts, const kexo_byte_view& bytes) {
@@ -207,11 +270,8 @@ VARTYPE integer_type(VARTYPE column_vt, std::int64_t v) {
 
 bool is_integer_type(VARTYPE vt) { return vt == VT_I1 || vt == VT_I2 || vt == VT_I4 || vt == VT_I8; }
 
-}  // namespace
-
-DECIMAL kexo_number_decimal(kexo_byte_view bytes) { return decimal_of(parts_of(bytes), bytes); }
-
-void kexo_number_into(kexo_byte_view bytes, VARTYPE column_vt, bool floating, ole_variant* out) {
+// Any value into any column.
+[[gnu::noinline]] void number_into(const kexo_byte_view& bytes, VARTYPE column_vt, bool floating, ole_variant* out) {
   const number_parts parts = parts_of(bytes);
   std::int64_t whole = 0;
   if (!floating && is_integer_type(column_vt) && whole_int64(parts, bytes, &whole)) {
@@ -224,6 +284,24 @@ void kexo_number_into(kexo_byte_view bytes, VARTYPE column_vt, bool floating, ol
   } else {
     out->set_decimal(exact);
   }
+}
+
+}  // namespace
+
+DECIMAL kexo_number_decimal(kexo_byte_view bytes) { return decimal_of(parts_of(bytes), bytes); }
+
+void kexo_number_into(kexo_byte_view bytes, VARTYPE column_vt, bool floating, ole_variant* out) {
+  // Short values of integer and decimal columns are decoded here without a
+  // call; every other value, and a fraction or a whole number of 10^18 or
+  // more in an integer column, takes the general path.
+  short_number s;
+  if (floating || !read_short(bytes, &s)) return number_into(bytes, column_vt, floating, out);
+  std::int64_t whole = 0;
+  if (is_integer_type(column_vt)) {
+    if (!s.small_whole(&whole)) return number_into(bytes, column_vt, floating, out);
+    return out->set_integer(integer_type(column_vt, whole), whole);
+  }
+  out->set_decimal(decimal_of(s.parts(), bytes));
 }
 
 ole_variant kexo_number_value(kexo_byte_view bytes, VARTYPE column_vt, bool floating) {

@@ -37,10 +37,15 @@ void kexo_utf16_to_utf16(const std::uint8_t* data, std::size_t n, bool big_endia
   out->resize(start + (n + 1) / 2);
   char16_t* dst = out->data() + start;
   const std::size_t pairs = n / 2;
-  // One plain loop per byte order, so that each is done many units at a time.
+  // One plain loop per byte order, so that each is done many units at a
+  // time: a unit read whole and its bytes swapped is a loop the compiler
+  // vectorises, where two byte reads per unit are not.
   if (big_endian) {
-    for (std::size_t k = 0; k < pairs; ++k)
-      dst[k] = static_cast<char16_t>(data[2 * k] << 8 | data[2 * k + 1]);
+    for (std::size_t k = 0; k < pairs; ++k) {
+      std::uint16_t unit;
+      std::memcpy(&unit, data + 2 * k, sizeof unit);
+      dst[k] = static_cast<char16_t>(unit << 8 | unit >> 8);
+    }
   } else {
     if (pairs != 0) std::memcpy(dst, data, pairs * sizeof(char16_t));
   }

@@ -346,58 +346,7 @@ void ole_variant::clear() {
 
 // --- refilling in place ------------------------------------------------------
 
-void ole_variant::reset_keeping_buffers() {
-  value.vt = VT_EMPTY;
-  value.llVal = 0;
-  value.decVal = DECIMAL();
-  value.bstrVal.clear();
-  value.parray.clear();
-  i8_value = 0;
-  ui8_value = 0;
-  date_value = date_time{};
-  zone_minutes.reset();
-}
-
-void ole_variant::set_empty() { reset_keeping_buffers(); }
-
-void ole_variant::set_integer(VARTYPE vt, std::int64_t v) {
-  reset_keeping_buffers();
-  switch (vt) {
-    case VT_I1: value.cVal = static_cast<std::int8_t>(v); break;
-    case VT_I2: value.iVal = static_cast<std::int16_t>(v); break;
-    case VT_I4: value.lVal = static_cast<std::int32_t>(v); break;
-    case VT_I8:
-      value.llVal = v;
-      i8_value = v;
-      break;
-    default: throw tk_mail_assertion("ole_var", 905);
-  }
-  value.vt = vt;
-}
-
-void ole_variant::set_float(float v) {
-  reset_keeping_buffers();
-  value.vt = VT_R4;
-  value.fltVal = v;
-}
-
-void ole_variant::set_double(double v) {
-  reset_keeping_buffers();
-  value.vt = VT_R8;
-  value.dblVal = v;
-}
-
-void ole_variant::set_decimal(const DECIMAL& v) {
-  reset_keeping_buffers();
-  value.vt = VT_DECIMAL;
-  value.decVal = v;
-}
-
-std::u16string& ole_variant::set_text() {
-  reset_keeping_buffers();
-  value.vt = VT_BSTR;
-  return value.bstrVal;
-}
+void ole_variant::not_an_integer_type() { throw tk_mail_assertion("ole_var", 905); }
 
 void ole_variant::set_bytes(const unsigned char* bytes, std::size_t n) {
   if (bytes == nullptr && n > 0) throw tk_mail_assertion("ole_var", 829);

@@ -109,16 +109,46 @@ class ole_variant {
   // value again does not allocate. The value is the one the matching
   // constructor makes. A slot keeps at most the capacity of the largest
   // value it held.
-  void set_empty();
+  // Inline, as the dump reader refills a slot for every value.
+  void set_empty() { reset_keeping_buffers(); }
   // VT_I1, VT_I2, VT_I4 or VT_I8 holding v. REQUIRES: v fits vt (internal
   // error ole_var 905 for another vt).
-  void set_integer(VARTYPE vt, std::int64_t v);
-  void set_float(float v);             // VT_R4
-  void set_double(double v);           // VT_R8
-  void set_decimal(const DECIMAL& v);  // VT_DECIMAL
+  void set_integer(VARTYPE vt, std::int64_t v) {
+    reset_keeping_buffers();
+    switch (vt) {
+      case VT_I1: value.cVal = static_cast<std::int8_t>(v); break;
+      case VT_I2: value.iVal = static_cast<std::int16_t>(v); break;
+      case VT_I4: value.lVal = static_cast<std::int32_t>(v); break;
+      case VT_I8:
+        value.llVal = v;
+        i8_value = v;
+        break;
+      default: not_an_integer_type();
+    }
+    value.vt = vt;
+  }
+  void set_float(float v) {  // VT_R4
+    reset_keeping_buffers();
+    value.vt = VT_R4;
+    value.fltVal = v;
+  }
+  void set_double(double v) {  // VT_R8
+    reset_keeping_buffers();
+    value.vt = VT_R8;
+    value.dblVal = v;
+  }
+  void set_decimal(const DECIMAL& v) {  // VT_DECIMAL
+    reset_keeping_buffers();
+    value.vt = VT_DECIMAL;
+    value.decVal = v;
+  }
   // VT_BSTR: its text, empty, for the caller to fill (valid while the value
   // lives and is not changed otherwise).
-  std::u16string& set_text();
+  std::u16string& set_text() {
+    reset_keeping_buffers();
+    value.vt = VT_BSTR;
+    return value.bstrVal;
+  }
   // VT_ARRAY_UI1 holding a copy of the n bytes. REQUIRES: bytes != nullptr
   // when n > 0 (internal error ole_var 829).
   void set_bytes(const unsigned char* bytes, std::size_t n);
@@ -198,7 +228,19 @@ class ole_variant {
   void initialize();
   void copy_from(const ole_variant& o);
   // VT_EMPTY with every field reset; text and bytes emptied, their buffers kept.
-  void reset_keeping_buffers();
+  void reset_keeping_buffers() {
+    value.vt = VT_EMPTY;
+    value.llVal = 0;
+    value.decVal = DECIMAL();
+    value.bstrVal.clear();
+    value.parray.clear();
+    i8_value = 0;
+    ui8_value = 0;
+    date_value = date_time{};
+    zone_minutes.reset();
+  }
+  // Throws internal error ole_var 905; out of line, away from set_integer.
+  [[noreturn]] static void not_an_integer_type();
   // A VT_DATE of `when` (no zone), its OLE date number computed.
   void fill_date(const date_time& when);
 };

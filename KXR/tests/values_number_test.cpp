@@ -65,6 +65,7 @@ TEST(values_number, long_values_come_out_digit_for_digit) {
       "12345678901234567890123456789012345678",   // 38 digits
       "-1234567890123.4567890123456789012345678", "0.000000000000000000000000000000000001",
       "-0.05", "99999999999999999999999999999999999999",
+      "1.2345678901234567890123456789012345678",  // 20 digit bytes, the first below 10, the last ending in 0
   };
   for (std::string t : texts) EXPECT_EQ(exact(encode_number(t)), t) << t;
 }
@@ -173,6 +174,52 @@ TEST(values_number, decimal_form_and_integer_edges) {
   const DECIMAL smallest = kexo_number_decimal(view({0x81, 0x01, 0x02}));  // 1 × 100^-65
   EXPECT_EQ(smallest.exponent() + smallest.digits() - 1, -130);
   EXPECT_THROW(kexo_number_decimal(view({0x81, 0x01, 0x01, 0x0B})), tk_exception);  // 1e-131
+}
+
+// Values of up to nine digit bytes, of either sign, are read in 64 bits:
+// their types and forms at the edges of that reading and of each column type.
+TEST(values_number, short_values_of_either_sign_at_the_edges) {
+  struct { const char* text; VARTYPE vt; VARTYPE want; int exponent; } cases[] = {
+      {"-1", VT_I4, VT_I4, 0},
+      {"-128", VT_I1, VT_I1, 0},
+      {"-129", VT_I1, VT_I8, 0},
+      {"-2147483648", VT_I4, VT_I4, 0},
+      {"-2147483649", VT_I4, VT_I8, 0},
+      {"999999999999999999", VT_I8, VT_I8, 0},    // 18 digits in nine digit bytes
+      {"-999999999999999999", VT_I2, VT_I8, 0},
+      {"100000000000000000", VT_I4, VT_I8, 0},    // one digit byte, then 8 base-100 zeros
+      {"-1000000000000000000", VT_I8, VT_I8, 0},  // 10^18: beyond the 64-bit reading
+      {"-0.5", VT_I4, VT_DECIMAL, -1},
+      {"-12.5", VT_DECIMAL, VT_DECIMAL, -1},
+      {"-1200", VT_DECIMAL, VT_DECIMAL, 0},
+      {"100000000000000000000", VT_I8, VT_DECIMAL, 0},  // whole, at scale 0, beyond 64 bits
+      {"-0.000000000000000001", VT_DECIMAL, VT_DECIMAL, -18},
+  };
+  for (const auto& c : cases) {
+    ole_variant v = kexo_number_value(view(encode_number(c.text)), c.vt, false);
+    EXPECT_EQ(v.vt(), c.want) << c.text;
+    EXPECT_EQ(v.to_string(), c.text) << c.text;
+    if (v.vt() == VT_DECIMAL) EXPECT_EQ(v.get_decimal().exponent(), c.exponent) << c.text;
+  }
+}
+
+// Zero in its other forms is a plain zero, never negative; a bad digit
+// byte or an exponent beyond NUMBER's range fails the value in every column.
+TEST(values_number, zero_forms_and_faults_through_every_column) {
+  const bytes_t zeros[] = {{0x3E, 0x65, 0x66}, {0x3E, 0x66}, {0xC1, 0x01, 0x01}};
+  const bytes_t faults[] = {{0x3E, 0x01, 0x66},               // a negative digit byte of 100
+                            {0xC1, 0x65},                     // a positive one of 100
+                            {0x81, 0x01, 0x01, 0x0B},         // 1e-131
+                            {0x7E, 0x65, 0x65, 0x5B, 0x66}};  // -1e-131
+  for (VARTYPE vt : {VT_I4, VT_DECIMAL}) {
+    for (const auto& b : zeros) {
+      ole_variant v = kexo_number_value(view(b), vt, false);
+      EXPECT_EQ(v.vt(), vt);
+      EXPECT_EQ(v.to_string(), "0");
+      if (vt == VT_DECIMAL) EXPECT_FALSE(v.get_decimal().is_negative());
+    }
+    for (const auto& b : faults) EXPECT_THROW(kexo_number_value(view(b), vt, false), tk_exception) << b.size();
+  }
 }
 
 TEST(values_number, malformed_bytes_fail_the_value_with_its_offset) {

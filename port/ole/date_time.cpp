@@ -13,24 +13,7 @@ constexpr double last_ole_day = 2958465.0;   // 9999-12-31
 // 1970-01-01). A constant, so that no static initialiser depends on another.
 constexpr std::int64_t ole_epoch = -25569;
 
-// A DATE from a day number of OLE's calendar and the seconds into that day
-// (which may pass the day's end). Before day 0 the integer part counts days
-// back and the fraction is the time of day taken positively.
-DATE make_ole_date(std::int64_t day, std::int64_t seconds) {
-  day += seconds / seconds_per_day;
-  seconds %= seconds_per_day;
-  const double fraction = static_cast<double>(seconds) / seconds_per_day;
-  return day >= 0 ? static_cast<double>(day) + fraction : static_cast<double>(day) - fraction;
-}
-
 }  // namespace
-
-bool is_leap_year(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int days_in_month(int year, int month) {
-  static constexpr int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && is_leap_year(year) ? 29 : days[month - 1];
-}
 
 bool is_valid(const date_time& t) {
   return t.year >= 1 && t.year <= 9999 && t.month >= 1 && t.month <= 12 && t.day >= 1 &&
@@ -73,14 +56,6 @@ std::optional<date_time> add_minutes(const date_time& t, int minutes) {
   out.second = t.second;
   out.nanosecond = t.nanosecond;
   return out;
-}
-
-std::optional<DATE> ole_date_of(const date_time& t) {
-  if (t.year < 100 || t.year > 9999 || t.month < 1 || t.month > 12 || t.day < 1 || t.day > 31) return std::nullopt;
-  if (t.hour < 0 || t.hour > 23 || t.minute < 0 || t.minute > 59 || t.second < 0 || t.second > 59)
-    return std::nullopt;
-  const std::int64_t day = day_number(t.year, t.month, 1) + (t.day - 1) - ole_epoch;
-  return make_ole_date(day, t.hour * 3600LL + t.minute * 60LL + t.second);
 }
 
 std::optional<date_time> date_time_of_ole_date(DATE d) {

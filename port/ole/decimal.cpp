@@ -6,18 +6,6 @@
 
 using ole_detail::number_text;
 
-namespace {
-
-uint128_t pow10_u128(int n) {
-  uint128_t v = 1;
-  for (int i = 0; i < n; ++i) v *= 10;
-  return v;
-}
-
-const uint128_t kMaxMantissa = pow10_u128(DECIMAL::max_digits) - 1;
-
-}  // namespace
-
 DECIMAL DECIMAL::from_int64(std::int64_t v) {
   DECIMAL d;
   d.negative_ = v < 0;
@@ -33,27 +21,10 @@ DECIMAL DECIMAL::from_uint64(std::uint64_t v) {
 }
 
 std::optional<DECIMAL> DECIMAL::make(uint128_t mantissa, int exponent, bool negative) {
-  if (mantissa > kMaxMantissa) return std::nullopt;
+  if (mantissa > max_mantissa) return std::nullopt;
   DECIMAL counted;
   counted.mantissa_ = mantissa;
   return make(mantissa, exponent, negative, counted.digits());
-}
-
-std::optional<DECIMAL> DECIMAL::make(uint128_t mantissa, int exponent, bool negative, int digits) {
-  if (mantissa > kMaxMantissa) return std::nullopt;
-  DECIMAL d;
-  d.mantissa_ = mantissa;
-  d.exponent_ = exponent;
-  d.negative_ = negative && mantissa != 0;
-  if (mantissa == 0) {
-    // A zero keeps its scale; only keep exponents a non-zero could have.
-    if (exponent < min_adjusted_exponent - (max_digits - 1) || exponent > max_adjusted_exponent)
-      return std::nullopt;
-    return d;
-  }
-  const long long adjusted = static_cast<long long>(exponent) + digits - 1;
-  if (adjusted < min_adjusted_exponent || adjusted > max_adjusted_exponent) return std::nullopt;
-  return d;
 }
 
 int DECIMAL::digits() const {

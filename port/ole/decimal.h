@@ -45,7 +45,19 @@ class DECIMAL {
   // The same for a caller that knows the mantissa's digit count, which
   // saves counting it. REQUIRES: `digits` is the number of decimal digits of
   // `mantissa` (1 for zero).
-  static std::optional<DECIMAL> make(uint128_t mantissa, int exponent, bool negative, int digits);
+  // Inline: the dump reader makes one per NUMBER value.
+  static std::optional<DECIMAL> make(uint128_t mantissa, int exponent, bool negative, int digits) {
+    if (mantissa > max_mantissa) return std::nullopt;
+    if (mantissa == 0) {
+      // A zero keeps its scale; only keep exponents a non-zero could have.
+      if (exponent < min_adjusted_exponent - (max_digits - 1) || exponent > max_adjusted_exponent)
+        return std::nullopt;
+      return DECIMAL(0, exponent, false);
+    }
+    const long long adjusted = static_cast<long long>(exponent) + digits - 1;
+    if (adjusted < min_adjusted_exponent || adjusted > max_adjusted_exponent) return std::nullopt;
+    return DECIMAL(mantissa, exponent, negative);
+  }
 
   // As Windows' DECIMAL fields: scale = -exponent (may be negative here).
   uint128_t mantissa() const { return mantissa_; }
@@ -92,6 +104,13 @@ class DECIMAL {
   }
 
  private:
+  // 10^38 − 1.
+  static constexpr uint128_t max_mantissa =
+      static_cast<uint128_t>(10'000'000'000'000'000'000ull) * 10'000'000'000'000'000'000ull - 1;
+
+  constexpr DECIMAL(uint128_t mantissa, int exponent, bool negative)
+      : mantissa_(mantissa), exponent_(exponent), negative_(negative) {}
+
   uint128_t mantissa_ = 0;
   std::int32_t exponent_ = 0;
   bool negative_ = false;

@@ -51,6 +51,14 @@ TEST(date_time_conversions, table) {
        {9999, 12, 31, 23, 59, 59, 0},
        make_systemtime(9999, 12, 31, 23, 59, 59, 999)},
       {{100, 1, 1, 0, 0, 0, 0}, -657434.0, {100, 1, 1, 0, 0, 0, 0}, make_systemtime(100, 1, 1)},
+      // Month ends and the leap day of a non-leap century around day 0.
+      {{1900, 2, 28, 23, 59, 59, 0}, 60.0 + 86399 * second, {1900, 2, 28, 23, 59, 59, 0},
+       make_systemtime(1900, 2, 28, 23, 59, 59)},
+      {{1900, 3, 1, 0, 0, 0, 0}, 61.0, {1900, 3, 1, 0, 0, 0, 0}, make_systemtime(1900, 3, 1)},
+      {{1899, 12, 31, 0, 0, 1, 0}, 1.0 + second, {1899, 12, 31, 0, 0, 1, 0}, make_systemtime(1899, 12, 31, 0, 0, 1)},
+      {{1899, 12, 29, 23, 59, 59, 999999999}, -1.0 - 86399 * second, {1899, 12, 29, 23, 59, 59, 0},
+       make_systemtime(1899, 12, 29, 23, 59, 59, 999)},
+      {{100, 2, 28, 0, 0, 0, 0}, -657434.0 + 58, {100, 2, 28, 0, 0, 0, 0}, make_systemtime(100, 2, 28)},
       // Years below 100 are dates, but no DATE holds them.
       {{1, 1, 1, 0, 0, 0, 0}, std::nullopt, {}, make_systemtime(1, 1, 1)},
       {{99, 12, 31, 23, 59, 59, 0}, std::nullopt, {}, make_systemtime(99, 12, 31, 23, 59, 59)},
@@ -71,6 +79,55 @@ TEST(date_time_conversions, table) {
     whole_milliseconds.nanosecond -= whole_milliseconds.nanosecond % 1'000'000u;
     EXPECT_EQ(date_time_of(c.system), whole_milliseconds);
   }
+}
+
+// A day past its month's end rolls into the next month, as
+// SystemTimeToVariantTime rolls it; days and times beyond their fields'
+// ranges give no DATE.
+TEST(date_time_conversions, days_past_the_month_end_roll_and_fields_out_of_range_give_nothing) {
+  const struct {
+    date_time value;
+    date_time same_day;
+  } rolled[] = {
+      {{1900, 2, 29, 12, 0, 0, 0}, {1900, 3, 1, 12, 0, 0, 0}},
+      {{2100, 2, 30, 0, 0, 0, 0}, {2100, 3, 2, 0, 0, 0, 0}},
+      {{2000, 2, 31, 0, 0, 0, 0}, {2000, 3, 2, 0, 0, 0, 0}},
+      {{2001, 4, 31, 6, 0, 0, 0}, {2001, 5, 1, 6, 0, 0, 0}},
+      {{1600, 2, 30, 0, 0, 0, 0}, {1600, 3, 1, 0, 0, 0, 0}},
+      {{9999, 12, 31, 0, 0, 0, 0}, {9999, 12, 31, 0, 0, 0, 0}},
+  };
+  for (const auto& c : rolled) {
+    SCOPED_TRACE(text_of(c.value));
+    ASSERT_TRUE(ole_date_of(c.value).has_value());
+    EXPECT_EQ(*ole_date_of(c.value), *ole_date_of(c.same_day));
+  }
+  const date_time outside[] = {
+      {99, 12, 31, 0, 0, 0, 0}, {10000, 1, 1, 0, 0, 0, 0}, {2000, 0, 1, 0, 0, 0, 0}, {2000, 13, 1, 0, 0, 0, 0},
+      {2000, 1, 0, 0, 0, 0, 0}, {2000, 1, 32, 0, 0, 0, 0}, {2000, 1, 1, 24, 0, 0, 0}, {2000, 1, 1, -1, 0, 0, 0},
+      {2000, 1, 1, 0, 60, 0, 0}, {2000, 1, 1, 0, 0, 60, 0}, {-1, 1, 1, 0, 0, 0, 0},
+  };
+  for (const auto& t : outside) EXPECT_FALSE(ole_date_of(t).has_value()) << text_of(t);
+}
+
+// Every day a DATE holds is its day count from 1899-12-30, whole or less a
+// time taken positively before that day, exactly.
+TEST(date_time_conversions, every_day_of_the_ole_range_counts_from_day_zero) {
+  const std::int64_t day_zero = day_number(1899, 12, 30);
+  int mismatches = 0;
+  for (std::int64_t n = day_number(100, 1, 1); n <= day_number(9999, 12, 31); ++n) {
+    date_time t = date_of_day_number(n);
+    t.hour = 17;
+    t.minute = 4;
+    t.second = 33;
+    const double fraction = (17 * 3600 + 4 * 60 + 33) / 86400.0;
+    const auto day = static_cast<double>(n - day_zero);
+    const double want = day >= 0 ? day + fraction : day - fraction;
+    const std::optional<DATE> got = ole_date_of(t);
+    if (!got || *got != want) {
+      if (++mismatches <= 5) ADD_FAILURE() << text_of(t);
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
 }
 
 TEST(date_time_conversions, ole_dates_outside_the_range_or_not_a_number_have_no_date_time) {
