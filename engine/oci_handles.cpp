@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <mutex>
 #include <unordered_map>
@@ -166,6 +167,15 @@ std::string text_in(const env_handle* env, const void* bytes, std::size_t byte_c
 
 std::string text_out(const env_handle* env, const std::string& utf8) {
   if (!env->utf16) return utf8;
+  // ASCII text (a ROWID, most names) unit by unit, without a UTF-16 copy.
+  if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    std::string out(utf8.size() * 2, '\0');
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+      const char16_t unit = static_cast<unsigned char>(utf8[i]);
+      std::memcpy(out.data() + 2 * i, &unit, sizeof unit);
+    }
+    return out;
+  }
   std::u16string wide = utf8_to_utf16(utf8);
   return std::string(reinterpret_cast<const char*>(wide.data()), wide.size() * 2);
 }
