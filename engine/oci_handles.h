@@ -13,12 +13,14 @@
 
 #include "engine/eng_cursor.h"
 #include "engine/eng_datetime.h"
+#include "engine/eng_insert.h"
 #include "engine/eng_session.h"
 #include "engine/eng_statement.h"
 #include "port/oci/oci_api.h"
 
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -124,6 +126,10 @@ struct stmt_handle : handle {
   const prepared_insert* insert = nullptr;
   const session* insert_session = nullptr;
   std::uint64_t insert_generation = 0;
+  // Reused row after row: each placeholder's bind, its value, the row stored.
+  std::vector<bind_handle*> placeholder_binds;
+  std::vector<std::optional<literal>> bound_values;
+  insert_buffers row_buffers;
   void clear_results();
 };
 

@@ -176,18 +176,21 @@ literal bound_value(const bind_handle& b, const env_handle* env) {
   }
 }
 
-// The bind of each placeholder, found in one pass over the binds.
-std::vector<bind_handle*> binds_of(stmt_handle& s, const prepared_insert& insert) {
-  std::vector<bind_handle*> out(insert.placeholders, nullptr);
-  std::vector<bind_handle*> named;
+// The bind of each placeholder into `out`: those by position in one pass
+// over the binds, then those by name, as they were made.
+void binds_of(stmt_handle& s, const prepared_insert& insert, std::vector<bind_handle*>& out) {
+  out.assign(insert.placeholders, nullptr);
+  bool any_named = false;
   for (bind_handle* b : s.binds) {
-    if (!b->name.empty()) named.push_back(b);
+    if (!b->name.empty()) any_named = true;
     else if (b->position >= 1 && b->position <= out.size()) out[b->position - 1] = b;
   }
-  for (bind_handle* b : named)
+  if (!any_named) return;
+  for (bind_handle* b : s.binds) {
+    if (b->name.empty()) continue;
     for (std::size_t i = 0; i < out.size(); ++i)
       if (insert.placeholder_names[i] == b->name) out[i] = b;
-  return out;
+  }
 }
 
 sword run_insert_statement(session& db, stmt_handle& s, ub4 mode) {
@@ -200,11 +203,15 @@ sword run_insert_statement(session& db, stmt_handle& s, ub4 mode) {
   s.insert = holder ? nullptr : &insert;
   s.insert_session = &db;
   s.insert_generation = db.insert_generation();
-  std::vector<bind_handle*> binds = binds_of(s, insert);
-  std::vector<std::optional<literal>> bound(insert.placeholders);
-  for (std::size_t i = 0; i < insert.placeholders; ++i)
+  std::vector<bind_handle*>& binds = s.placeholder_binds;
+  binds_of(s, insert, binds);
+  std::vector<std::optional<literal>>& bound = s.bound_values;
+  bound.resize(insert.placeholders);
+  for (std::size_t i = 0; i < insert.placeholders; ++i) {
     if (binds[i]) bound[i] = bound_value(*binds[i], s.env);
-  insert_result r = execute_insert(db, insert, bound);
+    else bound[i].reset();
+  }
+  insert_result r = execute_insert(db, insert, bound, s.row_buffers);
   s.row_count = 1;
   if (r.returns_rowid)
     deliver_rowid(s, encode_rowid(r.address), r.returning_position, r.returning_name);
