@@ -6,6 +6,8 @@
 // and SDO_GEOMETRY as BLOB.
 #include "engine/tests/oci_client.h"
 
+#include "engine/eng_datetime.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -159,6 +161,29 @@ TEST(storage, each_type_and_literal_is_stored_as_sqlite_tools_read_it) {
     std::string got = read_back(path, "T" + std::to_string(n++));
     if (*k.storage == '\0') EXPECT_EQ(got, "");
     else EXPECT_EQ(got, std::string(k.storage) + "|" + k.value);
+  }
+}
+
+// The stored text of dates and timestamps: four-digit years with their
+// leading zeros, the fraction cut to the column's digits.
+TEST(storage, date_and_timestamp_text) {
+  struct Case {
+    date_time when;
+    int fraction;  // -1: format_date
+    const char* text;
+  } cases[] = {
+      {{2020, 1, 2, 3, 4, 5, 0}, -1, "2020-01-02 03:04:05"},
+      {{1, 12, 31, 23, 59, 59, 0}, -1, "0001-12-31 23:59:59"},
+      {{9999, 10, 9, 0, 0, 0, 0}, -1, "9999-10-09 00:00:00"},
+      {{1999, 12, 31, 23, 59, 59, 123456789}, 0, "1999-12-31 23:59:59"},
+      {{1999, 12, 31, 23, 59, 59, 123456789}, 3, "1999-12-31 23:59:59.123"},
+      {{1999, 12, 31, 23, 59, 59, 123456789}, 9, "1999-12-31 23:59:59.123456789"},
+      {{2000, 1, 1, 0, 0, 0, 1}, 6, "2000-01-01 00:00:00.000000"},
+      {{2000, 1, 1, 0, 0, 0, 1}, 9, "2000-01-01 00:00:00.000000001"},
+  };
+  for (const auto& c : cases) {
+    const std::string text = c.fraction < 0 ? engine::format_date(c.when) : engine::format_timestamp(c.when, c.fraction);
+    EXPECT_EQ(text, c.text);
   }
 }
 
