@@ -22,10 +22,13 @@ int digit(char c) {
 
 }  // namespace
 
+void encode_rowid(const row_address& a, char (&out)[rowid_length]) {
+  put(put(out, static_cast<std::uint64_t>(a.object_id), 6), static_cast<std::uint64_t>(a.rowid), 12);
+}
+
 std::string encode_rowid(const row_address& a) {
-  // One a row: written into a buffer, made a string once.
-  char text[18];
-  put(put(text, static_cast<std::uint64_t>(a.object_id), 6), static_cast<std::uint64_t>(a.rowid), 12);
+  char text[rowid_length];
+  encode_rowid(a, text);
   return std::string(text, sizeof text);
 }
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <string_view>
 
 using namespace engine;
 using namespace engine::oci;
@@ -28,10 +29,22 @@ bind_handle* bind_of(stmt_handle& s, std::size_t position, const std::string& na
 
 // Hands the new row's ROWID to the caller: through the out-bind callback of a
 // dynamic bind, or into the bind's own buffer.
-void deliver_rowid(stmt_handle& s, const std::string& rowid, std::size_t position, const std::string& name) {
+void deliver_rowid(stmt_handle& s, const row_address& address, std::size_t position, const std::string& name) {
   bind_handle* b = bind_of(s, position, name);
   if (!b) throw ora_error(1008);
-  std::string text = text_out(s.env, rowid);
+  // A ROWID is ASCII: its UTF-16 form is each character widened, made on
+  // the stack as every row returns one.
+  char rowid[rowid_length];
+  encode_rowid(address, rowid);
+  char wide[2 * rowid_length];
+  std::string_view text(rowid, rowid_length);
+  if (s.env->utf16) {
+    for (std::size_t i = 0; i < rowid_length; ++i) {
+      const char16_t unit = static_cast<unsigned char>(rowid[i]);
+      std::memcpy(wide + 2 * i, &unit, sizeof unit);
+    }
+    text = std::string_view(wide, sizeof wide);
+  }
   std::size_t unit = s.env->utf16 ? 2 : 1;
   void* buffer = b->value;
   ub4 capacity = b->value_size > 0 ? static_cast<ub4>(b->value_size) : 0;
@@ -214,7 +227,7 @@ sword run_insert_statement(session& db, stmt_handle& s, ub4 mode) {
   insert_result r = execute_insert(db, insert, bound, s.row_buffers);
   s.row_count = 1;
   if (r.returns_rowid)
-    deliver_rowid(s, encode_rowid(r.address), r.returning_position, r.returning_name);
+    deliver_rowid(s, r.address, r.returning_position, r.returning_name);
   if (mode & OCI_COMMIT_ON_SUCCESS) db.commit();
   return OCI_SUCCESS;
 }
