@@ -70,6 +70,12 @@ const storage_case storage_cases[] = {
     {"VARCHAR2(5 CHAR)", "'h\xC3\xA9llo'", "text", "'h\xC3\xA9llo'"},
     {"VARCHAR2(2 CHAR)", "'\xF0\x9F\x98\x80\xF0\x9F\x98\x80'", "text", "'\xF0\x9F\x98\x80\xF0\x9F\x98\x80'"},
     {"VARCHAR2(2 CHAR)", "'\xF0\x9F\x98\x80\xF0\x9F\x98\x80x'", "", "12899"},
+    // Characters counted across more than eight bytes.
+    {"VARCHAR2(10 CHAR)", "'\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9'", "text",
+     "'\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9'"},
+    {"VARCHAR2(10 CHAR)", "'\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9x'", "", "12899"},
+    {"VARCHAR2(7 CHAR)", "'ab\xF0\x9F\x98\x80\xE2\x82\xAC" "cd\xC3\xA9'", "text", "'ab\xF0\x9F\x98\x80\xE2\x82\xAC" "cd\xC3\xA9'"},
+    {"VARCHAR2(6 CHAR)", "'ab\xF0\x9F\x98\x80\xE2\x82\xAC" "cd\xC3\xA9'", "", "12899"},
     {"VARCHAR2(10)", "'it''s' || NULL || 1.5", "text", "'it''s1.5'"},
     {"TIMESTAMP(6) WITH TIME ZONE",
      "TO_TIMESTAMP_TZ('2007-10-03 13:54:22.123456 -06:00', 'YYYY-MM-DD HH24:MI:SS.FF9 TZH:TZM')", "text",
