@@ -275,7 +275,16 @@ bind_handle* add_bind(stmt_handle& s, OCIBind** bindpp, ub4 position, const std:
     return b->stmt == &s && b->name == name && (!name.empty() || b->position == position);
   };
   // The handle the caller holds from the last row is found without a search.
-  bind_handle* old = *bindpp ? find<bind_handle>(*bindpp, OCI_HTYPE_BIND) : nullptr;
+  // The statement's list holds only live binds: a pointer equal to the one
+  // at its position there (or one further, after a bind made first for a
+  // later placeholder) needs no look-up among all handles.
+  bind_handle* old = nullptr;
+  if (*bindpp) {
+    const void* held = *bindpp;
+    for (std::size_t at = position; at <= position + 1 && at >= 1 && at <= s.binds.size() && !old; ++at)
+      if (static_cast<const void*>(s.binds[at - 1]) == held) old = s.binds[at - 1];
+    if (!old) old = find<bind_handle>(held, OCI_HTYPE_BIND);
+  }
   if (!old || !same_place(old)) {
     old = nullptr;
     for (bind_handle* b : s.binds)
