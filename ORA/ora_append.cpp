@@ -2,6 +2,7 @@
 // change a NULL may need, the LOB values) and updating one.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "ORA/ora_colkind.h"
 #include "ORA/ora_db.h"
@@ -57,8 +58,15 @@ void ora_table::append_record(const udb_record& record) { slow_append(record); }
 
 bool ora_table::same_layout(const udb_record& record) const {
   if (layout_names_.size() != record.size()) return false;
-  for (std::size_t f = 0; f < record.size(); ++f)
-    if (layout_names_[f] != (record[f] ? record[f]->name : std::u16string())) return false;
+  // Checked for every row: byte comparison, not char16_t by char16_t, and
+  // no empty string made for a missing field.
+  for (std::size_t f = 0; f < record.size(); ++f) {
+    const std::u16string& kept = layout_names_[f];
+    const udb_field* field = record[f].get();
+    const std::size_t size = field ? field->name.size() : 0;
+    if (kept.size() != size) return false;
+    if (size != 0 && std::memcmp(kept.data(), field->name.data(), size * sizeof(char16_t)) != 0) return false;
+  }
   return true;
 }
 

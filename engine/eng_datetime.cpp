@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 namespace engine {
@@ -253,43 +254,55 @@ std::optional<date_time> parse_stored(std::string_view text) {
 
 namespace {
 
-// `width` digits of a value in 0 .. 10^width - 1, leading zeros kept.
-void put_digits(std::string& out, int value, int width) {
-  char digits[10];
-  for (int i = width - 1; i >= 0; --i, value /= 10) digits[i] = static_cast<char>('0' + value % 10);
-  out.append(digits, static_cast<std::size_t>(width));
+// Two digits of a value in 0 .. 99.
+char* put_two(char* at, int value) {
+  at[0] = static_cast<char>('0' + value / 10);
+  at[1] = static_cast<char>('0' + value % 10);
+  return at + 2;
+}
+
+constexpr std::size_t date_text_size = 19;  // YYYY-MM-DD HH:MI:SS
+
+bool fits_date_text(const date_time& v) {
+  return v.year >= 0 && v.year <= 9999 && v.month >= 0 && v.month <= 99 && v.day >= 0 && v.day <= 99 &&
+         v.hour >= 0 && v.hour <= 99 && v.minute >= 0 && v.minute <= 99 && v.second >= 0 && v.second <= 99;
+}
+
+// The date's text into `at` (date_text_size characters).
+// REQUIRES: fits_date_text(v).
+char* put_date(char* at, const date_time& v) {
+  at = put_two(at, v.year / 100);
+  at = put_two(at, v.year % 100);
+  *at++ = '-';
+  at = put_two(at, v.month);
+  *at++ = '-';
+  at = put_two(at, v.day);
+  *at++ = ' ';
+  at = put_two(at, v.hour);
+  *at++ = ':';
+  at = put_two(at, v.minute);
+  *at++ = ':';
+  return put_two(at, v.second);
 }
 
 }  // namespace
 
 std::string format_date(const date_time& v) {
-  // Written digit by digit: every stored date and timestamp passes here.
-  if (v.year < 0 || v.year > 9999 || v.month < 0 || v.month > 99 || v.day < 0 || v.day > 99 ||
-      v.hour < 0 || v.hour > 99 || v.minute < 0 || v.minute > 99 || v.second < 0 || v.second > 99) {
+  // Written into a buffer and made a string once: every stored date and
+  // timestamp passes here.
+  if (!fits_date_text(v)) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", v.year, v.month, v.day, v.hour,
                   v.minute, v.second);
     return buf;
   }
-  std::string out;
-  out.reserve(30);
-  put_digits(out, v.year, 4);
-  out += '-';
-  put_digits(out, v.month, 2);
-  out += '-';
-  put_digits(out, v.day, 2);
-  out += ' ';
-  put_digits(out, v.hour, 2);
-  out += ':';
-  put_digits(out, v.minute, 2);
-  out += ':';
-  put_digits(out, v.second, 2);
-  return out;
+  char buf[date_text_size];
+  put_date(buf, v);
+  return std::string(buf, date_text_size);
 }
 
 std::string format_timestamp(const date_time& v, int fraction_digits) {
-  std::string out = format_date(v);
-  if (fraction_digits <= 0) return out;
+  if (fraction_digits <= 0) return format_date(v);
   char frac[16];
   if (v.nanosecond <= 999999999) {
     std::uint32_t n = v.nanosecond;
@@ -297,9 +310,13 @@ std::string format_timestamp(const date_time& v, int fraction_digits) {
   } else {
     std::snprintf(frac, sizeof frac, "%09u", v.nanosecond);
   }
-  out += '.';
-  out.append(frac, static_cast<std::size_t>(fraction_digits > 9 ? 9 : fraction_digits));
-  return out;
+  const std::size_t kept = static_cast<std::size_t>(fraction_digits > 9 ? 9 : fraction_digits);
+  if (!fits_date_text(v)) return format_date(v) + '.' + std::string(frac, kept);
+  char buf[date_text_size + 1 + 9];
+  char* at = put_date(buf, v);
+  *at++ = '.';
+  std::memcpy(at, frac, kept);
+  return std::string(buf, static_cast<std::size_t>(at - buf) + kept);
 }
 
 }  // namespace engine

@@ -149,9 +149,18 @@ prepared_insert prepare_insert(session& s, token_reader& in) {
 
 insert_result execute_insert(session& s, const prepared_insert& insert,
                              const std::vector<std::optional<literal>>& bound) {
+  insert_buffers buffers;
+  return execute_insert(s, insert, bound, buffers);
+}
+
+insert_result execute_insert(session& s, const prepared_insert& insert,
+                             const std::vector<std::optional<literal>>& bound, insert_buffers& buffers) {
   const table_info& t = *insert.table;
-  std::vector<stored_value> row(t.columns.size());
-  std::vector<bool> given(t.columns.size(), false);
+  std::vector<stored_value>& row = buffers.row;
+  row.clear();
+  row.resize(t.columns.size());
+  std::vector<unsigned char>& given = buffers.given;
+  given.assign(t.columns.size(), 0);
   for (std::size_t i = 0; i < insert.targets.size(); ++i) {
     const std::size_t target = static_cast<std::size_t>(insert.targets[i]);
     const column_info& c = t.columns[target];
@@ -171,7 +180,7 @@ insert_result execute_insert(session& s, const prepared_insert& insert,
                                   column_path(s, t, c));
       }
     }
-    given[target] = true;
+    given[target] = 1;
   }
   s.begin_work();
   for (std::size_t i = 0; i < t.columns.size(); ++i) {

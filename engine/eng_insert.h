@@ -51,11 +51,20 @@ struct insert_result {
 // Reads the tokens after INSERT. Throws ora_error 904, 913, 942, 947, 957.
 prepared_insert prepare_insert(session& s, token_reader& in);
 
+// The working vectors of one row's insert, kept by a caller that inserts row
+// after row so that they are not allocated anew for each.
+struct insert_buffers {
+  std::vector<stored_value> row;
+  std::vector<unsigned char> given;
+};
+
 // Stores one row of `insert` in the session's open transaction; `bound`
 // holds the placeholders' values (NULL for a placeholder bound to none).
 // Throws ora_error 1, 1008, 1400 and the value conversion errors.
 insert_result execute_insert(session& s, const prepared_insert& insert,
                              const std::vector<std::optional<literal>>& bound);
+insert_result execute_insert(session& s, const prepared_insert& insert,
+                             const std::vector<std::optional<literal>>& bound, insert_buffers& buffers);
 
 // Reads the tokens after INSERT and stores the row in the session's open
 // transaction: a statement without bound values.

@@ -6,8 +6,9 @@ namespace {
 
 const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-void put(std::string& out, std::uint64_t value, int width) {
-  for (int i = width - 1; i >= 0; --i) out += alphabet[6 * i >= 64 ? 0 : (value >> (6 * i)) & 63];
+char* put(char* out, std::uint64_t value, int width) {
+  for (int i = width - 1; i >= 0; --i) *out++ = alphabet[6 * i >= 64 ? 0 : (value >> (6 * i)) & 63];
+  return out;
 }
 
 int digit(char c) {
@@ -21,11 +22,14 @@ int digit(char c) {
 
 }  // namespace
 
+void encode_rowid(const row_address& a, char (&out)[rowid_length]) {
+  put(put(out, static_cast<std::uint64_t>(a.object_id), 6), static_cast<std::uint64_t>(a.rowid), 12);
+}
+
 std::string encode_rowid(const row_address& a) {
-  std::string out;
-  put(out, static_cast<std::uint64_t>(a.object_id), 6);
-  put(out, static_cast<std::uint64_t>(a.rowid), 12);
-  return out;
+  char text[rowid_length];
+  encode_rowid(a, text);
+  return std::string(text, sizeof text);
 }
 
 std::optional<row_address> decode_rowid(std::string_view text) {

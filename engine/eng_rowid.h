@@ -5,6 +5,7 @@
 // stays the same for the life of the row.
 // Thread use: pure functions; any thread.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,7 +18,11 @@ struct row_address {
   std::int64_t rowid = 0;
 };
 
+inline constexpr std::size_t rowid_length = 18;
+
 std::string encode_rowid(const row_address& address);
+// The same characters into `out`, without a string.
+void encode_rowid(const row_address& address, char (&out)[rowid_length]);
 std::optional<row_address> decode_rowid(std::string_view text);
 
 }  // namespace engine

@@ -4,6 +4,8 @@
 #include "port/ole/oracle_number.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace engine {
@@ -143,9 +145,17 @@ std::string text_of(const literal& value, const ora_type& type) {
 // Oracle counts a CHAR-semantics length in characters, a national one in
 // UTF-16 units (AL16UTF16), a BYTE one in bytes.
 std::size_t code_points(std::string_view text) {
-  std::size_t n = 0;
-  for (unsigned char c : text)
-    if ((c & 0xC0) != 0x80) ++n;
+  // Eight bytes at a time: a continuation byte has its top bit set and the
+  // next one clear.
+  std::size_t n = 0, i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, text.data() + i, sizeof w);
+    const std::uint64_t continuation = w & ~(w << 1) & 0x8080808080808080ull;
+    n += 8 - static_cast<std::size_t>(__builtin_popcountll(continuation));
+  }
+  for (; i < text.size(); ++i)
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++n;
   return n;
 }
 

@@ -11,7 +11,19 @@ std::u16string utf8_to_utf16(std::string_view text) { return ole_utf8_to_utf16(t
 std::string utf16_to_utf8(std::u16string_view text) { return ole_utf16_to_utf8(text); }
 
 std::string utf16_bytes_to_utf8(const void* bytes, std::size_t byte_count) {
-  std::u16string units(byte_count / 2, u'\0');
+  // ASCII text straight from the bytes, without a copy as UTF-16 first.
+  const std::size_t count = byte_count / 2;
+  const auto* from = static_cast<const unsigned char*>(bytes);
+  std::string ascii(count, '\0');
+  std::size_t i = 0;
+  for (; i < count; ++i) {
+    char16_t unit;
+    std::memcpy(&unit, from + 2 * i, sizeof unit);
+    if (unit >= 0x80) break;
+    ascii[i] = static_cast<char>(unit);
+  }
+  if (i == count) return ascii;
+  std::u16string units(count, u'\0');
   if (!units.empty()) std::memcpy(units.data(), bytes, units.size() * 2);
   return utf16_to_utf8(units);
 }

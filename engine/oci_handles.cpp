@@ -4,6 +4,10 @@
 #include "engine/eng_text.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <mutex>
 #include <unordered_map>
 
@@ -17,9 +21,37 @@ std::unordered_map<const void*, handle*>& registry() {
   return live;
 }
 
+// Counts the handles ever unregistered. A thread's cache of handles it found
+// live is good only while this count stays what it was when it filled it:
+// a freed handle (or a new one at a freed one's address) is never answered
+// from the cache.
+std::atomic<std::uint64_t> registry_removals{0};
+
+// The handles a thread looked up last: an OCI call names the same few
+// handles row after row, and each would otherwise cost a lock and a hash.
+// An entry counts only while the removal count is the one it was found under.
+struct found_cache {
+  static constexpr int slot_bits = 7;
+  static constexpr std::size_t slots = std::size_t{1} << slot_bits;
+  struct entry {
+    const void* key = nullptr;
+    handle* value = nullptr;
+    std::uint64_t removals = 0;
+  };
+  entry at[slots];
+};
+thread_local found_cache found;
+
+// Fibonacci hashing: handles lie a fixed size apart on the heap, which a
+// plain modulo would fold onto a few slots.
+std::size_t slot_of(const void* p) {
+  const std::uint64_t mixed = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p)) * 0x9E3779B97F4A7C15ull;
+  return static_cast<std::size_t>(mixed >> (64 - found_cache::slot_bits));
+}
+
 void unregister(handle* h) {
   std::lock_guard<std::mutex> lock(registry_lock);
-  registry().erase(h);
+  if (registry().erase(h) != 0) registry_removals.fetch_add(1, std::memory_order_release);
 }
 
 template <class T>
@@ -79,13 +111,35 @@ void* publish(handle* h) {
   return h;
 }
 
-handle* find_handle(const void* p, std::initializer_list<ub4> types) {
-  if (!p) return nullptr;
+namespace {
+
+// The registry's answer for `p`, kept in `cached` when nothing was
+// unregistered since `removals` was read. Out of line: the cache answers
+// nearly every call.
+[[gnu::noinline]] handle* registry_lookup(const void* p, found_cache::entry& cached, std::uint64_t removals) {
   std::lock_guard<std::mutex> lock(registry_lock);
   auto it = registry().find(p);
   if (it == registry().end()) return nullptr;
+  if (registry_removals.load(std::memory_order_relaxed) == removals) cached = {p, it->second, removals};
+  return it->second;
+}
+
+// The live handle at `p` (null for none), through the thread's cache.
+handle* live_handle(const void* p) {
+  const std::uint64_t removals = registry_removals.load(std::memory_order_acquire);
+  found_cache::entry& e = found.at[slot_of(p)];
+  if (e.key == p && e.removals == removals) return e.value;
+  return registry_lookup(p, e, removals);
+}
+
+}  // namespace
+
+handle* find_handle(const void* p, std::initializer_list<ub4> types) {
+  if (!p) return nullptr;
+  handle* h = live_handle(p);
+  if (!h) return nullptr;
   for (ub4 t : types)
-    if (it->second->type == t) return it->second;
+    if (h->type == t) return h;
   return nullptr;
 }
 
@@ -113,24 +167,36 @@ std::string text_in(const env_handle* env, const void* bytes, std::size_t byte_c
 
 std::string text_out(const env_handle* env, const std::string& utf8) {
   if (!env->utf16) return utf8;
+  // ASCII text (a ROWID, most names) unit by unit, without a UTF-16 copy.
+  if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    std::string out(utf8.size() * 2, '\0');
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+      const char16_t unit = static_cast<unsigned char>(utf8[i]);
+      std::memcpy(out.data() + 2 * i, &unit, sizeof unit);
+    }
+    return out;
+  }
   std::u16string wide = utf8_to_utf16(utf8);
   return std::string(reinterpret_cast<const char*>(wide.data()), wide.size() * 2);
 }
 
-sword guarded(void* err, const std::function<sword()>& body) {
+error_handle* fresh_error(void* err) {
   auto* e = find<error_handle>(err, OCI_HTYPE_ERROR);
-  auto record = [&](sb4 code, const std::string& message) {
-    if (e) e->code = code, e->message = message;
-    return OCI_ERROR;
-  };
-  try {
-    if (e) e->code = 0, e->message.clear();
-    return body();
-  } catch (const ora_error& x) {
-    return record(x.number(), x.what());
-  } catch (const std::exception& x) {
-    return record(600, ora_message(600, std::string("internal error code, arguments: [") + x.what() + "]"));
+  if (e) e->code = 0, e->message.clear();
+  return e;
+}
+
+sword record_failure(error_handle* e, const std::exception& failure) {
+  sb4 code = 600;
+  std::string message;
+  if (const auto* x = dynamic_cast<const ora_error*>(&failure)) {
+    code = x->number();
+    message = x->what();
+  } else {
+    message = ora_message(600, std::string("internal error code, arguments: [") + failure.what() + "]");
   }
+  if (e) e->code = code, e->message = std::move(message);
+  return OCI_ERROR;
 }
 
 session& session_of(svcctx_handle* svc) {

@@ -13,12 +13,14 @@
 
 #include "engine/eng_cursor.h"
 #include "engine/eng_datetime.h"
+#include "engine/eng_insert.h"
 #include "engine/eng_session.h"
 #include "engine/eng_statement.h"
 #include "port/oci/oci_api.h"
 
-#include <functional>
+#include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -124,6 +126,10 @@ struct stmt_handle : handle {
   const prepared_insert* insert = nullptr;
   const session* insert_session = nullptr;
   std::uint64_t insert_generation = 0;
+  // Reused row after row: each placeholder's bind, its value, the row stored.
+  std::vector<bind_handle*> placeholder_binds;
+  std::vector<std::optional<literal>> bound_values;
+  insert_buffers row_buffers;
   void clear_results();
 };
 
@@ -167,9 +173,23 @@ std::string text_in(const env_handle* env, const void* bytes, std::size_t byte_c
 // UTF-8 text in the environment's form.
 std::string text_out(const env_handle* env, const std::string& utf8);
 
+// Records a failure in `e` (when not null) and answers OCI_ERROR.
+sword record_failure(error_handle* e, const std::exception& failure);
+// Clears the last error of `err` and answers it when it is a live error handle.
+error_handle* fresh_error(void* err);
+
 // Runs `body`; an exception becomes OCI_ERROR recorded in `err` (when it is
-// a live error handle).
-sword guarded(void* err, const std::function<sword()>& body);
+// a live error handle). A template, not a std::function: a call's body runs
+// without a heap copy of its captures.
+template <class Body>
+sword guarded(void* err, Body&& body) {
+  error_handle* e = fresh_error(err);
+  try {
+    return body();
+  } catch (const std::exception& x) {
+    return record_failure(e, x);
+  }
+}
 
 // The engine session of a service context; ORA-01012 when it has none.
 session& session_of(svcctx_handle* svc);

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <string_view>
 
 using namespace engine;
 using namespace engine::oci;
@@ -28,10 +29,22 @@ bind_handle* bind_of(stmt_handle& s, std::size_t position, const std::string& na
 
 // Hands the new row's ROWID to the caller: through the out-bind callback of a
 // dynamic bind, or into the bind's own buffer.
-void deliver_rowid(stmt_handle& s, const std::string& rowid, std::size_t position, const std::string& name) {
+void deliver_rowid(stmt_handle& s, const row_address& address, std::size_t position, const std::string& name) {
   bind_handle* b = bind_of(s, position, name);
   if (!b) throw ora_error(1008);
-  std::string text = text_out(s.env, rowid);
+  // A ROWID is ASCII: its UTF-16 form is each character widened, made on
+  // the stack as every row returns one.
+  char rowid[rowid_length];
+  encode_rowid(address, rowid);
+  char wide[2 * rowid_length];
+  std::string_view text(rowid, rowid_length);
+  if (s.env->utf16) {
+    for (std::size_t i = 0; i < rowid_length; ++i) {
+      const char16_t unit = static_cast<unsigned char>(rowid[i]);
+      std::memcpy(wide + 2 * i, &unit, sizeof unit);
+    }
+    text = std::string_view(wide, sizeof wide);
+  }
   std::size_t unit = s.env->utf16 ? 2 : 1;
   void* buffer = b->value;
   ub4 capacity = b->value_size > 0 ? static_cast<ub4>(b->value_size) : 0;
@@ -176,18 +189,21 @@ literal bound_value(const bind_handle& b, const env_handle* env) {
   }
 }
 
-// The bind of each placeholder, found in one pass over the binds.
-std::vector<bind_handle*> binds_of(stmt_handle& s, const prepared_insert& insert) {
-  std::vector<bind_handle*> out(insert.placeholders, nullptr);
-  std::vector<bind_handle*> named;
+// The bind of each placeholder into `out`: those by position in one pass
+// over the binds, then those by name, as they were made.
+void binds_of(stmt_handle& s, const prepared_insert& insert, std::vector<bind_handle*>& out) {
+  out.assign(insert.placeholders, nullptr);
+  bool any_named = false;
   for (bind_handle* b : s.binds) {
-    if (!b->name.empty()) named.push_back(b);
+    if (!b->name.empty()) any_named = true;
     else if (b->position >= 1 && b->position <= out.size()) out[b->position - 1] = b;
   }
-  for (bind_handle* b : named)
+  if (!any_named) return;
+  for (bind_handle* b : s.binds) {
+    if (b->name.empty()) continue;
     for (std::size_t i = 0; i < out.size(); ++i)
       if (insert.placeholder_names[i] == b->name) out[i] = b;
-  return out;
+  }
 }
 
 sword run_insert_statement(session& db, stmt_handle& s, ub4 mode) {
@@ -200,14 +216,18 @@ sword run_insert_statement(session& db, stmt_handle& s, ub4 mode) {
   s.insert = holder ? nullptr : &insert;
   s.insert_session = &db;
   s.insert_generation = db.insert_generation();
-  std::vector<bind_handle*> binds = binds_of(s, insert);
-  std::vector<std::optional<literal>> bound(insert.placeholders);
-  for (std::size_t i = 0; i < insert.placeholders; ++i)
+  std::vector<bind_handle*>& binds = s.placeholder_binds;
+  binds_of(s, insert, binds);
+  std::vector<std::optional<literal>>& bound = s.bound_values;
+  bound.resize(insert.placeholders);
+  for (std::size_t i = 0; i < insert.placeholders; ++i) {
     if (binds[i]) bound[i] = bound_value(*binds[i], s.env);
-  insert_result r = execute_insert(db, insert, bound);
+    else bound[i].reset();
+  }
+  insert_result r = execute_insert(db, insert, bound, s.row_buffers);
   s.row_count = 1;
   if (r.returns_rowid)
-    deliver_rowid(s, encode_rowid(r.address), r.returning_position, r.returning_name);
+    deliver_rowid(s, r.address, r.returning_position, r.returning_name);
   if (mode & OCI_COMMIT_ON_SUCCESS) db.commit();
   return OCI_SUCCESS;
 }
@@ -255,7 +275,16 @@ bind_handle* add_bind(stmt_handle& s, OCIBind** bindpp, ub4 position, const std:
     return b->stmt == &s && b->name == name && (!name.empty() || b->position == position);
   };
   // The handle the caller holds from the last row is found without a search.
-  bind_handle* old = *bindpp ? find<bind_handle>(*bindpp, OCI_HTYPE_BIND) : nullptr;
+  // The statement's list holds only live binds: a pointer equal to the one
+  // at its position there (or one further, after a bind made first for a
+  // later placeholder) needs no look-up among all handles.
+  bind_handle* old = nullptr;
+  if (*bindpp) {
+    const void* held = *bindpp;
+    for (std::size_t at = position; at <= position + 1 && at >= 1 && at <= s.binds.size() && !old; ++at)
+      if (static_cast<const void*>(s.binds[at - 1]) == held) old = s.binds[at - 1];
+    if (!old) old = find<bind_handle>(held, OCI_HTYPE_BIND);
+  }
   if (!old || !same_place(old)) {
     old = nullptr;
     for (bind_handle* b : s.binds)

@@ -218,6 +218,29 @@ TEST_F(writer_end_to_end_test, merge_into_an_existing_table_by_name) {
   EXPECT_EQ(back->record_count, 2);
 }
 
+// Records whose fields come in another order, under names of the same
+// lengths, are matched to the columns anew: each value lands in its column.
+TEST_F(writer_end_to_end_test, fields_in_another_order_are_matched_anew) {
+  udb_schema schema(0);
+  schema.push_back(column(u"A", VT_I4));
+  schema.push_back(column(u"B", VT_I4));
+  auto table = db().create_table(u"L", schema, udb_indexes());
+  table->append_record(*record({{u"A", ole_variant(1)}, {u"B", ole_variant(10)}}));
+  table->append_record(*record({{u"B", ole_variant(20)}, {u"A", ole_variant(2)}}));
+  table->append_record(*record({{u"B", ole_variant(30)}, {u"A", ole_variant(3)}}));
+  table->append_record(*record({{u"A", ole_variant(4)}, {u"B", ole_variant(40)}}));
+  auto back = db().get_table(u"L", 2);
+  EXPECT_EQ(back->record_count, 4);
+  int rows = 0;
+  while (!back->is_eof()) {
+    const udb_record& got = *back->get_item();
+    back->next();
+    ++rows;
+    EXPECT_EQ(got[1]->to_double(), 10 * got[0]->to_double()) << "row of A = " << got[0]->to_double();
+  }
+  EXPECT_EQ(rows, 4);
+}
+
 TEST_F(writer_end_to_end_test, tables_of_the_list_stay_in_step_with_the_schema) {
   EXPECT_TRUE(db().get_tables().empty());
   udb_schema schema(0);

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 namespace engine_test {
 namespace {
 
@@ -157,6 +160,43 @@ TEST_F(oci_calls, handles_that_are_not_handles_are_refused_without_a_crash) {
   EXPECT_EQ(c.error_code(), 24338) << "fetch before execute";
   sb4 code = 0;
   EXPECT_EQ(OCIErrorGet(c.err(), 2, nullptr, &code, nullptr, 0, OCI_HTYPE_ERROR), OCI_NO_DATA);
+}
+
+// A handle the calls have just used, and found live, is refused once freed,
+// in this thread or another, and the address of a freed handle taken by a
+// new one of another type answers only as the new one. (Answering a freed
+// handle as live reads freed memory: the sanitizer build reports it.)
+TEST_F(oci_calls, a_freed_handle_is_refused_after_it_was_in_use) {
+  c.exec("CREATE TABLE \"T\" (\"N\" NUMBER(5))");
+  for (const bool other_thread : {false, true}) {
+    SCOPED_TRACE(other_thread ? "freed by another thread" : "freed by this thread");
+    OCIStmt* used = nullptr;
+    OCIHandleAlloc(c.env(), reinterpret_cast<void**>(&used), OCI_HTYPE_STMT, 0, nullptr);
+    const std::u16string sql = u"SELECT COUNT(*) FROM \"T\"";
+    ASSERT_EQ(OCIStmtPrepare(used, c.err(), reinterpret_cast<const OraText*>(sql.c_str()),
+                             static_cast<ub4>(sql.size() * 2), OCI_NTV_SYNTAX, OCI_DEFAULT),
+              OCI_SUCCESS);
+    ASSERT_EQ(OCIStmtExecute(c.svc(), used, c.err(), 0, 0, nullptr, nullptr, OCI_DEFAULT), OCI_SUCCESS);
+    if (other_thread) std::thread([&] { OCIHandleFree(used, OCI_HTYPE_STMT); }).join();
+    else OCIHandleFree(used, OCI_HTYPE_STMT);
+    EXPECT_EQ(OCIStmtFetch(used, c.err(), 1, OCI_FETCH_NEXT, 0), OCI_INVALID_HANDLE);
+    EXPECT_EQ(OCIStmtExecute(c.svc(), used, c.err(), 0, 0, nullptr, nullptr, OCI_DEFAULT), OCI_INVALID_HANDLE);
+  }
+  // Freed handles' addresses come back to new ones: each answers as what it is now.
+  std::vector<OCIError*> errors;
+  for (int i = 0; i < 8; ++i) {
+    OCIStmt* gone = nullptr;
+    OCIHandleAlloc(c.env(), reinterpret_cast<void**>(&gone), OCI_HTYPE_STMT, 0, nullptr);
+    EXPECT_EQ(OCIStmtFetch(gone, c.err(), 1, OCI_FETCH_NEXT, 0), OCI_ERROR) << "a live statement";
+    OCIHandleFree(gone, OCI_HTYPE_STMT);
+    OCIError* error = nullptr;
+    OCIHandleAlloc(c.env(), reinterpret_cast<void**>(&error), OCI_HTYPE_ERROR, 0, nullptr);
+    errors.push_back(error);
+    if (static_cast<void*>(error) == static_cast<void*>(gone)) {
+      EXPECT_EQ(OCIStmtFetch(reinterpret_cast<OCIStmt*>(error), c.err(), 1, OCI_FETCH_NEXT, 0), OCI_INVALID_HANDLE);
+    }
+  }
+  for (OCIError* error : errors) EXPECT_EQ(OCIHandleFree(error, OCI_HTYPE_ERROR), OCI_SUCCESS);
 }
 
 TEST_F(oci_calls, describe_reports_count_names_and_statement_type) {

@@ -6,6 +6,8 @@
 // and SDO_GEOMETRY as BLOB.
 #include "engine/tests/oci_client.h"
 
+#include "engine/eng_datetime.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -68,6 +70,12 @@ const storage_case storage_cases[] = {
     {"VARCHAR2(5 CHAR)", "'h\xC3\xA9llo'", "text", "'h\xC3\xA9llo'"},
     {"VARCHAR2(2 CHAR)", "'\xF0\x9F\x98\x80\xF0\x9F\x98\x80'", "text", "'\xF0\x9F\x98\x80\xF0\x9F\x98\x80'"},
     {"VARCHAR2(2 CHAR)", "'\xF0\x9F\x98\x80\xF0\x9F\x98\x80x'", "", "12899"},
+    // Characters counted across more than eight bytes.
+    {"VARCHAR2(10 CHAR)", "'\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9'", "text",
+     "'\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9'"},
+    {"VARCHAR2(10 CHAR)", "'\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9x'", "", "12899"},
+    {"VARCHAR2(7 CHAR)", "'ab\xF0\x9F\x98\x80\xE2\x82\xAC" "cd\xC3\xA9'", "text", "'ab\xF0\x9F\x98\x80\xE2\x82\xAC" "cd\xC3\xA9'"},
+    {"VARCHAR2(6 CHAR)", "'ab\xF0\x9F\x98\x80\xE2\x82\xAC" "cd\xC3\xA9'", "", "12899"},
     {"VARCHAR2(10)", "'it''s' || NULL || 1.5", "text", "'it''s1.5'"},
     {"TIMESTAMP(6) WITH TIME ZONE",
      "TO_TIMESTAMP_TZ('2007-10-03 13:54:22.123456 -06:00', 'YYYY-MM-DD HH24:MI:SS.FF9 TZH:TZM')", "text",
@@ -159,6 +167,29 @@ TEST(storage, each_type_and_literal_is_stored_as_sqlite_tools_read_it) {
     std::string got = read_back(path, "T" + std::to_string(n++));
     if (*k.storage == '\0') EXPECT_EQ(got, "");
     else EXPECT_EQ(got, std::string(k.storage) + "|" + k.value);
+  }
+}
+
+// The stored text of dates and timestamps: four-digit years with their
+// leading zeros, the fraction cut to the column's digits.
+TEST(storage, date_and_timestamp_text) {
+  struct Case {
+    date_time when;
+    int fraction;  // -1: format_date
+    const char* text;
+  } cases[] = {
+      {{2020, 1, 2, 3, 4, 5, 0}, -1, "2020-01-02 03:04:05"},
+      {{1, 12, 31, 23, 59, 59, 0}, -1, "0001-12-31 23:59:59"},
+      {{9999, 10, 9, 0, 0, 0, 0}, -1, "9999-10-09 00:00:00"},
+      {{1999, 12, 31, 23, 59, 59, 123456789}, 0, "1999-12-31 23:59:59"},
+      {{1999, 12, 31, 23, 59, 59, 123456789}, 3, "1999-12-31 23:59:59.123"},
+      {{1999, 12, 31, 23, 59, 59, 123456789}, 9, "1999-12-31 23:59:59.123456789"},
+      {{2000, 1, 1, 0, 0, 0, 1}, 6, "2000-01-01 00:00:00.000000"},
+      {{2000, 1, 1, 0, 0, 0, 1}, 9, "2000-01-01 00:00:00.000000001"},
+  };
+  for (const auto& c : cases) {
+    const std::string text = c.fraction < 0 ? engine::format_date(c.when) : engine::format_timestamp(c.when, c.fraction);
+    EXPECT_EQ(text, c.text);
   }
 }
 

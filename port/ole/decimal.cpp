@@ -1,10 +1,57 @@
 #include "port/ole/decimal.h"
 
+#include <cstdint>
 #include <limits>
+#include <optional>
 
 #include "port/ole/number_text.h"
 
 using ole_detail::number_text;
+
+namespace {
+
+// 10^0 .. 10^38: a count of digits by comparison, not by division.
+struct powers_of_ten {
+  uint128_t at[DECIMAL::max_digits + 1];
+  constexpr powers_of_ten() : at() {
+    uint128_t v = 1;
+    for (int i = 0; i <= DECIMAL::max_digits; ++i, v *= 10) at[i] = v;
+  }
+};
+constexpr powers_of_ten kPow10;
+
+// Powers of ten a double holds exactly.
+constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int kMaxExactPow10 = 22;
+
+constexpr std::uint64_t kU64Max = std::numeric_limits<std::uint64_t>::max();
+
+// The integer a mantissa and exponent make when it is whole and at most
+// `limit`.
+std::optional<std::uint64_t> whole_value(uint128_t m, int e, std::uint64_t limit) {
+  if (m == 0) return 0;
+  if (e < 0) {
+    // Whole only when the dropped digits are zeros: at most 38 of them.
+    if (m <= kU64Max) {
+      std::uint64_t m64 = static_cast<std::uint64_t>(m);
+      for (; e < 0 && m64 % 10 == 0; ++e) m64 /= 10;
+      m = m64;
+    } else {
+      for (; e < 0 && m % 10 == 0; ++e) m /= 10;
+    }
+    if (e < 0) return std::nullopt;
+  }
+  if (m > limit) return std::nullopt;
+  std::uint64_t v = static_cast<std::uint64_t>(m);
+  for (; e > 0; --e) {
+    if (v > limit / 10) return std::nullopt;
+    v *= 10;
+  }
+  return v;
+}
+
+}  // namespace
 
 DECIMAL DECIMAL::from_int64(std::int64_t v) {
   DECIMAL d;
@@ -28,9 +75,12 @@ std::optional<DECIMAL> DECIMAL::make(uint128_t mantissa, int exponent, bool nega
 }
 
 int DECIMAL::digits() const {
-  int n = 1;
-  for (uint128_t v = mantissa_ / 10; v != 0; v /= 10) ++n;
-  return n;
+  if (mantissa_ == 0) return 1;
+  const auto high = static_cast<std::uint64_t>(mantissa_ >> 64);
+  const int bits = high != 0 ? 128 - __builtin_clzll(high) : 64 - __builtin_clzll(static_cast<std::uint64_t>(mantissa_));
+  // bits × log10(2), rounded down, is the count of digits or one less.
+  const int t = (bits * 1233) >> 12;
+  return t + (mantissa_ >= kPow10.at[t] ? 1 : 0);
 }
 
 bool DECIMAL::set_scale(int s) {
@@ -62,27 +112,26 @@ std::string DECIMAL::to_string_with_scale() const {
 }
 
 std::optional<std::int64_t> DECIMAL::to_int64() const {
-  number_text n = ole_detail::from_decimal(*this);
-  ole_detail::strip_trailing_zeros(n);
-  if (n.exponent < 0 && !n.digits.empty()) return std::nullopt;
-  const auto m = ole_detail::to_u128(n.digits, n.digits.empty() ? 0 : n.exponent);
-  if (!m) return std::nullopt;
-  const uint128_t limit = static_cast<uint128_t>(std::numeric_limits<std::int64_t>::max()) + (negative_ ? 1 : 0);
-  if (*m > limit) return std::nullopt;
-  return negative_ ? static_cast<std::int64_t>(uint128_t(0) - *m) : static_cast<std::int64_t>(*m);
+  const std::uint64_t limit = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + (negative_ ? 1 : 0);
+  const auto v = whole_value(mantissa_, exponent_, limit);
+  if (!v) return std::nullopt;
+  return negative_ ? static_cast<std::int64_t>(std::uint64_t{0} - *v) : static_cast<std::int64_t>(*v);
 }
 
 std::optional<std::uint64_t> DECIMAL::to_uint64() const {
   if (negative_) return std::nullopt;
-  number_text n = ole_detail::from_decimal(*this);
-  ole_detail::strip_trailing_zeros(n);
-  if (n.exponent < 0 && !n.digits.empty()) return std::nullopt;
-  const auto m = ole_detail::to_u128(n.digits, n.digits.empty() ? 0 : n.exponent);
-  if (!m || *m > std::numeric_limits<std::uint64_t>::max()) return std::nullopt;
-  return static_cast<std::uint64_t>(*m);
+  return whole_value(mantissa_, exponent_, kU64Max);
 }
 
 double DECIMAL::to_double() const {
+  // A mantissa a double holds exactly, times or over a power of ten it holds
+  // exactly, is one correctly rounded operation: the text path's result.
+  if (mantissa_ != 0 && mantissa_ <= (uint128_t{1} << 53) && exponent_ >= -kMaxExactPow10 &&
+      exponent_ <= kMaxExactPow10) {
+    const double m = static_cast<double>(static_cast<std::uint64_t>(mantissa_));
+    const double v = exponent_ < 0 ? m / kExactPow10[-exponent_] : m * kExactPow10[exponent_];
+    return negative_ ? -v : v;
+  }
   // Always in range: |value| < 1e126 is far below DBL_MAX.
   return ole_detail::to_double(ole_detail::from_decimal(*this)).value_or(0.0);
 }

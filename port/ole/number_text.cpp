@@ -1,6 +1,7 @@
 #include "port/ole/number_text.h"
 
 #include <charconv>
+#include <cstdint>
 #include <system_error>
 
 namespace ole_detail {
@@ -148,12 +149,25 @@ std::optional<uint128_t> to_u128(const std::string& digits, long long shift) {
 }
 
 std::string u128_to_string(uint128_t v) {
-  if (v == 0) return "0";
-  std::string s;
-  while (v != 0) {
-    s.insert(s.begin(), static_cast<char>('0' + static_cast<int>(v % 10)));
-    v /= 10;
+  constexpr std::uint64_t max64 = ~std::uint64_t{0};
+  char buf[40];
+  if (v <= max64) {
+    const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<std::uint64_t>(v));
+    return std::string(buf, r.ptr);
   }
+  // Blocks of 19 digits from the right: two 128-bit divisions at most.
+  constexpr std::uint64_t block = 10'000'000'000'000'000'000ull;
+  char* end = buf + sizeof buf;
+  char* at = end;
+  while (v > max64) {
+    std::uint64_t low = static_cast<std::uint64_t>(v % block);
+    v /= block;
+    for (int i = 0; i < 19; ++i, low /= 10) *--at = static_cast<char>('0' + low % 10);
+  }
+  char head[20];
+  const auto r = std::to_chars(head, head + sizeof head, static_cast<std::uint64_t>(v));
+  std::string s(head, r.ptr);
+  s.append(at, end);
   return s;
 }
 

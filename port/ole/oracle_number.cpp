@@ -117,18 +117,23 @@ std::size_t to_bytes(const DECIMAL& d, unsigned char out[max_bytes]) {
     out[0] = 0x80;
     return 1;
   }
-  uint128_t m = d.mantissa();
-  long long e = d.exponent();
-  while (m % 10 == 0) m /= 10, ++e;
   unsigned char low_first[20];
   std::size_t pairs = 0;
-  long long k = e / 2;  // base-100 exponent of the lowest digit
-  if (e % 2 != 0) {     // the last decimal digit is the upper half of its pair
-    k = (e - 1) / 2;
-    low_first[pairs++] = static_cast<unsigned char>(m % 10 * 10);
-    m /= 10;
-  }
-  for (; m != 0; m /= 100) low_first[pairs++] = static_cast<unsigned char>(m % 100);
+  long long k = 0;  // base-100 exponent of the lowest digit
+  // The same steps in 64 bits when the mantissa fits: no 128-bit division.
+  auto split = [&](auto m) {
+    long long e = d.exponent();
+    while (m % 10 == 0) m /= 10, ++e;
+    k = e / 2;
+    if (e % 2 != 0) {  // the last decimal digit is the upper half of its pair
+      k = (e - 1) / 2;
+      low_first[pairs++] = static_cast<unsigned char>(m % 10 * 10);
+      m /= 10;
+    }
+    for (; m != 0; m /= 100) low_first[pairs++] = static_cast<unsigned char>(m % 100);
+  };
+  if (d.mantissa() >> 64 == 0) split(static_cast<std::uint64_t>(d.mantissa()));
+  else split(d.mantissa());
   k += static_cast<long long>(pairs) - 1;
   const bool negative = d.is_negative();
   std::size_t size = 0;

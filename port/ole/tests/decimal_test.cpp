@@ -2,9 +2,15 @@
 // half to even and comparison by value.
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cstdlib>
+#include <optional>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "port/ole/oleauto.h"
+#include "port/ole/oracle_number.h"
 
 namespace {
 
@@ -187,6 +193,70 @@ TEST(decimal, text_of_var_bstr_from_dec) {
   ASSERT_EQ(VarBstrFromDec(&d, LOCALE_US_ENGLISH, 0, &out), S_OK);
   EXPECT_EQ(out, u"-0.0009");
   EXPECT_EQ(VarBstrFromDec(&d, 1031, 0, &out), E_INVALIDARG);  // only US English or neutral
+}
+
+// The digit count, the whole and floating values and the text of a value
+// are taken from its mantissa and exponent directly; each must agree with
+// what its plain text says. Mantissas at the edges of 64 bits, of 2^53 and
+// of powers of ten, and random ones, with exponents near and beyond the
+// exact powers of ten a double holds.
+TEST(decimal, values_agree_with_their_text) {
+  auto text_of = [](uint128_t v) {
+    std::string s;
+    do s.insert(s.begin(), static_cast<char>('0' + static_cast<int>(v % 10))); while ((v /= 10) != 0);
+    return s;
+  };
+  std::vector<uint128_t> mantissas = {0, 1, 9, 10, 11, 99, 100, 1000, 1024,
+                                      (uint128_t{1} << 53) - 1, uint128_t{1} << 53, (uint128_t{1} << 53) + 1,
+                                      ~std::uint64_t{0}, uint128_t{~std::uint64_t{0}} + 1,
+                                      9223372036854775807ull, 9223372036854775808ull, 9223372036854775809ull};
+  uint128_t p = 1;
+  for (int i = 0; i <= 38; ++i, p *= 10) {
+    mantissas.push_back(p);
+    mantissas.push_back(p - 1);
+    if (i < 38) mantissas.push_back(p + 1);
+  }
+  for (int b = 1; b < 127; ++b) mantissas.push_back((uint128_t{1} << b) - 1);
+  std::mt19937_64 random(7);
+  for (int i = 0; i < 2000; ++i) {
+    const int digits = 1 + static_cast<int>(random() % 38);
+    uint128_t m = 0;
+    for (int d = 0; d < digits; ++d) m = m * 10 + random() % 10;
+    mantissas.push_back(m);
+  }
+  const int exponents[] = {-40, -23, -22, -21, -19, -5, -1, 0, 1, 2, 5, 18, 19, 22, 23, 40};
+  for (const uint128_t m : mantissas) {
+    if (m > (p / 10) * 10 - 1) continue;  // beyond 38 digits
+    const std::string digits = text_of(m);
+    for (const int e : exponents)
+      for (const bool negative : {false, true}) {
+        const auto d = DECIMAL::make(m, e, negative);
+        if (!d) continue;
+        const std::string text = d->to_string();
+        SCOPED_TRACE(digits + "e" + std::to_string(e) + (negative ? " negative" : ""));
+        EXPECT_EQ(d->digits(), m == 0 ? 1 : static_cast<int>(digits.size()));
+        if (e == 0) {
+          EXPECT_EQ(d->to_string_with_scale(), (d->is_negative() ? "-" : "") + digits);
+        }
+        std::optional<std::int64_t> whole;
+        std::int64_t parsed = 0;
+        if (text.find('.') == std::string::npos &&
+            std::from_chars(text.data(), text.data() + text.size(), parsed).ec == std::errc())
+          whole = parsed;
+        EXPECT_EQ(d->to_int64(), whole);
+        std::optional<std::uint64_t> unsigned_whole;
+        std::uint64_t uparsed = 0;
+        if (text.find_first_of(".-") == std::string::npos &&
+            std::from_chars(text.data(), text.data() + text.size(), uparsed).ec == std::errc())
+          unsigned_whole = uparsed;
+        EXPECT_EQ(d->to_uint64(), unsigned_whole);
+        EXPECT_EQ(d->to_double(), std::strtod(text.c_str(), nullptr));
+        unsigned char bytes[oracle_number::max_bytes];
+        const auto back = oracle_number::from_bytes(bytes, oracle_number::to_bytes(*d, bytes));
+        ASSERT_TRUE(back.ok());
+        EXPECT_EQ(back.value, *d);
+      }
+  }
 }
 
 }  // namespace

@@ -93,6 +93,25 @@ TEST(utf, lone_surrogate_becomes_replacement_character) {
   EXPECT_EQ(port::utf16_to_utf8(std::u16string(1, char16_t(0xD800)) + u"a"), "\xEF\xBF\xBD" "a");
 }
 
+// ASCII runs are copied unit by unit; whatever follows the first other unit
+// is encoded as before, wherever it starts.
+TEST(utf, ascii_runs_and_what_follows_them) {
+  const std::u16string high(1, char16_t(0xD83D));
+  struct Case {
+    std::u16string in;
+    std::string out;
+  } cases[] = {
+      {u"", ""},
+      {u"plain ASCII text longer than a short string", "plain ASCII text longer than a short string"},
+      {u"\u007f\u0080", "\x7F\xC2\x80"},
+      {u"abc\u00e9", "abc\xC3\xA9"},
+      {u"abc\U0001F600def", "abc\xF0\x9F\x98\x80" "def"},
+      {u"abc" + high, "abc\xEF\xBF\xBD"},
+      {u"abc" + high + u"d", "abc\xEF\xBF\xBD" "d"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(port::utf16_to_utf8(c.in), c.out) << c.out;
+}
+
 TEST(code_page, undefined_bytes_keep_their_value) {
   // 0x81 and 0x8D are undefined in CP1252; glibc's iconv refuses them.
   EXPECT_EQ(port::decode("\x80\x81\x8D" "A", "CP1252"), u"\u20ac\u0081\u008dA");
