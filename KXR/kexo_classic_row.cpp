@@ -422,7 +422,8 @@ void kexo_reader_th::resolve_field_names(const udb_schema& schema) {
   // Each field's length and longest value, with room behind the last for
   // the LOB section's prefix and the look at the record's terminator.
   m_longest_window_row = 2 + 3;
-  for (const field_column& field : m_field_columns) m_longest_window_row += 2 + std::int64_t{field.window_value_bound()};
+  for (const field_column& field : m_field_columns)
+    m_longest_window_row += 2 + std::int64_t{field.window_value_bound()};
   m_unlisted.clear();
   for (std::size_t i = 0; i < schema.size(); ++i)
     if (!listed[i]) m_unlisted.push_back(static_cast<int>(i));
@@ -442,13 +443,14 @@ void kexo_reader_th::name_fields(const udb_schema& schema, udb_record* record) {
     slot->size = schema[i]->size;
   }
   m_named_record = record;
+  m_named_schema = &schema;
 }
 
 void kexo_reader_th::get_record(kexo_stream& stream, const udb_schema& schema,
                                 std::int64_t data_end, std::int64_t* next_pos, udb_record* record) {
   m_data_end = data_end;
   if (!is_resolved_for(schema)) resolve_field_names(schema);
-  if (!m_frame_only && (record != m_named_record || record->size() != schema.size())) name_fields(schema, record);
+  if (!m_frame_only) name_fields_once(schema, record);
   m_lob_columns.clear();
   m_value_error.reset();
   kexo_row_cursor row(stream, data_end, m_value_buf);

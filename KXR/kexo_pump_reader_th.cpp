@@ -59,7 +59,7 @@ void kexo_pump_reader_th::get_record(kexo_stream& stream, const udb_schema& sche
                                      std::int64_t* next_pos, udb_record* record) {
   m_data_end = data_end;
   const std::int64_t row_start = stream.tell();
-  record->resize(schema.size());
+  name_fields_once(schema, record);
   row_state row;
   row.start = row_start;
   row.last_pos = row_start;
@@ -295,9 +295,11 @@ bool kexo_pump_reader_th::read_inline(kexo_stream& stream, const t_orcale_ftd& c
   }
   // The row's field is refilled in place, keeping its buffers.
   auto& slot = (*record)[index];
-  if (!slot) slot = std::make_unique<udb_field>();
+  if (!slot) {
+    slot = std::make_unique<udb_field>();
+    slot->name = column.name;
+  }
   slot->size = column.size;
-  if (slot->name != column.name) slot->name = column.name;
   if (length == 0xFF) {
     tk_trace(1, "Got NULL-value");
     slot->set_empty();

@@ -180,7 +180,10 @@ class kexo_reader_th {
 
   // Forgets the column positions worked out for the last schema; called
   // whenever another schema may take its place.
-  void forget_schema() { m_resolved_schema = nullptr; }
+  void forget_schema() {
+    m_resolved_schema = nullptr;
+    m_named_record = nullptr;
+  }
 
  protected:
   kexo_reader_th();
@@ -212,6 +215,14 @@ class kexo_reader_th {
   std::int64_t bytes_left(const kexo_stream& stream) const {
     const std::int64_t end = m_data_end < stream.end() ? m_data_end : stream.end();
     return end > stream.tell() ? end - stream.tell() : 0;
+  }
+  // Gives every field of *record its column's name and size when the
+  // record or its schema is not the one named last (or forget_schema was
+  // called since): once per table rather than per row. A field taken away
+  // meanwhile is made again by the row's reading.
+  void name_fields_once(const udb_schema& schema, udb_record* record) {
+    if (record != m_named_record || &schema != m_named_schema || record->size() != schema.size())
+      name_fields(schema, record);
   }
   // The level-0 EOF error naming `offset`.
   [[noreturn, gnu::cold, gnu::noinline]] static void throw_eof_at(std::int64_t offset);
@@ -283,9 +294,6 @@ class kexo_reader_th {
            m_resolved_longest_national == m_charset->max_bytes_per_char(true);
   }
   void set_length_rule(field_column* field) const;
-  // Gives every field of *record its column's name and size, once per
-  // record and segment rather than per row.
-  void name_fields(const udb_schema& schema, udb_record* record);
 
   kexo_charset m_own_charset;
   kexo_charset* m_charset = &m_own_charset;
@@ -329,7 +337,9 @@ class kexo_reader_th {
   const udb_schema* m_resolved_schema = nullptr;
   int m_resolved_longest = 0;  // the character sets' longest characters
   int m_resolved_longest_national = 0;
-  const udb_record* m_named_record = nullptr;  // the record name_fields named
+  void name_fields(const udb_schema& schema, udb_record* record);
+  const udb_record* m_named_record = nullptr;  // the record name_fields named, and for which schema
+  const udb_schema* m_named_schema = nullptr;
 };
 
 class kexo_reader_th_7 : public kexo_reader_th {

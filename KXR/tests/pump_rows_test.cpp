@@ -272,3 +272,35 @@ TEST_F(pump_rows, the_end_of_a_segment) {
     EXPECT_EQ(stream.tell(), 0);
   }
 }
+
+// Fields are named once per record and schema, not per row: a record read
+// for another schema takes that schema's names, and a field taken away is
+// made again with its name.
+TEST_F(pump_rows, a_reused_record_carries_the_names_of_the_schema_it_was_read_for) {
+  columns({{"A", ORA_NUMBER, VT_I4}, {"B", ORA_VARCHAR2, VT_BSTR, 400}, {"C", ORA_NUMBER, VT_I4}});
+  udb_schema other{1};
+  for (const auto& column : schema) {
+    const auto& c = static_cast<const t_orcale_ftd&>(*column);
+    other.push_back(std::make_unique<t_orcale_ftd>(c.size, c.oratype, c.name == u"A" ? u"X" : c.name == u"B" ? u"Y" : u"Z",
+                                                   c.vartype, false, false, ole_variant()));
+  }
+  const std::string row = "\x3C\x00\x0B\x03"s + n1 + "\x02hi"s + n2;
+  kexo_stream stream(std::make_unique<kexo_memory_source>(row));
+  udb_record record;
+  std::int64_t next = -1;
+  auto names = [&record] {
+    std::vector<std::u16string> out;
+    for (const auto& f : record) out.push_back(f ? f->name : u"-");
+    return out;
+  };
+  decoder.get_record(stream, schema, stream.end(), &next, &record);
+  EXPECT_EQ(names(), (std::vector<std::u16string>{u"A", u"B", u"C"}));
+  stream.seek(0);
+  decoder.get_record(stream, other, stream.end(), &next, &record);
+  EXPECT_EQ(names(), (std::vector<std::u16string>{u"X", u"Y", u"Z"}));
+  record[1].reset();
+  stream.seek(0);
+  decoder.get_record(stream, other, stream.end(), &next, &record);
+  EXPECT_EQ(names(), (std::vector<std::u16string>{u"X", u"Y", u"Z"}));
+  EXPECT_EQ(field_text(*record[1]), "hi");
+}
