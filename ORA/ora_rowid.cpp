@@ -17,6 +17,7 @@ std::u16string ora_get_rowid::do_insert(const std::u16string& insert_text) {
   const std::u16string sql = insert_text + u") RETURNING ROWID INTO :1";
   tk_trace(3, "Run SQL query: {}\n", sql);
   stmt.prepare(sql);
+  for (bound_buffer& kept : bound_buffers_) kept = bound_buffer{};
   // Set back every time: OCI leaves the last ROWID's length here, and a
   // longer ROWID after a shorter one would otherwise be cut.
   length = buffer_bytes;
@@ -46,6 +47,8 @@ void ora_get_rowid::prepare_bound(const std::u16string& insert_text, int placeho
   tk_trace(3, "Run SQL query: {}\n", sql);
   stmt.prepare(sql);
   value_binds_.assign(static_cast<std::size_t>(placeholders), nullptr);
+  // Preparing drops the binds the statement had.
+  bound_buffers_.assign(static_cast<std::size_t>(placeholders), bound_buffer{});
   engine.check_err(oci.OCIBindByPos(stmt.handle, &bind, engine.errhp,
                                     static_cast<ub4>(placeholders + 1), buffer, buffer_bytes,
                                     SQLT_STR, nullptr, nullptr, nullptr, 0, nullptr,
@@ -99,10 +102,18 @@ std::u16string ora_get_rowid::execute_bound(std::vector<ora_value>& values,
         break;
     }
     ++position;
+    // A bind keeps its buffer's address until the statement runs: the same
+    // buffer, size and type as the last row's is bound already, and the
+    // statement reads what it holds now.
+    const bound_buffer wanted{data, &value.indicator, static_cast<sb4>(size), type, true};
+    bound_buffer& kept = bound_buffers_[position - 1];
+    if (kept == wanted) continue;
+    kept = bound_buffer{};
     engine.check_err(oci.OCIBindByPos(stmt.handle, &value_binds_[position - 1], engine.errhp,
                                       static_cast<ub4>(position), const_cast<void*>(data),
                                       static_cast<sb4>(size), type, &value.indicator, nullptr,
                                       nullptr, 0, nullptr, OCI_DEFAULT));
+    kept = wanted;
   }
   length = buffer_bytes;
   stmt.execute(1, OCI_COMMIT_ON_SUCCESS);

@@ -81,7 +81,17 @@ class ora_get_rowid {
     OCIDateTime* descriptor = nullptr;
     ub4 type = 0;  // OCI_DTYPE_TIMESTAMP or OCI_DTYPE_TIMESTAMP_TZ
   };
+  // What each placeholder is bound to now (none after a prepare).
+  struct bound_buffer {
+    const void* data = nullptr;
+    const void* indicator = nullptr;
+    sb4 size = 0;
+    ub2 type = 0;
+    bool live = false;
+    bool operator==(const bound_buffer&) const = default;
+  };
   std::vector<OCIBind*> value_binds_;
+  std::vector<bound_buffer> bound_buffers_;
   std::vector<descriptor_slot> timestamp_binds_;
 };
 
