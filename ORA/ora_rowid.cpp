@@ -11,7 +11,7 @@ ora_get_rowid::~ora_get_rowid() {
     if (slot.descriptor) engine_.oci().OCIDescriptorFree(slot.descriptor, slot.type);
 }
 
-std::u16string ora_get_rowid::do_insert(const std::u16string& insert_text) {
+const std::u16string& ora_get_rowid::do_insert(const std::u16string& insert_text) {
   ora_engine& engine = engine_;
   const auto& oci = engine.oci();
   const std::u16string sql = insert_text + u") RETURNING ROWID INTO :1";
@@ -33,9 +33,10 @@ std::u16string ora_get_rowid::do_insert(const std::u16string& insert_text) {
   return take_rowid();
 }
 
-std::u16string ora_get_rowid::take_rowid() {
+const std::u16string& ora_get_rowid::take_rowid() {
   if (length >= buffer_bytes) throw tk_mail_assertion("ora_tab", 85);
-  return std::u16string(buffer, length / 2);
+  rowid_text_.assign(buffer, length / 2);
+  return rowid_text_;
 }
 
 void ora_get_rowid::prepare_bound(const std::u16string& insert_text, int placeholders) {
@@ -57,7 +58,7 @@ void ora_get_rowid::prepare_bound(const std::u16string& insert_text, int placeho
                                       &cbf_get_data));
 }
 
-std::u16string ora_get_rowid::execute_bound(std::vector<ora_value>& values,
+const std::u16string& ora_get_rowid::execute_bound(std::vector<ora_value>& values,
                                             const std::u16string& shapes) {
   using f = ora_value::form;
   ora_engine& engine = engine_;
