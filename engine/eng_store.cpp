@@ -338,6 +338,16 @@ void store_value(const literal& value, const ora_type& type, const column_ref& w
   // cell kept from the last row.
   if ((value.k == lk::text || value.k == lk::interval) && is_character(type))
     return store_character_text(value.text, type, where, out);
+  // So is a bound date or timestamp into a DATE or TIMESTAMP column.
+  if ((value.k == lk::date || value.k == lk::timestamp) &&
+      (type.kind == ora_kind::date || type.kind == ora_kind::timestamp)) {
+    out.k = stored_value::kind::text;
+    out.integer = 0;
+    out.real = 0;
+    if (type.kind == ora_kind::date) format_date(value.when, out.bytes);
+    else format_timestamp(value.when, type.fraction, out.bytes);
+    return;
+  }
   out = store_value(value, type, where);
 }
 
