@@ -112,10 +112,10 @@ void ora_table::map_layout(const udb_record& record) {
 void ora_table::slow_append(const udb_record& record) {
   tk_trace(1, "ora_table::slow_append");
   map_layout(record);
-  std::u16string row_id;
   // A traced run writes every value into the statement text, as it logs it.
-  if (!bind_values_ || tk_log_wants(3) || !insert_bound(record, row_id))
-    row_id = insert_literal(record);
+  const std::u16string* row_id = nullptr;
+  if (bind_values_ && !tk_log_wants(3)) row_id = insert_bound(record);
+  if (!row_id) row_id = &insert_literal(record);
   std::vector<ora_lob_column> lobs;
   for (const auto& [column, field_at] : lob_pairs_) {
     // A NULL value went in as NULL: it has no locator to write to.
@@ -123,11 +123,11 @@ void ora_table::slow_append(const udb_record& record) {
     lobs.push_back({column, field_at, schema[column]->vartype, schema[column]->name});
   }
   ora_lob_insert lob_insert(database->engine(), name, std::move(lobs));
-  lob_insert.insert(row_id, record);
+  lob_insert.insert(*row_id, record);
   ++record_count;
 }
 
-std::u16string ora_table::insert_literal(const udb_record& record) {
+const std::u16string& ora_table::insert_literal(const udb_record& record) {
   std::u16string columns = u"INSERT /*+ APPEND */ INTO " + ora_quoted(name) + u" (";
   std::u16string values = u" VALUES(";
   bool first = true;
@@ -147,16 +147,16 @@ std::u16string ora_table::insert_literal(const udb_record& record) {
 
 // The values decided as for the text, then bound to a statement whose text
 // changes only with the shapes of the row's values (a NULL fits any).
-bool ora_table::insert_bound(const udb_record& record, std::u16string& row_id) {
+const std::u16string* ora_table::insert_bound(const udb_record& record) {
   row_values_.resize(layout_pairs_.size());
   row_shapes_.resize(layout_pairs_.size());
   for (std::size_t i = 0; i < layout_pairs_.size(); ++i) {
     const auto [column, field_at] = layout_pairs_[i];
     const udb_field* field = record[field_at].get();
-    if (field && udb_custom_conversion::is_acceptable2(*field)) return false;
+    if (field && udb_custom_conversion::is_acceptable2(*field)) return nullptr;
     ora_value& value = row_values_[i];
     decide_value(column, field, schema[column].get(), value);
-    if (!is_bindable(value)) return false;
+    if (!is_bindable(value)) return nullptr;
     char16_t shape = shape_of(value);
     if (shape == 0) {
       const char16_t before = i < bound_shapes_.size() ? bound_shapes_[i] : u'b';
@@ -184,8 +184,7 @@ bool ora_table::insert_bound(const udb_record& record, std::u16string& row_id) {
     rowid.prepare_bound(sql + u")" + values, placeholders);
     bound_shapes_ = row_shapes_;
   }
-  row_id = rowid.execute_bound(row_values_, bound_shapes_);
-  return true;
+  return &rowid.execute_bound(row_values_, bound_shapes_);
 }
 
 void ora_table::decide_value(int column, const udb_field* field, const t_ftd* column_desc,

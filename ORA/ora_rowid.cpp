@@ -11,12 +11,13 @@ ora_get_rowid::~ora_get_rowid() {
     if (slot.descriptor) engine_.oci().OCIDescriptorFree(slot.descriptor, slot.type);
 }
 
-std::u16string ora_get_rowid::do_insert(const std::u16string& insert_text) {
+const std::u16string& ora_get_rowid::do_insert(const std::u16string& insert_text) {
   ora_engine& engine = engine_;
   const auto& oci = engine.oci();
   const std::u16string sql = insert_text + u") RETURNING ROWID INTO :1";
   tk_trace(3, "Run SQL query: {}\n", sql);
   stmt.prepare(sql);
+  for (bound_buffer& kept : bound_buffers_) kept = bound_buffer{};
   // Set back every time: OCI leaves the last ROWID's length here, and a
   // longer ROWID after a shorter one would otherwise be cut.
   length = buffer_bytes;
@@ -32,9 +33,10 @@ std::u16string ora_get_rowid::do_insert(const std::u16string& insert_text) {
   return take_rowid();
 }
 
-std::u16string ora_get_rowid::take_rowid() {
+const std::u16string& ora_get_rowid::take_rowid() {
   if (length >= buffer_bytes) throw tk_mail_assertion("ora_tab", 85);
-  return std::u16string(buffer, length / 2);
+  rowid_text_.assign(buffer, length / 2);
+  return rowid_text_;
 }
 
 void ora_get_rowid::prepare_bound(const std::u16string& insert_text, int placeholders) {
@@ -46,6 +48,8 @@ void ora_get_rowid::prepare_bound(const std::u16string& insert_text, int placeho
   tk_trace(3, "Run SQL query: {}\n", sql);
   stmt.prepare(sql);
   value_binds_.assign(static_cast<std::size_t>(placeholders), nullptr);
+  // Preparing drops the binds the statement had.
+  bound_buffers_.assign(static_cast<std::size_t>(placeholders), bound_buffer{});
   engine.check_err(oci.OCIBindByPos(stmt.handle, &bind, engine.errhp,
                                     static_cast<ub4>(placeholders + 1), buffer, buffer_bytes,
                                     SQLT_STR, nullptr, nullptr, nullptr, 0, nullptr,
@@ -54,7 +58,7 @@ void ora_get_rowid::prepare_bound(const std::u16string& insert_text, int placeho
                                       &cbf_get_data));
 }
 
-std::u16string ora_get_rowid::execute_bound(std::vector<ora_value>& values,
+const std::u16string& ora_get_rowid::execute_bound(std::vector<ora_value>& values,
                                             const std::u16string& shapes) {
   using f = ora_value::form;
   ora_engine& engine = engine_;
@@ -99,10 +103,18 @@ std::u16string ora_get_rowid::execute_bound(std::vector<ora_value>& values,
         break;
     }
     ++position;
+    // A bind keeps its buffer's address until the statement runs: the same
+    // buffer, size and type as the last row's is bound already, and the
+    // statement reads what it holds now.
+    const bound_buffer wanted{data, &value.indicator, static_cast<sb4>(size), type, true};
+    bound_buffer& kept = bound_buffers_[position - 1];
+    if (kept == wanted) continue;
+    kept = bound_buffer{};
     engine.check_err(oci.OCIBindByPos(stmt.handle, &value_binds_[position - 1], engine.errhp,
                                       static_cast<ub4>(position), const_cast<void*>(data),
                                       static_cast<sb4>(size), type, &value.indicator, nullptr,
                                       nullptr, 0, nullptr, OCI_DEFAULT));
+    kept = wanted;
   }
   length = buffer_bytes;
   stmt.execute(1, OCI_COMMIT_ON_SUCCESS);

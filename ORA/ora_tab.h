@@ -45,16 +45,17 @@ class ora_get_rowid {
   ora_get_rowid& operator=(const ora_get_rowid&) = delete;
 
   // Runs `insert_text` + ") RETURNING ROWID INTO :1" with commit on
-  // success; returns the new row's ROWID.
-  std::u16string do_insert(const std::u16string& insert_text);
+  // success; returns the new row's ROWID (valid until the next INSERT).
+  const std::u16string& do_insert(const std::u16string& insert_text);
 
   // Prepares `insert_text` (an INSERT whose VALUES hold `placeholders`
   // placeholders :1 ... :n) + " RETURNING ROWID INTO :n+1", to run row
   // after row.
   void prepare_bound(const std::u16string& insert_text, int placeholders);
   // Binds the values whose shapes take a placeholder, in order, runs the
-  // prepared INSERT with commit on success and returns the new row's ROWID.
-  std::u16string execute_bound(std::vector<ora_value>& values, const std::u16string& shapes);
+  // prepared INSERT with commit on success and returns the new row's ROWID
+  // (valid until the next INSERT).
+  const std::u16string& execute_bound(std::vector<ora_value>& values, const std::u16string& shapes);
 
   static sb4 cbf_no_data(void* context, OCIBind* bind, ub4 iteration, ub4 index, void** buffer,
                          ub4* length, ub1* piece, void** indicator);
@@ -72,7 +73,9 @@ class ora_get_rowid {
   char16_t buffer[buffer_bytes / 2] = {};
 
  private:
-  std::u16string take_rowid();
+  const std::u16string& take_rowid();
+  // The last ROWID, kept so that each row's reuses its room.
+  std::u16string rowid_text_;
   // The date-time descriptor a timestamp value is bound through (one per
   // value of the row, kept from row to row), filled with `value`.
   OCIDateTime** timestamp_bind(std::size_t at, const ora_value& value);
@@ -81,7 +84,17 @@ class ora_get_rowid {
     OCIDateTime* descriptor = nullptr;
     ub4 type = 0;  // OCI_DTYPE_TIMESTAMP or OCI_DTYPE_TIMESTAMP_TZ
   };
+  // What each placeholder is bound to now (none after a prepare).
+  struct bound_buffer {
+    const void* data = nullptr;
+    const void* indicator = nullptr;
+    sb4 size = 0;
+    ub2 type = 0;
+    bool live = false;
+    bool operator==(const bound_buffer&) const = default;
+  };
   std::vector<OCIBind*> value_binds_;
+  std::vector<bound_buffer> bound_buffers_;
   std::vector<descriptor_slot> timestamp_binds_;
 };
 
@@ -188,8 +201,9 @@ class ora_table : public ora_query_results {
   std::vector<ora_value> row_values_;
   std::u16string row_shapes_;
   std::u16string bound_shapes_;
-  std::u16string insert_literal(const udb_record& record);
-  bool insert_bound(const udb_record& record, std::u16string& row_id);
+  const std::u16string& insert_literal(const udb_record& record);
+  // The new row's ROWID, or null when a value cannot be bound.
+  const std::u16string* insert_bound(const udb_record& record);
   bool same_layout(const udb_record& record) const;
   void map_layout(const udb_record& record);
   void read_dictionary();

@@ -55,6 +55,38 @@ std::u16string hex_of(const std::vector<std::uint8_t>& bytes) {
   return out;
 }
 
+// The largest RAW value: byte arrays up to it take their hex digits
+// directly; a longer one goes through the variant's own text, which caps it.
+constexpr std::size_t largest_raw_bytes = 32767;
+
+// A GUID is found only in a text that names itself one: a byte array's text
+// is "0x" and hex digits, and a UTF-16 text holds the word exactly when its
+// UTF-8 form does, so neither needs converting to be ruled out.
+bool may_name_guid(const udb_field& field) {
+  switch (field.vt()) {
+    case VT_BSTR: {
+      const std::u16string& text = field.get_bstr();
+      return text.find(u"guid") != std::u16string::npos || text.find(u"GUID") != std::u16string::npos;
+    }
+    case VT_ARRAY_UI1:
+      return false;
+    default:
+      return is_byte_vartype(field.vt());
+  }
+}
+
+// Text of the bytes' upper-case hex digits, written into the kept string.
+void hex_digits_into(const std::vector<std::uint8_t>& bytes, ora_value& out) {
+  static const char16_t digits[] = u"0123456789ABCDEF";
+  out.kind = ora_value::form::text;
+  out.text.resize(bytes.size() * 2);
+  char16_t* at = out.text.data();
+  for (std::uint8_t b : bytes) {
+    *at++ = digits[b >> 4];
+    *at++ = digits[b & 15];
+  }
+}
+
 void set_text(ora_value& out, ora_value::form kind, const std::u16string& text) {
   out.kind = kind;
   out.text.assign(text);
@@ -159,7 +191,7 @@ bool typed_form(ora_column_kind kind, const udb_field& field, const t_ftd& colum
 void own_form(const udb_field& field, const t_ftd& column, ora_value& out) {
   using f = ora_value::form;
   const VARTYPE type = field.vt();
-  if (column.vartype == VT_BLOB && (type == VT_BSTR || is_byte_vartype(type))) {
+  if (column.vartype == VT_BLOB && may_name_guid(field)) {
     std::u16string guid = guid_literal(field.to_string());
     if (!guid.empty()) return set_sql(out, std::move(guid));
   }
@@ -177,6 +209,13 @@ void own_form(const udb_field& field, const t_ftd& column, ora_value& out) {
     const std::u16string& text = field.get_bstr();
     if (text.empty()) out.kind = f::null;
     else set_text(out, f::text, text);
+    return;
+  }
+  if (type == VT_ARRAY_UI1 && field.get_byte_array().size() <= largest_raw_bytes) {
+    // The hex digits the variant's text gives, made straight from the bytes.
+    const std::vector<std::uint8_t>& bytes = field.get_byte_array();
+    if (bytes.empty()) out.kind = f::null;
+    else hex_digits_into(bytes, out);
     return;
   }
   const std::u16string text = field.to_wstring();

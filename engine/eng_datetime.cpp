@@ -288,21 +288,34 @@ char* put_date(char* at, const date_time& v) {
 }  // namespace
 
 std::string format_date(const date_time& v) {
-  // Written into a buffer and made a string once: every stored date and
-  // timestamp passes here.
+  std::string out;
+  format_date(v, out);
+  return out;
+}
+
+void format_date(const date_time& v, std::string& out) {
+  // Written into a buffer and copied into the caller's string once: every
+  // stored date and timestamp passes here.
   if (!fits_date_text(v)) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", v.year, v.month, v.day, v.hour,
                   v.minute, v.second);
-    return buf;
+    out.assign(buf);
+    return;
   }
   char buf[date_text_size];
   put_date(buf, v);
-  return std::string(buf, date_text_size);
+  out.assign(buf, date_text_size);
 }
 
 std::string format_timestamp(const date_time& v, int fraction_digits) {
-  if (fraction_digits <= 0) return format_date(v);
+  std::string out;
+  format_timestamp(v, fraction_digits, out);
+  return out;
+}
+
+void format_timestamp(const date_time& v, int fraction_digits, std::string& out) {
+  if (fraction_digits <= 0) return format_date(v, out);
   char frac[16];
   if (v.nanosecond <= 999999999) {
     std::uint32_t n = v.nanosecond;
@@ -311,12 +324,17 @@ std::string format_timestamp(const date_time& v, int fraction_digits) {
     std::snprintf(frac, sizeof frac, "%09u", v.nanosecond);
   }
   const std::size_t kept = static_cast<std::size_t>(fraction_digits > 9 ? 9 : fraction_digits);
-  if (!fits_date_text(v)) return format_date(v) + '.' + std::string(frac, kept);
+  if (!fits_date_text(v)) {
+    format_date(v, out);
+    out += '.';
+    out.append(frac, kept);
+    return;
+  }
   char buf[date_text_size + 1 + 9];
   char* at = put_date(buf, v);
   *at++ = '.';
   std::memcpy(at, frac, kept);
-  return std::string(buf, static_cast<std::size_t>(at - buf) + kept);
+  out.assign(buf, static_cast<std::size_t>(at - buf) + kept);
 }
 
 }  // namespace engine

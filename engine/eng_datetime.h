@@ -38,6 +38,9 @@ date_time date_of_oracle_bytes(const unsigned char* bytes);
 
 std::string format_date(const date_time& value);
 std::string format_timestamp(const date_time& value, int fraction_digits);
+// The same written over `out`, whose room is kept.
+void format_date(const date_time& value, std::string& out);
+void format_timestamp(const date_time& value, int fraction_digits, std::string& out);
 
 // A UTC offset as Oracle prints it: "+05:30", "-06:00".
 std::string format_zone(int minutes);

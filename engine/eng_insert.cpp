@@ -156,8 +156,9 @@ insert_result execute_insert(session& s, const prepared_insert& insert,
 insert_result execute_insert(session& s, const prepared_insert& insert,
                              const std::vector<std::optional<literal>>& bound, insert_buffers& buffers) {
   const table_info& t = *insert.table;
+  // Every cell of the row is written below; those kept from the last row
+  // lend their room.
   std::vector<stored_value>& row = buffers.row;
-  row.clear();
   row.resize(t.columns.size());
   std::vector<unsigned char>& given = buffers.given;
   given.assign(t.columns.size(), 0);
@@ -172,7 +173,7 @@ insert_result execute_insert(session& s, const prepared_insert& insert,
       if (at >= bound.size() || !bound[at]) throw ora_error(1008);
       const literal& value = *bound[at];
       if (source.how == conversion::none || value.k == literal::kind::null) {
-        row[target] = store_value(value, c.type, column_path(s, t, c));
+        store_value(value, c.type, column_path(s, t, c), row[target]);
       } else {
         // A conversion reads the bound value as its text.
         std::string text = value.k == literal::kind::text ? value.text : text_of_literal(value);

@@ -166,8 +166,10 @@ void check_length(std::size_t actual, int maximum, const column_ref& where) {
                                         std::to_string(maximum) + ")");
 }
 
-stored_value store_character(const literal& value, const ora_type& type, const column_ref& where) {
-  std::string text = text_of(value, type);
+// The text of a character column, checked against its length and padded
+// for CHAR, written over `out` (whose room it reuses).
+void store_character_text(std::string_view text, const ora_type& type, const column_ref& where,
+                          stored_value& out) {
   std::size_t length = type.is_national()  ? utf16_length(text)
                        : type.char_semantics ? code_points(text)
                                              : text.size();
@@ -175,9 +177,24 @@ stored_value store_character(const literal& value, const ora_type& type, const c
   if (type.char_semantics && !type.is_national())
     check_length(text.size(), dictionary_length(type), where);
   check_length(length, maximum, where);
+  out.k = stored_value::kind::text;
+  out.integer = 0;
+  out.real = 0;
+  out.bytes.assign(text);
   if (type.kind == ora_kind::char_ || type.kind == ora_kind::nchar)
-    text.append(static_cast<std::size_t>(maximum) - length, ' ');
-  return text_value(std::move(text));
+    out.bytes.append(static_cast<std::size_t>(maximum) - length, ' ');
+}
+
+stored_value store_character(const literal& value, const ora_type& type, const column_ref& where) {
+  const std::string text = text_of(value, type);
+  stored_value out;
+  store_character_text(text, type, where, out);
+  return out;
+}
+
+bool is_character(const ora_type& type) {
+  return type.kind == ora_kind::varchar2 || type.kind == ora_kind::nvarchar2 || type.kind == ora_kind::char_ ||
+         type.kind == ora_kind::nchar;
 }
 
 stored_value store_text(const literal& value, const ora_type& type) {
@@ -314,6 +331,24 @@ stored_value store_value(const literal& value, const ora_type& type, const colum
         return store_bytes(value, type, where);
       return store_text(value, type);
   }
+}
+
+void store_value(const literal& value, const ora_type& type, const column_ref& where, stored_value& out) {
+  // Text into a character column, the commonest cell, is written over the
+  // cell kept from the last row.
+  if ((value.k == lk::text || value.k == lk::interval) && is_character(type))
+    return store_character_text(value.text, type, where, out);
+  // So is a bound date or timestamp into a DATE or TIMESTAMP column.
+  if ((value.k == lk::date || value.k == lk::timestamp) &&
+      (type.kind == ora_kind::date || type.kind == ora_kind::timestamp)) {
+    out.k = stored_value::kind::text;
+    out.integer = 0;
+    out.real = 0;
+    if (type.kind == ora_kind::date) format_date(value.when, out.bytes);
+    else format_timestamp(value.when, type.fraction, out.bytes);
+    return;
+  }
+  out = store_value(value, type, where);
 }
 
 }  // namespace engine

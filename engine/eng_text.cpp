@@ -1,6 +1,7 @@
 #include "engine/eng_text.h"
 
 #include "port/ole/text.h"
+#include "port/sys/codepage.h"
 
 #include <cstring>
 
@@ -11,21 +12,13 @@ std::u16string utf8_to_utf16(std::string_view text) { return ole_utf8_to_utf16(t
 std::string utf16_to_utf8(std::u16string_view text) { return ole_utf16_to_utf8(text); }
 
 std::string utf16_bytes_to_utf8(const void* bytes, std::size_t byte_count) {
-  // ASCII text straight from the bytes, without a copy as UTF-16 first.
-  const std::size_t count = byte_count / 2;
-  const auto* from = static_cast<const unsigned char*>(bytes);
-  std::string ascii(count, '\0');
-  std::size_t i = 0;
-  for (; i < count; ++i) {
-    char16_t unit;
-    std::memcpy(&unit, from + 2 * i, sizeof unit);
-    if (unit >= 0x80) break;
-    ascii[i] = static_cast<char>(unit);
-  }
-  if (i == count) return ascii;
-  std::u16string units(count, u'\0');
-  if (!units.empty()) std::memcpy(units.data(), bytes, units.size() * 2);
-  return utf16_to_utf8(units);
+  std::string out;
+  append_utf16_bytes_as_utf8(bytes, byte_count, out);
+  return out;
+}
+
+void append_utf16_bytes_as_utf8(const void* bytes, std::size_t byte_count, std::string& out) {
+  port::append_utf16_bytes_as_utf8(static_cast<const unsigned char*>(bytes), byte_count / 2, &out);
 }
 
 std::size_t utf16_length(std::string_view text) { return utf8_to_utf16(text).size(); }

@@ -17,6 +17,8 @@ std::string utf16_to_utf8(std::u16string_view text);
 
 // UTF-16 text given as bytes in native order (what OCI buffers hold).
 std::string utf16_bytes_to_utf8(const void* bytes, std::size_t byte_count);
+// The same, appended to `out` (whose room is kept from call to call).
+void append_utf16_bytes_as_utf8(const void* bytes, std::size_t byte_count, std::string& out);
 
 // The number of UTF-16 units `text` takes.
 std::size_t utf16_length(std::string_view text);

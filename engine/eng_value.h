@@ -97,5 +97,7 @@ struct column_ref {
 // The column's stored form of `value`. Throws ora_error 932, 1438, 1426,
 // 1465, 1722, 12899 and the date errors.
 stored_value store_value(const literal& value, const ora_type& type, const column_ref& where);
+// The same written over `out`, whose room a text may reuse.
+void store_value(const literal& value, const ora_type& type, const column_ref& where, stored_value& out);
 
 }  // namespace engine

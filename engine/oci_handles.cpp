@@ -159,6 +159,13 @@ void destroy(handle* h) {
   delete h;
 }
 
+void text_in(const env_handle* env, const void* bytes, std::size_t byte_count, std::string& out) {
+  out.clear();
+  if (!bytes) return;
+  if (env->utf16) return append_utf16_bytes_as_utf8(bytes, byte_count, out);
+  out.assign(static_cast<const char*>(bytes), byte_count);
+}
+
 std::string text_in(const env_handle* env, const void* bytes, std::size_t byte_count) {
   if (!bytes) return {};
   if (env->utf16) return utf16_bytes_to_utf8(bytes, byte_count);

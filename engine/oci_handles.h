@@ -170,6 +170,8 @@ void destroy(handle* h);
 
 // Text of an OCI buffer in the environment's form, as UTF-8.
 std::string text_in(const env_handle* env, const void* bytes, std::size_t byte_count);
+// The same into `out`, which keeps its room.
+void text_in(const env_handle* env, const void* bytes, std::size_t byte_count, std::string& out);
 // UTF-8 text in the environment's form.
 std::string text_out(const env_handle* env, const std::string& utf8);
 

@@ -87,7 +87,7 @@ T read_scalar(const void* bytes) {
 
 // A NUMBER in Oracle's internal form: SQLT_NUM's bytes as they are,
 // SQLT_VNU's after their length byte.
-literal number_bound(const unsigned char* bytes, std::size_t size, bool length_first) {
+void number_bound(const unsigned char* bytes, std::size_t size, bool length_first, literal& v) {
   if (length_first) {
     if (size == 0 || bytes[0] >= size) throw ora_error(3115, "a NUMBER bind shorter than its length byte");
     size = bytes[0];
@@ -96,38 +96,39 @@ literal number_bound(const unsigned char* bytes, std::size_t size, bool length_f
   const auto r = oracle_number::from_bytes(bytes, size);
   if (r.error == oracle_number::fault::not_a_number) throw ora_error(1722);
   if (!r.ok()) throw ora_error(1426);
-  literal v;
   v.k = literal::kind::number;
   v.number = r.value;
-  return v;
 }
 
 // A timestamp bound as a date-time descriptor (the buffer holds its
 // pointer); a zoned one keeps the descriptor's UTC offset.
-literal bound_timestamp(const bind_handle& b, std::size_t size) {
+void bound_timestamp(const bind_handle& b, std::size_t size, literal& v) {
   if (size != sizeof(OCIDateTime*)) throw ora_error(3115, "a TIMESTAMP bind of " + std::to_string(size) + " bytes");
   const auto* d = static_cast<const datetime_handle*>(find_handle(
       read_scalar<const void*>(b.value), {OCI_DTYPE_TIMESTAMP, OCI_DTYPE_TIMESTAMP_TZ, OCI_DTYPE_TIMESTAMP_LTZ}));
   if (!d) throw ora_error::with_text(24813, "cannot send or receive an unsupported LOB or date-time descriptor");
   check_date_time(d->value);
-  literal v;
   v.when = d->value;
   v.k = literal::kind::timestamp;
   if (b.data_type == SQLT_TIMESTAMP_TZ && d->type == OCI_DTYPE_TIMESTAMP_TZ) {
     v.k = literal::kind::timestamp_tz;
     v.zone_minutes = d->zone_minutes;
   }
-  return v;
 }
 
 // The value bound to a placeholder, as its data type gives it: text
 // (SQLT_CHR, SQLT_STR, ...), integers, NUMBER's internal form, binary
 // floating numbers, bytes, dates (SQLT_DAT) and timestamps (date-time
-// descriptors).
-literal bound_value(const bind_handle& b, const env_handle* env) {
-  literal v;
-  if (b.indicator && *static_cast<const sb2*>(b.indicator) == -1) return v;
-  if (!b.value) return v;
+// descriptors). Written over `v`, whose text keeps its room row after row.
+void bound_value(const bind_handle& b, const env_handle* env, literal& v) {
+  v.k = literal::kind::null;
+  v.number = DECIMAL();
+  v.floating = 0;
+  v.text.clear();
+  v.when = date_time();
+  v.zone_minutes = 0;
+  if (b.indicator && *static_cast<const sb2*>(b.indicator) == -1) return;
+  if (!b.value) return;
   std::size_t size = b.length ? *b.length : static_cast<std::size_t>(std::max<sb4>(b.value_size, 0));
   const auto* bytes = static_cast<const unsigned char*>(b.value);
   switch (b.data_type) {
@@ -143,47 +144,47 @@ literal bound_value(const bind_handle& b, const env_handle* env) {
     case SQLT_CHR:
     case SQLT_AFC:
     case SQLT_LNG:
-      if (size == 0) return v;
+      if (size == 0) return;
+      text_in(env, bytes, size, v.text);
       v.k = literal::kind::text;
-      v.text = text_in(env, bytes, size);
-      return v;
+      return;
     case SQLT_INT:
       v.k = literal::kind::number;
       switch (size) {
-        case 1: v.number = DECIMAL::from_int64(read_scalar<std::int8_t>(bytes)); return v;
-        case 2: v.number = DECIMAL::from_int64(read_scalar<std::int16_t>(bytes)); return v;
-        case 4: v.number = DECIMAL::from_int64(read_scalar<std::int32_t>(bytes)); return v;
-        case 8: v.number = DECIMAL::from_int64(read_scalar<std::int64_t>(bytes)); return v;
+        case 1: v.number = DECIMAL::from_int64(read_scalar<std::int8_t>(bytes)); return;
+        case 2: v.number = DECIMAL::from_int64(read_scalar<std::int16_t>(bytes)); return;
+        case 4: v.number = DECIMAL::from_int64(read_scalar<std::int32_t>(bytes)); return;
+        case 8: v.number = DECIMAL::from_int64(read_scalar<std::int64_t>(bytes)); return;
         default: throw ora_error(3115, "an integer bind of " + std::to_string(size) + " bytes");
       }
-    case SQLT_NUM: return number_bound(bytes, size, false);
-    case SQLT_VNU: return number_bound(bytes, size, true);
+    case SQLT_NUM: return number_bound(bytes, size, false, v);
+    case SQLT_VNU: return number_bound(bytes, size, true, v);
     case SQLT_BFLOAT:
     case SQLT_IBFLOAT:
       if (size != sizeof(float)) throw ora_error(3115, "a BINARY_FLOAT bind of " + std::to_string(size) + " bytes");
       v.k = literal::kind::floating;
       v.floating = read_scalar<float>(bytes);
-      return v;
+      return;
     case SQLT_BDOUBLE:
     case SQLT_IBDOUBLE:
       if (size != sizeof(double)) throw ora_error(3115, "a BINARY_DOUBLE bind of " + std::to_string(size) + " bytes");
       v.k = literal::kind::floating;
       v.floating = read_scalar<double>(bytes);
-      return v;
+      return;
     case SQLT_DAT:
       if (size != 7) throw ora_error(3115, "a DATE bind of " + std::to_string(size) + " bytes");
       v.k = literal::kind::date;
       v.when = date_of_oracle_bytes(bytes);
-      return v;
+      return;
     case SQLT_TIMESTAMP:
     case SQLT_TIMESTAMP_TZ:
-      return bound_timestamp(b, size);
+      return bound_timestamp(b, size, v);
     case SQLT_BIN:
     case SQLT_LBI:
-      if (size == 0) return v;
+      if (size == 0) return;
       v.k = literal::kind::raw;
       v.text.assign(reinterpret_cast<const char*>(bytes), size);
-      return v;
+      return;
     default:
       throw ora_error(3115, "a bind of data type " + std::to_string(b.data_type));
   }
@@ -221,8 +222,12 @@ sword run_insert_statement(session& db, stmt_handle& s, ub4 mode) {
   std::vector<std::optional<literal>>& bound = s.bound_values;
   bound.resize(insert.placeholders);
   for (std::size_t i = 0; i < insert.placeholders; ++i) {
-    if (binds[i]) bound[i] = bound_value(*binds[i], s.env);
-    else bound[i].reset();
+    if (!binds[i]) {
+      bound[i].reset();
+      continue;
+    }
+    if (!bound[i]) bound[i].emplace();
+    bound_value(*binds[i], s.env, *bound[i]);
   }
   insert_result r = execute_insert(db, insert, bound, s.row_buffers);
   s.row_count = 1;

@@ -1,6 +1,7 @@
 // Oracle column types and SQL literals of the generic model's descriptions
 // and values.
 #include "ORA/ora_util.h"
+#include "ORA/ora_value.h"
 
 #include <gtest/gtest.h>
 
@@ -290,3 +291,54 @@ TEST(ora_refined_num_type, wide_integers_stay_exact) {
 }
 
 }  // namespace
+
+// A RAW value travels as the hex digits of its bytes, as the variant's own
+// text writes them, at any length; an empty one is NULL.
+TEST(ora_value_form, byte_arrays_become_their_hex_digits) {
+  const t_ftd raw = column(VT_BLOB, 2000);
+  std::vector<std::uint8_t> every_byte(256);
+  for (std::size_t i = 0; i < every_byte.size(); ++i) every_byte[i] = static_cast<std::uint8_t>(i);
+  std::vector<std::uint8_t> long_raw(40000);
+  for (std::size_t i = 0; i < long_raw.size(); ++i) long_raw[i] = static_cast<std::uint8_t>(i * 7);
+  const std::vector<std::uint8_t> cases[] = {{0x00}, {0x0A, 0xFF}, every_byte, long_raw};
+  for (const auto& bytes : cases) {
+    const udb_field value(u"R", 0, ole_variant(bytes));
+    ora_value out;
+    ora_value_of(ora_column_kind::plain, value, raw, out);
+    ASSERT_EQ(out.kind, ora_value::form::text) << bytes.size() << " bytes";
+    EXPECT_EQ(out.text, value.to_wstring().substr(2)) << bytes.size() << " bytes";
+    EXPECT_EQ(out.text.size(), 2 * bytes.size());
+  }
+  ora_value out;
+  out.text = u"left from the last row";
+  ora_value_of(ora_column_kind::plain, udb_field(u"R", 0, ole_variant(std::vector<std::uint8_t>{})), raw, out);
+  EXPECT_EQ(out.kind, ora_value::form::null);
+}
+
+// In a byte column only a text naming itself a GUID is read as one, with
+// the word in either case and whatever characters come before it.
+TEST(ora_value_form, a_guid_text_in_a_byte_column) {
+  const t_ftd raw = column(VT_BLOB, 16);
+  const std::u16string hex = u"HEXTORAW('33221100554477668899AABBCCDDEEFF')";
+  const struct {
+    std::u16string text;
+    bool is_guid;
+  } cases[] = {
+      {guid_text, true},
+      {u"record GUID {00112233-4455-6677-8899-AABBCCDDEEFF} end", true},
+      {u"\u4e2d\U0001F600 guid {00112233-4455-6677-8899-AABBCCDDEEFF}", true},
+      {u"record Guid {00112233-4455-6677-8899-AABBCCDDEEFF} end", false},
+      {u"record id {00112233-4455-6677-8899-AABBCCDDEEFF} at the end", false},
+  };
+  for (const auto& c : cases) {
+    ora_value out;
+    ora_value_of(ora_column_kind::plain, udb_field(u"G", 0, ole_variant(c.text)), raw, out);
+    if (c.is_guid) {
+      EXPECT_EQ(out.kind, ora_value::form::sql) << std::string(c.text.begin(), c.text.end());
+      EXPECT_EQ(out.text, hex);
+    } else {
+      EXPECT_EQ(out.kind, ora_value::form::text);
+      EXPECT_EQ(out.text, c.text);
+    }
+  }
+}

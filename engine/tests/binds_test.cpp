@@ -236,6 +236,42 @@ TEST_F(binds, one_prepared_statement_takes_row_after_row_and_returns_each_rowid)
   EXPECT_EQ(c.query("SELECT COUNT(*) FROM \"T\""), (std::vector<row>{{"3"}}));
 }
 
+// The cells of one row are written over those of the row before: a shorter
+// text, a NULL, a row that failed half-way or non-ASCII text after ASCII
+// leaves nothing of the earlier value behind (CHAR pads to its bytes).
+TEST_F(binds, each_row_stores_only_its_own_values) {
+  c.exec("CREATE TABLE \"T\" (\"ID\" NUMBER(5) NOT NULL, \"FIXED\" CHAR(6), \"NAME\" VARCHAR2(30),"
+         " \"NAT\" NVARCHAR2(8), \"NUM\" NUMBER)");
+  ASSERT_EQ(prepare("INSERT INTO \"T\" (\"ID\", \"FIXED\", \"NAME\", \"NAT\", \"NUM\") VALUES(:1, :2, :3, :4, :5)"),
+            OCI_SUCCESS);
+  const struct {
+    int id;
+    bound fixed, name, nat, num;
+    bool stored;
+  } rows[] = {
+      {1, text("abcdef"), text("a text longer than a short string"), text("\xE4\xB8\xAD"), text("12"), false},
+      {2, text("abcdef"), text("longer than any short string"), text("\xE4\xB8\xAD\xE6\x96\x87"), text("12"), true},
+      {3, text("x"), text("y"), text("z"), null_value(), true},
+      {4, null_value(), null_value(), null_value(), text("7"), true},
+      {5, text("\xC3\xA9"), text("caf\xC3\xA9 au lait, long enough"), text("n"), text("-1.5"), true},
+      {6, text("ok"), text("the NAT value does not fit"), text("123456789"), text("1"), false},
+      {7, text("e"), text("short"), text("\xC3\xA9"), text("3"), true},
+  };
+  for (const auto& r : rows) {
+    std::vector<bound> values = {scalar<std::int64_t>(SQLT_INT, r.id), r.fixed, r.name, r.nat, r.num};
+    EXPECT_EQ(execute(values), r.stored ? OCI_SUCCESS : OCI_ERROR) << r.id << ": " << c.error_text();
+  }
+  const std::vector<row> stored = c.query("SELECT * FROM \"T\" ORDER BY \"ID\"");
+  const std::vector<row> expected = {
+      {"2", "abcdef", "longer than any short string", "\xE4\xB8\xAD\xE6\x96\x87", "12"},
+      {"3", "x     ", "y", "z", std::nullopt},
+      {"4", std::nullopt, std::nullopt, std::nullopt, "7"},
+      {"5", "\xC3\xA9    ", "caf\xC3\xA9 au lait, long enough", "n", "-1.5"},
+      {"7", "e     ", "short", "\xC3\xA9", "3"},
+  };
+  EXPECT_EQ(stored, expected);
+}
+
 // Seven bytes of Oracle's DATE.
 bound oracle_date(int year, int month, int day, int hour, int minute, int second) {
   const unsigned char b[7] = {static_cast<unsigned char>(year / 100 + 100), static_cast<unsigned char>(year % 100 + 100),

@@ -130,6 +130,51 @@ std::string utf16_to_utf8(std::u16string_view text) {
   return out;
 }
 
+void append_utf16_bytes_as_utf8(const unsigned char* bytes, std::size_t units, std::string* out) {
+  auto unit_at = [bytes](std::size_t i) {
+    char16_t unit;
+    std::memcpy(&unit, bytes + 2 * i, sizeof unit);
+    return unit;
+  };
+  // ASCII runs one byte a unit, written in place; from the first other unit
+  // on, each takes at most three bytes (a pair four), room made once.
+  const std::size_t start = out->size();
+  out->resize(start + units);
+  char* dst = out->data() + start;
+  std::size_t i = 0;
+  for (char16_t unit; i < units && (unit = unit_at(i)) < 0x80; ++i) dst[i] = static_cast<char>(unit);
+  if (i == units) return;
+  out->resize(start + i + 3 * (units - i));
+  char* const first = out->data() + start;
+  dst = first + i;
+  for (; i < units; ++i) {
+    char32_t c = unit_at(i);
+    if (c < 0x80) {
+      *dst++ = static_cast<char>(c);
+      continue;
+    }
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units && unit_at(i + 1) >= 0xDC00 &&
+        unit_at(i + 1) <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (unit_at(i + 1) - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = replacement;
+    }
+    if (c < 0x800) {
+      *dst++ = static_cast<char>(0xC0 | (c >> 6));
+    } else if (c < 0x10000) {
+      *dst++ = static_cast<char>(0xE0 | (c >> 12));
+      *dst++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    } else {
+      *dst++ = static_cast<char>(0xF0 | (c >> 18));
+      *dst++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      *dst++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    }
+    *dst++ = static_cast<char>(0x80 | (c & 0x3F));
+  }
+  out->resize(start + static_cast<std::size_t>(dst - first));
+}
+
 void append_utf8_as_utf16(const unsigned char* text, std::size_t n, std::u16string* out,
                           utf8_surrogates surrogates) {
   // Every unit takes at least one byte (a pair takes four): n units is room

@@ -27,6 +27,10 @@ class codepage_error : public std::runtime_error {
 // UTF-16 to UTF-8; a lone surrogate becomes U+FFFD.
 std::string utf16_to_utf8(std::u16string_view text);
 
+// Appends to *out the UTF-8 of the `units` UTF-16 units at `bytes` (in host
+// byte order, at any alignment), by the rule above.
+void append_utf16_bytes_as_utf8(const unsigned char* bytes, std::size_t units, std::string* out);
+
 // What a UTF-8 decoder makes of a surrogate written as a 3-byte sequence:
 // replace it, or keep it as that UTF-16 unit (Oracle's UTF8 writes a
 // character above U+FFFF as two such sequences, CESU-8).

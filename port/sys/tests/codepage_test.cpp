@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 namespace {
 
 TEST(utf, round_trips_all_planes) {
@@ -110,6 +113,34 @@ TEST(utf, ascii_runs_and_what_follows_them) {
       {u"abc" + high + u"d", "abc\xEF\xBF\xBD" "d"},
   };
   for (const auto& c : cases) EXPECT_EQ(port::utf16_to_utf8(c.in), c.out) << c.out;
+}
+
+// The same text from UTF-16 units given as bytes at any alignment, appended
+// after what the string holds: the bytes of utf16_to_utf8, whatever mix of
+// ASCII, other units, pairs and lone surrogates they hold.
+TEST(utf, utf16_bytes_append_what_utf16_to_utf8_writes) {
+  const std::u16string high(1, char16_t(0xD83D)), low(1, char16_t(0xDE00));
+  const std::u16string cases[] = {
+      u"",
+      u"plain ASCII text longer than a short string",
+      u"\u007f\u0080\u07ff\u0800\uffff",
+      u"abc\u00e9 then ASCII again, long enough to pass any short buffer",
+      u"\u4e2d\u6587 and \U0001F600 and \U0010FFFF",
+      u"abc" + high,
+      high + high + low + u"d",
+      low + u"x" + high,
+      std::u16string(1, u'\0') + u"\u00e9" + std::u16string(1, u'\0'),
+  };
+  for (const auto& text : cases) {
+    const std::string expected = port::utf16_to_utf8(text);
+    for (std::size_t offset : {0, 1}) {
+      std::vector<unsigned char> bytes(offset + 2 * text.size() + 1);
+      if (!text.empty()) std::memcpy(bytes.data() + offset, text.data(), 2 * text.size());
+      std::string out = "kept:";
+      port::append_utf16_bytes_as_utf8(bytes.data() + offset, text.size(), &out);
+      EXPECT_EQ(out, "kept:" + expected) << expected << " at offset " << offset;
+    }
+  }
 }
 
 TEST(code_page, undefined_bytes_keep_their_value) {
