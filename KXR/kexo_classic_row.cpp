@@ -277,6 +277,16 @@ void kexo_reader_th::skip_bad_value(kexo_row_cursor& row, const field_column& fi
   out->set_empty();
 }
 
+inline ole_variant& kexo_reader_th::value_slot(udb_record* record, const field_column& field) {
+  if (field.index < 0) return m_scratch_value;
+  return slot_for(record, field.index, *field.column, field.column->size);
+}
+
+// The schema's columns the INSERT does not name hold no value in any row.
+inline void kexo_reader_th::empty_unlisted(const udb_schema& schema, udb_record* record) {
+  for (int index : m_unlisted) slot_for(record, index, *schema[index], schema[index]->size).set_empty();
+}
+
 template <bool frame_only>
 inline void kexo_reader_th::read_column(kexo_row_cursor& row, const field_column& field, udb_record* record) {
   const t_orcale_ftd& column = *field.column;
@@ -289,8 +299,7 @@ inline void kexo_reader_th::read_column(kexo_row_cursor& row, const field_column
   if (n == kexo_end_of_rows || n == 0) throw_early_end(at, n, column.name);
   // A left-out column's value is decoded (and checked) all the same, into
   // a scratch value; a walk that only frames rows fills no value.
-  const bool kept = !frame_only && field.index >= 0;
-  ole_variant& value = kept ? slot_for(record, field.index, column, column.size) : m_scratch_value;
+  ole_variant& value = frame_only ? m_scratch_value : value_slot(record, field);
   if (n == kexo_null_length) {
     if (!frame_only) value.set_empty();
     return;
@@ -300,11 +309,6 @@ inline void kexo_reader_th::read_column(kexo_row_cursor& row, const field_column
   if (implausible) return skip_bad_value(row, field, n, &value);
   if (field.plain && read_plain_value<frame_only>(row, field, n, &value)) return;
   read_streamed_value(row, field, n, &value);
-}
-
-inline ole_variant& kexo_reader_th::value_slot(udb_record* record, const field_column& field) {
-  if (field.index < 0) return m_scratch_value;
-  return slot_for(record, field.index, *field.column, field.column->size);
 }
 
 // Most rows lie whole in the window and hold only plain values of plausible
@@ -332,8 +336,7 @@ bool kexo_reader_th::read_row_in_window(kexo_row_cursor& row, const udb_schema& 
   if (end - p < 3) return false;
   if (p[0] == 0 && p[1] == 0) p += 2;
   if (p == start) return false;
-  if (!frame_only)
-    for (int index : m_unlisted) slot_for(record, index, *schema[index], schema[index]->size).set_empty();
+  if (!frame_only) empty_unlisted(schema, record);
   row.move_to(p);
   return true;
 }
@@ -524,7 +527,6 @@ std::int64_t kexo_reader_th::read_row(kexo_row_cursor& row, const udb_schema& sc
       throw kexo_in_column(e, u"(LOB section)", row_start);
     }
   }
-  if (!frame_only)
-    for (int index : m_unlisted) slot_for(record, index, *schema[index], schema[index]->size).set_empty();
+  if (!frame_only) empty_unlisted(schema, record);
   return end_of_record(row);
 }

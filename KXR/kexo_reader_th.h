@@ -275,6 +275,7 @@ class kexo_reader_th {
   // The slot a column's value goes to: the record's field, or scratch for a
   // left-out column.
   ole_variant& value_slot(udb_record* record, const field_column& field);
+  void empty_unlisted(const udb_schema& schema, udb_record* record);
   void skip_bad_value(kexo_row_cursor& row, const field_column& field, std::uint32_t n, ole_variant* out);
   template <bool frame_only>
   bool read_plain_value(kexo_row_cursor& row, const field_column& field, std::uint32_t n, ole_variant* out);
