@@ -15,22 +15,25 @@ namespace {
 
 constexpr char32_t replacement = 0xFFFD;
 
-void append_utf8(std::string& out, char32_t c) {
+// Writes the UTF-8 form of `c` at `dst` (room for four bytes); returns the
+// byte after it.
+char* write_utf8(char* dst, char32_t c) {
   if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
+    *dst++ = static_cast<char>(c);
+    return dst;
   }
+  if (c < 0x800) {
+    *dst++ = static_cast<char>(0xC0 | (c >> 6));
+  } else if (c < 0x10000) {
+    *dst++ = static_cast<char>(0xE0 | (c >> 12));
+    *dst++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+  } else {
+    *dst++ = static_cast<char>(0xF0 | (c >> 18));
+    *dst++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    *dst++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+  }
+  *dst++ = static_cast<char>(0x80 | (c & 0x3F));
+  return dst;
 }
 
 // Bytes in the UTF-8 sequence led by `lead`; 0 for a byte that cannot lead.
@@ -106,27 +109,8 @@ class converter {
 }  // namespace
 
 std::string utf16_to_utf8(std::u16string_view text) {
-  // Most text is ASCII: one byte a unit, written in place; the rest goes on
-  // from the first other unit.
-  std::string out(text.size(), '\0');
-  std::size_t ascii = 0;
-  while (ascii < text.size() && text[ascii] < 0x80) {
-    out[ascii] = static_cast<char>(text[ascii]);
-    ++ascii;
-  }
-  if (ascii == text.size()) return out;
-  out.resize(ascii);
-  for (std::size_t i = ascii; i < text.size(); ++i) {
-    char32_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = replacement;
-    }
-    append_utf8(out, c);
-  }
+  std::string out;
+  append_utf16_bytes_as_utf8(reinterpret_cast<const unsigned char*>(text.data()), text.size(), &out);
   return out;
 }
 
@@ -160,17 +144,7 @@ void append_utf16_bytes_as_utf8(const unsigned char* bytes, std::size_t units, s
     } else if (c >= 0xD800 && c <= 0xDFFF) {
       c = replacement;
     }
-    if (c < 0x800) {
-      *dst++ = static_cast<char>(0xC0 | (c >> 6));
-    } else if (c < 0x10000) {
-      *dst++ = static_cast<char>(0xE0 | (c >> 12));
-      *dst++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    } else {
-      *dst++ = static_cast<char>(0xF0 | (c >> 18));
-      *dst++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      *dst++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    }
-    *dst++ = static_cast<char>(0x80 | (c & 0x3F));
+    dst = write_utf8(dst, c);
   }
   out->resize(start + static_cast<std::size_t>(dst - first));
 }
