@@ -113,11 +113,18 @@ class quarto_convertor : public udb_converter,
   void note_foreign_keys();
   void run_tables();
   void count_table(table_outcome outcome);
-  table_outcome convert_table_guarded(class ora_tn_validator& validator);
-  table_outcome convert_table(class ora_tn_validator& validator);
+  table_outcome convert_table_guarded(class ora_tn_validator& validator, const class qto_table_match& dump_names);
+  table_outcome convert_table(class ora_tn_validator& validator, const class qto_table_match& dump_names);
   void drop_existing(const std::u16string& target_name);
-  void report_columns_left_out(const std::u16string& name, const udb_recordset& dump_table,
-                               const udb_recordset& target);
+  // The table in skip mode (qto_existing.cpp): left as it is, its rows and
+  // the dump's counted; fewer in the target is reported.
+  table_outcome skip_existing(const std::u16string& name, const std::u16string& target_name,
+                              udb_recordset& dump_table);
+  std::int64_t count_dump_rows(udb_recordset& source, bool& whole);
+  // Reports each dump column the existing table lacks; returns the columns
+  // it holds under another name ("column R&D as R_D; "), or empty.
+  std::string report_columns_left_out(const std::u16string& name, const udb_recordset& dump_table,
+                                      const udb_recordset& target);
   void end_table(const std::u16string& name, const std::string& outcome);
   row_counts convert_rows(udb_recordset& source, udb_recordset& target);
   void run_sql_statements();

@@ -19,6 +19,7 @@
 #include "app/qto_init.h"
 #include "app/qto_row_report.h"
 #include "app/qto_run_stop.h"
+#include "app/qto_table_match.h"
 
 namespace {
 
@@ -145,15 +146,20 @@ void quarto_convertor::run_tables() {
   dump->set_store_native_type(true);
   tk_trace(2, "After initializing DBs");
   if (is_console() && table_list.empty()) table_list = dump->get_tables();
+  // The wizard converts only what was selected: an empty list is said as such.
+  summary_.nothing_selected = table_list.empty() && !is_console();
   tables_total = static_cast<int>(table_list.size());
   tk_trace(3, "Converting file '{}' ({} tables)\n", source, tables_total.load());
   events_->tables_found(source, tables_total);
   ora_tn_validator validator(table_list, database->get_tables());
+  const qto_table_match dump_names(dump->get_tables());
   const std::vector<std::u16string> names = table_list;
   for (const std::u16string& name : names) {
     check_stop();
     set_current_table(name);
-    count_table(convert_table_guarded(validator));
+    // A report made while the table is set up names its own table.
+    error_handler::instance().clear_context();
+    count_table(convert_table_guarded(validator, dump_names));
     // The classic reader learns a table's foreign keys while it scans on,
     // and may forget them at the next table: the largest list seen counts.
     foreign_keys_seen_ = std::max(foreign_keys_seen_, dump->relationships.size());
@@ -172,36 +178,41 @@ void quarto_convertor::count_table(table_outcome outcome) {
   }
 }
 
-quarto_convertor::table_outcome quarto_convertor::convert_table_guarded(ora_tn_validator& validator) {
-  const std::u16string name = get_current_table();
+quarto_convertor::table_outcome quarto_convertor::convert_table_guarded(ora_tn_validator& validator,
+                                                                        const qto_table_match& dump_names) {
   error_handler& handler = error_handler::instance();
   try {
-    return convert_table(validator);
+    return convert_table(validator, dump_names);
   } catch (const qto_run_stop&) {
     ++summary_.tables_failed;
     throw;
   } catch (const tk_final_exception&) {
     throw;  // the user chose to stop
   } catch (const tk_exception& e) {
-    handler.set_context(name);
+    handler.set_context(get_current_table());
     handler.handle(as_table_failure(e), false);
     if (is_target_exhausted(e)) {
       ++summary_.tables_failed;
       throw qto_run_stop("the target cannot take more: " + std::string(e.what()));
     }
   } catch (const std::exception& e) {
-    handler.set_context(name);
+    handler.set_context(get_current_table());
     handler.handle(tk_exception(e.what(), tk_level::recoverable), false);
   }
   return table_outcome::failed;
 }
 
-quarto_convertor::table_outcome quarto_convertor::convert_table(ora_tn_validator& validator) {
-  const std::u16string name = get_current_table();
+quarto_convertor::table_outcome quarto_convertor::convert_table(ora_tn_validator& validator,
+                                                                const qto_table_match& dump_names) {
   records_total = 0;
   records_done = 0;
   kexo_file& source = *opener.source();
-  if (!source.is_table_exist(name)) throw tk_exception("the table is not in the dump", tk_level::recoverable);
+  // The table keeps the dump's name however the list spells it.
+  const std::u16string name = dump_names.dump_name(get_current_table());
+  if (name != get_current_table()) {
+    tk_wtrace(2, u"The table list's {} is the dump's table {}", get_current_table(), name);
+    set_current_table(name);
+  }
   tk_wtrace(3, u"Converting table {}", name);
   events_->table_started(name);
   std::unique_ptr<udb_recordset> dump_table = source.get_table(name, 1);
@@ -210,10 +221,7 @@ quarto_convertor::table_outcome quarto_convertor::convert_table(ora_tn_validator
   const bool acceptable = validator.is_acceptable(name);
   const std::u16string target_name = acceptable ? name : validator.get_safe_name(name);
   const bool existed = database->is_table_exist(target_name);
-  if (existed && mode == udb_table_mode::skip) {
-    end_table(name, "skipped: it exists in the target");
-    return table_outcome::skipped;
-  }
+  if (existed && mode == udb_table_mode::skip) return skip_existing(name, target_name, *dump_table);
   if (existed && mode == udb_table_mode::overwrite) drop_existing(target_name);
   // The name does not arrive as the dump holds it: said, and counted.
   if (!acceptable) validator.report_rename(u"Table", name, name, target_name);
@@ -224,7 +232,7 @@ quarto_convertor::table_outcome quarto_convertor::convert_table(ora_tn_validator
     target = database->create_table(target_name, dump_table->schema, indexes);
   }
   tk_trace(2, "Right after creating table");
-  if (existed) report_columns_left_out(name, *dump_table, *target);
+  const std::string renamed = existed ? report_columns_left_out(name, *dump_table, *target) : std::string();
   if (!acceptable) {
     tk_trace(2, "Store generated table name '{}'", target_name);
     tk_wtrace(1, u"udb_validator::add_existing_name({})", target_name);
@@ -232,7 +240,9 @@ quarto_convertor::table_outcome quarto_convertor::convert_table(ora_tn_validator
   }
   validator.restricted_names.push_back(target_name);
   records_total = dump_table->record_count;
-  const std::string existing = !existed ? "" : mode == udb_table_mode::overwrite ? "replaced the existing table; " : "added to the existing table; ";
+  const std::string existing = !existed ? ""
+                               : mode == udb_table_mode::overwrite ? "replaced the existing table; "
+                                                                   : "added to the existing table; " + renamed;
   if (only_definitions) {
     end_table(name, existing + "definition only");
     return table_outcome::converted;
@@ -244,21 +254,6 @@ quarto_convertor::table_outcome quarto_convertor::convert_table(ora_tn_validator
   end_table(name, outcome);
   target.reset();  // the target table goes before the dump table
   return counts.complete ? table_outcome::converted : table_outcome::failed;
-}
-
-void quarto_convertor::report_columns_left_out(const std::u16string& name, const udb_recordset& dump_table,
-                                               const udb_recordset& target) {
-  // Rows appended to a table that lacks some of the dump's columns arrive
-  // without those values: said once per column, and counted.
-  if (target.schema.empty()) return;
-  error_handler& handler = error_handler::instance();
-  for (const auto& column : dump_table.schema) {
-    if (!column || target.schema.find_field(column->name)) continue;
-    handler.set_context(name);
-    handler.handle(tk_exception(u"column " + column->name +
-                                    u" is not in the existing table: its values are not stored", tk_level::recoverable),
-                   false);
-  }
 }
 
 void quarto_convertor::drop_existing(const std::u16string& target_name) {

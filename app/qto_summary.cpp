@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 bool qto_run_summary::lost() const {
-  return reports > 0 || tables_failed > 0 || rows_rejected > 0 || statements_failed > 0 ||
+  return reports > 0 || tables_failed > 0 || tables_short > 0 || rows_rejected > 0 || statements_failed > 0 ||
          statements_left_out > 0 || !stopped.empty();
 }
 
@@ -19,14 +19,22 @@ std::string qto_elapsed_text(double seconds) {
 
 std::vector<std::string> qto_summary_lines(const qto_run_summary& s) {
   std::vector<std::string> lines;
-  lines.push_back(fmt::format("Tables: {} converted, {} failed, {} skipped", s.tables_converted, s.tables_failed,
-                              s.tables_skipped));
+  std::string tables = fmt::format("Tables: {} converted, {} failed, {} skipped", s.tables_converted,
+                                   s.tables_failed, s.tables_skipped);
+  if (s.tables_short > 0) tables += fmt::format(" ({} holding fewer rows than the dump)", s.tables_short);
+  lines.push_back(tables);
   lines.push_back(fmt::format("Rows: {} stored, {} rejected", s.rows_stored, s.rows_rejected));
   lines.push_back(fmt::format("Statements: {} run, {} failed, {} left out", s.statements_run, s.statements_failed,
                               s.statements_left_out));
   lines.push_back(fmt::format("Time: {}; destination: {}", qto_elapsed_text(s.elapsed_seconds), s.destination));
   if (!s.stopped.empty()) lines.push_back("The run stopped early: " + s.stopped);
-  if (!s.lost())
+  if (s.nothing_selected && !s.lost())
+    lines.push_back("Result: no table was selected, so nothing was converted.");
+  else if (!s.lost() && s.tables_skipped > 0)
+    lines.push_back(fmt::format("Result: everything converted arrived; {} left as {} in the target (skip mode).",
+                                s.tables_skipped == 1 ? "1 table was" : std::to_string(s.tables_skipped) + " tables were",
+                                s.tables_skipped == 1 ? "it was" : "they were"));
+  else if (!s.lost())
     lines.push_back("Result: everything the dump held arrived.");
   else
     lines.push_back(fmt::format("Result: not everything arrived ({} {} reported).", s.reports,

@@ -14,6 +14,8 @@ struct qto_run_summary {
   int tables_converted = 0;
   int tables_failed = 0;   // not created, not found in the dump, or read only in part
   int tables_skipped = 0;  // existed in the target in skip mode (as asked)
+  int tables_short = 0;    // of those skipped, the ones holding fewer rows than the dump
+  bool nothing_selected = false;  // the table list was empty: nothing to convert
   std::int64_t rows_stored = 0;
   std::int64_t rows_rejected = 0;
   int statements_run = 0;
@@ -29,7 +31,9 @@ struct qto_run_summary {
 };
 
 // The summary's lines (each without a line end): the counts, the time and
-// the destination, and the outcome.
+// the destination, and the outcome. The outcome claims that everything the
+// dump held arrived only when every table was converted whole: a table left
+// as it was in skip mode is named as such.
 std::vector<std::string> qto_summary_lines(const qto_run_summary& s);
 // The lines joined, each followed by a line end.
 std::string qto_summary_text(const qto_run_summary& s);

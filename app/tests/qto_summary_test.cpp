@@ -15,12 +15,20 @@ TEST(qto_summary, a_clean_run_and_a_run_with_losses) {
   s.elapsed_seconds = 0.42;
   s.destination = "/data/t.db";
   EXPECT_FALSE(s.lost());
+  // A skipped table is left as it was: the result does not claim that the
+  // dump's rows arrived.
   EXPECT_EQ(qto_summary_text(s),
             "Tables: 3 converted, 0 failed, 1 skipped\n"
             "Rows: 23 stored, 0 rejected\n"
             "Statements: 2 run, 0 failed, 0 left out\n"
             "Time: 0.4 s; destination: /data/t.db\n"
-            "Result: everything the dump held arrived.\n");
+            "Result: everything converted arrived; 1 table was left as it was in the target (skip mode).\n");
+  qto_run_summary all = s;
+  all.tables_skipped = 0;
+  EXPECT_EQ(qto_summary_lines(all).back(), "Result: everything the dump held arrived.");
+  all.tables_skipped = 2;
+  EXPECT_EQ(qto_summary_lines(all).back(),
+            "Result: everything converted arrived; 2 tables were left as they were in the target (skip mode).");
   const struct {
     const char* what;
     void (*change)(qto_run_summary&);
@@ -31,6 +39,7 @@ TEST(qto_summary, a_clean_run_and_a_run_with_losses) {
       {"a failed statement", [](qto_run_summary& x) { x.statements_failed = 1; }},
       {"a statement left out", [](qto_run_summary& x) { x.statements_left_out = 1; }},
       {"an early stop", [](qto_run_summary& x) { x.stopped = "the target cannot take more"; }},
+      {"a skipped table short of the dump's rows", [](qto_run_summary& x) { x.tables_short = 1; }},
   };
   for (const auto& l : losses) {
     qto_run_summary lost = s;
@@ -43,6 +52,20 @@ TEST(qto_summary, a_clean_run_and_a_run_with_losses) {
   ASSERT_EQ(lines.size(), 6u);
   EXPECT_EQ(lines[4], "The run stopped early: the target cannot take more: ORA-01157");
   EXPECT_EQ(lines[5], "Result: not everything arrived (2 problems reported).");
+}
+
+TEST(qto_summary, a_skipped_table_short_of_rows_is_counted_and_an_empty_selection_is_said) {
+  qto_run_summary s;
+  s.tables_skipped = 2;
+  s.tables_short = 1;
+  s.reports = 1;
+  const auto lines = qto_summary_lines(s);
+  EXPECT_EQ(lines.front(), "Tables: 0 converted, 0 failed, 2 skipped (1 holding fewer rows than the dump)");
+  EXPECT_EQ(lines.back(), "Result: not everything arrived (1 problem reported).");
+  qto_run_summary none;
+  none.nothing_selected = true;
+  EXPECT_FALSE(none.lost());
+  EXPECT_EQ(qto_summary_lines(none).back(), "Result: no table was selected, so nothing was converted.");
 }
 
 TEST(qto_summary, elapsed_time_reads_naturally_at_every_length) {

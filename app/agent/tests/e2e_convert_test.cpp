@@ -60,7 +60,7 @@ TEST_F(agent_e2e, a_second_run_overwrites_merges_or_skips_an_existing_table_by_m
     int status;          // merging repeats the keys of DEPT and EMP: rows rejected
   } cases[] = {{"0", 5, "Converting table SALGRADE (replaced the existing table; 5 rows stored)\n", 0},
                {"1", 10, "Converting table SALGRADE (added to the existing table; 5 rows stored)\n", 2},
-               {"2", 5, "Converting table SALGRADE (skipped: it exists in the target)\n", 0},
+               {"2", 5, "Converting table SALGRADE (skipped: it exists in the target, holding 5 rows; the dump holds 5)\n", 0},
                {"3", 10, "Converting table SALGRADE (added to the existing table; 5 rows stored)\n", 2}};
   for (const auto& format : formats) {
     const std::string source = dump({"--preset=sample", format});
