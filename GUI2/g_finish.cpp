@@ -52,12 +52,14 @@ gui_finish_page::gui_finish_page(QString success_text, QString failure_text, QWi
   column_->addWidget(log_, 1);
 }
 
-void gui_finish_page::set_run_outcome(const std::vector<std::string>& summary_lines, bool lost) {
+void gui_finish_page::set_run_outcome(const std::vector<std::string>& summary_lines, bool lost,
+                                      bool selected_nothing) {
   QStringList lines;
   for (const std::string& line : summary_lines) lines << QString::fromStdString(line);
   summary_->setText(lines.join(QLatin1Char('\n')));
   summary_->setVisible(!lines.isEmpty());
   run_lost_ = lost;
+  run_selected_nothing_ = selected_nothing;
 }
 
 bool gui_finish_page::page_init() {
@@ -68,7 +70,10 @@ bool gui_finish_page::page_init() {
   const std::vector<std::string> errors = shell().errors();
   if (errors.empty() && !run_lost_) {
     tk_trace(2, "Display success-message");
-    outcome_->setText(success_text_);
+    // Nothing converted is no success to report.
+    outcome_->setText(run_selected_nothing_ ? tr("No table was selected, so nothing was converted.\n\n"
+                                                 "Click 'Finish' to exit the wizard.")
+                                            : success_text_);
     log_->hide();
     return true;
   }

@@ -4,9 +4,10 @@
 // web page and "&Load Settings...", which loads a profile into the
 // convertor C (C::load_profile_file) so that the following pages show it.
 // gui_finish_page: the outcome (success text, or the failure text and the
-// shell's error list), the run's summary when there is one, and disables
-// Cancel and Help. gui_finish_page_t<C> takes the summary from the convertor
-// (C::run_summary_lines, C::run_lost) and adds "&Save Settings...", which
+// shell's error list, or that no table was selected), the run's summary
+// when there is one, and disables Cancel and Help. gui_finish_page_t<C>
+// takes the summary from the convertor (C::run_summary_lines, C::run_lost,
+// C::run_selected_nothing) and adds "&Save Settings...", which
 // writes the settings as a profile (C::store_profile_file). GUI thread only; C must outlive the pages.
 #pragma once
 
@@ -99,14 +100,16 @@ class gui_finish_page : public wizard_page {
 
  protected:
   // The run's summary lines, and whether it lost anything (then the
-  // failure text is shown even with an empty error list).
-  void set_run_outcome(const std::vector<std::string>& summary_lines, bool lost);
+  // failure text is shown even with an empty error list) or had no table
+  // to convert (then that is said in place of the success text).
+  void set_run_outcome(const std::vector<std::string>& summary_lines, bool lost, bool selected_nothing = false);
 
   QVBoxLayout* column_;
   QLabel* title_;
   QLabel* outcome_;
   QLabel* summary_;
   bool run_lost_ = false;
+  bool run_selected_nothing_ = false;
   QPlainTextEdit* log_;
   QString success_text_;
   QString failure_text_;
@@ -127,7 +130,7 @@ class gui_finish_page_t : public gui_finish_page {
   QString profile_extension = QStringLiteral("*");
 
   bool page_init() override {
-    set_run_outcome(convertor_.run_summary_lines(), convertor_.run_lost());
+    set_run_outcome(convertor_.run_summary_lines(), convertor_.run_lost(), convertor_.run_selected_nothing());
     return gui_finish_page::page_init();
   }
 

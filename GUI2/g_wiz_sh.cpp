@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QTextBrowser>
 #include <QThread>
@@ -60,6 +61,9 @@ bool wizard_shell::is_initialized() {
 }
 
 void wizard_shell::add_page(wizard_page* page) {
+  // Return goes Next (or Finish) on every page: a page's own push button
+  // takes it only when clicked or pressed with the space bar.
+  for (QPushButton* own : page->findChildren<QPushButton*>()) own->setAutoDefault(false);
   setPage(page->page_id(), page);
   order_.push_back(page->page_id());
   connect(page, &QWizardPage::completeChanged, this, &wizard_shell::apply_buttons);

@@ -72,6 +72,8 @@ class wizard_shell : public QWizard, public tk_front_end {
   void stop_timer();
   bool timer_running() const { return timer_running_.load(); }
   std::vector<std::string> errors() const { return errors_.entries(); }
+  // Forgets the errors of earlier attempts (a new dump was chosen).
+  void clear_errors() { errors_.clear(); }
 
   // Runs a dialog modally; shutdown() closes it with `close_result`.
   int run_dialog(QDialog& dialog, int close_result);

@@ -48,7 +48,7 @@ sel_file_page::sel_file_page(wiz_convertor& convertor, QWidget* parent)
     grid->addWidget(browse, row * 2 + 1, 1);
     return std::pair{edit, browse};
   };
-  auto [source, browse_source] = add_file_row(0, tr("&Oracle dump file:"), "source", "browse_source");
+  auto [source, browse_source] = add_file_row(0, tr("Oracle &dump file:"), "source", "browse_source");
   auto [log_file, browse_log] = add_file_row(1, tr("&Logfile (leave blank to disable logging):"), "log_file",
                                              "browse_log");
   source_ = source;
@@ -125,6 +125,9 @@ int sel_file_page::on_next() {
       shell().error(tr("Source file does not exist.\nPlease verify the correct path was given."));
       return -1;
     }
+    // A new attempt: the finish page lists its problems only, not those of
+    // files tried and left before.
+    shell().clear_errors();
     return 0;
   } catch (const tk_exception& e) {
     shell().error(QString::fromStdString(e.what()));

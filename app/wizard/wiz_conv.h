@@ -70,4 +70,6 @@ class wiz_convertor {
   // ended, and whether it lost anything. GUI thread, after the run.
   virtual std::vector<std::string> run_summary_lines() const = 0;
   virtual bool run_lost() const = 0;
+  // The last run had no table to convert (none was selected).
+  virtual bool run_selected_nothing() const = 0;
 };

@@ -16,3 +16,7 @@ std::vector<std::string> wiz_quarto::run_summary_lines() const {
 }
 
 bool wiz_quarto::run_lost() const { return convertor_.run_started() && convertor_.run_summary().lost(); }
+
+bool wiz_quarto::run_selected_nothing() const {
+  return convertor_.run_started() && convertor_.run_summary().nothing_selected;
+}

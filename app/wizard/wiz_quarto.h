@@ -33,6 +33,7 @@ class wiz_quarto : public wiz_convertor {
   std::string profile_error() const override { return convertor_.profile_error(); }
   std::vector<std::string> run_summary_lines() const override;
   bool run_lost() const override;
+  bool run_selected_nothing() const override;
 
  private:
   quarto_convertor convertor_;

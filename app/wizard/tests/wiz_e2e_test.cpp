@@ -215,11 +215,43 @@ TEST_F(wizard_end_to_end, a_dump_that_cannot_be_read_returns_to_the_dump_file_pa
   ASSERT_TRUE(wait_for([&] { return sh.currentId() == sel_file_page_id && sh.visitedIds().size() == 3 && !answers.seen.isEmpty(); }))
       << sh.currentId();
   EXPECT_TRUE(answers.seen.last().startsWith("Tessaly 1.3 Error|")) << answers.seen.last().toStdString();
-  // The page stays usable: a good dump goes on.
+  ASSERT_FALSE(sh.errors().empty());
+  // The page stays usable: a good dump goes on, and the finish page lists
+  // the problems of this attempt only: none.
   type(sh.currentPage(), "source", make_dump("--preset=sample"));
   sh.next();
   ASSERT_TRUE(wait_for([&] { return sh.currentId() == sel_tables_page_id; }));
+  button(sh.currentPage(), "add_all")->click();
+  sh.next();
+  ASSERT_TRUE(wait_for([&] { return sh.currentId() == g_finish_page_id; })) << answers.seen.join("\n").toStdString();
+  EXPECT_TRUE(sh.errors().empty()) << sh.errors().front();
+  const std::string outcome = sh.currentPage()->findChild<QLabel*>("outcome")->text().toStdString();
+  EXPECT_TRUE(outcome.starts_with("Wizard has converted")) << outcome;
   wizard.shell().shutdown();
+}
+
+TEST_F(wizard_end_to_end, a_profile_without_tables_converts_nothing_and_says_no_table_was_selected) {
+  const std::string dump = make_dump("--preset=sample");
+  const std::string db = dir_ + "/nothing.db";
+  const std::string profile = dir_ + "/nothing.qrto";
+  write_profile(profile, dump, db, 0, {});
+  modal_watcher answers;
+  {
+    wiz_quarto conv;
+    ASSERT_TRUE(conv.load_profile_file(qto_profile_argument(profile.c_str())));
+    qto_wizard wizard(conv, true);
+    wizard.connect_now();
+    wizard_shell& sh = wizard.shell();
+    sh.show();
+    ASSERT_TRUE(wait_for([&] { return sh.currentId() == g_finish_page_id; })) << answers.seen.join("\n").toStdString();
+    const std::string outcome = sh.currentPage()->findChild<QLabel*>("outcome")->text().toStdString();
+    EXPECT_TRUE(outcome.starts_with("No table was selected, so nothing was converted.")) << outcome;
+    const std::string summary = sh.currentPage()->findChild<QLabel*>("summary")->text().toStdString();
+    EXPECT_TRUE(summary.starts_with("Tables: 0 converted, 0 failed, 0 skipped\n")) << summary;
+    EXPECT_TRUE(summary.ends_with("Result: no table was selected, so nothing was converted.")) << summary;
+    EXPECT_EQ(summary.find("everything"), std::string::npos) << summary;
+  }
+  EXPECT_TRUE(row_counts(db).empty());
 }
 
 }  // namespace

@@ -18,6 +18,9 @@ void fake_convertor::connect(const std::u16string& service) {
 void fake_convertor::opener_work::operator()() {
   tk_front_end::instance().start_timer(200);
   owner.reads++;
+  if (owner.read_reports_error && owner.read_result == -1)
+    error_handler::instance().handle(tk_exception(std::string("The file is not an Oracle dump."), tk_level::ends_operation),
+                                     true);
   owner.progress_ = owner.read_result;
 }
 

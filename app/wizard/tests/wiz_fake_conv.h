@@ -16,6 +16,7 @@ class fake_convertor : public wiz_convertor {
 
   // What the workers do.
   int read_result = 100;              // the reader's percent after a read
+  bool read_reports_error = false;    // a failed read reports its reason first, as the reader does
   bool run_reports_error = false;     // a level-0 error before the tables
   bool run_until_stopped = false;     // works until asked to stop
   bool run_until_released = false;    // works until `release` is set
@@ -24,6 +25,7 @@ class fake_convertor : public wiz_convertor {
   std::vector<std::u16string> tables = {u"DEPT", u"EMP"};
   std::vector<std::string> summary_lines;  // the run's summary
   bool lost = false;                       // the run lost something
+  bool selected_nothing = false;           // the run had no table to convert
 
   // What they did.
   std::atomic<int> reads{0};
@@ -51,6 +53,7 @@ class fake_convertor : public wiz_convertor {
   std::string profile_error() const override { return "Cannot write the profile."; }
   std::vector<std::string> run_summary_lines() const override { return summary_lines; }
   bool run_lost() const override { return lost; }
+  bool run_selected_nothing() const override { return selected_nothing; }
 
  private:
   struct opener_work : tk_thread_functor {

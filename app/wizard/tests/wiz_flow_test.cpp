@@ -8,10 +8,13 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QPlainTextEdit>
+#include <QKeySequence>
+#include <QTest>
 #include <QThread>
 
 #include <fstream>
 #include <functional>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -298,4 +301,87 @@ TEST_F(wizard_flow, the_finish_page_shows_the_runs_summary_and_a_loss_even_witho
     EXPECT_FALSE(page()->findChild<QPlainTextEdit*>("errors")->isVisible());
     wizard_.reset();
   }
+}
+
+TEST_F(wizard_flow, the_finish_page_lists_this_attempts_problems_not_those_of_a_file_left_before) {
+  modal_watcher answers;  // the read's error box: OK
+  conv_.read_result = -1;
+  conv_.read_reports_error = true;
+  start();
+  ASSERT_NO_FATAL_FAILURE(read_dump());
+  ASSERT_TRUE(at(sel_file_page_id));
+  ASSERT_EQ(shell().errors(), std::vector<std::string>{"The file is not an Oracle dump."});
+  // Another file, read and converted whole.
+  conv_.read_result = 100;
+  shell().next();
+  ASSERT_TRUE(at(sel_tables_page_id));
+  button(page(), "add_all")->click();
+  shell().next();
+  ASSERT_TRUE(at(g_finish_page_id));
+  EXPECT_TRUE(shell().errors().empty());
+  EXPECT_TRUE(page()->findChild<QLabel*>("outcome")->text().startsWith(QLatin1String("Wizard has converted")));
+  EXPECT_FALSE(page()->findChild<QPlainTextEdit*>("errors")->isVisible());
+}
+
+TEST_F(wizard_flow, a_run_with_no_table_selected_says_so_and_claims_no_success) {
+  modal_watcher answers;  // "There are no tables selected. Continue anyway?": answered Yes below
+  answers.answer = [](QWidget* w) {
+    auto* box = qobject_cast<QMessageBox*>(w);
+    if (!box || box->icon() != QMessageBox::Question) return false;
+    box->button(QMessageBox::Yes)->click();
+    return true;
+  };
+  conv_.selected_nothing = true;
+  conv_.summary_lines = {"Tables: 0 converted, 0 failed, 0 skipped",
+                         "Result: no table was selected, so nothing was converted."};
+  start();
+  ASSERT_NO_FATAL_FAILURE(read_dump());
+  ASSERT_TRUE(at(sel_tables_page_id));
+  shell().next();
+  ASSERT_TRUE(at(g_finish_page_id));
+  const QString outcome = page()->findChild<QLabel*>("outcome")->text();
+  EXPECT_TRUE(outcome.startsWith(QLatin1String("No table was selected, so nothing was converted."))) << outcome.toStdString();
+  EXPECT_FALSE(outcome.contains(QLatin1String("successfully")));
+}
+
+// Every page's access keys, the wizard's own buttons' included.
+TEST_F(wizard_flow, every_access_key_is_unique_on_its_page) {
+  start();
+  QStringList shared;
+  for (QWizard::WizardButton b : {QWizard::BackButton, QWizard::NextButton, QWizard::FinishButton,
+                                  QWizard::CancelButton, QWizard::HelpButton})
+    shared << shell().buttonText(b);
+  for (int id : shell().pageIds()) {
+    QWizardPage* p = shell().page(id);
+    QStringList texts = shared;
+    for (const QLabel* label : p->findChildren<QLabel*>())
+      if (label->buddy()) texts << label->text();
+    for (const QAbstractButton* b : p->findChildren<QAbstractButton*>()) texts << b->text();
+    std::map<QString, QString> owner;  // key -> text
+    for (const QString& text : texts) {
+      const QKeySequence key = QKeySequence::mnemonic(text);
+      if (key.isEmpty()) continue;
+      const auto [at, fresh] = owner.emplace(key.toString(), text);
+      EXPECT_TRUE(fresh) << "page " << id << ": " << key.toString().toStdString() << " belongs to \""
+                         << at->second.toStdString() << "\" and \"" << text.toStdString() << "\"";
+    }
+  }
+}
+
+TEST_F(wizard_flow, return_goes_next_on_every_page_whatever_push_button_has_the_focus) {
+  modal_watcher answers;
+  start();
+  // No page's own push button takes Return from the sheet's default button.
+  for (int id : shell().pageIds())
+    for (const QPushButton* own : shell().page(id)->findChildren<QPushButton*>())
+      EXPECT_FALSE(own->autoDefault()) << "page " << id << ": " << own->text().toStdString();
+  // On the welcome page with "Load Settings..." focused, Return goes on to
+  // the connection page and opens no file dialog.
+  auto* load = page()->findChild<QPushButton*>(QStringLiteral("load"));
+  ASSERT_TRUE(load);
+  load->setFocus();
+  QTest::keyClick(load, Qt::Key_Return);
+  EXPECT_TRUE(at(ora_settings_page_id, 5000)) << "on page " << shell().currentId();
+  EXPECT_TRUE(answers.seen.isEmpty()) << answers.seen.join("\n").toStdString();
+  EXPECT_TRUE(qobject_cast<QPushButton*>(shell().button(QWizard::NextButton))->isDefault());
 }
