@@ -2,6 +2,8 @@
 # The demonstration: writes a sample classic dump and a sample Data Pump dump
 # with the test generator, converts each into the embedded database with
 # qrtoagent, and prints the tables and row counts read back with sqlite3.
+# Everything it writes goes to BUILD_DIR/demo/, emptied first, which also
+# receives expdat.dmp, the dump the README's quick start converts.
 #
 #   scripts/demo.sh [BUILD_DIR]     (default: build)
 set -eu
@@ -10,12 +12,14 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-"$root/build"}
 dumpgen="$build/bin/dumpgen"
 agent="$build/bin/qrtoagent"
-work=$(mktemp -d "${TMPDIR:-/tmp}/tessaly-demo.XXXXXX")
+work="$build/demo"
 
 for tool in "$dumpgen" "$agent"; do
   [ -x "$tool" ] || { echo "demo: $tool is not built" >&2; exit 1; }
 done
 command -v sqlite3 >/dev/null || { echo "demo: the sqlite3 shell is not installed" >&2; exit 1; }
+rm -rf "$work"
+mkdir -p "$work"
 
 # The demo's own settings: the embedded engine, whatever the user's say.
 export XDG_CONFIG_HOME="$work/config"
@@ -62,4 +66,6 @@ convert() {  # label format
 
 convert classic classic
 convert datapump datapump
-echo "The dumps and databases are in $work"
+# The quick start's dump: DEPT, EMP, BONUS and SALGRADE, which arrive whole.
+"$dumpgen" --preset=sample --out="$work/expdat.dmp" >/dev/null
+echo "The dumps and databases are in $work; the quick start converts $work/expdat.dmp"
