@@ -71,7 +71,7 @@ bool gui_finish_page::page_init() {
   if (errors.empty() && !run_lost_) {
     tk_trace(2, "Display success-message");
     // Nothing converted is no success to report.
-    outcome_->setText(run_selected_nothing_ ? tr("No table was selected, so nothing was converted.\n\n"
+    outcome_->setText(run_selected_nothing_ ? tr("No table was selected, so no table was converted.\n\n"
                                                  "Click 'Finish' to exit the wizard.")
                                             : success_text_);
     log_->hide();

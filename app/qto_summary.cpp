@@ -29,7 +29,7 @@ std::vector<std::string> qto_summary_lines(const qto_run_summary& s) {
   lines.push_back(fmt::format("Time: {}; destination: {}", qto_elapsed_text(s.elapsed_seconds), s.destination));
   if (!s.stopped.empty()) lines.push_back("The run stopped early: " + s.stopped);
   if (s.nothing_selected && !s.lost())
-    lines.push_back("Result: no table was selected, so nothing was converted.");
+    lines.push_back("Result: no table was selected, so no table was converted.");
   else if (!s.lost() && s.tables_skipped > 0)
     lines.push_back(fmt::format("Result: everything converted arrived; {} left as {} in the target (skip mode).",
                                 s.tables_skipped == 1 ? "1 table was" : std::to_string(s.tables_skipped) + " tables were",

@@ -65,7 +65,7 @@ TEST(qto_summary, a_skipped_table_short_of_rows_is_counted_and_an_empty_selectio
   qto_run_summary none;
   none.nothing_selected = true;
   EXPECT_FALSE(none.lost());
-  EXPECT_EQ(qto_summary_lines(none).back(), "Result: no table was selected, so nothing was converted.");
+  EXPECT_EQ(qto_summary_lines(none).back(), "Result: no table was selected, so no table was converted.");
 }
 
 TEST(qto_summary, elapsed_time_reads_naturally_at_every_length) {

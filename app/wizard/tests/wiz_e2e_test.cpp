@@ -245,10 +245,10 @@ TEST_F(wizard_end_to_end, a_profile_without_tables_converts_nothing_and_says_no_
     sh.show();
     ASSERT_TRUE(wait_for([&] { return sh.currentId() == g_finish_page_id; })) << answers.seen.join("\n").toStdString();
     const std::string outcome = sh.currentPage()->findChild<QLabel*>("outcome")->text().toStdString();
-    EXPECT_TRUE(outcome.starts_with("No table was selected, so nothing was converted.")) << outcome;
+    EXPECT_TRUE(outcome.starts_with("No table was selected, so no table was converted.")) << outcome;
     const std::string summary = sh.currentPage()->findChild<QLabel*>("summary")->text().toStdString();
     EXPECT_TRUE(summary.starts_with("Tables: 0 converted, 0 failed, 0 skipped\n")) << summary;
-    EXPECT_TRUE(summary.ends_with("Result: no table was selected, so nothing was converted.")) << summary;
+    EXPECT_TRUE(summary.ends_with("Result: no table was selected, so no table was converted.")) << summary;
     EXPECT_EQ(summary.find("everything"), std::string::npos) << summary;
   }
   EXPECT_TRUE(row_counts(db).empty());

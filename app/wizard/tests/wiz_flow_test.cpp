@@ -333,14 +333,14 @@ TEST_F(wizard_flow, a_run_with_no_table_selected_says_so_and_claims_no_success) 
   };
   conv_.selected_nothing = true;
   conv_.summary_lines = {"Tables: 0 converted, 0 failed, 0 skipped",
-                         "Result: no table was selected, so nothing was converted."};
+                         "Result: no table was selected, so no table was converted."};
   start();
   ASSERT_NO_FATAL_FAILURE(read_dump());
   ASSERT_TRUE(at(sel_tables_page_id));
   shell().next();
   ASSERT_TRUE(at(g_finish_page_id));
   const QString outcome = page()->findChild<QLabel*>("outcome")->text();
-  EXPECT_TRUE(outcome.startsWith(QLatin1String("No table was selected, so nothing was converted."))) << outcome.toStdString();
+  EXPECT_TRUE(outcome.startsWith(QLatin1String("No table was selected, so no table was converted."))) << outcome.toStdString();
   EXPECT_FALSE(outcome.contains(QLatin1String("successfully")));
 }
 
