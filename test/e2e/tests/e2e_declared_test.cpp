@@ -160,8 +160,8 @@ TEST(declared_columns, oracle_spelt_zoned_timestamps_and_intervals_arrive) {
     for (const auto& [name, type] : types)
       EXPECT_NE(std::find(declared.begin(), declared.end(), name + " " + type), declared.end()) << name;
     EXPECT_EQ(rows_of(target, "SELECT TSTZ, IYM, IDS FROM ALL_TYPES ORDER BY ID"),
-              (std::vector<std::string>{"2000-02-29 12:30:45.500000 +05:30|+99-11|+99 23:59:59.999999",
-                                        "2007-10-03 13:54:22.000000 -06:00|-01-02|-03 04:05:06.700000"}));
+              (std::vector<std::string>{"2000-02-29 12:30:45.500000 +05:30|+99-11|+99 23:59:59.999999000",
+                                        "2007-10-03 13:54:22.000000 -06:00|-01-02|-03 04:05:06.700000000"}));
   }
 }
 
