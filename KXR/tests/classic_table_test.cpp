@@ -160,6 +160,33 @@ TEST(classic_table, oracle_spelt_zoned_timestamp_keeps_its_offset) {
   EXPECT_EQ((*record)[1]->to_string(), "+03 00:00:01.000000000");
 }
 
+// A zoned value that names a region (its zone bytes flagged) arrives as its
+// UTC time: classic dumps say so as Data Pump dumps do, once per column.
+TEST(classic_table, zoned_value_naming_a_region_is_reported) {
+  kexo_reader reader;
+  dump d({.version = 7});
+  d.line("TABLE \"T\"").line("CREATE TABLE \"T\" (\"Z\" TIMESTAMP (6) WITH TIME ZONE)  PCTFREE 10");
+  d.line("INSERT INTO \"T\" (\"Z\") VALUES (:1)").description({{181, 13}});
+  const std::string region("\x78\x6b\x0a\x03\x14\x37\x17\x00\x00\x00\x00\x85\x64", 13);
+  d.row({region}).row({region});
+  d.end_of_rows().raw("\n").line("EXIT");
+  std::unique_ptr<kexo_file> file;
+  auto [t, reports, said] = open_reporting([&] { return open_t(d.bytes(), file); });
+  ASSERT_TRUE(t);
+  int rows = 0;
+  auto [ignored, read_reports, read_said] = open_reporting([&] {
+    for (t->reset(); !t->is_eof(); t->next()) {
+      EXPECT_EQ((*t->get_item())[0]->to_string(), "2007-10-03 19:54:22 +00:00");
+      ++rows;
+    }
+    return std::unique_ptr<udb_recordset>();
+  });
+  EXPECT_EQ(rows, 2);
+  EXPECT_EQ(read_reports, 1) << read_said;
+  EXPECT_NE(read_said.find("Column \"Z\": the TIMESTAMP WITH TIME ZONE value at byte offset "), std::string::npos)
+      << read_said;
+}
+
 TEST(classic_table, column_list_rules) {
   kexo_reader reader;
   std::unique_ptr<kexo_file> file;
