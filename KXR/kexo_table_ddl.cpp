@@ -82,7 +82,7 @@ std::string full_type_text(const std::vector<std::string>& words, std::size_t* u
     if (next == words.size()) break;
     const std::string& word = words[next];
     // The sizes belong to the word before them, unless that word already has its own.
-    if (word.front() == '(' && text.back() != ')') {
+    if (word.front() == '(' && !text.empty() && text.back() != ')') {
       text += word;
     } else if (datetime && continues_datetime_type(word)) {
       text += ' ';
