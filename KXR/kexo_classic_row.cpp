@@ -213,6 +213,7 @@ bool kexo_reader_th::is_continued(kexo_row_cursor& row, std::uint32_t n) {
 // A decoded value; one that cannot be decoded is noted and left empty.
 inline void kexo_reader_th::decode_plain_value(const field_column& field, const kexo_byte_view& bytes, ole_variant* out) {
   try {
+    if (field.encoding == kexo_value_encoding::timestamp_tz) return decode_zoned_value(*field.column, bytes, out);
     kexo_decode_value_into(field.encoding, field.column->vartype, bytes, *m_charset, out);
   } catch (const tk_exception& e) {
     if (kexo_is_frame_error(e) || e.level != tk_level::recoverable) throw;

@@ -144,16 +144,7 @@ void kexo_pump_reader_th::decode_inline(kexo_stream& stream, const t_orcale_ftd&
   try {
     if (encoding != kexo_value_encoding::timestamp_tz)
       return kexo_decode_value_into(encoding, column.vartype, bytes, charset(), out);
-    bool zone_lost = false;
-    *out = kexo_timestamp_tz_value(bytes, &zone_lost);
-    if (zone_lost && !column.zone_loss_reported) {
-      column.zone_loss_reported = true;
-      tk_exception loss(fmt::format("Column \"{}\": the TIMESTAMP WITH TIME ZONE value at byte offset {} names a "
-                                    "time zone region, which the reader cannot turn into an offset; such values of "
-                                    "this column arrive as their UTC time (+00:00)",
-                                    port::utf16_to_utf8(column.name), origin), tk_level::recoverable);
-      if (auto* handler = error_handler::instance_or_null()) handler->handle(loss, false);
-    }
+    decode_zoned_value(column, bytes, out);
   } catch (const tk_exception& e) {
     if (!row.bad_value) {
       row.bad_value = tk_exception(fmt::format("Can't read the value of column \"{}\" at byte offset {}: {}; the "

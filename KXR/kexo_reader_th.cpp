@@ -10,7 +10,9 @@
 #include "KXR/kexo_pump_reader_th.h"
 #include "KXR/kexo_row_errors.h"
 #include "KXR/kexo_values.h"
+#include "TK/tk_errh.h"
 #include "TK/tk_log.h"
+#include "port/sys/codepage.h"
 
 std::unique_ptr<kexo_reader_th> kexo_reader_th::create(int version, const std::string& version_line) {
   tk_trace(2, "kexo_reader_th::create({})", version);
@@ -115,5 +117,18 @@ void kexo_reader_th::read_value_into(const t_orcale_ftd& column, kexo_value_enco
     skip_bytes(stream, n);
     return out->set_empty();
   }
+  if (encoding == kexo_value_encoding::timestamp_tz) return decode_zoned_value(column, value_bytes(stream, n), out);
   kexo_decode_value_into(encoding, column.vartype, value_bytes(stream, n), *m_charset, out);
+}
+
+void kexo_reader_th::decode_zoned_value(const t_orcale_ftd& column, const kexo_byte_view& bytes, ole_variant* out) {
+  bool zone_lost = false;
+  *out = kexo_timestamp_tz_value(bytes, &zone_lost);
+  if (!zone_lost || column.zone_loss_reported) return;
+  column.zone_loss_reported = true;
+  tk_exception loss(fmt::format("Column \"{}\": the TIMESTAMP WITH TIME ZONE value at byte offset {} names a "
+                                "time zone region, which the reader cannot turn into an offset; such values of "
+                                "this column arrive as their UTC time (+00:00)",
+                                port::utf16_to_utf8(column.name), bytes.origin()), tk_level::recoverable);
+  if (auto* handler = error_handler::instance_or_null()) handler->handle(loss, false);
 }

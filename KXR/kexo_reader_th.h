@@ -155,6 +155,9 @@ class kexo_reader_th {
   // The same for the column's encoding worked out before.
   void read_value_into(const t_orcale_ftd& column, kexo_value_encoding encoding, kexo_stream& stream,
                        std::uint32_t n, ole_variant* out);
+  // A TIMESTAMP WITH TIME ZONE value: its local time and offset. A value
+  // that names a zone region arrives as its UTC time, told once per column.
+  void decode_zoned_value(const t_orcale_ftd& column, const kexo_byte_view& bytes, ole_variant* out);
   // The same by value type and oratype alone (charset id and type code 0).
   ole_variant get_ole_value(VARTYPE vt, int oratype, kexo_stream& stream, std::uint32_t n,
                             std::uint16_t charset_id);

@@ -66,16 +66,32 @@ bool continues_datetime_type(std::string_view word) {
   return false;
 }
 
-// The column's type as the definition writes it, over as many words as it
-// takes; *used is the count of words it took from words[1] on.
+// The column's type over as many words as it takes, in one spelling
+// whatever the blanks: Oracle writes a blank (or several) before a
+// parenthesis, "TIMESTAMP (6) WITH TIME ZONE", "INTERVAL DAY (2) TO
+// SECOND (0)", and the writer is handed "TIMESTAMP(6) WITH TIME ZONE", as a
+// Data Pump dump names it. *used is the count of words it took from
+// words[1] on (empty words between blanks included).
 std::string full_type_text(const std::vector<std::string>& words, std::size_t* used) {
   std::string text = words[1];
   *used = 1;
-  if (!starts_with_nocase(text, "TIMESTAMP") && !starts_with_nocase(text, "INTERVAL")) return text;
-  while (1 + *used < words.size() && continues_datetime_type(words[1 + *used])) {
-    text += ' ';
-    text += words[1 + *used];
-    ++*used;
+  const bool datetime = starts_with_nocase(text, "TIMESTAMP") || starts_with_nocase(text, "INTERVAL");
+  for (std::size_t i = 2; i < words.size(); ++i) {
+    std::size_t next = i;
+    while (next < words.size() && words[next].empty()) ++next;  // runs of blanks
+    if (next == words.size()) break;
+    const std::string& word = words[next];
+    // The sizes belong to the word before them, unless that word already has its own.
+    if (word.front() == '(' && !text.empty() && text.back() != ')') {
+      text += word;
+    } else if (datetime && continues_datetime_type(word)) {
+      text += ' ';
+      text += word;
+    } else {
+      break;
+    }
+    *used = next;
+    i = next;
   }
   return text;
 }
@@ -289,7 +305,7 @@ bool kexo_table::add_field(std::string_view raw_piece) {
   for (std::size_t i = 1 + type_words; i + 1 < words.size(); ++i)
     if (words[i] == "NOT" && words[i + 1] == "NULL") not_null = true;
   kexo_column_type type;
-  if (!kexo_classic_type(type_text, words.size() > 2 ? words[2] : "", &type)) {
+  if (!kexo_classic_type(type_text, 1 + type_words < words.size() ? words[1 + type_words] : "", &type)) {
     tk_trace(2, "Failed to get field type.\n");
     return false;
   }

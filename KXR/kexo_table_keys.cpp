@@ -174,17 +174,41 @@ void kexo_table::parse_default_clause(std::int64_t limit) {
                                  tk_level::recoverable);
     return;
   }
+  const std::int64_t at = m_stream->tell();
   std::string bytes;
   m_stream->read_append(bytes, static_cast<std::size_t>(length));
+  auto unreadable = [&] {
+    m_set_up_losses.emplace_back(fmt::format("Table \"{}\": the default clause at byte offset {} is left out: it "
+                                             "names no column and default",
+                                             port::utf16_to_utf8(name), at),
+                                 tk_level::recoverable);
+  };
   std::string_view text(bytes.c_str());
   std::size_t open = text.find('(');
-  if (open == std::string_view::npos) return;
+  if (open == std::string_view::npos) return unreadable();
+  // ("C" DEFAULT value ): the column is the quoted name, so a name that
+  // holds the word (DEFAULT_VIEW_FLAG) is not cut at it; the value runs to
+  // the last ")", blanks before it dropped.
   text = text.substr(open + 1);
-  if (!text.empty()) text.remove_suffix(1);
-  std::size_t at = text.find(kexo_text(KXM_DEFAULT));
-  if (at == std::string_view::npos) return;
-  std::string column = embellish_name(trim_blanks(text.substr(0, at)), '"');
-  std::string value = smart_trim_tail(trim_blanks(text.substr(at + 7)));
+  text.remove_prefix(std::min(text.size(), text.find_first_not_of(" \t")));
+  std::string column;
+  if (!text.empty() && text.front() == '"') {
+    std::size_t close = text.find('"', 1);
+    if (close == std::string_view::npos) return unreadable();
+    column = std::string(text.substr(1, close - 1));
+    text = text.substr(close + 1);
+  } else {
+    std::size_t blank = text.find_first_of(" \t");
+    if (blank == std::string_view::npos) return unreadable();
+    column = std::string(text.substr(0, blank));
+    text = text.substr(blank);
+  }
+  text.remove_prefix(std::min(text.size(), text.find_first_not_of(" \t")));
+  const std::string_view keyword = kexo_text(KXM_DEFAULT);
+  if (text.substr(0, keyword.size()) != keyword) return unreadable();
+  text = text.substr(keyword.size());
+  if (std::size_t close = text.rfind(')'); close != std::string_view::npos) text = text.substr(0, close);
+  std::string value = smart_trim_tail(trim_blanks(text));
   if (strcasecmp(value.c_str(), "SYSDATE") == 0 || strcasecmp(value.c_str(), "NULL") == 0) return;
   // A quoted literal holds its value with each quote doubled: the value
   // is kept, and the writer doubles its quotes again in the literal it

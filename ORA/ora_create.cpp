@@ -92,9 +92,9 @@ std::u16string ora_schema_initializer::column_clause(const t_ftd& column) const 
   const std::u16string default_literal = make_ora_def_val(&column);
   if (!default_literal.empty() && is_default_allowed(column))
     clause += u" DEFAULT " + default_literal;
-  const bool large_data = column.vartype == VT_BSTR || column.vartype == VT_BLOB ||
-                          column.vartype == VT_ARRAY_UI1;
-  if (column.b_not_null && (sized(column) || !large_data)) clause += u" NOT NULL";
+  // LOB and LONG columns keep it too: their values go in as empty LOBs, and
+  // a NULL one lifts the constraint as in any other column.
+  if (column.b_not_null) clause += u" NOT NULL";
   return clause;
 }
 

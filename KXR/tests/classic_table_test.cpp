@@ -69,6 +69,18 @@ TEST(classic_table, column_types) {
       {"\"T\" TIMESTAMP(9)", VT_DATE, 0, 0, 0, true, ORA_TIMESTAMP, u"TIMESTAMP(9)"},
       {"\"I\" INTERVAL DAY(2) TO SECOND(6)", VT_BSTR, 0, 0, 0, false, ORA_INTERVAL_DS, u"INTERVAL DAY(2) TO SECOND(6)"},
       {"\"I\" INTERVAL YEAR(2) TO MONTH", VT_BSTR, 0, 0, 0, false, ORA_INTERVAL_YM, u"INTERVAL YEAR(2) TO MONTH"},
+      // Oracle's own spelling: a blank (or several) before each parenthesis.
+      {"\"T\" TIMESTAMP (0) WITH TIME ZONE", VT_DATE, 0, 0, 0, true, ORA_TIMESTAMP, u"TIMESTAMP(0) WITH TIME ZONE"},
+      {"\"T\" TIMESTAMP (6)", VT_DATE, 0, 0, 0, true, ORA_TIMESTAMP, u"TIMESTAMP(6)"},
+      {"\"T\" TIMESTAMP   (6) NOT NULL ENABLE", VT_DATE, 0, 0, 0, true, ORA_TIMESTAMP, u"TIMESTAMP(6)"},
+      {"\"T\" TIMESTAMP (9) WITH LOCAL TIME ZONE", VT_DATE, 0, 0, 0, true, ORA_TIMESTAMP,
+       u"TIMESTAMP(9) WITH LOCAL TIME ZONE"},
+      {"\"I\" INTERVAL DAY (2) TO SECOND (0)", VT_BSTR, 0, 0, 0, false, ORA_INTERVAL_DS, u"INTERVAL DAY(2) TO SECOND(0)"},
+      {"\"I\" INTERVAL YEAR (4) TO MONTH", VT_BSTR, 0, 0, 0, false, ORA_INTERVAL_YM, u"INTERVAL YEAR(4) TO MONTH"},
+      {"\"N\" NUMBER (10, 2)", VT_DECIMAL, 8, 10, 2, false, ORA_NUMBER, u"NUMBER(10, 2)"},
+      {"\"N\" NUMBER(38, 0)", VT_I8, 8, 38, 0, false, ORA_NUMBER, u"NUMBER(38, 0)"},
+      {"\"F\" FLOAT(126)", VT_R8, 4, 0, 0, false, ORA_FLOAT, u"FLOAT(126)"},
+      {"\"C\" VARCHAR2 (20)", VT_BSTR, 20, 0, 0, false, ORA_VARCHAR2, u""},
       {"\"U\" \"SCOTT\".\"MYDATE_T\"", VT_BLOB, 0, 0, 0, false, ORA_UNKNOWN_WORD, u"\"SCOTT\".\"MYDATE_T\"", true},
       // Oracle allows a scale above the precision: both are kept.
       {"\"N\" NUMBER(3,5)", VT_DECIMAL, 8, 3, 5, false, ORA_NUMBER, u"NUMBER(3,5)"},
@@ -98,18 +110,81 @@ TEST(classic_table, column_types) {
 
 TEST(classic_table, datetime_kinds_are_told_apart_by_type_code) {
   kexo_reader reader;
+  // As earlier generated dumps spelt them, and as Oracle writes them.
+  const char* spellings[] = {
+      "\"A\" TIMESTAMP(9), \"B\" TIMESTAMP(0) WITH TIME ZONE, "
+      "\"C\" TIMESTAMP(3) WITH LOCAL TIME ZONE NOT NULL, \"D\" INTERVAL YEAR(2) TO MONTH, "
+      "\"E\" INTERVAL DAY(3) TO SECOND(2) NOT NULL",
+      "\"A\" TIMESTAMP (9), \"B\" TIMESTAMP (0) WITH TIME ZONE, "
+      "\"C\" TIMESTAMP (3) WITH LOCAL TIME ZONE NOT NULL ENABLE, \"D\" INTERVAL YEAR (2) TO MONTH, "
+      "\"E\" INTERVAL DAY (3) TO SECOND (2) NOT NULL ENABLE",
+  };
+  for (const char* columns : spellings) {
+    SCOPED_TRACE(columns);
+    std::unique_ptr<kexo_file> file;
+    auto t = open_t(table_dump(columns), file);
+    ASSERT_TRUE(t);
+    std::vector<int> codes;
+    for (const auto& f : t->schema) codes.push_back(static_cast<const t_orcale_ftd&>(*f).type_code);
+    EXPECT_EQ(codes, (std::vector<int>{180, 181, 231, 182, 183}));
+    EXPECT_TRUE(static_cast<kexo_table&>(*t).left_out_columns().empty());
+    EXPECT_FALSE(t->schema[0]->b_not_null);
+    EXPECT_TRUE(t->schema[2]->b_not_null) << "NOT NULL after a type of several words";
+    EXPECT_TRUE(t->schema[4]->b_not_null);
+  }
+}
+
+// A zone-carrying column spelt as Oracle spells it used to be read as a
+// plain TIMESTAMP, and its values lost their offset.
+TEST(classic_table, oracle_spelt_zoned_timestamp_keeps_its_offset) {
+  kexo_reader reader;
+  dump d({.version = 7});
+  d.line("TABLE \"T\"")
+      .line("CREATE TABLE \"T\" (\"LASTMODIFYTIME\" TIMESTAMP (0) WITH TIME ZONE, \"D\" INTERVAL DAY (2) TO "
+            "SECOND (0))  PCTFREE 10");
+  d.line("INSERT INTO \"T\" (\"LASTMODIFYTIME\", \"D\") VALUES (:1, :2)").description({{181, 13}, {183, 11}});
+  // 2007-10-03 19:54:22 UTC at -06:00, and 3 days and 1 second.
+  d.row({std::string("\x78\x6b\x0a\x03\x14\x37\x17\x00\x00\x00\x00\x0e\x3c", 13),
+         std::string("\x80\x00\x00\x03\x3c\x3c\x3d\x80\x00\x00\x00", 11)});
+  d.end_of_rows().raw("\n").line("EXIT");
   std::unique_ptr<kexo_file> file;
-  auto t = open_t(table_dump("\"A\" TIMESTAMP(9), \"B\" TIMESTAMP(0) WITH TIME ZONE, "
-                             "\"C\" TIMESTAMP(3) WITH LOCAL TIME ZONE NOT NULL, \"D\" INTERVAL YEAR(2) TO MONTH, "
-                             "\"E\" INTERVAL DAY(3) TO SECOND(2) NOT NULL"),
-                  file);
+  auto t = open_t(d.bytes(), file);
   ASSERT_TRUE(t);
-  std::vector<int> codes;
-  for (const auto& f : t->schema) codes.push_back(static_cast<const t_orcale_ftd&>(*f).type_code);
-  EXPECT_EQ(codes, (std::vector<int>{180, 181, 231, 182, 183}));
-  EXPECT_TRUE(static_cast<kexo_table&>(*t).left_out_columns().empty());
-  EXPECT_TRUE(t->schema[2]->b_not_null) << "NOT NULL after a type of several words";
-  EXPECT_TRUE(t->schema[4]->b_not_null);
+  EXPECT_EQ(column(*t, 0).native_type, u"TIMESTAMP(0) WITH TIME ZONE");
+  EXPECT_EQ(column(*t, 1).native_type, u"INTERVAL DAY(2) TO SECOND(0)");
+  t->reset();
+  ASSERT_FALSE(t->is_eof());
+  const udb_record* record = t->get_item();
+  ASSERT_TRUE(record);
+  EXPECT_EQ((*record)[0]->to_string(), "2007-10-03 13:54:22 -06:00");
+  EXPECT_EQ((*record)[1]->to_string(), "+03 00:00:01.000000000");
+}
+
+// A zoned value that names a region (its zone bytes flagged) arrives as its
+// UTC time: classic dumps say so as Data Pump dumps do, once per column.
+TEST(classic_table, zoned_value_naming_a_region_is_reported) {
+  kexo_reader reader;
+  dump d({.version = 7});
+  d.line("TABLE \"T\"").line("CREATE TABLE \"T\" (\"Z\" TIMESTAMP (6) WITH TIME ZONE)  PCTFREE 10");
+  d.line("INSERT INTO \"T\" (\"Z\") VALUES (:1)").description({{181, 13}});
+  const std::string region("\x78\x6b\x0a\x03\x14\x37\x17\x00\x00\x00\x00\x85\x64", 13);
+  d.row({region}).row({region});
+  d.end_of_rows().raw("\n").line("EXIT");
+  std::unique_ptr<kexo_file> file;
+  auto [t, reports, said] = open_reporting([&] { return open_t(d.bytes(), file); });
+  ASSERT_TRUE(t);
+  int rows = 0;
+  auto [ignored, read_reports, read_said] = open_reporting([&] {
+    for (t->reset(); !t->is_eof(); t->next()) {
+      EXPECT_EQ((*t->get_item())[0]->to_string(), "2007-10-03 19:54:22 +00:00");
+      ++rows;
+    }
+    return std::unique_ptr<udb_recordset>();
+  });
+  EXPECT_EQ(rows, 2);
+  EXPECT_EQ(read_reports, 1) << read_said;
+  EXPECT_NE(read_said.find("Column \"Z\": the TIMESTAMP WITH TIME ZONE value at byte offset "), std::string::npos)
+      << read_said;
 }
 
 TEST(classic_table, column_list_rules) {
@@ -210,6 +285,45 @@ TEST(classic_table, defaults_from_modify_default_clauses) {
   EXPECT_EQ(t->schema[2]->default_value.to_wstring(), u"it's");
   EXPECT_TRUE(t->schema[3]->default_value.is_empty());
   EXPECT_EQ(t->schema[4]->default_value.to_wstring(), u"42");
+}
+
+// Oracle's record: the length counts the statement alone (no NUL), a line
+// feed follows. A column whose name holds the word DEFAULT used to be cut
+// at it, and its default was reported for a column named '"'.
+TEST(classic_table, default_of_a_column_named_with_default_arrives) {
+  kexo_reader reader;
+  auto oracle_clause = [](const std::string& text) {
+    return default_clause(text, static_cast<std::uint16_t>(text.size()));
+  };
+  const std::string after = oracle_clause("ALTER TABLE \"T\" MODIFY (\"DEFAULT_VIEW_FLAG\" DEFAULT 'N' )") +
+                            oracle_clause("ALTER TABLE \"T\" MODIFY (\"IMAGE\" DEFAULT EMPTY_BLOB())") +
+                            oracle_clause("ALTER TABLE \"T\" MODIFY (\"P\" DEFAULT ')(' )");
+  std::unique_ptr<kexo_file> file;
+  auto [t, reports, said] = open_reporting([&] {
+    return open_t(table_dump("\"DEFAULT_VIEW_FLAG\" CHAR(1), \"IMAGE\" BLOB NOT NULL ENABLE, \"P\" VARCHAR2(2)",
+                             after),
+                  file);
+  });
+  ASSERT_TRUE(t);
+  EXPECT_EQ(reports, 0) << said;
+  EXPECT_EQ(t->schema[0]->default_value.to_wstring(), u"N");
+  EXPECT_EQ(t->schema[1]->default_value.to_wstring(), u"EMPTY_BLOB()");
+  EXPECT_TRUE(t->schema[1]->b_not_null) << "NOT NULL holds on a LOB column";
+  EXPECT_EQ(t->schema[2]->default_value.to_wstring(), u")(");
+}
+
+// A record that names no column and default is named, not passed over.
+TEST(classic_table, default_clause_without_a_default_is_reported) {
+  kexo_reader reader;
+  const std::string text = "ALTER TABLE \"T\" MODIFY (\"A\" NOT NULL)";
+  std::unique_ptr<kexo_file> file;
+  auto [t, reports, said] = open_reporting([&] {
+    return open_t(table_dump("\"A\" NUMBER", default_clause(text, static_cast<std::uint16_t>(text.size()))), file);
+  });
+  ASSERT_TRUE(t);
+  EXPECT_NE(said.find("Table \"T\": the default clause at byte offset "), std::string::npos) << said;
+  EXPECT_NE(said.find("is left out: it names no column and default"), std::string::npos) << said;
+  EXPECT_EQ(reports, 1);
 }
 
 TEST(classic_table, default_clause_longer_than_its_table_is_left_out) {

@@ -89,7 +89,14 @@ std::string manifest_text(const udb_field& f, bool timestamp) {
     char buf[48];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
                   t.wSecond);
-    if (timestamp) std::snprintf(buf + 19, sizeof buf - 19, ".%09u", static_cast<unsigned>(f.get_nanoseconds()));
+    if (timestamp) {
+      std::snprintf(buf + 19, sizeof buf - 19, ".%09u", static_cast<unsigned>(f.get_nanoseconds()));
+      // A zone away from UTC follows the local time, as the manifest writes it.
+      if (auto zone = f.get_zone_minutes(); zone && *zone != 0) {
+        const int m = *zone < 0 ? -*zone : *zone;
+        std::snprintf(buf + 29, sizeof buf - 29, " %c%02d:%02d", *zone < 0 ? '-' : '+', m / 60, m % 60);
+      }
+    }
     return buf;
   }
   if (f.vt() == (VT_ARRAY | VT_UI1)) {

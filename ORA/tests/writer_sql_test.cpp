@@ -155,8 +155,10 @@ std::vector<value_case> value_cases() {
       {"text default", col(VT_BSTR, 10, {}, false, ole_variant(u"it's")),
        "\"V\" VARCHAR2(10 CHAR) DEFAULT 'it''s'", described(SQLT_CHR, "VARCHAR2", 40),
        ole_variant(u"a"), "'a'"},
-      {"large text loses default and not null", col(VT_BSTR, 0, {}, true, ole_variant(u"d")),
-       "\"V\" CLOB", described(SQLT_CLOB, "CLOB", 4000), ole_variant(u""), "EMPTY_CLOB()"},
+      {"large text loses its default, keeps not null", col(VT_BSTR, 0, {}, true, ole_variant(u"d")),
+       "\"V\" CLOB NOT NULL", described(SQLT_CLOB, "CLOB", 4000), ole_variant(u""), "EMPTY_CLOB()"},
+      {"blob keeps not null", col(VT_BLOB, 0, {}, true), "\"V\" BLOB NOT NULL", described(SQLT_BLOB, "BLOB", 4000),
+       ole_variant(bytes), "EMPTY_BLOB()"},
   };
 }
 

@@ -48,6 +48,20 @@ TEST_F(dictionary, inline_keys_get_generated_names_and_make_columns_not_null) {
   EXPECT_EQ(ask("select count(*) from user_indexes where generated='N'"), V{"0"});
 }
 
+// A LOB or LONG column keeps its NOT NULL: the dictionary shows it and a
+// NULL is refused, while an empty LOB is a value.
+TEST_F(dictionary, lob_columns_keep_not_null) {
+  run("CREATE TABLE \"PRODUCT_IMAGES\" (\"ID\" NUMBER, \"IMAGE\" BLOB NOT NULL, \"NOTE\" CLOB NOT NULL, "
+      "\"OLD\" LONG NOT NULL)");
+  EXPECT_EQ(ask("select COLUMN_NAME, NULLABLE from user_tab_columns order by column_id"),
+            (V{"ID|Y", "IMAGE|N", "NOTE|N", "OLD|N"}));
+  run("INSERT INTO \"PRODUCT_IMAGES\" VALUES (1, NULL, EMPTY_CLOB(), 'x')", 1400);
+  run("INSERT INTO \"PRODUCT_IMAGES\" VALUES (2, EMPTY_BLOB(), NULL, 'x')", 1400);
+  run("INSERT INTO \"PRODUCT_IMAGES\" VALUES (3, EMPTY_BLOB(), EMPTY_CLOB(), NULL)", 1400);
+  run("INSERT INTO \"PRODUCT_IMAGES\" VALUES (4, EMPTY_BLOB(), EMPTY_CLOB(), 'x')");
+  EXPECT_EQ(ask("select ID from \"PRODUCT_IMAGES\""), V{"4"});
+}
+
 TEST_F(dictionary, named_keys_and_indexes_appear_with_their_columns_in_order) {
   run("CREATE TABLE \"Emp\" (\"Id\" NUMBER(10), \"B\" VARCHAR2(5), \"A\" DATE)");
   run("ALTER TABLE \"Emp\" ADD CONSTRAINT \"PK_Emp\" PRIMARY KEY (\"Id\")");

@@ -15,7 +15,10 @@ std::string storage_bytes(const column_def& c, std::string_view canonical, const
     case col_kind::binary_double: return encode_binary_double(parse_double(canonical));
     case col_kind::date: return encode_oracle_date(parse_date_time(canonical));
     case col_kind::timestamp: return encode_oracle_timestamp(parse_date_time(canonical));
-    case col_kind::timestamp_tz: return encode_oracle_timestamp_tz(parse_date_time(canonical));
+    case col_kind::timestamp_tz: return encode_oracle_timestamp_tz(canonical);
+    case col_kind::timestamp_ltz: return encode_oracle_timestamp(parse_date_time(canonical));
+    case col_kind::interval_ym: return encode_oracle_interval_ym(canonical);
+    case col_kind::interval_ds: return encode_oracle_interval_ds(canonical);
     case col_kind::nchar: case col_kind::nvarchar2: case col_kind::nclob:
         return encode_text(*sets.national, canonical);
     case col_kind::char_: case col_kind::varchar2: case col_kind::long_: case col_kind::clob:
@@ -43,6 +46,9 @@ int column_byte_length(const column_def& c, const text_sets& sets) {
     case col_kind::date: return 7;
     case col_kind::timestamp: return 11;
     case col_kind::timestamp_tz: return 13;
+    case col_kind::timestamp_ltz: return 11;
+    case col_kind::interval_ym: return 5;
+    case col_kind::interval_ds: return 11;
     case col_kind::raw: return c.length;
     case col_kind::long_: case col_kind::long_raw: return 0;
     case col_kind::sdo_geometry: return 1;

@@ -7,7 +7,7 @@ namespace dumpgen {
 namespace {
 
 std::string column_text(const column_def& c) {
-    std::string s = quoted(c.name) + " " + type_text(c);
+    std::string s = quoted(c.name) + " " + ddl_type_text(c);
     if (c.not_null) s += " NOT NULL ENABLE";
     return s;
 }
@@ -99,10 +99,10 @@ std::string foreign_key_lines(const table_def& t) {
 }
 
 std::string modify_default_clause(const table_def& t, const column_def& c, const oracle_charset& cs) {
-    // guess: the length counts the statement's closing NUL.
+    // As Oracle writes it: the length counts the statement alone, and a
+    // line feed follows it.
     std::string statement = encode_text(cs, "ALTER TABLE " + quoted(t.name) + " MODIFY (" + quoted(c.name) +
                                                 " DEFAULT " + *c.default_text + ")");
-    statement.push_back('\0');
     return encode_text(cs, "ALTER TABLE " + quoted(t.name) + " MODIFY DEFAULT\n") + le16(uint16_t(statement.size())) +
            statement + "\n";
 }

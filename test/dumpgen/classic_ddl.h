@@ -23,7 +23,7 @@ std::string primary_key_lines(const table_def& t);
 std::string unique_key_lines(const table_def& t);
 std::string foreign_key_lines(const table_def& t);
 // ALTER TABLE "T" MODIFY DEFAULT, a line feed, a 2-byte little-endian
-// length and the NUL-ended statement that gives column `c` its default.
+// length and the statement that gives column `c` its default, then a line feed.
 std::string modify_default_clause(const table_def& t, const column_def& c, const oracle_charset& cs);
 
 }  // namespace dumpgen

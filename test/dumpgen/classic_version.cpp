@@ -23,6 +23,7 @@ bool classic_version::supports(col_kind k) const {
     case col_kind::nchar: case col_kind::nvarchar2: case col_kind::clob: case col_kind::blob:
         return major >= 8;
     case col_kind::nclob: case col_kind::timestamp: case col_kind::timestamp_tz: case col_kind::xmltype:
+    case col_kind::timestamp_ltz: case col_kind::interval_ym: case col_kind::interval_ds:
         return major >= 9;
     case col_kind::binary_float: case col_kind::binary_double:
         return major >= 10;

@@ -27,7 +27,10 @@ std::string schema_obj(const std::string& owner, const std::string& name, const 
 // Precision and scale as a real dump gives them: none for a plain NUMBER.
 std::string number_details(const column_def& c) {
     if (c.kind == col_kind::float_) return el("PRECISION_NUM", c.precision > 0 ? c.precision : 126);  // guess: no SCALE
-    if (c.kind == col_kind::timestamp || c.kind == col_kind::timestamp_tz) return el("SCALE", 6);
+    if (c.kind == col_kind::timestamp || c.kind == col_kind::timestamp_tz || c.kind == col_kind::timestamp_ltz)
+        return el("SCALE", 6);
+    if (c.kind == col_kind::interval_ym) return el("PRECISION_NUM", 2) + el("SCALE", 0);
+    if (c.kind == col_kind::interval_ds) return el("PRECISION_NUM", 2) + el("SCALE", 6);
     if (c.kind != col_kind::number || c.precision < 0) return "";
     if (c.precision == 0) return el("SCALE", 0);
     return el("PRECISION_NUM", c.precision) + el("SCALE", c.scale < 0 ? 0 : c.scale);

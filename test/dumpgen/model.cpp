@@ -46,6 +46,9 @@ std::string type_text(const column_def& c) {
     case col_kind::date: return "DATE";
     case col_kind::timestamp: return "TIMESTAMP(6)";
     case col_kind::timestamp_tz: return "TIMESTAMP(6) WITH TIME ZONE";
+    case col_kind::timestamp_ltz: return "TIMESTAMP(6) WITH LOCAL TIME ZONE";
+    case col_kind::interval_ym: return "INTERVAL YEAR(2) TO MONTH";
+    case col_kind::interval_ds: return "INTERVAL DAY(2) TO SECOND(6)";
     case col_kind::raw: return sized("RAW", c.length);
     case col_kind::long_: return "LONG";
     case col_kind::long_raw: return "LONG RAW";
@@ -58,6 +61,23 @@ std::string type_text(const column_def& c) {
     return "?";
 }
 
+std::string ddl_type_text(const column_def& c) {
+    switch (c.kind) {
+    case col_kind::number:
+        // NUMBER(*,0) keeps its form; a given precision and scale take a blank.
+        if (c.precision > 0 && c.scale >= 0)
+            return "NUMBER(" + std::to_string(c.precision) + ", " + std::to_string(c.scale) + ")";
+        return number_text(c);
+    case col_kind::float_: return sized("FLOAT", c.precision > 0 ? c.precision : 126);
+    case col_kind::timestamp: return "TIMESTAMP (6)";
+    case col_kind::timestamp_tz: return "TIMESTAMP (6) WITH TIME ZONE";
+    case col_kind::timestamp_ltz: return "TIMESTAMP (6) WITH LOCAL TIME ZONE";
+    case col_kind::interval_ym: return "INTERVAL YEAR (2) TO MONTH";
+    case col_kind::interval_ds: return "INTERVAL DAY (2) TO SECOND (6)";
+    default: return type_text(c);
+    }
+}
+
 int type_number(col_kind k) {
     switch (k) {
     case col_kind::char_: case col_kind::nchar: return 96;
@@ -68,6 +88,9 @@ int type_number(col_kind k) {
     case col_kind::date: return 12;
     case col_kind::timestamp: return 180;
     case col_kind::timestamp_tz: return 181;
+    case col_kind::timestamp_ltz: return 231;
+    case col_kind::interval_ym: return 182;
+    case col_kind::interval_ds: return 183;
     case col_kind::raw: return 23;
     case col_kind::long_: return 8;
     case col_kind::long_raw: return 24;

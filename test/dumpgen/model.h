@@ -18,7 +18,7 @@ namespace dumpgen {
 enum class col_kind {
     char_, varchar2, nchar, nvarchar2,
     number, float_, binary_float, binary_double,
-    date, timestamp, timestamp_tz,
+    date, timestamp, timestamp_tz, timestamp_ltz, interval_ym, interval_ds,
     raw, long_, long_raw,
     clob, nclob, blob, xmltype, sdo_geometry,
 };
@@ -114,8 +114,13 @@ struct dump_def {
     std::vector<statement_def> statements;
 };
 
-// Oracle's DDL text of a column's type, e.g. NUMBER(10,2), VARCHAR2(20 CHAR).
+// The manifest's text of a column's type, e.g. NUMBER(10,2), VARCHAR2(20 CHAR),
+// TIMESTAMP(6) WITH TIME ZONE.
 std::string type_text(const column_def& c);
+// The type as Oracle writes it in a CREATE TABLE line: a blank after the
+// comma of NUMBER(10, 2) and before the parentheses of the datetime and
+// interval types, TIMESTAMP (6) WITH TIME ZONE, INTERVAL DAY (2) TO SECOND (6).
+std::string ddl_type_text(const column_def& c);
 // Oracle's internal type number (Data Pump TYPE_NUM, classic column description).
 int type_number(col_kind k);
 bool is_lob(col_kind k);       // CLOB, NCLOB, BLOB

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 
 namespace dumpgen {
@@ -62,12 +63,54 @@ std::string encode_oracle_timestamp(const date_time& t) {
     return out;
 }
 
-std::string encode_oracle_timestamp_tz(const date_time& t) {
-    std::string out = encode_oracle_date(t);
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(char(t.nanosecond >> shift));
-    // guess: zone bytes are hour + 20 and minute + 60; every zone is +00:00 here.
-    out.push_back(char(20));
-    out.push_back(char(60));
+std::string encode_oracle_timestamp_tz(std::string_view canonical) {
+    int offset = 0;  // minutes east of UTC
+    if (canonical.size() == 29 + 7) {
+        const std::string_view zone = canonical.substr(30);
+        if (canonical[29] != ' ' || (zone[0] != '+' && zone[0] != '-') || zone[3] != ':')
+            throw std::invalid_argument("bad zone: " + std::string(canonical));
+        offset = (field(zone, 1, 2) * 60 + field(zone, 4, 2)) * (zone[0] == '-' ? -1 : 1);
+        canonical = canonical.substr(0, 29);
+    }
+    const std::optional<date_time> utc = add_minutes(parse_date_time(canonical), -offset);
+    if (!utc) throw std::invalid_argument("zone moves the date out of range: " + std::string(canonical));
+    std::string out = encode_oracle_date(*utc);
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(char(utc->nanosecond >> shift));
+    out.push_back(char(20 + offset / 60));
+    out.push_back(char(60 + offset % 60));
+    return out;
+}
+
+namespace {
+
+void put_biased32(std::string& out, int64_t v) {
+    const uint32_t biased = static_cast<uint32_t>(v + (int64_t{1} << 31));
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(char(biased >> shift));
+}
+
+}  // namespace
+
+std::string encode_oracle_interval_ym(std::string_view canonical) {
+    if (canonical.size() != 6 || (canonical[0] != '+' && canonical[0] != '-') || canonical[3] != '-')
+        throw std::invalid_argument("bad interval: " + std::string(canonical));
+    const int sign = canonical[0] == '-' ? -1 : 1;
+    std::string out;
+    put_biased32(out, sign * field(canonical, 1, 2));
+    out.push_back(char(60 + sign * field(canonical, 4, 2)));
+    return out;
+}
+
+std::string encode_oracle_interval_ds(std::string_view canonical) {
+    if (canonical.size() != 22 || (canonical[0] != '+' && canonical[0] != '-') || canonical[3] != ' ' ||
+        canonical[6] != ':' || canonical[9] != ':' || canonical[12] != '.')
+        throw std::invalid_argument("bad interval: " + std::string(canonical));
+    const int sign = canonical[0] == '-' ? -1 : 1;
+    std::string out;
+    put_biased32(out, sign * field(canonical, 1, 2));
+    out.push_back(char(60 + sign * field(canonical, 4, 2)));
+    out.push_back(char(60 + sign * field(canonical, 7, 2)));
+    out.push_back(char(60 + sign * field(canonical, 10, 2)));
+    put_biased32(out, sign * static_cast<int64_t>(field(canonical, 13, 9)));
     return out;
 }
 

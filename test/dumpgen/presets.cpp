@@ -93,6 +93,9 @@ std::vector<column_def> all_type_columns() {
             col("D_DATE", col_kind::date),
             col("TS", col_kind::timestamp),
             col("TSTZ", col_kind::timestamp_tz),
+            col("TSLTZ", col_kind::timestamp_ltz),
+            col("IYM", col_kind::interval_ym),
+            col("IDS", col_kind::interval_ds),
             col("R_RAW", col_kind::raw, 16),
             col("CL", col_kind::clob),
             col("NCL", col_kind::nclob),
@@ -115,7 +118,10 @@ std::vector<special_row> all_type_specials(const preset_request& r) {
         {"BD", "-2.25"},
         {"D_DATE", "2010-01-01 00:00:00"},
         {"TS", "1980-12-31 23:59:59.123000000"},
-        {"TSTZ", "2000-02-29 12:30:45.500000000"},
+        {"TSTZ", "2000-02-29 12:30:45.500000000 +05:30"},
+        {"TSLTZ", "1999-12-31 23:59:59.999000000"},
+        {"IYM", "+99-11"},
+        {"IDS", "+99 23:59:59.999999000"},
         {"R_RAW", "00ff10"},
     };
     special_row small = {
@@ -130,7 +136,10 @@ std::vector<special_row> all_type_specials(const preset_request& r) {
         {"BD", "1048576.5"},
         {"D_DATE", "1900-01-01 00:00:00"},
         {"TS", "2038-01-19 03:14:07.000000000"},
-        {"TSTZ", "1970-01-01 00:00:00.001000000"},
+        {"TSTZ", "2007-10-03 13:54:22.000000000 -06:00"},
+        {"TSLTZ", "1970-01-01 00:00:00.001000000"},
+        {"IYM", "-01-02"},
+        {"IDS", "-03 04:05:06.700000000"},
     };
     if (can_encode(*r.sets.national, "Ελλάδα")) small["C_NVC"] = "Ελλάδα";
     special_row nulls = {{"*", std::nullopt}};

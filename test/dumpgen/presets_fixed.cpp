@@ -111,6 +111,21 @@ table_def keyed_emp() {
     return t;
 }
 
+// As a real version 12 table: a column whose name holds the word DEFAULT,
+// whose default Oracle keeps with the blank it was given ('N' ), and a BLOB
+// that must not be NULL.
+table_def product_images() {
+    table_def t;
+    t.name = "PRODUCT_IMAGES";
+    t.columns = {not_null(col("ID", col_kind::number, 0, 6, 0)), col("DEFAULT_VIEW_FLAG", col_kind::char_, 1),
+                 not_null(col("IMAGE", col_kind::blob))};
+    t.columns[1].default_text = "'N' ";
+    t.primary_key = key_def{"PK_PRODUCT_IMAGES", {"ID"}};
+    t.rows = 2;
+    t.make_row = fixed_rows({{"1", "Y", "89504e47"}, {"2", "N", "ffd8ffe0"}});
+    return t;
+}
+
 }  // namespace
 
 dump_def sample_preset(const preset_request&) {
@@ -191,6 +206,7 @@ dump_def keys_preset(const preset_request& r) {
     d.tables = {dept(), keyed_emp(), orders("SCOTT", "USERS", "first owner's"), orders("HR", "ARCHIVE", "second owner's")};
     table_def c = cafe();
     if (can_encode(*r.sets.db, c.name + "PREÇO crème café noir")) d.tables.push_back(c);
+    if (r.datapump || r.classic_major >= 8) d.tables.push_back(product_images());
     return d;
 }
 

@@ -1,6 +1,7 @@
 #include "test/dumpgen/value_gen.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "test/dumpgen/charsets.h"
 #include "test/dumpgen/oracle_float.h"
@@ -74,7 +75,9 @@ cell value_gen::make(const column_def& c, uint64_t table, uint64_t row, size_t c
         return canonical_double(static_cast<double>(static_cast<int64_t>(next_random(s) % 2000000001) - 1000000000) /
                                 1024.0);
     case col_kind::date: return date_value(s, false);
-    case col_kind::timestamp: case col_kind::timestamp_tz: return date_value(s, true);
+    case col_kind::timestamp: case col_kind::timestamp_tz: case col_kind::timestamp_ltz:
+        return date_value(s, true);
+    case col_kind::interval_ym: case col_kind::interval_ds: return interval_value(c, s);
     case col_kind::raw: return to_hex(bytes_value(s, c.length));
     case col_kind::long_raw: return to_hex(bytes_value(s, limits_.long_bytes));
     case col_kind::blob: return to_hex(bytes_value(s, limits_.lob_bytes));
@@ -111,6 +114,24 @@ std::string value_gen::date_value(uint64_t& s, bool with_fraction) const {
     if (!with_fraction) return format_date(t);
     t.nanosecond = static_cast<uint32_t>(next_random(s) % 1000) * 1000000u;  // whole milliseconds
     return format_timestamp(t);
+}
+
+std::string value_gen::interval_value(const column_def& c, uint64_t& s) const {
+    const char sign = next_random(s) % 4 == 0 ? '-' : '+';
+    char b[32];
+    if (c.kind == col_kind::interval_ym) {
+        std::snprintf(b, sizeof b, "%c%02d-%02d", sign, static_cast<int>(next_random(s) % 100),
+                      static_cast<int>(next_random(s) % 12));
+    } else {
+        // INTERVAL DAY(2) TO SECOND(6): whole microseconds.
+        std::snprintf(b, sizeof b, "%c%02d %02d:%02d:%02d.%06u000", sign, static_cast<int>(next_random(s) % 100),
+                      static_cast<int>(next_random(s) % 24), static_cast<int>(next_random(s) % 60),
+                      static_cast<int>(next_random(s) % 60), static_cast<unsigned>(next_random(s) % 1000000));
+    }
+    std::string text = b;
+    // Oracle has no negative zero: an interval of nothing is "+".
+    if (text.find_first_not_of("-+0 :.") == std::string::npos) text[0] = '+';
+    return text;
 }
 
 std::string value_gen::bytes_value(uint64_t& s, size_t max) const {

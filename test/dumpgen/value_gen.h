@@ -36,6 +36,7 @@ public:
 
 private:
     std::string number_value(const column_def& c, uint64_t& s) const;
+    std::string interval_value(const column_def& c, uint64_t& s) const;
     std::string date_value(uint64_t& s, bool with_fraction) const;
     std::string bytes_value(uint64_t& s, size_t max) const;
     std::string text_value(const column_def& c, uint64_t& s) const;

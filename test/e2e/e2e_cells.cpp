@@ -8,7 +8,7 @@ namespace e2e {
 
 namespace {
 
-enum class kind { number, binary_float, binary_double, date, timestamp, bytes, text };
+enum class kind { number, binary_float, binary_double, date, timestamp, interval, bytes, text };
 
 bool starts_with(const std::string& text, const char* head) { return text.rfind(head, 0) == 0; }
 
@@ -18,6 +18,7 @@ kind kind_of(const std::string& type) {
   if (starts_with(type, "NUMBER") || starts_with(type, "FLOAT")) return kind::number;
   if (type == "DATE") return kind::date;
   if (starts_with(type, "TIMESTAMP")) return kind::timestamp;
+  if (starts_with(type, "INTERVAL")) return kind::interval;
   if (starts_with(type, "RAW") || type == "LONG RAW" || type == "BLOB" || type == "SDO_GEOMETRY") return kind::bytes;
   return kind::text;
 }
@@ -43,14 +44,31 @@ std::string canonical_decimal(const std::string& text) {
   return sign + whole + (fraction.empty() ? "" : "." + fraction);
 }
 
-// "2000-01-01 10:00:00.500000 +00:00" -> "2000-01-01 10:00:00.5".
+// "2000-01-01 10:00:00.500000 +00:00" -> "2000-01-01 10:00:00.5"; a zone
+// away from UTC stays: "... 13:54:22.000 -06:00" -> "... 13:54:22 -06:00".
 std::string canonical_time(std::string text) {
-  for (const char* zone : {" +00:00", "+00:00", " UTC"})
-    if (text.size() > 19 && text.size() >= std::string(zone).size() &&
-        text.compare(text.size() - std::string(zone).size(), std::string::npos, zone) == 0)
-      text.resize(text.size() - std::string(zone).size());
+  std::string zone;
+  if (text.size() > 19 && text.compare(text.size() - 4, 4, " UTC") == 0) {
+    text.resize(text.size() - 4);
+  } else if (text.size() > 25 && text[text.size() - 3] == ':' &&
+             (text[text.size() - 6] == '+' || text[text.size() - 6] == '-')) {
+    zone = text.substr(text.size() - 6);
+    text.resize(text.size() - 6);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    if (zone == "+00:00" || zone == "-00:00") zone.clear();
+  }
   const std::size_t point = text.find('.', 19);
-  if (point == std::string::npos) return text;
+  if (point != std::string::npos) {
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.back() == '.') text.pop_back();
+  }
+  return zone.empty() ? text : text + " " + zone;
+}
+
+// "+03 04:05:06.700000000" -> "+03 04:05:06.7": the fraction's digits
+// follow the column's declared precision.
+std::string canonical_interval(std::string text) {
+  if (text.find('.') == std::string::npos) return text;
   text.erase(text.find_last_not_of('0') + 1);
   if (text.back() == '.') text.pop_back();
   return text;
@@ -114,6 +132,7 @@ bool same_cell(const std::string& oracle_type, const cell& expected, const store
     case kind::binary_double: return same_ieee(kind_of(oracle_type), *expected, got);
     case kind::date:
     case kind::timestamp: return canonical_time(text_of(got)) == canonical_time(*expected);
+    case kind::interval: return canonical_interval(text_of(got)) == canonical_interval(*expected);
     case kind::bytes: return hex_of(got.bytes) == *expected || got.bytes == *expected;
     case kind::text: return text_of(got) == *expected;
   }

@@ -251,11 +251,18 @@ bool same_value(const std::string& type, const std::optional<std::string>& expec
     return std::fabs(a - b) <= 1e-6 * std::max(1.0, std::fabs(a));
   }
   if (type.starts_with("TIMESTAMP")) {
-    // The generator writes every zone as +00:00 and leaves it out of the
-    // manifest; the target shows it.
-    std::string value = got;
-    if (type.ends_with("WITH TIME ZONE") && value.ends_with(" +00:00")) value.resize(value.size() - 7);
-    return nine_digit_fraction(*expected) == nine_digit_fraction(value);
+    // The manifest leaves a zone of +00:00 out and writes any other after
+    // the local time; the target shows every zone.
+    auto split_zone = [](std::string text) {
+      std::string zone = "+00:00";
+      if (text.size() > 26 && text[text.size() - 7] == ' ' && text[text.size() - 3] == ':' &&
+          (text[text.size() - 6] == '+' || text[text.size() - 6] == '-')) {
+        zone = text.substr(text.size() - 6);
+        text.resize(text.size() - 7);
+      }
+      return std::pair{nine_digit_fraction(text), zone};
+    };
+    return split_zone(*expected) == split_zone(got);
   }
   return *expected == got;
 }

@@ -185,12 +185,17 @@ TEST(classic_lines, keys_defaults_and_same_named_tables) {
                      "(\"DEPTNO\")"),
               std::string::npos);
     EXPECT_NE(s.find("\nCREATE INDEX \"I_EMP_HIRE_DESC\" ON \"EMP\" (\"HIREDATE\" DESC )"), std::string::npos);
-    // The binary default clause: line feed, 2-byte length, NUL-ended text.
+    // The binary default clause as Oracle writes it: line feed, 2-byte
+    // length of the statement alone, the statement, line feed.
     std::string clause = "ALTER TABLE \"EMP\" MODIFY (\"NOTE\" DEFAULT 'it''s')";
     size_t at = s.find(clause);
     ASSERT_NE(at, std::string::npos);
-    EXPECT_EQ(s.substr(at - 17, 17), "MODIFY DEFAULT\n" + std::string(1, char(clause.size() + 1)) + '\0');
-    EXPECT_EQ(s[at + clause.size()], '\0');
+    EXPECT_EQ(s.substr(at - 17, 17), "MODIFY DEFAULT\n" + std::string(1, char(clause.size())) + '\0');
+    EXPECT_EQ(s[at + clause.size()], '\n');
+    // Oracle's DDL spelling: a blank after the comma of a NUMBER, ENABLE after NOT NULL.
+    EXPECT_NE(s.find("\"EMPNO\" NUMBER(4, 0) NOT NULL ENABLE, \"ENAME\" VARCHAR2(10)"), std::string::npos);
+    EXPECT_NE(s.find("ALTER TABLE \"PRODUCT_IMAGES\" MODIFY (\"DEFAULT_VIEW_FLAG\" DEFAULT 'N' )\n"),
+              std::string::npos);
     EXPECT_NE(b.manifest_text.find("table\tUSERS.ORDERS\t"), std::string::npos);
     EXPECT_NE(b.manifest_text.find("table\tARCHIVE.ORDERS\t"), std::string::npos);
 }

@@ -52,10 +52,22 @@ TEST(oracle_time, dates_and_timestamps) {
     date_time t = parse_date_time("1980-12-31 23:59:59.123000000");
     EXPECT_EQ(to_hex(encode_oracle_timestamp(t)), "77b40c1f183c3c" "0754d4c0");
     EXPECT_EQ(encode_oracle_timestamp(parse_date_time("2000-01-01 00:00:00.000000000")).size(), 7u);
-    EXPECT_EQ(to_hex(encode_oracle_timestamp_tz(parse_date_time("2000-01-01 00:00:00.000000000"))),
-              "786401010101010000000014" "3c");
+    EXPECT_EQ(to_hex(encode_oracle_timestamp_tz("2000-01-01 00:00:00.000000000")), "786401010101010000000014" "3c");
+    // The local time and its offset: the bytes hold UTC, then hour + 20 and minute + 60.
+    EXPECT_EQ(to_hex(encode_oracle_timestamp_tz("2007-10-03 13:54:22.000000000 -06:00")),
+              "786b0a03143717" "00000000" "0e3c");
+    EXPECT_EQ(to_hex(encode_oracle_timestamp_tz("2000-01-01 01:00:00.000000000 +05:30")),
+              "77c70c1f141f01" "00000000" "195a");
     EXPECT_EQ(format_timestamp(t), "1980-12-31 23:59:59.123000000");
     EXPECT_THROW(parse_date_time("1980-12-31"), std::invalid_argument);
+}
+
+TEST(oracle_time, intervals) {
+    EXPECT_EQ(to_hex(encode_oracle_interval_ym("+99-11")), "80000063" "47");
+    EXPECT_EQ(to_hex(encode_oracle_interval_ym("-01-02")), "7fffffff" "3a");
+    EXPECT_EQ(to_hex(encode_oracle_interval_ds("+03 00:00:01.000000000")), "80000003" "3c3c3d" "80000000");
+    EXPECT_EQ(to_hex(encode_oracle_interval_ds("-03 04:05:06.700000000")), "7ffffffd" "383736" "5646d900");
+    EXPECT_THROW(encode_oracle_interval_ds("+3 04:05:06"), std::invalid_argument);
 }
 
 TEST(oracle_float, sortable_ieee_bytes) {

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <sys/wait.h>
+
 #include <cstdlib>
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -21,18 +24,54 @@ struct declared {
   int char_length = 0;
 };
 
-// Generates a dump of `preset`, converts it and reads the declarations of
-// `table`'s columns from the engine's dictionary.
-std::map<std::string, declared> convert_and_read(const std::string& format_options, const std::string& charset,
-                                                 const std::string& preset, const std::string& table) {
+// Generates a dump of `preset` and converts it; the target's path. The
+// conversion's exit status goes to *status when asked.
+std::string convert(const std::string& format_options, const std::string& charset, const std::string& preset,
+                    int* status = nullptr) {
   const std::string dir = test_env::make_temp_dir("e2e_declared");
   const std::string dump = dir + "/d.dmp", target = dir + "/t.db";
   const std::string generate = test_env::binary_path("bin/dumpgen") + " " + format_options + " --charset=" + charset +
                                " --preset=" + preset + " --rows=2 --out='" + dump + "' > /dev/null 2>&1";
   EXPECT_EQ(std::system(generate.c_str()), 0);
-  const std::string convert = "timeout 300 " + test_env::binary_path("bin/qrtoagent") + " --src='" + dump +
-                              "' --dest='" + target + "' --user=scott --mode=0 > /dev/null 2>&1";
-  std::system(convert.c_str());
+  const std::string run = "timeout 300 " + test_env::binary_path("bin/qrtoagent") + " --src='" + dump +
+                          "' --dest='" + target + "' --user=scott --mode=0 > /dev/null 2>&1";
+  const int result = std::system(run.c_str());
+  if (status) *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+  return target;
+}
+
+// The rows `sql` gives in the database at `path`, each row's cells joined by "|" (NULL as ~).
+std::vector<std::string> rows_of(const std::string& path, const std::string& sql) {
+  std::vector<std::string> out;
+  sqlite3* raw = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close(raw);
+    ADD_FAILURE() << "no database at " << path;
+    return out;
+  }
+  std::unique_ptr<sqlite3, decltype(&sqlite3_close)> db(raw, &sqlite3_close);
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(db.get(), sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+    ADD_FAILURE() << sql << ": " << sqlite3_errmsg(db.get());
+    return out;
+  }
+  while (sqlite3_step(statement) == SQLITE_ROW) {
+    std::string row;
+    for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+      const unsigned char* t = sqlite3_column_text(statement, i);
+      row += (i ? "|" : "") + (t ? std::string(reinterpret_cast<const char*>(t)) : std::string("~"));
+    }
+    out.push_back(row);
+  }
+  sqlite3_finalize(statement);
+  return out;
+}
+
+// Converts a generated dump of `preset` and reads the declarations of
+// `table`'s columns from the engine's dictionary.
+std::map<std::string, declared> convert_and_read(const std::string& format_options, const std::string& charset,
+                                                 const std::string& preset, const std::string& table) {
+  const std::string target = convert(format_options, charset, preset);
   std::map<std::string, declared> out;
   sqlite3* raw = nullptr;
   if (sqlite3_open_v2(target.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
@@ -100,6 +139,42 @@ TEST(declared_columns, a_quoted_default_keeps_its_text) {
   ASSERT_TRUE(columns.count("NOTE"));
   EXPECT_EQ(columns.at("NOTE").default_text, "'it''s'");
   EXPECT_EQ(columns.at("JOB").default_text, "'CLERK'");
+}
+
+// Oracle writes TIMESTAMP (6) WITH TIME ZONE and INTERVAL DAY (2) TO
+// SECOND (6), a blank before each parenthesis. The zone-carrying column used
+// to be made a TIMESTAMP whose values lost their offset, and the interval
+// column failed its table.
+TEST(declared_columns, oracle_spelt_zoned_timestamps_and_intervals_arrive) {
+  const std::map<std::string, std::string> types = {{"TSTZ", "TIMESTAMP(6) WITH TIME ZONE"},
+                                                    {"TSLTZ", "TIMESTAMP(6) WITH LOCAL TIME ZONE"},
+                                                    {"IYM", "INTERVAL YEAR(2) TO MONTH"},
+                                                    {"IDS", "INTERVAL DAY(2) TO SECOND(6)"}};
+  for (const std::string version : {"11", "12"}) {
+    SCOPED_TRACE("classic " + version);
+    int status = -1;
+    const std::string target = convert("--format=classic --version=" + version, "AL32UTF8", "types", &status);
+    EXPECT_EQ(status, 0);
+    const std::vector<std::string> declared = rows_of(
+        target, "SELECT column_name || ' ' || type_source FROM _tessaly_columns WHERE table_name = 'ALL_TYPES'");
+    for (const auto& [name, type] : types)
+      EXPECT_NE(std::find(declared.begin(), declared.end(), name + " " + type), declared.end()) << name;
+    EXPECT_EQ(rows_of(target, "SELECT TSTZ, IYM, IDS FROM ALL_TYPES ORDER BY ID"),
+              (std::vector<std::string>{"2000-02-29 12:30:45.500000 +05:30|+99-11|+99 23:59:59.999999000",
+                                        "2007-10-03 13:54:22.000000 -06:00|-01-02|-03 04:05:06.700000000"}));
+  }
+}
+
+// A version 12 dump gives a default in its own record, ALTER TABLE ...
+// MODIFY DEFAULT: a column whose name holds the word DEFAULT used to lose its
+// default, and a BLOB column its NOT NULL.
+TEST(declared_columns, modify_default_record_and_not_null_blob_arrive) {
+  const std::string target = convert(formats[0].options, "AL32UTF8", "keys");
+  EXPECT_EQ(rows_of(target, "SELECT column_name, nullable, data_default FROM _tessaly_columns "
+                            "WHERE table_name = 'PRODUCT_IMAGES' ORDER BY column_id"),
+            (std::vector<std::string>{"ID|N|~", "DEFAULT_VIEW_FLAG|Y|'N'", "IMAGE|N|~"}));
+  EXPECT_EQ(rows_of(target, "SELECT ID, DEFAULT_VIEW_FLAG, hex(IMAGE) FROM PRODUCT_IMAGES ORDER BY ID"),
+            (std::vector<std::string>{"1|Y|89504E47", "2|N|FFD8FFE0"}));
 }
 
 // Oracle's NUMBER bytes of a whole number's decimal text.
