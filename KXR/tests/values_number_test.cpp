@@ -152,6 +152,10 @@ TEST(values_number, numbers_of_39_and_40_digits_were_cut_to_38) {
   // behind it, it is a value (1e-130 is 80 02), not zero.
   EXPECT_EQ(exact({0x80, 0x02}), "0." + std::string(129, '0') + "1");
   EXPECT_EQ(exact({0x80, 0x0D, 0x23}), "0." + std::string(128, '0') + "1234");
+  // A full-length negative that still ends in 0x66 reads as the same value.
+  bytes_t terminated_forty = encode_number(texts[1]);
+  terminated_forty.push_back(0x66);
+  EXPECT_EQ(exact(terminated_forty), texts[1]);
   // Shorter negatives keep their terminator and are read as before.
   const bytes_t terminated = encode_number("-12345678901234567890123456789012345678");
   ASSERT_EQ(terminated.back(), 0x66);
