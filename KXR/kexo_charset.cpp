@@ -107,6 +107,17 @@ void kexo_charset::to_wide(const std::uint8_t* data, std::size_t n, bool nationa
   set.decoder->decode(data, until_zero_byte(data, n), out);
 }
 
+void kexo_charset::value_to_wide(const std::uint8_t* data, std::size_t n, bool national,
+                                 std::u16string* out) const {
+  const charset& set = national ? national_ : database_;
+  if (!data || n == 0) {
+    out->clear();
+    return;
+  }
+  if (set.mode == kexo_mode_utf16be) return utf16be_to_wide(data, n, false, out);
+  set.decoder->decode(data, n, out);
+}
+
 std::u16string kexo_charset::to_wide(const std::uint8_t* data, std::size_t n,
                                       bool national) const {
   std::u16string out;

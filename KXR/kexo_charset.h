@@ -78,6 +78,9 @@ class kexo_charset {
   void to_wide(const std::uint8_t* data, std::size_t n, bool national,
                std::u16string* out) const;
   std::u16string to_wide(const std::uint8_t* data, std::size_t n, bool national = false) const;
+  // A row's text value by the same sets, every byte read: a NUL inside the
+  // value is a character of it (Oracle keeps it), not its end.
+  void value_to_wide(const std::uint8_t* data, std::size_t n, bool national, std::u16string* out) const;
   std::u16string to_wide(std::string_view bytes, bool national = false) const {
     return to_wide(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), national);
   }

@@ -98,8 +98,13 @@ ole_variant kexo_reader_th::get_xmltype_value(kexo_stream& stream, std::uint32_t
 ole_variant kexo_reader_th::get_blob_value(kexo_stream& stream, VARTYPE vt,
                                            std::uint16_t charset_id) {
   std::uint16_t header = read_u16le(stream);
-  if (header == 0) return ole_variant();
   m_value_buf.clear();
+  if (header == 0) {
+    // A locator with no bytes behind it is an empty LOB (EMPTY_CLOB()), not
+    // NULL: a NULL LOB has no entry here at all.
+    if (m_frame_only) return ole_variant();
+    return vt == VT_BSTR ? ole_variant(std::u16string()) : bytes_value(m_value_buf);
+  }
   if (header == lob_total_follows) {
     std::uint64_t total = 0;
     if (bytes_left(stream) < 8 || !stream.read_u64le(total)) throw kexo_eof_error(stream.tell());

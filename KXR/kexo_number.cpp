@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr std::uint8_t zero_byte = 0x80;
 constexpr std::uint8_t negative_terminator = 0x66;
 constexpr int max_digit_bytes = 20;
 
@@ -33,12 +32,15 @@ constexpr std::array<uint128_t, DECIMAL::max_digits> powers_of_ten = [] {
 // The exact value as ±mantissa × 10^exponent, the mantissa without leading
 // zeros and with `digits` decimal digits; whole numbers at scale 0 when the
 // 38 digits allow it (12300, not 123e2). Zero is mantissa 0, exponent 0.
+// A value of 39 or 40 digits keeps its first 38 in the mantissa and the
+// rest in the tail (see DECIMAL::make_wide).
 struct number_parts {
   uint128_t mantissa = 0;
   int exponent = 0;
   int digits = 1;
   bool negative = false;
-  bool rounded = false;  // cut to 38 digits; may end in zeros
+  unsigned tail = 0;
+  int tail_digits = 0;  // 1 or 2 for a value of 39 or 40 digits
 };
 
 // The base-100 digits (0 to 99) of the value, checked, and the exponent of
@@ -88,30 +90,27 @@ uint128_t mantissa_of(const base100_digits& d, int first, int last, bool drop_la
   return finish(static_cast<uint128_t>(high) * hundred_to_the_9th + low);
 }
 
-// 39 or 40 significant digits: rounded to 38, half away from zero, as
-// Oracle itself rounds. The result keeps any trailing zeros the rounding
-// makes.
-number_parts rounded_parts(const base100_digits& d, int first, int last, int exponent) {
-  char text[2 * max_digit_bytes];
-  int length = 0;
+// 39 or 40 significant digits, every one kept: a NUMBER holds up to 20
+// base-100 digits, and a value computed in Oracle may fill them.
+number_parts wide_parts(const base100_digits& d, int first, int last, bool drop_last_zero, int exponent,
+                        int digits) {
+  number_parts parts{0, exponent, digits, d.negative};
+  int decimal = 0;  // decimal digits taken so far
+  auto take = [&](unsigned v) {
+    if (decimal == 0 && v == 0) return;  // the leading zero of the first base-100 digit
+    if (decimal < DECIMAL::max_digits) {
+      parts.mantissa = parts.mantissa * 10 + v;
+    } else {
+      parts.tail = parts.tail * 10 + v;
+      ++parts.tail_digits;
+    }
+    ++decimal;
+  };
   for (int i = first; i <= last; ++i) {
-    text[length++] = static_cast<char>('0' + d.digit[i] / 10);
-    text[length++] = static_cast<char>('0' + d.digit[i] % 10);
+    take(d.digit[i] / 10u);
+    if (i < last || !drop_last_zero) take(d.digit[i] % 10u);
   }
-  const char* digits = text + (text[0] == '0' ? 1 : 0);
-  length -= static_cast<int>(digits - text);
-  if (digits[length - 1] == '0') --length;
-  constexpr int keep = DECIMAL::max_digits;
-  bool up = digits[keep] >= '5';
-  exponent += length - keep;
-  uint128_t m = 0;
-  for (int i = 0; i < keep; ++i) m = m * 10 + static_cast<unsigned>(digits[i] - '0');
-  if (up) ++m;
-  if (m == powers_of_ten[keep - 1] * 10) {  // 99…9 became 100…0
-    m = powers_of_ten[keep - 1];
-    exponent += 1;
-  }
-  return {m, exponent, keep, d.negative, true};
+  return parts;
 }
 
 // Whole numbers at scale 0 when the 38 digits allow it (12300, not 123e2).
@@ -137,7 +136,7 @@ number_parts long_parts(const kexo_byte_view& bytes) {
   const bool drop_last_zero = d.digit[last] % 10 == 0;
   const int exponent = 2 * (d.exponent100 - last) + (drop_last_zero ? 1 : 0);
   const int digits = 2 * (last - first + 1) - (d.digit[first] < 10 ? 1 : 0) - (drop_last_zero ? 1 : 0);
-  if (digits > DECIMAL::max_digits) return rounded_parts(d, first, last, exponent);
+  if (digits > DECIMAL::max_digits) return wide_parts(d, first, last, drop_last_zero, exponent, digits);
   number_parts parts{mantissa_of(d, first, last, drop_last_zero), exponent, digits, d.negative};
   to_scale_zero(&parts);
   return parts;
@@ -197,9 +196,9 @@ struct short_number {
   }
 };
 
-// False for a value that is not short, and for zero_byte and one byte alone.
+// False for a value that is not short, and for one byte alone.
 bool read_short(const kexo_byte_view& bytes, short_number* s) {
-  if (bytes.size() < 2 || bytes[0] == zero_byte) return false;
+  if (bytes.size() < 2) return false;
   const std::uint8_t* p = bytes.data();
   const bool negative = (p[0] & 0x80) == 0;
   std::size_t end = bytes.size();
@@ -226,27 +225,27 @@ bool read_short(const kexo_byte_view& bytes, short_number* s) {
 
 number_parts parts_of(const kexo_byte_view& bytes) {
   if (bytes.empty()) bad_number(bytes, "no bytes");
-  if (bytes.size() == 1 || bytes[0] == zero_byte) return {};  // one byte alone holds no digits
+  // One byte alone holds no digits: 0x80 is zero. With digits behind it,
+  // 0x80 is the exponent of the smallest values (1e-130 is 80 02).
+  if (bytes.size() == 1) return {};
   short_number s;
   if (read_short(bytes, &s)) return s.parts();
   return long_parts(bytes);
 }
 
 DECIMAL decimal_of(const number_parts& parts, const kexo_byte_view& bytes) {
-  auto value = DECIMAL::make(parts.mantissa, parts.exponent, parts.negative, parts.digits);
+  auto value = parts.tail_digits == 0
+                   ? DECIMAL::make(parts.mantissa, parts.exponent, parts.negative, parts.digits)
+                   : DECIMAL::make_wide(parts.mantissa, parts.tail, parts.tail_digits, parts.exponent, parts.negative);
   if (!value) bad_number(bytes, "exponent out of range");
   return *value;
 }
 
 // The value as a 64-bit integer, when it is whole and fits.
 bool whole_int64(const number_parts& parts, const kexo_byte_view& bytes, std::int64_t* out) {
-  if (parts.rounded) {  // rare: its zeros may end a fraction
-    const auto v = decimal_of(parts, bytes).to_int64();
-    if (v) *out = *v;
-    return v.has_value();
-  }
-  // Otherwise a fraction ends in a digit other than 0, and a positive
-  // exponent is left only on 38 digits.
+  // 39 or 40 digits never fit 64 bits; a fraction ends in a digit other
+  // than 0, and a positive exponent is left only on 38 digits.
+  if (parts.tail_digits != 0) return false;
   if (parts.exponent != 0) return false;
   const uint128_t limit = static_cast<uint128_t>(std::numeric_limits<std::int64_t>::max()) + (parts.negative ? 1 : 0);
   if (parts.mantissa > limit) return false;

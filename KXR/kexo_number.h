@@ -4,10 +4,9 @@
 // numbers have the sign bit of the exponent byte set and store each digit
 // plus one; negative numbers store 101 minus each digit and, when shorter
 // than 20 digits, end with 0x66. The decoding never passes through a
-// double: the base-100 digits become an integer or a DECIMAL (38 digits; a
-// 39th or 40th digit is rounded half away from zero, as Oracle itself rounds
-// to 38), and only a floating column turns that into a double. Pure
-// functions; any thread.
+// double: the base-100 digits become an integer or a DECIMAL of every digit
+// the dump holds (up to 40: 20 base-100 digits), and only a floating column
+// turns that into a double. Pure functions; any thread.
 #pragma once
 
 #include "KXR/kexo_byte_view.h"

@@ -11,7 +11,7 @@ ole_variant kexo_decode_value(kexo_value_encoding encoding, VARTYPE vt, kexo_byt
     case kexo_value_encoding::text:
     case kexo_value_encoding::long_text:
     case kexo_value_encoding::national_text:
-      charset.to_wide(bytes.data(), bytes.size(), encoding == kexo_value_encoding::national_text, text);
+      charset.value_to_wide(bytes.data(), bytes.size(), encoding == kexo_value_encoding::national_text, text);
       return ole_variant(*text);
     default:
       break;

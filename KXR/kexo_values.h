@@ -124,7 +124,7 @@ inline void kexo_decode_value_into(kexo_value_encoding encoding, VARTYPE vt, kex
     case kexo_value_encoding::text:
     case kexo_value_encoding::long_text:
     case kexo_value_encoding::national_text:
-      charset.to_wide(bytes.data(), bytes.size(), encoding == kexo_value_encoding::national_text,
+      charset.value_to_wide(bytes.data(), bytes.size(), encoding == kexo_value_encoding::national_text,
                       &out->set_text());
       return;
     case kexo_value_encoding::raw_bytes:

@@ -89,8 +89,8 @@ stored_value number_storage(const DECIMAL& d) {
   return text_value(oracle_number::plain_text(d));
 }
 
-// Every NUMBER value has at most 38 significant digits and lies within
-// NUMBER's range (literals are made so); a precision and scale round it
+// Every NUMBER value has at most 40 significant digits (38 for literals)
+// and lies within NUMBER's range; a precision and scale round it
 // half away from zero to the scale and bound its integer digits.
 stored_value store_number(const literal& value, const ora_type& type) {
   DECIMAL d = number_of(value, type);

@@ -23,7 +23,8 @@ DECIMAL number_value(const stored_value& v) {
       return r.value;
     }
     case stored_value::kind::text: {
-      const auto r = oracle_number::parse(v.bytes);
+      // Stored text is a value's exact decimal: every digit comes back.
+      const auto r = oracle_number::parse_stored(v.bytes);
       if (r.error == oracle_number::fault::not_a_number) throw ora_error(1722);
       if (!r.ok()) throw ora_error(1426);
       return r.value;

@@ -192,6 +192,24 @@ TEST_F(row_test, national_text_uses_the_national_set) {
   EXPECT_EQ(field(0).get_bstr(), u"AА");
 }
 
+// A VARCHAR2 value AB\0CD arrived as AB: a NUL inside a value is one of
+// its characters, in either set.
+TEST_F(row_test, a_nul_inside_a_text_value_ended_it) {
+  add(schema, u"V", ORA_VARCHAR2, VT_BSTR, 10);
+  add(schema, u"NV", ORA_NVARCHAR2, VT_BSTR, 10);
+  names({u"V", u"NV"});
+  for (std::uint16_t set : {178, 873}) {
+    decoder->charset().set_database(set);
+    auto s = stream_of(bytes()
+                           .value(std::string("AB\0CD", 5))
+                           .value({0x00, 0x41, 0x00, 0x00, 0x00, 0x42})
+                           .raw({0, 0, 0xFF, 0xFF}));
+    read(*s);
+    EXPECT_EQ(field(0).get_bstr(), std::u16string(u"AB\0CD", 5)) << set;
+    EXPECT_EQ(field(1).get_bstr(), std::u16string(u"A\0B", 3)) << set;
+  }
+}
+
 // An early end of a row used to end the table with a trace line only.
 TEST_F(row_test, early_end_of_a_row_is_reported) {
   add(schema, u"A", ORA_NUMBER, VT_I4, 4);
@@ -304,8 +322,23 @@ TEST_F(lob_test, empty_lob_and_marker_run) {
   b.u16(2).text("ab").u16(2).text("cd").u16(1).text("e").raw({0xFF, 0xFF});
   auto s = stream_of(b);
   read(*s);
-  EXPECT_TRUE(field(0).is_empty());
+  // A locator with no bytes behind it is EMPTY_CLOB(): empty text, not NULL.
+  EXPECT_EQ(field(0).vt(), VT_BSTR);
+  EXPECT_TRUE(field(0).get_bstr().empty());
   EXPECT_EQ(blob(), (std::vector<std::uint8_t>{'a', 'b', 'c', 'd', 'e'}));
+}
+
+// A locator whose LOB section holds no bytes is an empty LOB: both
+// arrived as NULL.
+TEST_F(lob_test, empty_lobs_arrived_as_null) {
+  bytes b = in_row();
+  b.u16(0).u16(0).raw({0xFF, 0xFF});  // C and B: no bytes
+  auto s = stream_of(b);
+  read(*s);
+  EXPECT_EQ(field(0).vt(), VT_BSTR);
+  EXPECT_TRUE(field(0).get_bstr().empty());
+  EXPECT_EQ(field(1).vt(), VT_ARRAY_UI1);
+  EXPECT_TRUE(blob().empty());
 }
 
 // A LOB whose chunk size is 0 never reached its total and looped for ever;

@@ -37,7 +37,7 @@ std::string unescape(const std::string& text) {
       continue;
     }
     char c = text[++i];
-    out.push_back(c == 'n' ? '\n' : c == 't' ? '\t' : c == 'r' ? '\r' : c);
+    out.push_back(c == 'n' ? '\n' : c == 't' ? '\t' : c == 'r' ? '\r' : c == '0' ? '\0' : c);
   }
   return out;
 }

@@ -118,32 +118,66 @@ TEST(values_number, full_length_negative_without_terminator_stays_negative) {
   EXPECT_EQ(exact(b), forty);
 }
 
-// Oracle's division results carry 40 digits; the 38-digit value rounds.
-TEST(values_number, forty_digit_mantissa_rounds_to_38_digits) {
-  bytes_t third{0xC0};
-  for (int i = 0; i < 20; ++i) third.push_back(34);  // 0.3333…(40 digits)
-  EXPECT_EQ(exact(third), "0." + std::string(38, '3'));
-  bytes_t two_thirds{0xC0};
-  for (int i = 0; i < 20; ++i) two_thirds.push_back(67);
-  EXPECT_EQ(exact(two_thirds), "0." + std::string(37, '6') + "7");
+// A NUMBER holds 20 base-100 digits, and Oracle's computed values fill
+// them: a real dump held 1,836 values of 39 and 40 digits, which arrived
+// cut to 38 without a word.
+TEST(values_number, numbers_of_39_and_40_digits_were_cut_to_38) {
+  const std::string forty_nines(40, '9');
+  const std::string texts[] = {
+      "1421.651162790697674418604651162790697674",    // 40 digits, as in the real dump
+      "-1421.651162790697674418604651162790697674",   // 20 digit bytes: no 0x66 terminator
+      "123456789012345678901234567890123456789",      // 39 digits, whole
+      "-123456789012345678901234567890.123456789",    // 39 digits, negative
+      "0." + std::string(40, '3'),                    // Oracle's 1/3
+      "-0." + std::string(39, '6') + "7",             // -2/3, rounded by Oracle at its 40th digit
+      "0." + forty_nines,                             // not 1: every nine is kept
+      forty_nines + std::string(86, '0'),             // the largest NUMBER: 9.99…9e125
+      "-" + forty_nines + std::string(86, '0'),
+      "0." + std::string(128, '0') + "1234567890123456789012345678901234567891",  // 1.2…e-129
+      "-0." + std::string(128, '0') + "1234567890123456789012345678901234567891",
+  };
+  for (const std::string& t : texts) {
+    const bytes_t b = encode_number(t);
+    ASSERT_EQ(b.size(), 21u) << t;
+    EXPECT_EQ(exact(b), t) << t;
+    // Every column that is not floating keeps the digits; an integer column
+    // gets the exact decimal when the value is no 64-bit integer.
+    for (VARTYPE vt : {VT_DECIMAL, VT_R8, VT_I4, VT_I8}) {
+      const ole_variant v = kexo_number_value(view(b), vt, false);
+      ASSERT_EQ(v.vt(), VT_DECIMAL) << t;
+      EXPECT_EQ(v.get_decimal().to_string(), t) << t;
+    }
+  }
+  // The smallest exponent byte is 0x80 as zero's own byte: with digits
+  // behind it, it is a value (1e-130 is 80 02), not zero.
+  EXPECT_EQ(exact({0x80, 0x02}), "0." + std::string(129, '0') + "1");
+  EXPECT_EQ(exact({0x80, 0x0D, 0x23}), "0." + std::string(128, '0') + "1234");
+  // A full-length negative that still ends in 0x66 reads as the same value.
+  bytes_t terminated_forty = encode_number(texts[1]);
+  terminated_forty.push_back(0x66);
+  EXPECT_EQ(exact(terminated_forty), texts[1]);
+  // Shorter negatives keep their terminator and are read as before.
+  const bytes_t terminated = encode_number("-12345678901234567890123456789012345678");
+  ASSERT_EQ(terminated.back(), 0x66);
+  EXPECT_EQ(exact(terminated), "-12345678901234567890123456789012345678");
+  // A FLOAT column still gets the nearest double.
+  EXPECT_DOUBLE_EQ(kexo_number_value(view(encode_number(texts[0])), VT_R8, true).get_r8(),
+                   1421.651162790697674418604651162790697674);
 }
 
-// Rounding to 38 digits can end a fraction in zeros: 0.99…9 (40 nines) is
-// 1, a whole number that an integer column holds as its own type.
-TEST(values_number, rounding_up_to_a_whole_number_gives_an_integer) {
-  bytes_t nines{0xC0};
-  for (int i = 0; i < 20; ++i) nines.push_back(100);  // 0.99…9, 40 digits
-  EXPECT_EQ(exact(nines), "1");
-  ole_variant v = kexo_number_value(view(nines), VT_I4, false);
-  ASSERT_EQ(v.vt(), VT_I4);
-  EXPECT_EQ(v.get_i4(), 1);
-  bytes_t negative{0x3F};
-  for (int i = 0; i < 20; ++i) negative.push_back(2);  // -0.99…9
-  EXPECT_EQ(kexo_number_value(view(negative), VT_I8, false).get_i8(), -1);
-  bytes_t big{0xD3};  // 99…9 (40 digits) × 10^-2: 10^38
-  for (int i = 0; i < 20; ++i) big.push_back(100);
-  EXPECT_EQ(exact(big), "1" + std::string(38, '0'));
-  EXPECT_EQ(kexo_number_value(view(big), VT_I8, false).vt(), VT_DECIMAL);
+// The wide digits hand over exactly: the 38 first ones, then the tail.
+TEST(values_number, forty_digit_values_carry_their_last_two_digits_beside_the_mantissa) {
+  const DECIMAL d = kexo_number_decimal(view(encode_number("1421.651162790697674418604651162790697674")));
+  EXPECT_TRUE(d.is_wide());
+  EXPECT_EQ(d.digits(), 40);
+  EXPECT_EQ(d.tail_digits(), 2);
+  EXPECT_EQ(d.tail(), 74u);
+  EXPECT_EQ(d.scale(), 36);
+  const DECIMAL odd = kexo_number_decimal(view(encode_number("123456789012345678901234567890123456789")));
+  EXPECT_EQ(odd.digits(), 39);
+  EXPECT_EQ(odd.tail_digits(), 1);
+  EXPECT_EQ(odd.tail(), 9u);
+  EXPECT_FALSE(kexo_number_decimal(view(encode_number("12345678901234567890123456789012345678"))).is_wide());
 }
 
 // The exact value's form: whole numbers at scale 0 up to 38 digits, the

@@ -198,6 +198,29 @@ TEST_F(binds, a_number_bound_in_its_internal_form_is_stored_as_its_literal_is) {
   EXPECT_EQ(c.query("SELECT COUNT(*) FROM \"BAD\""), (std::vector<row>{{"0"}}));
 }
 
+// A NUMBER holds 20 base-100 digits: a value of 39 or 40 digits bound in
+// its internal form (as the writer binds a dump's value) is stored and read
+// back digit for digit; a literal of the same digits is rounded to 38.
+TEST_F(binds, numbers_of_39_and_40_digits_were_cut_to_38) {
+  c.exec("CREATE TABLE \"W\" (\"ID\" NUMBER(5), \"V\" NUMBER)");
+  ASSERT_EQ(prepare("INSERT INTO \"W\" (\"ID\", \"V\") VALUES(:1, :2)"), OCI_SUCCESS);
+  const std::vector<std::string> texts = {"1421.651162790697674418604651162790697674",
+                                          "-123456789012345678901234567890.123456789"};
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const auto value = oracle_number::parse_stored(texts[i]);
+    ASSERT_TRUE(value.ok() && value.value.is_wide()) << texts[i];
+    unsigned char bytes[oracle_number::max_bytes];
+    const std::size_t size = oracle_number::to_bytes(value.value, bytes);
+    std::vector<bound> values = {scalar<std::int64_t>(SQLT_INT, static_cast<std::int64_t>(i + 1)),
+                                 {SQLT_VNU, std::string(1, static_cast<char>(size)) +
+                                                std::string(reinterpret_cast<const char*>(bytes), size)}};
+    ASSERT_EQ(execute(values), OCI_SUCCESS) << c.error_text();
+  }
+  c.exec("INSERT INTO \"W\" (\"ID\", \"V\") VALUES(3, " + texts[0] + ")");
+  EXPECT_EQ(c.query("SELECT \"V\" FROM \"W\" ORDER BY \"ID\""),
+            (std::vector<row>{{texts[0]}, {texts[1]}, {"1421.6511627906976744186046511627906977"}}));
+}
+
 TEST_F(binds, one_prepared_statement_takes_row_after_row_and_returns_each_rowid) {
   c.exec("CREATE TABLE \"T\" (\"ID\" NUMBER(5) NOT NULL, \"NAME\" VARCHAR2(10), \"C\" CLOB)");
   ASSERT_EQ(prepare("INSERT /*+ APPEND */ INTO \"T\" (\"ID\", \"NAME\", \"C\") VALUES(:1, :2, EMPTY_CLOB())"

@@ -1,5 +1,6 @@
 #include "port/ole/decimal.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -74,7 +75,46 @@ std::optional<DECIMAL> DECIMAL::make(uint128_t mantissa, int exponent, bool nega
   return make(mantissa, exponent, negative, counted.digits());
 }
 
-int DECIMAL::digits() const {
+std::optional<DECIMAL> DECIMAL::make_wide(uint128_t head, unsigned tail, int tail_digits, int exponent,
+                                          bool negative) {
+  if (tail_digits == 0) return tail == 0 ? make(head, exponent, negative) : std::nullopt;
+  if (tail_digits > max_wide_digits - max_digits || tail >= (tail_digits == 1 ? 10u : 100u)) return std::nullopt;
+  if (head < kPow10.at[max_digits - 1] || head > max_mantissa) return std::nullopt;
+  const long long adjusted = static_cast<long long>(exponent) + max_digits + tail_digits - 1;
+  if (adjusted < min_adjusted_exponent || adjusted > max_adjusted_exponent) return std::nullopt;
+  DECIMAL d(head, exponent, negative);
+  d.tail_ = static_cast<std::uint8_t>(tail);
+  d.tail_digits_ = static_cast<std::uint8_t>(tail_digits);
+  return d;
+}
+
+std::optional<DECIMAL> DECIMAL::make_digits(std::string_view digits, int exponent, bool negative) {
+  if (digits.empty() || digits.size() > static_cast<std::size_t>(max_wide_digits) || digits[0] == '0')
+    return digits == "0" ? make(0, exponent, false) : std::nullopt;
+  const std::size_t head_count = std::min<std::size_t>(digits.size(), max_digits);
+  uint128_t head = 0;
+  for (std::size_t i = 0; i < head_count; ++i) {
+    if (digits[i] < '0' || digits[i] > '9') return std::nullopt;
+    head = head * 10 + static_cast<unsigned>(digits[i] - '0');
+  }
+  unsigned tail = 0;
+  for (std::size_t i = head_count; i < digits.size(); ++i) {
+    if (digits[i] < '0' || digits[i] > '9') return std::nullopt;
+    tail = tail * 10 + static_cast<unsigned>(digits[i] - '0');
+  }
+  return make_wide(head, tail, static_cast<int>(digits.size() - head_count), exponent, negative);
+}
+
+int DECIMAL::digits() const { return head_digits() + tail_digits_; }
+
+std::string DECIMAL::digit_text() const {
+  std::string s = ole_detail::u128_to_string(mantissa_);
+  if (tail_digits_ == 2) s += static_cast<char>('0' + tail_ / 10);
+  if (tail_digits_ != 0) s += static_cast<char>('0' + tail_ % 10);
+  return s;
+}
+
+int DECIMAL::head_digits() const {
   if (mantissa_ == 0) return 1;
   const auto high = static_cast<std::uint64_t>(mantissa_ >> 64);
   const int bits = high != 0 ? 128 - __builtin_clzll(high) : 64 - __builtin_clzll(static_cast<std::uint64_t>(mantissa_));
@@ -84,6 +124,12 @@ int DECIMAL::digits() const {
 }
 
 bool DECIMAL::set_scale(int s) {
+  if (is_wide()) {
+    const auto d = make_wide(mantissa_, tail_, tail_digits_, -s, negative_);
+    if (!d) return false;
+    *this = *d;
+    return true;
+  }
   const auto d = make(mantissa_, -s, negative_);
   if (!d) return false;
   *this = *d;
@@ -94,7 +140,7 @@ std::string DECIMAL::to_string() const { return ole_detail::plain_text(ole_detai
 
 std::string DECIMAL::to_string_with_scale() const {
   std::string s = negative_ ? "-" : "";
-  const std::string m = ole_detail::u128_to_string(mantissa_);
+  const std::string m = digit_text();
   if (exponent_ >= 0) {
     s += m;
     if (mantissa_ != 0) s.append(static_cast<std::size_t>(exponent_), '0');
@@ -111,7 +157,20 @@ std::string DECIMAL::to_string_with_scale() const {
   return s;
 }
 
+// A wide value as a value of at most 38 digits when its last digits are
+// zeros (a whole number of 39 or more digits fits no 64 bits).
+static std::optional<DECIMAL> narrowed(const DECIMAL& d) {
+  number_text n = ole_detail::from_decimal(d);
+  ole_detail::strip_trailing_zeros(n);
+  if (n.digits.size() > static_cast<std::size_t>(DECIMAL::max_digits)) return std::nullopt;
+  return ole_detail::to_decimal(n);
+}
+
 std::optional<std::int64_t> DECIMAL::to_int64() const {
+  if (is_wide()) {
+    const auto d = narrowed(*this);
+    return d ? d->to_int64() : std::nullopt;
+  }
   const std::uint64_t limit = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + (negative_ ? 1 : 0);
   const auto v = whole_value(mantissa_, exponent_, limit);
   if (!v) return std::nullopt;
@@ -120,6 +179,10 @@ std::optional<std::int64_t> DECIMAL::to_int64() const {
 
 std::optional<std::uint64_t> DECIMAL::to_uint64() const {
   if (negative_) return std::nullopt;
+  if (is_wide()) {
+    const auto d = narrowed(*this);
+    return d ? d->to_uint64() : std::nullopt;
+  }
   return whole_value(mantissa_, exponent_, kU64Max);
 }
 
@@ -145,7 +208,8 @@ bool DECIMAL::round_to(int decimals) {
     *this = z ? *z : DECIMAL();
     return true;
   }
-  const auto d = ole_detail::to_decimal(n);
+  // A value of 39 or 40 digits keeps the digits the rounding leaves.
+  const auto d = is_wide() ? ole_detail::to_wide_decimal(n) : ole_detail::to_decimal(n);
   if (!d) return false;
   *this = *d;
   return true;

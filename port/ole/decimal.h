@@ -3,7 +3,12 @@
 // Windows' DECIMAL holds a 96-bit mantissa with a scale of 0 to 28, which
 // cannot carry every Oracle NUMBER. Ours is (-1)^negative × mantissa ×
 // 10^exponent with a mantissa of at most 38 decimal digits (an unsigned
-// 128-bit integer) and a signed exponent. A non-zero value's magnitude lies
+// 128-bit integer) and a signed exponent. A NUMBER read from a dump may hold
+// 39 or 40 digits (20 base-100 digits); such a "wide" value keeps its first
+// 38 digits in the 128-bit mantissa and the last one or two in a small tail
+// beside it, so that it is carried exactly; only `make_wide` and the
+// conversions that must keep every stored digit make one (text parsed by
+// the OLE rules is still rounded to 38 digits). A non-zero value's magnitude lies
 // between 1e-130 and 9.99…9e125 (38 nines), Oracle NUMBER's whole range: its
 // "adjusted exponent" (exponent + digits − 1) is within [-130, 125]. Anything
 // outside that is refused by every operation that would make it (a failed
@@ -28,6 +33,8 @@ using uint128_t = unsigned __int128;
 class DECIMAL {
  public:
   static constexpr int max_digits = 38;
+  // The most digits a value carries: a dump's NUMBER of 20 base-100 digits.
+  static constexpr int max_wide_digits = 40;
   static constexpr int min_adjusted_exponent = -130;
   static constexpr int max_adjusted_exponent = 125;
 
@@ -59,14 +66,36 @@ class DECIMAL {
     return DECIMAL(mantissa, exponent, negative);
   }
 
+  // A value of 39 or 40 digits: ±(head × 10^tail_digits + tail) ×
+  // 10^exponent, `head` of exactly 38 digits, `tail` below 10^tail_digits
+  // (1 or 2). With tail_digits 0 this is `make`. Returns nothing outside the
+  // range or for parts that break these rules.
+  static std::optional<DECIMAL> make_wide(uint128_t head, unsigned tail, int tail_digits, int exponent,
+                                          bool negative);
+  // The same from decimal digits (1 to 40 of them, no leading zero).
+  static std::optional<DECIMAL> make_digits(std::string_view digits, int exponent, bool negative);
+
   // As Windows' DECIMAL fields: scale = -exponent (may be negative here).
+  // For a wide value the mantissa is its first 38 digits only: see tail().
   uint128_t mantissa() const { return mantissa_; }
+  // The digits after the mantissa of a wide value (0 and 0 otherwise).
+  unsigned tail() const { return tail_; }
+  int tail_digits() const { return tail_digits_; }
+  bool is_wide() const { return tail_digits_ != 0; }
+  // The same value with the given sign (zero stays positive).
+  DECIMAL with_sign(bool negative) const {
+    DECIMAL d = *this;
+    d.negative_ = negative && !is_zero();
+    return d;
+  }
   int exponent() const { return exponent_; }
   int scale() const { return -exponent_; }
   bool is_negative() const { return negative_; }
   bool is_zero() const { return mantissa_ == 0; }
-  // Number of decimal digits of the mantissa (1 for zero).
+  // Number of decimal digits of the mantissa and its tail (1 for zero).
   int digits() const;
+  // All digits as text, without sign, point or exponent ("0" for zero).
+  std::string digit_text() const;
 
   // Reinterprets the same mantissa with scale s (exponent -s), as writing a
   // Windows DECIMAL's scale field does: 12345 with scale 2 is 123.45.
@@ -100,7 +129,8 @@ class DECIMAL {
 
   // Same value and same scale.
   bool identical(const DECIMAL& o) const {
-    return mantissa_ == o.mantissa_ && exponent_ == o.exponent_ && negative_ == o.negative_;
+    return mantissa_ == o.mantissa_ && exponent_ == o.exponent_ && negative_ == o.negative_ &&
+           tail_ == o.tail_ && tail_digits_ == o.tail_digits_;
   }
 
  private:
@@ -111,7 +141,12 @@ class DECIMAL {
   constexpr DECIMAL(uint128_t mantissa, int exponent, bool negative)
       : mantissa_(mantissa), exponent_(exponent), negative_(negative) {}
 
+  // Digits of the head alone.
+  int head_digits() const;
+
   uint128_t mantissa_ = 0;
   std::int32_t exponent_ = 0;
   bool negative_ = false;
+  std::uint8_t tail_ = 0;         // wide values: the digits after the 38 of the mantissa
+  std::uint8_t tail_digits_ = 0;  // how many: 0, 1 or 2
 };

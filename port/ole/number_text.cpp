@@ -113,6 +113,8 @@ void to_digits(number_text& n, int max_digits, bool half_away) {
 
 void round_half_even(number_text& n, long long target) { round_digits(n, target, false); }
 
+void round_half_away(number_text& n, long long target) { round_digits(n, target, true); }
+
 void round_to_digits(number_text& n, int max_digits) { to_digits(n, max_digits, false); }
 
 void round_half_away_to_digits(number_text& n, int max_digits) { to_digits(n, max_digits, true); }
@@ -175,7 +177,7 @@ number_text from_decimal(const DECIMAL& d) {
   number_text n;
   n.negative = d.is_negative();
   n.exponent = d.exponent();
-  if (!d.is_zero()) n.digits = u128_to_string(d.mantissa());
+  if (!d.is_zero()) n.digits = d.digit_text();
   return n;
 }
 
@@ -194,6 +196,13 @@ std::optional<DECIMAL> to_decimal(number_text n) {
   const auto m = to_u128(n.digits, 0);
   if (!m) return std::nullopt;
   return DECIMAL::make(*m, static_cast<int>(n.exponent), n.negative);
+}
+
+std::optional<DECIMAL> to_wide_decimal(number_text n) {
+  round_to_digits(n, DECIMAL::max_wide_digits);
+  if (n.digits.size() <= static_cast<std::size_t>(DECIMAL::max_digits)) return to_decimal(std::move(n));
+  if (n.exponent < -kExponentClamp || n.exponent > kExponentClamp) return std::nullopt;
+  return DECIMAL::make_digits(n.digits, static_cast<int>(n.exponent), n.negative);
 }
 
 std::string plain_text(const number_text& in) {

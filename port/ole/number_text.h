@@ -28,6 +28,9 @@ std::optional<number_text> parse_number_text(std::string_view text);
 // Drops digits so that exponent >= target, rounding half to even.
 void round_half_even(number_text& n, long long target_exponent);
 
+// Drops digits so that exponent >= target, rounding half away from zero.
+void round_half_away(number_text& n, long long target_exponent);
+
 // Rounds to at most `max_digits` significant digits, half to even.
 void round_to_digits(number_text& n, int max_digits);
 // The same, half away from zero (Oracle's rounding).
@@ -49,6 +52,8 @@ std::string u128_to_string(uint128_t v);
 // more than 38 digits are rounded first).
 number_text from_decimal(const DECIMAL& d);
 std::optional<DECIMAL> to_decimal(number_text n);
+// The same keeping up to 40 digits (a wide DECIMAL); more are rounded.
+std::optional<DECIMAL> to_wide_decimal(number_text n);
 
 // Text of a value without exponent and without trailing fraction zeros.
 std::string plain_text(const number_text& n);

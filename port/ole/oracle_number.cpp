@@ -18,18 +18,38 @@ uint128_t pow10(long long n) {
 
 result overflow() { return {DECIMAL(), fault::overflow}; }
 
-// The NUMBER of a digit string: 38 significant digits at most, rounded half
-// away from zero; zero below NUMBER's smallest magnitude.
-result from_number_text(number_text n) {
+long long floor_half(long long v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); }
+
+// How many base-100 digits hold `count` decimal digits whose last has the
+// power 10^exponent: each holds the powers 10^(2k+1) and 10^(2k).
+long long base100_count(long long count, long long exponent) {
+  return floor_half(exponent + count - 1) - floor_half(exponent) + 1;
+}
+
+// The NUMBER of a digit string: `max_digits` significant digits at most (38
+// for a literal, 40 for a value stored so), rounded half away from zero;
+// zero below NUMBER's smallest magnitude.
+result from_number_text(number_text n, int max_digits = DECIMAL::max_digits) {
   const auto lead = n.digits.find_first_not_of('0');
   if (lead == std::string::npos) return {};
   n.digits.erase(0, lead);
-  ole_detail::round_half_away_to_digits(n, DECIMAL::max_digits);
+  ole_detail::round_half_away_to_digits(n, max_digits);
   ole_detail::strip_trailing_zeros(n);
   if (n.digits.empty()) return {};
+  // 40 digits fill 20 base-100 digits only when they pair up; else 39 do.
+  if (max_digits > DECIMAL::max_digits &&
+      base100_count(static_cast<long long>(n.digits.size()), n.exponent) > 20) {
+    ole_detail::round_half_away_to_digits(n, max_digits - 1);
+    ole_detail::strip_trailing_zeros(n);
+  }
   const long long adjusted = n.exponent + static_cast<long long>(n.digits.size()) - 1;
   if (adjusted < DECIMAL::min_adjusted_exponent) return {};
   if (adjusted > DECIMAL::max_adjusted_exponent) return overflow();
+  if (n.digits.size() > static_cast<std::size_t>(DECIMAL::max_digits)) {
+    const auto d = DECIMAL::make_digits(n.digits, static_cast<int>(n.exponent), n.negative);
+    if (!d) return overflow();
+    return {*d};
+  }
   const auto m = ole_detail::to_u128(n.digits, 0);
   const auto d = m ? DECIMAL::make(*m, static_cast<int>(n.exponent), n.negative,
                                    static_cast<int>(n.digits.size()))
@@ -41,6 +61,19 @@ result from_number_text(number_text n) {
 // Drops the digits below 10^target, rounding half away from zero.
 bool round_at(DECIMAL& d, long long target) {
   if (d.is_zero() || d.exponent() >= target) return true;
+  if (d.is_wide()) {  // 39 or 40 digits: rare, through the digit text
+    number_text n = ole_detail::from_decimal(d);
+    ole_detail::round_half_away(n, target);
+    ole_detail::strip_trailing_zeros(n);
+    if (n.digits.empty()) {
+      d = DECIMAL();
+      return true;
+    }
+    const auto r = ole_detail::to_wide_decimal(n);
+    if (!r) return false;
+    d = *r;
+    return true;
+  }
   const long long drop = target - d.exponent();
   uint128_t q = 0;
   if (drop <= DECIMAL::max_digits) {  // else the whole mantissa is below half a unit
@@ -66,12 +99,42 @@ std::string without_leading_zero(std::string s) {
   return s;
 }
 
+// The internal form of a value given as its digits (no leading zero, at
+// most 20 base-100 digits) and the power of ten of the last one.
+std::size_t wide_to_bytes(std::string_view digits, long long exponent, bool negative, unsigned char out[max_bytes]) {
+  while (digits.size() > 1 && digits.back() == '0') digits.remove_suffix(1), ++exponent;
+  // Pair the digits around the point: an odd exponent gets a zero after the
+  // last digit, an odd count one before the first.
+  char paired[2 * 20 + 2];
+  std::size_t length = 0;
+  const bool lead_zero = (digits.size() + (exponent % 2 != 0 ? 1 : 0)) % 2 != 0;
+  if (lead_zero) paired[length++] = '0';
+  for (char c : digits) paired[length++] = c;
+  if (exponent % 2 != 0) paired[length++] = '0', --exponent;
+  const std::size_t pairs = length / 2;
+  const long long k = exponent / 2 + static_cast<long long>(pairs) - 1;  // base-100 exponent of the first
+  std::size_t size = 0;
+  out[size++] = static_cast<unsigned char>(negative ? 62 - k : 193 + k);
+  for (std::size_t i = 0; i < pairs; ++i) {
+    const int v = (paired[2 * i] - '0') * 10 + (paired[2 * i + 1] - '0');
+    out[size++] = static_cast<unsigned char>(negative ? 101 - v : v + 1);
+  }
+  if (negative && pairs < 20) out[size++] = 102;
+  return size;
+}
+
 }  // namespace
 
 result parse(std::string_view text) {
   auto n = ole_detail::parse_number_text(text);
   if (!n) return {DECIMAL(), fault::not_a_number};
   return from_number_text(std::move(*n));
+}
+
+result parse_stored(std::string_view text) {
+  auto n = ole_detail::parse_number_text(text);
+  if (!n) return {DECIMAL(), fault::not_a_number};
+  return from_number_text(std::move(*n), DECIMAL::max_wide_digits);
 }
 
 result from_double(double value) {
@@ -81,8 +144,7 @@ result from_double(double value) {
 }
 
 DECIMAL negated(const DECIMAL& d) {
-  if (d.is_zero()) return d;
-  return *DECIMAL::make(d.mantissa(), d.exponent(), !d.is_negative());
+  return d.with_sign(!d.is_negative());
 }
 
 bool round_to_scale(DECIMAL& d, int scale) { return round_at(d, -static_cast<long long>(scale)); }
@@ -132,6 +194,15 @@ std::size_t to_bytes(const DECIMAL& d, unsigned char out[max_bytes]) {
     }
     for (; m != 0; m /= 100) low_first[pairs++] = static_cast<unsigned char>(m % 100);
   };
+  if (d.is_wide()) {
+    // The head's 38 digits and the tail's one or two: the tail joins the
+    // head's digits one at a time, never beyond 128 bits as a whole.
+    const std::string text = d.digit_text();
+    if (base100_count(static_cast<long long>(text.size()), d.exponent()) <= 20)
+      return wide_to_bytes(text, d.exponent(), d.is_negative(), out);
+    // More than a NUMBER holds (a wide value made from text): Oracle's rounding.
+    return to_bytes(from_number_text(ole_detail::from_decimal(d), DECIMAL::max_wide_digits).value, out);
+  }
   if (d.mantissa() >> 64 == 0) split(static_cast<std::uint64_t>(d.mantissa()));
   else split(d.mantissa());
   k += static_cast<long long>(pairs) - 1;
@@ -169,7 +240,7 @@ result from_bytes(const unsigned char* bytes, std::size_t size) {
   const long long decimal_digits = 2 * static_cast<long long>(last - first + 1) - (digit[first] < 10) -
                                    (digit[last] % 10 == 0);
   const long long units = 2 * (k - static_cast<long long>(last));  // power of ten of the last digit's units
-  if (decimal_digits > DECIMAL::max_digits) {  // 39 or 40 digits: rounded as a literal is
+  if (decimal_digits > DECIMAL::max_digits) {  // 39 or 40 digits: kept, as the value holds them
     number_text n;
     n.negative = negative;
     for (std::size_t i = first; i <= last; ++i) {
@@ -177,7 +248,7 @@ result from_bytes(const unsigned char* bytes, std::size_t size) {
       n.digits += static_cast<char>('0' + digit[i] % 10);
     }
     n.exponent = units;
-    return from_number_text(std::move(n));
+    return from_number_text(std::move(n), DECIMAL::max_wide_digits);
   }
   // A last digit's decimal zero is left out as it comes: with it, 38
   // digits could outgrow the mantissa.

@@ -6,7 +6,9 @@
 //
 // - `parse`: a numeric literal ([+|-]digits[.digits][(e|E)[+|-]digits],
 //   blanks around), rounded to 38 significant digits; a value below 1e-130
-//   becomes zero, one beyond 9.99…9e125 is an overflow.
+//   becomes zero, one beyond 9.99…9e125 is an overflow. A NUMBER can hold
+//   40 digits (computed values do): `parse_stored` and the internal byte
+//   form keep them.
 // - `from_double`: the shortest decimal that reads back as a double, by the
 //   same rules.
 // - Rounding to a scale (negative scales too) and to significant digits.
@@ -36,6 +38,9 @@ struct result {
 };
 
 result parse(std::string_view text);
+// A NUMBER's text as stored (the engine's exact text of a value): every
+// digit kept up to 40 (a NUMBER of 20 base-100 digits), rounded beyond.
+result parse_stored(std::string_view text);
 // REQUIRES: `value` is finite.
 result from_double(double value);
 

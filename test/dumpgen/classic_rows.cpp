@@ -136,6 +136,10 @@ void classic_row_writer::write_chunked_raw(byte_sink& out, const std::string& by
 
 void classic_row_writer::write_lob_entry(byte_sink& out, const std::string& bytes, uint64_t row_index) {
     int form = static_cast<int>(row_index % 3);
+    if (bytes.empty()) {  // an empty LOB: the locator's section holds no bytes
+        out.put_le16(0);
+        return;
+    }
     if (form == 0 && bytes.size() <= max_plain_length && bytes.size() < 0xFFFA) {
         out.put_le16(uint16_t(bytes.size()));
         out.put(bytes);

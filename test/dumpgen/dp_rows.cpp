@@ -152,7 +152,10 @@ void dp_row_writer::write_lob_row(byte_sink& out, const row_values& values) {
             out.put(std::string(1, last ? '\x04' : '\x00') + "\x01\xFF");
             continue;
         }
-        write_lob(out, lob_value_bytes(table_.columns[lobs[k]], *v), last);
+        const std::string bytes = lob_value_bytes(table_.columns[lobs[k]], *v);
+        // guess: an empty LOB (EMPTY_CLOB()) is the header 00 01 00, 04 01 00 when last.
+        if (bytes.empty()) out.put(std::string(1, last ? '\x04' : '\x00') + std::string("\x01\x00", 2));
+        else write_lob(out, bytes, last);
     }
 }
 

@@ -82,6 +82,7 @@ std::vector<column_def> all_type_columns() {
             col("C_NCHAR", col_kind::nchar, 10),
             col("C_NVC", col_kind::nvarchar2, 30),
             col("N_PLAIN", col_kind::number),
+            col("N_WIDE", col_kind::number),
             col("N_38", col_kind::number, 0, 38, 0),
             col("N_10_2", col_kind::number, 0, 10, 2),
             col("N_INT", col_kind::number, 0, 0, 0),
@@ -107,7 +108,10 @@ std::vector<special_row> all_type_specials(const preset_request& r) {
     special_row extremes = {
         {"C_VC", "O'Brien said \"hi\""},
         {"C_VC_CHAR", four_byte ? std::string("😀😀😀😀😀😀😀😀😀😀") : std::string("ten chars!")},
-        {"N_PLAIN", "-1.2345678901234567890123456789012345678"},
+        // NUMBER holds 20 base-100 digits: computed values fill them (40 and
+        // 39 digits), beyond the 38 a literal keeps.
+        {"N_PLAIN", "1421.651162790697674418604651162790697674"},
+        {"N_WIDE", "-123456789012345678901234567890.123456789"},
         {"N_38", "99999999999999999999999999999999999999"},
         {"N_10_2", "12345678.91"},
         {"N_INT", "3000000000"},
@@ -126,6 +130,8 @@ std::vector<special_row> all_type_specials(const preset_request& r) {
     };
     special_row small = {
         {"N_PLAIN", "0.0001"},
+        {"N_WIDE", "-1.2345678901234567890123456789012345678"},
+        {"C_VC", std::string("AB\0CD", 5)},  // a NUL inside a text value
         {"N_38", "-12345678901234567890123456789012345678"},
         {"N_10_2", "-0.5"},
         {"N_INT", "-7"},
@@ -175,7 +181,12 @@ dump_def lobs_preset(const preset_request& r) {
     dump_def d;
     std::vector<column_def> cols = {id_col(), col("C", col_kind::clob), col("N", col_kind::nclob),
                                     col("B", col_kind::blob), col("NOTE", col_kind::varchar2, 20)};
-    d.tables.push_back(generated_table(r, gen, 1, "T_LOBS", cols, r.rows.value_or(6)));
+    // Row 2 holds empty LOBs (EMPTY_CLOB(), EMPTY_BLOB()): a locator with a
+    // LOB section of no bytes. Versions before 9 are left without them: where
+    // LOB text sits in the row, Oracle's form of an empty one is not known.
+    std::vector<special_row> specials;
+    if (r.datapump || r.classic_major >= 9) specials = {{}, {{"C", ""}, {"N", ""}, {"B", ""}}};
+    d.tables.push_back(generated_table(r, gen, 1, "T_LOBS", cols, r.rows.value_or(6), specials));
     return d;
 }
 

@@ -122,9 +122,13 @@ std::string decimal_of(double value) {
   return canonical_decimal((negative ? "-" : "") + plain);
 }
 
+// An empty LOB (EMPTY_CLOB(), EMPTY_BLOB()) is a value of its own, not NULL.
+static bool is_lob_type(const std::string& type) { return type == "CLOB" || type == "NCLOB" || type == "BLOB"; }
+
 bool same_cell(const std::string& oracle_type, const cell& expected, const stored_cell& got) {
-  const bool got_null = got.type == 5 || ((got.type == 3 || got.type == 4) && got.bytes.empty());
-  const bool expected_null = !expected || expected->empty();
+  const bool lob = is_lob_type(oracle_type);
+  const bool got_null = got.type == 5 || (!lob && (got.type == 3 || got.type == 4) && got.bytes.empty());
+  const bool expected_null = !expected || (!lob && expected->empty());
   if (got_null || expected_null) return got_null && expected_null;
   switch (kind_of(oracle_type)) {
     case kind::number: return same_number(*expected, got);

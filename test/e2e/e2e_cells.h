@@ -3,7 +3,7 @@
 // back with at most 15 significant digits, or TEXT), BINARY_FLOAT and
 // BINARY_DOUBLE as the same IEEE value, dates and timestamps as text (the
 // fraction's trailing zeros and a +00:00 zone aside), RAW/BLOB as lowercase
-// hex, text as UTF-8; Oracle's empty text is NULL.
+// hex, text as UTF-8; Oracle's empty text is NULL, an empty LOB is not.
 #pragma once
 
 #include <cstdint>

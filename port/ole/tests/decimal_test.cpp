@@ -118,6 +118,47 @@ TEST(decimal, out_of_range_values_are_refused_by_make) {
   EXPECT_FALSE(z->is_negative());
 }
 
+// A dump's NUMBER may hold 39 or 40 digits: the first 38 in the mantissa,
+// the rest in the tail beside it, every operation seeing all of them.
+TEST(decimal, a_wide_value_of_40_digits_is_held_exactly) {
+  const std::string forty = "1421.651162790697674418604651162790697674";
+  const auto w = DECIMAL::make_digits("1421651162790697674418604651162790697674", -36, false);
+  ASSERT_TRUE(w.has_value());
+  EXPECT_TRUE(w->is_wide());
+  EXPECT_EQ(w->digits(), 40);
+  EXPECT_EQ(w->to_string(), forty);
+  EXPECT_EQ(w->to_string_with_scale(), forty);
+  EXPECT_EQ(w->digit_text(), "1421651162790697674418604651162790697674");
+  EXPECT_DOUBLE_EQ(w->to_double(), 1421.651162790697674418604651162790697674);
+  EXPECT_FALSE(w->to_int64().has_value());
+  EXPECT_EQ(w->with_sign(true).to_string(), "-" + forty);
+  // Comparison sees the tail: the 38-digit rounding is another value.
+  EXPECT_NE(*w, dec(forty.c_str()));
+  EXPECT_GT(dec(forty.c_str()), *w);  // rounded up at the 38th digit
+  const auto thirty_nine = DECIMAL::make_digits("142165116279069767441860465116279069767", -35, false);
+  const auto with_a_zero = DECIMAL::make_digits("1421651162790697674418604651162790697670", -36, false);
+  ASSERT_TRUE(thirty_nine && with_a_zero);
+  EXPECT_EQ(*thirty_nine, *with_a_zero);
+  EXPECT_FALSE(thirty_nine->identical(*with_a_zero));
+  EXPECT_LT(*thirty_nine, *w);
+  // A whole value whose tail digits are zeros still reads as an integer.
+  const auto whole = DECIMAL::make_digits("1000000000000000000000000000000000000000", -39, true);
+  ASSERT_TRUE(whole.has_value());
+  EXPECT_EQ(whole->to_int64(), -1);
+  // Scale, rounding and the range.
+  DECIMAL s = *w;
+  ASSERT_TRUE(s.set_scale(37));
+  EXPECT_EQ(s.to_string(), "142.1651162790697674418604651162790697674");
+  ASSERT_TRUE(s.round_to(3));
+  EXPECT_EQ(s.to_string(), "142.165");
+  EXPECT_FALSE(DECIMAL::make_digits(std::string(40, '9'), 87, false).has_value());  // beyond 9.99…9e125
+  EXPECT_TRUE(DECIMAL::make_digits(std::string(40, '9'), 86, false).has_value());
+  EXPECT_FALSE(DECIMAL::make_digits(std::string(41, '9'), 0, false).has_value());
+  EXPECT_FALSE(DECIMAL::make_wide(1, 5, 1, 0, false).has_value());  // the head must have 38 digits
+  // Text by the OLE rules is still rounded to 38 digits.
+  EXPECT_EQ(dec(forty.c_str()).digits(), 38);
+}
+
 TEST(decimal, comparison_is_by_value) {
   EXPECT_EQ(dec("1.50"), dec("1.5"));
   EXPECT_FALSE(dec("1.50").identical(dec("1.5")));

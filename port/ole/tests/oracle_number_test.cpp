@@ -229,8 +229,8 @@ TEST(oracle_number, reads_unusual_internal_forms_as_their_values) {
       {"1", "C1 02 01 01"},       // trailing zero digits
       {"0", "80 01 02"},          // 1e-132: below NUMBER's range
       {"-0.01", "3F 64 66"},
-      // 40 digits: rounded half away from zero to 38.
-      {"12.345678901234567890123456789012345679",
+      // 40 digits: a NUMBER holds them all.
+      {"12.34567890123456789012345678901234567895",
        "C1 0D 23 39 4F 5B 0D 23 39 4F 5B 0D 23 39 4F 5B 0D 23 39 4F 60"},
   };
   for (const auto& c : cases) {
@@ -239,6 +239,43 @@ TEST(oracle_number, reads_unusual_internal_forms_as_their_values) {
     ASSERT_TRUE(r.ok()) << c.bytes;
     EXPECT_EQ(oracle_number::plain_text(r.value), c.text) << c.bytes;
   }
+}
+
+// A NUMBER of 20 base-100 digits holds 39 or 40 decimal digits; the bound
+// and stored forms keep them, a literal is still rounded to 38.
+TEST(oracle_number, values_of_39_and_40_digits_keep_every_digit_stored) {
+  const std::string forty = "1421.651162790697674418604651162790697674";
+  const std::vector<bytes_case> cases = {
+      {forty, "C2 0F 16 42 0C 3F 50 07 62 44 2D 13 3D 2F 34 11 1C 5B 46 4D 4B"},
+      {"-" + forty, "3D 57 50 24 5A 27 16 5F 04 22 39 53 29 37 32 55 4A 0B 20 19 1B"},
+      {"123456789012345678901234567890123456789", "D4 02 18 2E 44 5A 02 18 2E 44 5A 02 18 2E 44 5A 02 18 2E 44 5A"},
+      {"-0.1234567890123456789012345678901234567891", "3F 59 43 2D 17 0B 59 43 2D 17 0B 59 43 2D 17 0B 59 43 2D 17 0A"},
+  };
+  for (const auto& c : cases) {
+    const auto in = bytes_of(c.bytes + " ");
+    const auto r = oracle_number::from_bytes(in.data(), in.size());
+    ASSERT_TRUE(r.ok()) << c.bytes;
+    EXPECT_EQ(oracle_number::plain_text(r.value), c.text) << c.bytes;
+    unsigned char out[oracle_number::max_bytes];
+    EXPECT_EQ(hex(out, oracle_number::to_bytes(r.value, out)), c.bytes) << c.text;
+    // The engine's stored text reads back digit for digit; a literal rounds.
+    const auto stored = oracle_number::parse_stored(c.text);
+    ASSERT_TRUE(stored.ok()) << c.text;
+    EXPECT_TRUE(stored.value.identical(r.value)) << c.text;
+    EXPECT_EQ(oracle_number::parse(c.text).value.digits(), 38) << c.text;
+    EXPECT_EQ(oracle_number::negated(oracle_number::negated(r.value)), r.value);
+  }
+  // 40 digits that do not pair up fill 21 base-100 digits: 39 are kept.
+  EXPECT_EQ(oracle_number::plain_text(oracle_number::parse_stored("1.234567890123456789012345678901234567891").value),
+            "1.23456789012345678901234567890123456789");
+  // Rounding a wide value to a scale or to significant digits.
+  DECIMAL d = oracle_number::parse_stored(forty).value;
+  ASSERT_TRUE(oracle_number::round_to_scale(d, 2));
+  EXPECT_EQ(oracle_number::plain_text(d), "1421.65");
+  d = oracle_number::parse_stored(forty).value;
+  ASSERT_TRUE(oracle_number::round_to_significant(d, 39));
+  EXPECT_EQ(oracle_number::plain_text(d), "1421.65116279069767441860465116279069767");
+  EXPECT_EQ(oracle_number::integer_digits(d), 4);
 }
 
 }  // namespace
