@@ -107,8 +107,18 @@ ora_schema_initializer::ora_schema_initializer(const std::u16string& table_name,
   }
 }
 
+namespace {
+
+// A text of a length made CLOB keeps the dump's DEFAULT and NOT NULL, which
+// a CLOB takes; a LOB or LONG of the dump (size 0) gets neither.
+bool keeps_constraints(const t_ftd& column) {
+  return sized(column) || (column.vartype == VT_BSTR && column.size > 0);
+}
+
+}  // namespace
+
 bool ora_schema_initializer::is_default_allowed(const t_ftd& column) {
-  return !((column.vartype == VT_BSTR || column.vartype == VT_BLOB) && !sized(column));
+  return !((column.vartype == VT_BSTR || column.vartype == VT_BLOB) && !keeps_constraints(column));
 }
 
 std::u16string ora_schema_initializer::column_clause(const t_ftd& column) const {
@@ -123,7 +133,7 @@ std::u16string ora_schema_initializer::column_clause(const t_ftd& column) const 
     clause += u" DEFAULT " + default_literal;
   const bool large_data = column.vartype == VT_BSTR || column.vartype == VT_BLOB ||
                           column.vartype == VT_ARRAY_UI1;
-  if (column.b_not_null && (sized(column) || !large_data)) clause += u" NOT NULL";
+  if (column.b_not_null && (keeps_constraints(column) || !large_data)) clause += u" NOT NULL";
   return clause;
 }
 

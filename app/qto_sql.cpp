@@ -4,6 +4,8 @@
 // with its first line (and Oracle's error) and counted.
 #include "app/qto_sql.h"
 
+#include <cctype>
+
 #include "ORA/ora_db.h"
 #include "ORA/ora_engi.h"
 #include "ORA/ora_excep.h"
@@ -64,6 +66,11 @@ void quarto_convertor::run_sql_statements() {
 std::string quarto_convertor::reaches_beyond_the_run(std::string_view statement) {
   const qto_statement_objects objects = qto_objects_of_statement(statement);
   if (objects.whole_schema) return "it acts on the whole schema or on an object it does not name";
+  // The target's schema is the user's, named as Oracle reads an unquoted name.
+  std::string own_schema = tk_ucs2_to_utf8(user);
+  for (char& ch : own_schema) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  for (const std::string& schema : objects.schemas)
+    if (schema != own_schema) return "it names the schema \"" + schema + "\", which is not the target's";
   if (!objects.changes.empty() && !created_objects_.count(objects.changes))
     return "it would change \"" + objects.changes + "\", which this run did not create";
   if (objects.replaces && !objects.creates.empty() && !created_objects_.count(objects.creates) &&

@@ -232,11 +232,12 @@ qto_statement_verdict qto_judge_statement(std::string_view statement) {
 
 namespace {
 
-// The name a statement gives last: the object itself (a schema before it is
-// left out).
-std::string object_of(token_cursor& c) {
+// The name a statement gives last: the object itself; a schema before it is
+// noted.
+std::string object_of(token_cursor& c, qto_statement_objects& o) {
   std::vector<std::string> parts;
   if (!c.read_name(parts)) return {};
+  if (parts.size() > 1) o.schemas.push_back(parts[parts.size() - 2]);
   return parts.back();
 }
 
@@ -252,7 +253,7 @@ qto_statement_objects objects_of_create(token_cursor& c) {
     more = c.take_any(std::array<std::string_view, 4>{"EDITIONABLE", "NONEDITIONABLE", "EDITIONING", "FORCE"});
   }
   if (c.take("TRIGGER")) {
-    o.creates = object_of(c);
+    o.creates = object_of(c, o);
     // BEFORE | AFTER | INSTEAD OF <events> ON <table, view, SCHEMA or DATABASE>
     while (!c.at_end() && !c.take("ON")) c.skip();
     if (c.at_end()) {
@@ -261,14 +262,14 @@ qto_statement_objects objects_of_create(token_cursor& c) {
     }
     if (c.take("NESTED")) {  // ON NESTED TABLE column OF view
       c.take("TABLE");
-      object_of(c);
+      object_of(c, o);
       c.take("OF");
     }
     if (c.at_word() && (c.is("SCHEMA") || c.is("DATABASE"))) {
       o.whole_schema = true;
       return o;
     }
-    o.changes = object_of(c);
+    o.changes = object_of(c, o);
     if (o.changes.empty()) o.whole_schema = true;
     return o;
   }
@@ -280,12 +281,12 @@ qto_statement_objects objects_of_create(token_cursor& c) {
     return o;
   }
   c.take("BODY");  // PACKAGE BODY, TYPE BODY
-  o.creates = object_of(c);
+  o.creates = object_of(c, o);
   if (o.creates.empty()) o.whole_schema = true;
   if (index) {
     if (!c.take("ON")) o.whole_schema = true;
     else c.take("CLUSTER");
-    o.changes = object_of(c);
+    o.changes = object_of(c, o);
     if (o.changes.empty()) o.whole_schema = true;
   }
   return o;
@@ -304,7 +305,7 @@ qto_statement_objects qto_objects_of_statement(std::string_view statement) {
     if (c.take_any(std::array<std::string_view, 10>{"TABLE", "TRIGGER", "VIEW", "PROCEDURE", "FUNCTION", "PACKAGE",
                                                     "TYPE", "SEQUENCE", "INDEX", "SYNONYM"})) {
       c.take("BODY");
-      o.changes = object_of(c);
+      o.changes = object_of(c, o);
     }
   } else if (c.take("COMMENT")) {
     // COMMENT ON TABLE t | COLUMN t.c | MATERIALIZED VIEW v | ... IS '...'
@@ -315,8 +316,11 @@ qto_statement_objects qto_objects_of_statement(std::string_view statement) {
       if (c.at_word()) c.skip();
     }
     std::vector<std::string> parts;
-    if (c.read_name(parts) && (!column || parts.size() >= 2))
-      o.changes = parts[parts.size() - (column ? 2 : 1)];
+    const std::size_t object_at = column ? 2 : 1;  // from the end
+    if (c.read_name(parts) && parts.size() >= object_at) {
+      o.changes = parts[parts.size() - object_at];
+      if (parts.size() > object_at) o.schemas.push_back(parts[parts.size() - object_at - 1]);
+    }
   } else if (c.take("GRANT")) {
     // GRANT <privileges> ON [DIRECTORY | ...] object TO ...
     while (!c.at_end() && !c.take("ON")) c.skip();
@@ -324,7 +328,7 @@ qto_statement_objects qto_objects_of_statement(std::string_view statement) {
                         c.is("SQL") || c.is("USER")))
       o.whole_schema = true;
     else
-      o.changes = object_of(c);
+      o.changes = object_of(c, o);
   }
   if (o.changes.empty()) o.whole_schema = true;
   return o;

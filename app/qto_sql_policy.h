@@ -15,6 +15,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct qto_statement_verdict {
   bool allowed = false;
@@ -35,6 +36,8 @@ struct qto_statement_objects {
   // A trigger on the database or the schema, or a statement whose object
   // cannot be told: it acts on more than any one object.
   bool whole_schema = false;
+  // The schemas named before those objects (as the database reads them).
+  std::vector<std::string> schemas;
 };
 
 qto_statement_objects qto_objects_of_statement(std::string_view statement);

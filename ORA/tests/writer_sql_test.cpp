@@ -137,7 +137,7 @@ std::vector<value_case> value_cases() {
        "\"V\" CLOB", described(SQLT_CLOB, "CLOB", 4000), ole_variant(std::u16string(2500, u'x')),
        "EMPTY_CLOB()"},
       {"VARCHAR2 of 2001 characters becomes a CLOB",
-       col(VT_BSTR, 2001, {}, true, ole_variant(u"d"), u"VARCHAR2(2001 CHAR)"), "\"V\" CLOB",
+       col(VT_BSTR, 2001, {}, true, ole_variant(u"d"), u"VARCHAR2(2001 CHAR)"), "\"V\" CLOB DEFAULT 'd' NOT NULL",
        described(SQLT_CLOB, "CLOB", 4000), ole_variant(u"y"), "EMPTY_CLOB()"},
       {"native CHAR", col(VT_BSTR, 3, {}, false, ole_variant(), u"CHAR(3 BYTE)"),
        "\"V\" NVARCHAR2(3)", described(SQLT_CHR, "NVARCHAR2", 6), ole_variant(u"\u4e2d\u6587\u5b57"),

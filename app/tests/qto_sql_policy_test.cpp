@@ -150,3 +150,28 @@ TEST(qto_sql_policy, the_objects_a_statement_acts_on_are_named_as_the_database_n
 }
 
 }  // namespace
+
+namespace {
+
+// A schema before an object is noted: the run acts only in the target's own.
+TEST(qto_sql_policy, the_schemas_a_statement_names_are_noted) {
+  const struct {
+    const char* statement;
+    std::vector<std::string> schemas;
+  } cases[] = {
+      {"ALTER TABLE \"OTHER\".\"EMP\" ADD CONSTRAINT \"U\" UNIQUE (\"A\")", {"OTHER"}},
+      {"COMMENT ON COLUMN scott.emp.sal IS 'x'", {"SCOTT"}},
+      {"COMMENT ON COLUMN emp.sal IS 'x'", {}},
+      {"COMMENT ON TABLE hr.emp IS 'x'", {"HR"}},
+      {"CREATE INDEX i ON hr.bonus (a)", {"HR"}},
+      {"CREATE INDEX scott.i ON bonus (a)", {"SCOTT"}},
+      {"CREATE OR REPLACE VIEW \"Other\".\"V\" AS SELECT 1 FROM DUAL", {"Other"}},
+      {"GRANT SELECT ON emp TO hr", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.statement);
+    EXPECT_EQ(qto_objects_of_statement(c.statement).schemas, c.schemas);
+  }
+}
+
+}  // namespace
