@@ -79,7 +79,7 @@ void ora_table::map_layout(const udb_record& record) {
   layout_pairs_.clear();
   bound_shapes_.clear();
   column_kinds_.clear();
-  for (const auto& column : schema) column_kinds_.push_back(ora_kind_of(column->native_type));
+  for (const auto& column : schema) column_kinds_.push_back(insert_kind_of(*column));
   const ora_field_finder finder(record);
   if (schema.size() <= record.size()) {
     for (std::size_t c = 0; c < schema.size(); ++c) {
@@ -109,8 +109,23 @@ void ora_table::map_layout(const udb_record& record) {
   std::sort(lob_pairs_.begin(), lob_pairs_.end());
 }
 
+// The embedded engine keys a CLOB (a long text of the dump): a key's CLOB
+// value goes into the INSERT itself, so that a repeated key refuses the row
+// before it is stored, not the LOB write after it.
+ora_column_kind ora_table::insert_kind_of(const t_ftd& column) const {
+  const ora_column_kind kind = ora_kind_of(column.native_type);
+  if (!bind_values_ || kind != ora_column_kind::clob) return kind;
+  for (const auto& index : indexes) {
+    if (!index.unique && !index.primary) continue;
+    if (std::find(index.columns.begin(), index.columns.end(), column.name) != index.columns.end())
+      return ora_column_kind::plain;
+  }
+  return kind;
+}
+
 void ora_table::slow_append(const udb_record& record) {
   tk_trace(1, "ora_table::slow_append");
+  cell_losses.clear();
   map_layout(record);
   // A traced run writes every value into the statement text, as it logs it.
   const std::u16string* row_id = nullptr;
@@ -128,6 +143,7 @@ void ora_table::slow_append(const udb_record& record) {
 }
 
 const std::u16string& ora_table::insert_literal(const udb_record& record) {
+  cell_losses.clear();  // every value is decided again
   std::u16string columns = u"INSERT /*+ APPEND */ INTO " + ora_quoted(name) + u" (";
   std::u16string values = u" VALUES(";
   bool first = true;
@@ -202,10 +218,26 @@ void ora_table::decide_value(int column, const udb_field* field, const t_ftd* co
   if (!is_null) {
     ora_value_of(kind, *field, *column_desc, out);
     if (out.kind != ora_value::form::null) return;
+    if (out.beyond_range && keep_default_for(*column_desc, *field, out)) return;
   }
   if (column_desc->b_not_null && !indexes.is_idx_field(column_desc->name, true))
     reset_not_null_flag(column);
   out.kind = ora_value::form::null;
+}
+
+// A value beyond the column's range loses only its cell: the column's
+// default where it is NOT NULL and has one, else NULL. True when the
+// default is taken.
+bool ora_table::keep_default_for(const t_ftd& column, const udb_field& field, ora_value& out) {
+  std::u16string default_literal;
+  if (column.b_not_null) default_literal = make_ora_def_val(&column);
+  cell_losses.push_back("column \"" + tk_ucs2_to_utf8(column.name) + "\": the value " + field.to_string() +
+                        " is beyond the range of NUMBER; " +
+                        (default_literal.empty() ? "NULL" : "the column's default") + " is stored in its place");
+  if (default_literal.empty()) return false;
+  out.kind = ora_value::form::sql;
+  out.text = default_literal;
+  return true;
 }
 
 std::u16string ora_table::get_fld_append_wstr(int column, const udb_field* field,

@@ -1,25 +1,52 @@
 // ora_database::create_table and the table's columns, sequence and trigger.
 #include "ORA/ora_create.h"
 
+#include <algorithm>
 #include <set>
 
 #include "ORA/ora_db.h"
 #include "ORA/ora_excep.h"
 #include "ORA/ora_util.h"
 #include "TK/tk_log.h"
+#include "port/oci/oci_loader.h"
 
 namespace {
 
 constexpr int largest_sized_type = 2000;
 constexpr int sequence_base_length = 28;
 
-constexpr int largest_text_type = 4000;
-
-// A column of a sized type (VARCHAR2 up to 4000 characters, RAW up to 2000
+// A column of a sized type (NVARCHAR2 up to 2000 characters, RAW up to 2000
 // bytes), not a LOB or LONG.
 bool sized(const t_ftd& column) {
-  const int limit = column.vartype == VT_BSTR ? largest_text_type : largest_sized_type;
-  return column.size >= 1 && column.size <= limit;
+  return column.size >= 1 && column.size <= largest_sized_type;
+}
+
+bool ends_with(const std::u16string& text, const char16_t* tail) {
+  const std::u16string t(tail);
+  return text.size() >= t.size() && text.compare(text.size() - t.size(), t.size(), t) == 0;
+}
+
+// Whether a text column's length surely counts UTF-16 units or bytes (a
+// national type, or BYTE semantics), which are never fewer than its UTF-16
+// units. A length in characters (CHAR semantics, or not known) may hold
+// characters beyond the Basic Multilingual Plane, two UTF-16 units each.
+bool length_is_units(const std::u16string& native) {
+  if (native.rfind(u"NVARCHAR2(", 0) == 0 || native.rfind(u"NCHAR(", 0) == 0) return true;
+  return !native.empty() && !ends_with(native, u"CHAR)");
+}
+
+// The type a column is made with: its own type text where the dump gave
+// one, except for text of a length, which is made NVARCHAR2 (sized in UTF-16
+// units, which the national character set counts, so that every value of
+// the dump's column fits) or CLOB.
+std::u16string type_text_of(const t_ftd& column) {
+  const bool sized_text = column.vartype == VT_BSTR &&
+                          (column.native_type.empty() || is_sized_text_type(column.native_type));
+  if (!sized_text) return column.native_type.empty() ? get_ora_native_type(column, false) : column.native_type;
+  if (!sized(column) || length_is_units(column.native_type)) return get_ora_native_type(column, false);
+  t_ftd in_units(column);
+  in_units.size = std::min(2 * column.size, largest_sized_type);
+  return get_ora_native_type(in_units, false);
 }
 
 // The value types for which an Oracle type can be derived.
@@ -46,8 +73,11 @@ std::unique_ptr<udb_recordset> ora_database::create_table(const std::u16string& 
     ora_schema_initializer initializer(table_name, schema, index_list);
     initializer.build_schema(*this);
     if (!index_list.empty()) {
+      // SQLite keys a text of any length; Oracle keys no LOB.
+      const auto library = port::current_oci_library();
       ora_indexes_initializer indexes(table_name, initializer.columns, index_list,
-                                      initializer.renames, index_names());
+                                      initializer.renames, index_names(),
+                                      library && library->embedded);
       indexes.build_indexes(*this);
     }
     table_names.push_back(table_name);
@@ -77,8 +107,18 @@ ora_schema_initializer::ora_schema_initializer(const std::u16string& table_name,
   }
 }
 
+namespace {
+
+// A text of a length made CLOB keeps the dump's DEFAULT and NOT NULL, which
+// a CLOB takes; a LOB or LONG of the dump (size 0) gets neither.
+bool keeps_constraints(const t_ftd& column) {
+  return sized(column) || (column.vartype == VT_BSTR && column.size > 0);
+}
+
+}  // namespace
+
 bool ora_schema_initializer::is_default_allowed(const t_ftd& column) {
-  return !((column.vartype == VT_BSTR || column.vartype == VT_BLOB) && !sized(column));
+  return !((column.vartype == VT_BSTR || column.vartype == VT_BLOB) && !keeps_constraints(column));
 }
 
 std::u16string ora_schema_initializer::column_clause(const t_ftd& column) const {
@@ -87,8 +127,7 @@ std::u16string ora_schema_initializer::column_clause(const t_ftd& column) const 
                            u"' has a type that cannot be created in Oracle (value type " +
                            decimal(column.vartype) + u")", tk_level::recoverable);
   std::u16string clause = ora_quoted(column.name) + u" ";
-  clause += column.native_type.empty() ? get_ora_native_type(column, false)
-                                       : with_character_semantics(column.native_type);
+  clause += type_text_of(column);
   const std::u16string default_literal = make_ora_def_val(&column);
   if (!default_literal.empty() && is_default_allowed(column))
     clause += u" DEFAULT " + default_literal;

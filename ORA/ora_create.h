@@ -44,9 +44,11 @@ class ora_schema_initializer {
 class ora_indexes_initializer {
  public:
   // Settles the list, the names taken from and added to `validator`.
+  // `any_length`: the target indexes a text or byte column of any length
+  // (the embedded engine), so no key is dropped for its column's length.
   ora_indexes_initializer(const std::u16string& table, const udb_schema& columns,
                           const udb_indexes& source, const t_names_map& renames,
-                          ora_in_validator& validator);
+                          ora_in_validator& validator, bool any_length = false);
 
   // One statement per entry; errors 1408 and 2261 are passed over, any
   // other leaves at once.
@@ -66,4 +68,5 @@ class ora_indexes_initializer {
 
   const udb_schema& columns_;
   const t_names_map& renames_;
+  bool any_length_ = false;
 };

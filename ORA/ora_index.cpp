@@ -31,8 +31,9 @@ ora_indexes_initializer::ora_indexes_initializer(const std::u16string& table_nam
                                                  const udb_schema& columns,
                                                  const udb_indexes& source,
                                                  const t_names_map& renames,
-                                                 ora_in_validator& validator)
-    : table(table_name), columns_(columns), renames_(renames) {
+                                                 ora_in_validator& validator,
+                                                 bool any_length)
+    : table(table_name), columns_(columns), renames_(renames), any_length_(any_length) {
   validator.load(source);
   for (const auto& index : source) {
     std::vector<std::u16string> mapped;
@@ -64,7 +65,8 @@ bool ora_indexes_initializer::map_columns(const udb_index& source,
       return false;
     }
     const t_ftd& target = *columns_[position];
-    if (is_unindexable(target)) {
+    // A LOB or LONG of the dump (size 0) had no key in Oracle either.
+    if (is_unindexable(target) && (!any_length_ || target.size == 0)) {
       tk_trace(2, "Field '{}' cannot be part of index", target.name);
       ora_report_loss(describe(source) + " of table \"" + tk_ucs2_to_utf8(table) +
                           "\" is not created: its column \"" + tk_ucs2_to_utf8(target.name) +

@@ -170,6 +170,10 @@ class ora_table : public ora_query_results {
   void decide_value(int column, const udb_field* field, const t_ftd* column_desc, ora_value& out);
   // Drops the NOT NULL constraint of one column.
   void reset_not_null_flag(int column);
+  // Notes the loss of a value beyond the column's range; puts the column's
+  // default in `out` and answers true where the column is NOT NULL and has
+  // one.
+  bool keep_default_for(const t_ftd& column, const udb_field& field, ora_value& out);
 
   // Construction steps.
   void init_schema();
@@ -180,6 +184,11 @@ class ora_table : public ora_query_results {
 
   // A column whose dictionary type is CLOB, NCLOB or BLOB.
   static bool is_lob_column(const t_ftd& column);
+
+  // What the last appended row lost: one message per value the column could
+  // not hold, stored as NULL (or the column's default) in its place. Emptied
+  // when the next row begins; the caller reports them with the record.
+  std::vector<std::string> cell_losses;
 
   int rows_read = 0;
   ora_database* database = nullptr;
@@ -205,6 +214,7 @@ class ora_table : public ora_query_results {
   // The new row's ROWID, or null when a value cannot be bound.
   const std::u16string* insert_bound(const udb_record& record);
   bool same_layout(const udb_record& record) const;
+  ora_column_kind insert_kind_of(const t_ftd& column) const;
   void map_layout(const udb_record& record);
   void read_dictionary();
   void init_primary_key();

@@ -7,10 +7,9 @@
 
 namespace {
 
+// The largest NVARCHAR2 (characters) and RAW (bytes): an NVARCHAR2 of 2000
+// characters takes Oracle's 4000 bytes in the national character set.
 constexpr int largest_sized_type = 2000;
-// The largest VARCHAR2 in characters; Oracle's limit of 4000 bytes still
-// holds for the value (a longer one is refused with ORA-12899 and reported).
-constexpr int largest_text_type = 4000;
 
 std::u16string decimal_text(int value) {
   std::u16string out;
@@ -50,11 +49,11 @@ std::u16string get_ora_native_type(const t_ftd& column, bool bare) {
     case VT_DATE:
       return column.is_timestamp ? u"TIMESTAMP" : u"DATE";
     case VT_BSTR:
-      // Character semantics: a column of n (characters or bytes) in the
-      // dump holds at most n characters, whatever the character sets.
-      if (column.size == 0 || column.size > largest_text_type)
-        return column.is_long ? u"LONG" : u"CLOB";
-      return bare ? u"VARCHAR2" : sized(u"VARCHAR2", column.size, u" CHAR)");
+      // The national character set is Unicode whatever the database's is,
+      // so every character of the dump arrives; a column of n characters
+      // or bytes in the dump holds at most n characters.
+      if (is_large(column)) return column.is_long ? u"LONG" : u"CLOB";
+      return bare ? u"NVARCHAR2" : sized(u"NVARCHAR2", column.size);
     case VT_BLOB:
       if (is_large(column)) return u"BLOB";
       return bare ? u"RAW" : sized(u"RAW", column.size);
@@ -94,9 +93,10 @@ VARTYPE get_refined_num_type(int& precision, int& scale) {
   return VT_DECIMAL;
 }
 
-std::u16string with_character_semantics(const std::u16string& native) {
-  // VARCHAR2(n [BYTE|CHAR]), VARCHAR(n ...), CHAR(n ...): n characters.
-  static const char16_t* const names[] = {u"VARCHAR2", u"VARCHAR", u"CHAR"};
+bool is_sized_text_type(const std::u16string& native) {
+  // VARCHAR2(n [BYTE|CHAR]), VARCHAR(n ...), CHAR(n ...), NVARCHAR2(n),
+  // NCHAR(n).
+  static const char16_t* const names[] = {u"VARCHAR2", u"VARCHAR", u"CHAR", u"NVARCHAR2", u"NCHAR"};
   for (const char16_t* name : names) {
     const std::u16string prefix = std::u16string(name) + u"(";
     if (native.rfind(prefix, 0) != 0 || native.back() != u')') continue;
@@ -104,13 +104,11 @@ std::u16string with_character_semantics(const std::u16string& native) {
     while (i < native.size() && native[i] == u' ') ++i;
     const std::size_t digits = i;
     while (i < native.size() && native[i] >= u'0' && native[i] <= u'9') ++i;
-    if (i == digits) return native;
-    const std::u16string length = native.substr(digits, i - digits);
+    if (i == digits) return false;
     std::u16string rest = native.substr(i, native.size() - 1 - i);
     while (!rest.empty() && rest.front() == u' ') rest.erase(0, 1);
     while (!rest.empty() && rest.back() == u' ') rest.pop_back();
-    if (!rest.empty() && rest != u"BYTE" && rest != u"CHAR") return native;
-    return std::u16string(name) + u"(" + length + u" CHAR)";
+    return rest.empty() || rest == u"BYTE" || rest == u"CHAR";
   }
-  return native;
+  return false;
 }

@@ -16,7 +16,7 @@
 class t_ftd;
 class udb_field;
 
-// "NUMBER(5,0)", "VARCHAR2(30 CHAR)", "CLOB", "RAW(16)" ... by the column's
+// "NUMBER(5,0)", "NVARCHAR2(30)", "CLOB", "RAW(16)" ... by the column's
 // value type, size and reserved word; `bare` gives the type name alone.
 // REQUIRES: a value type of the model's table (internal error ora_util 178).
 std::u16string get_ora_native_type(const t_ftd& column, bool bare);
@@ -40,11 +40,11 @@ std::u16string make_ora_def_val(const t_ftd* column);
 // NUMBER or FLOAT (precision 0 or above 38) is handled as a double.
 VARTYPE get_refined_num_type(int& precision, int& scale);
 
-// A VARCHAR2, VARCHAR or CHAR type text with its length in characters
-// ("VARCHAR2(20)" gives "VARCHAR2(20 CHAR)"); any other text unchanged.
-// The dump's column holds at most that many characters in any character
-// set, so every value it holds fits in the target.
-std::u16string with_character_semantics(const std::u16string& native);
+// Whether a type text is a text type of a length (VARCHAR2(20 BYTE),
+// CHAR(1), NVARCHAR2(10) ...): such a column is made from its value type and
+// size, in the national character set, so that no character of the dump is
+// lost to the database character set.
+bool is_sized_text_type(const std::u16string& native);
 
 // The value types of byte data: 65 (a column's), 70, and a byte array.
 bool is_byte_vartype(VARTYPE type);

@@ -130,10 +130,11 @@ bool typed_form(ora_column_kind kind, const udb_field& field, const t_ftd& colum
     case k::number: {
       if (!is_floating(type)) return false;
       const double value = field.to_double();
-      if (out_of_number_range(value))
-        throw tk_exception("Column \"" + tk_ucs2_to_utf8(column.name) + "\": the value " +
-                               field.to_string() + " is beyond the range of NUMBER",
-                           tk_level::recoverable);
+      if (out_of_number_range(value)) {
+        out.kind = f::null;
+        out.beyond_range = true;
+        return true;
+      }
       const std::u16string digits = shortest_number_literal(value, type == VT_R4);
       if (digits == u"''") out.kind = f::null;
       else set_number_text(out, digits);
@@ -244,6 +245,7 @@ void own_form(const udb_field& field, const t_ftd& column, ora_value& out) {
 void ora_value_of(ora_column_kind kind, const udb_field& field, const t_ftd& column, ora_value& out) {
   out.national = false;
   out.single = false;
+  out.beyond_range = false;
   if (!typed_form(kind, field, column, out)) own_form(field, column, out);
   if (out.kind == ora_value::form::text && out.text.empty())
     out.kind = ora_value::form::null;

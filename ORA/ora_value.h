@@ -35,6 +35,9 @@ struct ora_value {
   };
 
   form kind = form::null;
+  // form::null in place of a value the column's type cannot hold (a
+  // floating value beyond NUMBER's range, NaN, an infinity).
+  bool beyond_range = false;
   bool national = false;
   bool single = false;  // binary_floating: BINARY_FLOAT
   std::u16string text;  // text, interval, xml, sql
@@ -53,8 +56,8 @@ struct ora_value {
 
 // Decides `out` for a non-NULL field of a column of `kind` (`column` is
 // the column's description): the form the literal rules give. A value
-// whose literal is empty text comes back as form::null. Throws
-// tk_exception (level 0) for a floating value beyond NUMBER's range.
+// whose literal is empty text comes back as form::null; so does a floating
+// value beyond NUMBER's range, with `beyond_range` set.
 void ora_value_of(ora_column_kind kind, const udb_field& field, const t_ftd& column, ora_value& out);
 
 // The SQL literal of a value (not of form::null).

@@ -28,7 +28,9 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "TK/tk_reg.h"
@@ -128,6 +130,10 @@ class quarto_convertor : public udb_converter,
   void end_table(const std::u16string& name, const std::string& outcome);
   row_counts convert_rows(udb_recordset& source, udb_recordset& target);
   void run_sql_statements();
+  // Whether a statement from the dump would act on an object of the target
+  // that this run did not create; the reason when it would.
+  std::string reaches_beyond_the_run(std::string_view statement);
+  bool target_holds_object(const std::string& name);
   void report_unexpected(const std::exception& e);
   void check_stop() const;
 
@@ -135,6 +141,10 @@ class quarto_convertor : public udb_converter,
   std::atomic<bool> run_started_{false};
   std::string profile_error_;
   std::size_t foreign_keys_seen_ = 0;
+  // The objects this run created in the target (tables from the dump, and
+  // what its statements created), named as the target names them (UTF-8):
+  // the only ones a statement from the dump may change.
+  std::set<std::string> created_objects_;
   qto_run_summary summary_;  // the run's own, written by the run's thread only
   mutable std::mutex summary_mutex_;
   qto_run_summary published_summary_;

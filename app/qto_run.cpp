@@ -11,6 +11,7 @@
 #include "KXR/kexo_row_errors.h"
 #include "ORA/ora_db.h"
 #include "ORA/ora_excep.h"
+#include "ORA/ora_tab.h"
 #include "ORA/ora_vali.h"
 #include "TK/tk_errh.h"
 #include "TK/tk_log.h"
@@ -231,6 +232,7 @@ quarto_convertor::table_outcome quarto_convertor::convert_table(ora_tn_validator
     if (!skip_indexes) indexes = dump_table->indexes;
     target = database->create_table(target_name, dump_table->schema, indexes);
   }
+  if (!existed || mode == udb_table_mode::overwrite) created_objects_.insert(tk_ucs2_to_utf8(target_name));
   tk_trace(2, "Right after creating table");
   const std::string renamed = existed ? report_columns_left_out(name, *dump_table, *target) : std::string();
   if (!acceptable) {
@@ -276,6 +278,9 @@ quarto_convertor::row_counts quarto_convertor::convert_rows(udb_recordset& sourc
   error_handler& handler = error_handler::instance();
   const std::u16string name = get_current_table();
   row_counts counts;
+  // The Oracle writer stores a value its column cannot hold as NULL and
+  // names it; the record it belongs to is known here.
+  const auto* oracle_rows = dynamic_cast<const ora_table*>(&target);
   source.reset();
   while (!source.is_eof()) {
     check_stop();
@@ -300,10 +305,12 @@ quarto_convertor::row_counts quarto_convertor::convert_rows(udb_recordset& sourc
       continue;
     }
     if (!record) break;
+    bool stored = false;
     try {
       target.append_record(*record);
       ++counts.stored;
       ++summary_.rows_stored;
+      stored = true;
     } catch (const tk_exception& e) {
       handler.set_record_context(name, static_cast<int>(records_done + 1));
       ++counts.rejected;
@@ -314,6 +321,11 @@ quarto_convertor::row_counts quarto_convertor::convert_rows(udb_recordset& sourc
         throw qto_run_stop("the target cannot take more: " + std::string(e.what()));
       }
       handler.handle(qto_rejected_row(e, *record, source.indexes), false);
+    }
+    if (stored && oracle_rows && !oracle_rows->cell_losses.empty()) {
+      handler.set_record_context(name, static_cast<int>(records_done + 1));
+      for (const std::string& loss : oracle_rows->cell_losses)
+        handler.handle(tk_exception(loss, tk_level::recoverable), false);
     }
     source.next();
     ++records_done;

@@ -4,6 +4,10 @@
 // with its first line (and Oracle's error) and counted.
 #include "app/qto_sql.h"
 
+#include <cctype>
+
+#include "ORA/ora_db.h"
+#include "ORA/ora_engi.h"
 #include "ORA/ora_excep.h"
 #include "TK/tk_errh.h"
 #include "TK/tk_log.h"
@@ -30,7 +34,11 @@ void quarto_convertor::run_sql_statements() {
     const std::u16string text = opener.reader.to_wide(qto_strip_terminator(statement));
     const std::string utf8 = tk_ucs2_to_utf8(text);
     const std::string first_line = qto_first_line(utf8);
-    const qto_statement_verdict verdict = qto_judge_statement(utf8);
+    qto_statement_verdict verdict = qto_judge_statement(utf8);
+    if (verdict.allowed) {
+      const std::string beyond = reaches_beyond_the_run(utf8);
+      if (!beyond.empty()) verdict = {false, beyond};
+    }
     if (!verdict.allowed) {
       ++summary_.statements_left_out;
       tk_trace(3, "LEFT OUT: {}", utf8);
@@ -42,6 +50,8 @@ void quarto_convertor::run_sql_statements() {
     try {
       database->query(text);
       ++summary_.statements_run;
+      const qto_statement_objects objects = qto_objects_of_statement(utf8);
+      if (!objects.creates.empty()) created_objects_.insert(objects.creates);
     } catch (const ora_exception& e) {
       tk_trace(3, "ERROR: {}", utf8);
       ++summary_.statements_failed;
@@ -50,5 +60,34 @@ void quarto_convertor::run_sql_statements() {
                      false);
       if (is_target_exhausted(e)) throw qto_run_stop("the target cannot take more");
     }
+  }
+}
+
+std::string quarto_convertor::reaches_beyond_the_run(std::string_view statement) {
+  const qto_statement_objects objects = qto_objects_of_statement(statement);
+  if (objects.whole_schema) return "it acts on the whole schema or on an object it does not name";
+  // The target's schema is the user's, named as Oracle reads an unquoted name.
+  std::string own_schema = tk_ucs2_to_utf8(user);
+  for (char& ch : own_schema) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  for (const std::string& schema : objects.schemas)
+    if (schema != own_schema) return "it names the schema \"" + schema + "\", which is not the target's";
+  if (!objects.changes.empty() && !created_objects_.count(objects.changes))
+    return "it would change \"" + objects.changes + "\", which this run did not create";
+  if (objects.replaces && !objects.creates.empty() && !created_objects_.count(objects.creates) &&
+      target_holds_object(objects.creates))
+    return "it would replace \"" + objects.creates + "\", which this run did not create";
+  return {};
+}
+
+// Asked of the dictionary; a target that cannot answer is taken to hold it.
+bool quarto_convertor::target_holds_object(const std::string& name) {
+  ora_engine& engine = dynamic_cast<ora_database&>(*database).engine();
+  const std::u16string literal = u"'" + ora_escaped(tk_utf8_to_ucs2(name)) + u"'";
+  try {
+    return engine.get_records_cnt(u"SELECT OBJECT_NAME FROM USER_OBJECTS WHERE OBJECT_NAME = " + literal, true) > 0 ||
+           engine.get_records_cnt(u"SELECT TRIGGER_NAME FROM USER_TRIGGERS WHERE TRIGGER_NAME = " + literal, true) > 0;
+  } catch (const tk_exception& e) {
+    tk_trace(2, "Whether the target holds {} cannot be told: {}", name, e.what());
+    return true;
   }
 }

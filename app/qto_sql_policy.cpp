@@ -103,6 +103,26 @@ class token_cursor {
     }
     return true;
   }
+  // A name, schema-qualified or not, with its parts; false (nothing taken
+  // for sure) when none follows.
+  bool read_name(std::vector<std::string>& parts) {
+    parts.clear();
+    do {
+      if (at_end() || (tokens_[pos_].kind != sql_token::word && tokens_[pos_].kind != sql_token::quoted))
+        return false;
+      parts.push_back(tokens_[pos_++].text);
+    } while (take_symbol("."));
+    return true;
+  }
+  bool take_symbol(std::string_view symbol) {
+    if (at_end() || tokens_[pos_].kind != sql_token::symbol || tokens_[pos_].text != symbol) return false;
+    ++pos_;
+    return true;
+  }
+  // Steps over one token.
+  void skip() { ++pos_; }
+  // The current token is a word, not a quoted name.
+  bool at_word() const { return !at_end() && tokens_[pos_].kind == sql_token::word; }
   // The leading word, for a message.
   std::string first_word() const {
     return tokens_.empty() ? std::string() : tokens_.front().text;
@@ -208,6 +228,110 @@ qto_statement_verdict qto_judge_statement(std::string_view statement) {
   if (std::find(changing.begin(), changing.end(), word) != changing.end())
     return refused(word + " changes or removes data or objects; it is never run from a dump");
   return refused(word + " is not among the statements an export writes for its objects");
+}
+
+namespace {
+
+// The name a statement gives last: the object itself; a schema before it is
+// noted.
+std::string object_of(token_cursor& c, qto_statement_objects& o) {
+  std::vector<std::string> parts;
+  if (!c.read_name(parts)) return {};
+  if (parts.size() > 1) o.schemas.push_back(parts[parts.size() - 2]);
+  return parts.back();
+}
+
+// CREATE [OR REPLACE] [modifiers] <kind> name ...
+qto_statement_objects objects_of_create(token_cursor& c) {
+  qto_statement_objects o;
+  if (c.take("OR")) o.replaces = c.take("REPLACE");
+  for (bool more = true; more;) {
+    c.take("NO");
+    // A public synonym lives outside the schema: one it replaces is no
+    // object of the run.
+    if (c.take("PUBLIC")) o.whole_schema = o.replaces;
+    more = c.take_any(std::array<std::string_view, 4>{"EDITIONABLE", "NONEDITIONABLE", "EDITIONING", "FORCE"});
+  }
+  if (c.take("TRIGGER")) {
+    o.creates = object_of(c, o);
+    // BEFORE | AFTER | INSTEAD OF <events> ON <table, view, SCHEMA or DATABASE>
+    while (!c.at_end() && !c.take("ON")) c.skip();
+    if (c.at_end()) {
+      o.whole_schema = true;
+      return o;
+    }
+    if (c.take("NESTED")) {  // ON NESTED TABLE column OF view
+      c.take("TABLE");
+      object_of(c, o);
+      c.take("OF");
+    }
+    if (c.at_word() && (c.is("SCHEMA") || c.is("DATABASE"))) {
+      o.whole_schema = true;
+      return o;
+    }
+    o.changes = object_of(c, o);
+    if (o.changes.empty()) o.whole_schema = true;
+    return o;
+  }
+  c.take_any(std::array<std::string_view, 2>{"UNIQUE", "BITMAP"});
+  c.take("MATERIALIZED");
+  const bool index = c.is("INDEX");
+  if (!c.take_any(program_units) && !c.take_any(plain_objects)) {
+    o.whole_schema = true;
+    return o;
+  }
+  c.take("BODY");  // PACKAGE BODY, TYPE BODY
+  o.creates = object_of(c, o);
+  if (o.creates.empty()) o.whole_schema = true;
+  if (index) {
+    if (!c.take("ON")) o.whole_schema = true;
+    else c.take("CLUSTER");
+    o.changes = object_of(c, o);
+    if (o.changes.empty()) o.whole_schema = true;
+  }
+  return o;
+}
+
+}  // namespace
+
+qto_statement_objects qto_objects_of_statement(std::string_view statement) {
+  const std::vector<sql_token> tokens = tokens_of(statement);
+  token_cursor c(tokens);
+  qto_statement_objects o;
+  if (c.take("CREATE")) return objects_of_create(c);
+  if (c.take("ALTER")) {
+    // ALTER TABLE | TRIGGER | VIEW | MATERIALIZED VIEW | PROCEDURE ... name
+    c.take("MATERIALIZED");
+    if (c.take_any(std::array<std::string_view, 10>{"TABLE", "TRIGGER", "VIEW", "PROCEDURE", "FUNCTION", "PACKAGE",
+                                                    "TYPE", "SEQUENCE", "INDEX", "SYNONYM"})) {
+      c.take("BODY");
+      o.changes = object_of(c, o);
+    }
+  } else if (c.take("COMMENT")) {
+    // COMMENT ON TABLE t | COLUMN t.c | MATERIALIZED VIEW v | ... IS '...'
+    c.take("ON");
+    const bool column = c.take("COLUMN");
+    if (!column) {
+      c.take("MATERIALIZED");
+      if (c.at_word()) c.skip();
+    }
+    std::vector<std::string> parts;
+    const std::size_t object_at = column ? 2 : 1;  // from the end
+    if (c.read_name(parts) && parts.size() >= object_at) {
+      o.changes = parts[parts.size() - object_at];
+      if (parts.size() > object_at) o.schemas.push_back(parts[parts.size() - object_at - 1]);
+    }
+  } else if (c.take("GRANT")) {
+    // GRANT <privileges> ON [DIRECTORY | ...] object TO ...
+    while (!c.at_end() && !c.take("ON")) c.skip();
+    if (c.at_word() && (c.is("DIRECTORY") || c.is("JAVA") || c.is("EDITION") || c.is("MINING") ||
+                        c.is("SQL") || c.is("USER")))
+      o.whole_schema = true;
+    else
+      o.changes = object_of(c, o);
+  }
+  if (o.changes.empty()) o.whole_schema = true;
+  return o;
 }
 
 std::string qto_first_line(std::string_view statement, std::size_t limit) {

@@ -15,6 +15,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct qto_statement_verdict {
   bool allowed = false;
@@ -22,6 +23,24 @@ struct qto_statement_verdict {
 };
 
 qto_statement_verdict qto_judge_statement(std::string_view statement);
+
+// The objects a statement the policy allows acts on, named as the database
+// reads them (a plain name upper-cased, a quoted one as written; a schema
+// before the name is left out).
+struct qto_statement_objects {
+  std::string creates;   // the object a CREATE makes; empty for none
+  bool replaces = false; // CREATE OR REPLACE: an object of that name is replaced
+  // The existing object it alters, indexes, comments on, grants on or puts
+  // a trigger on; empty for none.
+  std::string changes;
+  // A trigger on the database or the schema, or a statement whose object
+  // cannot be told: it acts on more than any one object.
+  bool whole_schema = false;
+  // The schemas named before those objects (as the database reads them).
+  std::vector<std::string> schemas;
+};
+
+qto_statement_objects qto_objects_of_statement(std::string_view statement);
 
 // The statement's first line that holds more than blanks, without its line
 // end, cut to `limit` bytes (a UTF-8 sequence is never split).

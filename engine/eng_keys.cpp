@@ -17,10 +17,13 @@ std::string column_list_sql(const std::vector<std::string>& columns) {
   return out + ")";
 }
 
+// SQLite keys a CLOB or BLOB whole, whatever its length, so a key over a
+// long text (a VARCHAR2 of more than 2000 characters, made a CLOB) is kept
+// and enforced; a LONG or LONG RAW has no key, as in Oracle.
 void check_indexable(const table_info& t, const std::vector<std::string>& columns, int error_number) {
   for (const std::string& c : columns) {
     const column_info& col = t.columns[static_cast<std::size_t>(t.find_column(c))];
-    if (col.type.is_lob() || col.type.kind == ora_kind::long_ || col.type.kind == ora_kind::long_raw)
+    if (col.type.kind == ora_kind::long_ || col.type.kind == ora_kind::long_raw)
       throw ora_error(error_number);
   }
 }

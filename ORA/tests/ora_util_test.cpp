@@ -57,11 +57,11 @@ TEST(ora_native_type, by_value_type_size_and_traits) {
       // The timestamp flag, not the value type, tells TIMESTAMP from DATE.
       {VT_DATE, 0, {0, 0, true}, u"TIMESTAMP", u"TIMESTAMP"},
       {VT_DATE, 0, {}, u"DATE", u"DATE"},
-      // Text is sized in characters: every value of the dump's column fits.
-      {VT_BSTR, 1, {}, u"VARCHAR2(1 CHAR)", u"VARCHAR2"},
-      {VT_BSTR, 2000, {}, u"VARCHAR2(2000 CHAR)", u"VARCHAR2"},
-      {VT_BSTR, 4000, {}, u"VARCHAR2(4000 CHAR)", u"VARCHAR2"},
-      {VT_BSTR, 4001, {}, u"CLOB", u"CLOB"},
+      // Text is national, sized in characters, up to 2000; a CLOB beyond.
+      {VT_BSTR, 1, {}, u"NVARCHAR2(1)", u"NVARCHAR2"},
+      {VT_BSTR, 2000, {}, u"NVARCHAR2(2000)", u"NVARCHAR2"},
+      {VT_BSTR, 2001, {}, u"CLOB", u"CLOB"},
+      {VT_BSTR, 4000, {}, u"CLOB", u"CLOB"},
       {VT_BSTR, 0, {}, u"CLOB", u"CLOB"},
       {VT_BSTR, 0, {0, 0, false, true}, u"LONG", u"LONG"},
       {VT_BLOB, 16, {}, u"RAW(16)", u"RAW"},

@@ -108,9 +108,10 @@ TEST_F(writer_end_to_end_test, every_type_round_trips) {
   EXPECT_EQ(back->record_count, 3);
   ASSERT_EQ(back->schema.size(), schema.size());
   EXPECT_EQ(back->schema[10]->native_type, u"LONG");
-  // VARCHAR2(50 CHAR): the describe gives its bytes, up to 4 a character.
-  EXPECT_EQ(back->schema[4]->size, 200);
-  EXPECT_EQ(back->schema[4]->native_type, u"VARCHAR2");
+  // 50 characters: NVARCHAR2(100), room for 50 beyond the BMP; the describe
+  // gives its bytes, two a unit.
+  EXPECT_EQ(back->schema[4]->size, 100);
+  EXPECT_EQ(back->schema[4]->native_type, u"NVARCHAR2");
   std::map<int, int> seen;
   while (!back->is_eof()) {
     const udb_record& got = *back->get_item();
@@ -185,7 +186,7 @@ TEST_F(writer_end_to_end_test, null_into_not_null_column_keeps_the_column_type) 
     type_of[row[0]->to_wstring()] = row[1]->to_wstring();
   }
   EXPECT_EQ(type_of[u"D"], u"DATE");
-  EXPECT_EQ(type_of[u"V"], u"VARCHAR2");
+  EXPECT_EQ(type_of[u"V"], u"NVARCHAR2");
   auto back = db().get_table(u"NN", 2);
   EXPECT_EQ(back->record_count, 2);
   EXPECT_FALSE(back->schema[1]->b_not_null);

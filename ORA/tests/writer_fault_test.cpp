@@ -215,31 +215,35 @@ TEST_F(writer_row_test, quotes_in_names_are_doubled_inside_literals) {
             statements.end());
 }
 
-// NUMBER has no NaN, no infinity and nothing beyond 1e126: such a value is
-// no NULL in silence but a record refused with its column and value.
-TEST_F(writer_row_test, floats_beyond_number_refuse_the_record_with_the_reason) {
+// NUMBER has no NaN, no infinity and nothing beyond 1e126: such a value
+// loses only its cell (NULL, or the default of a NOT NULL column), named
+// with its column and value; the row's other values arrive.
+TEST_F(writer_row_test, a_float_beyond_number_loses_only_its_cell) {
   script_table("T", {{"R", SQLT_NUM, 22, 0, -127, true, "NUMBER"},
-                     {"S", SQLT_NUM, 22, 0, -127, false, "NUMBER", "0"}});
+                     {"S", SQLT_NUM, 22, 0, -127, false, "NUMBER", "7"},
+                     {"K", SQLT_NUM, 22, 5, 0, true, "NUMBER"}});
   auto table = open(u"T");
+  const std::vector<std::string>& losses = static_cast<ora_table&>(*table).cell_losses;
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
-  for (double value : {1e127, -1e127, nan, inf, -inf}) {
+  for (double value : {1e127, -1.5e200, nan, inf, -inf}) {
     SCOPED_TRACE(value);
     clear();
-    try {
-      table->append_record(*record({{u"R", ole_variant(value)}, {u"S", ole_variant(1.0)}}));
-      ADD_FAILURE() << "no refusal";
-    } catch (const tk_exception& e) {
-      EXPECT_EQ(e.level, tk_level::recoverable);
-      EXPECT_NE(std::string(e.what()).find("Column \"R\""), std::string::npos) << e.what();
-      EXPECT_NE(std::string(e.what()).find("beyond the range of NUMBER"), std::string::npos);
-    }
-    EXPECT_TRUE(inserts().empty());
+    ASSERT_NO_THROW(table->append_record(
+        *record({{u"R", ole_variant(value)}, {u"S", ole_variant(value)}, {u"K", ole_variant(3)}})));
+    EXPECT_EQ(inserts(), std::vector<std::string>{"INSERT /*+ APPEND */ INTO \"T\" (\"R\", \"S\", \"K\") "
+                                                  "VALUES(NULL, 7.0000000000000000e+00, 3) RETURNING ROWID INTO :1"});
+    ASSERT_EQ(losses.size(), 2u);
+    EXPECT_NE(losses[0].find("column \"R\""), std::string::npos) << losses[0];
+    EXPECT_NE(losses[0].find("beyond the range of NUMBER; NULL is stored"), std::string::npos);
+    EXPECT_NE(losses[1].find("column \"S\""), std::string::npos) << losses[1];
+    EXPECT_NE(losses[1].find("the column's default is stored"), std::string::npos);
   }
   clear();
-  table->append_record(*record({{u"R", ole_variant(1e126)}, {u"S", ole_variant(-0.1)}}));
-  EXPECT_EQ(inserts(), std::vector<std::string>{"INSERT /*+ APPEND */ INTO \"T\" (\"R\", \"S\") "
-                                                "VALUES(1e+126, -0.1) RETURNING ROWID INTO :1"});
+  table->append_record(*record({{u"R", ole_variant(1e126)}, {u"S", ole_variant(-0.1)}, {u"K", ole_variant(4)}}));
+  EXPECT_EQ(inserts(), std::vector<std::string>{"INSERT /*+ APPEND */ INTO \"T\" (\"R\", \"S\", \"K\") "
+                                                "VALUES(1e+126, -0.1, 4) RETURNING ROWID INTO :1"});
+  EXPECT_TRUE(losses.empty());
 }
 
 TEST_F(writer_row_test, fields_match_columns_by_name) {

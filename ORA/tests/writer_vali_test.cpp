@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
+#include "ORA/ora_create.h"
 #include "ORA/ora_db.h"
+#include "ORA/ora_excep.h"
 #include "ORA/ora_qres.h"
 #include "ORA/ora_vali.h"
 #include "ORA/tests/writer_fixture.h"
@@ -243,9 +246,10 @@ TEST_F(writer_rename_report_test, an_unnamed_key_is_named_after_its_table_withou
 
 }  // namespace
 
-// An index over a column too long to be indexed cannot be created: it is
-// named with its table, and the table's other indexes still follow.
-TEST_F(writer_rename_report_test, an_index_over_a_too_long_column_is_reported) {
+// Oracle keys no LOB: on a real Oracle target an index over a text column
+// made a CLOB (above 2000 characters) is left out and named with its table,
+// and the table's other indexes still follow.
+TEST_F(writer_rename_report_test, an_index_over_a_too_long_column_is_reported_for_oracle) {
   udb_schema schema(0);
   schema.push_back(column(u"A", VT_I4, 0, true));
   schema.push_back(column(u"NOTE", VT_BSTR, 4000));
@@ -253,7 +257,8 @@ TEST_F(writer_rename_report_test, an_index_over_a_too_long_column_is_reported) {
   indexes.push_back(udb_index(u"IX_NOTE", false, false, {u"NOTE"}));
   indexes.push_back(udb_index(u"IX_A_NOTE", false, false, {u"A", u"NOTE"}));
   indexes.push_back(udb_index(u"IX_A", false, false, {u"A"}));
-  db().create_table(u"T", schema, indexes);
+  const t_names_map renames;
+  const ora_indexes_initializer oracle(u"T", schema, indexes, renames, db().index_names(), false);
   const std::vector<std::string> expected = {
       "T: Index \"IX_NOTE\" of table \"T\" is not created: its column \"NOTE\" is too long to be indexed",
       "T: Index \"IX_A_NOTE\" of table \"T\" is not created: its column \"NOTE\" is too long to be "
@@ -261,7 +266,48 @@ TEST_F(writer_rename_report_test, an_index_over_a_too_long_column_is_reported) {
   };
   EXPECT_EQ(front.reports, expected);
   EXPECT_EQ(handler.reports(), 2) << "each left-out index counts as a loss";
-  EXPECT_EQ(index_names(), (std::vector<std::string>{"IX_A"}));
+  ASSERT_EQ(oracle.indexes.size(), 1u);
+  EXPECT_EQ(oracle.indexes[0].name, u"IX_A");
+}
+
+// Regression: a key over a VARCHAR2 of more than 2000 characters (made a
+// CLOB) was left out on the embedded engine too, which keys a text of any
+// length: the keys of real dumps were lost. Now they are created and
+// enforced, the values arrive whole, and a merge into the table still works.
+TEST_F(writer_rename_report_test, a_key_over_a_long_text_column_is_kept_on_the_embedded_engine) {
+  udb_schema schema(0);
+  schema.push_back(column(u"A", VT_I4, 0, true));
+  schema.push_back(column(u"NOTE", VT_BSTR, 4000, true, {}, ole_variant(), u"VARCHAR2(4000)"));
+  udb_indexes indexes;
+  indexes.push_back(udb_index(u"PK_NOTE", true, true, {u"NOTE"}));
+  indexes.push_back(udb_index(u"UQ_A_NOTE", true, false, {u"A", u"NOTE"}));
+  indexes.push_back(udb_index(u"IX_A", false, false, {u"A"}));
+  const std::u16string first(3000, u'x'), second = std::u16string(2999, u'x') + u"\u4e16";
+  {
+    auto table = db().create_table(u"T", schema, indexes);
+    EXPECT_TRUE(front.reports.empty()) << front.reports[0];
+    EXPECT_EQ(index_names(), (std::vector<std::string>{"IX_A", "PK_NOTE", "UQ_A_NOTE"}));
+    ASSERT_NO_THROW(table->append_record(*record({{u"A", ole_variant(1)}, {u"NOTE", ole_variant(first)}})));
+  }
+  // Merged into the existing table: the key holds against the rows there.
+  auto merged = db().get_table(u"T", 2);
+  ASSERT_NO_THROW(merged->append_record(*record({{u"A", ole_variant(2)}, {u"NOTE", ole_variant(second)}})));
+  try {
+    merged->append_record(*record({{u"A", ole_variant(3)}, {u"NOTE", ole_variant(first)}}));
+    ADD_FAILURE() << "a repeated primary key was taken";
+  } catch (const ora_exception& e) {
+    EXPECT_EQ(e.oracle_error(), 1);
+  }
+  merged.reset();
+  std::map<int, std::u16string> stored;
+  auto back = db().get_table(u"T", 2);
+  EXPECT_EQ(back->schema[1]->native_type, u"CLOB");
+  while (!back->is_eof()) {
+    const udb_record& row = *back->get_item();
+    stored[static_cast<int>(row[0]->to_double())] = row[1]->to_wstring();
+    back->next();
+  }
+  EXPECT_EQ(stored, (std::map<int, std::u16string>{{1, first}, {2, second}}));
 }
 
 // An index or key over a column the created table does not have is left

@@ -99,3 +99,79 @@ TEST(qto_sql_policy, the_first_line_skips_blank_lines_and_is_cut_whole_character
 }
 
 }  // namespace
+
+namespace {
+
+// What a statement acts on decides whether it may run in a target that
+// holds objects the run did not create: the object it makes, and the
+// existing one it alters, indexes, comments on, grants on or hangs a
+// trigger on, named as the database names it.
+TEST(qto_sql_policy, the_objects_a_statement_acts_on_are_named_as_the_database_names_them) {
+  const struct {
+    const char* statement;
+    const char* creates;
+    bool replaces;
+    const char* changes;
+    bool whole_schema;
+  } cases[] = {
+      {"CREATE SEQUENCE \"S\" START WITH 1", "S", false, "", false},
+      {"create sequence scott.s_1", "S_1", false, "", false},
+      {"CREATE OR REPLACE FORCE EDITIONABLE VIEW \"Mixed\" AS SELECT 1 FROM DUAL", "Mixed", true, "", false},
+      {"CREATE OR REPLACE PUBLIC SYNONYM \"E\" FOR \"EMP\"", "E", true, "", true},
+      {"CREATE PUBLIC SYNONYM \"E\" FOR \"EMP\"", "E", false, "", false},
+      {"CREATE OR REPLACE PACKAGE BODY \"SCOTT\".\"P\" AS\nEND;", "P", true, "", false},
+      {"CREATE UNIQUE INDEX \"I\" ON \"SCOTT\".\"BONUS\" (\"A\")", "I", false, "BONUS", false},
+      {"create index i on bonus (a)", "I", false, "BONUS", false},
+      {"CREATE OR REPLACE TRIGGER \"T\" BEFORE INSERT OR UPDATE OF \"SAL\" ON \"EMP\" FOR EACH ROW\nBEGIN\n"
+       "  NULL;\nEND;", "T", true, "EMP", false},
+      {"CREATE TRIGGER t INSTEAD OF INSERT ON v BEGIN NULL; END;", "T", false, "V", false},
+      {"CREATE TRIGGER \"T\" AFTER LOGON ON DATABASE BEGIN NULL; END;", "T", false, "", true},
+      {"CREATE TRIGGER \"T\" BEFORE DROP ON SCHEMA BEGIN NULL; END;", "T", false, "", true},
+      {"ALTER TABLE \"DEPT\" ADD CONSTRAINT \"U\" UNIQUE (\"DNAME\")", "", false, "DEPT", false},
+      {"alter table scott.dept enable constraint u", "", false, "DEPT", false},
+      {"ALTER TRIGGER \"T\" ENABLE", "", false, "T", false},
+      {"ALTER PACKAGE BODY \"P\" COMPILE", "", false, "P", false},
+      {"ALTER MATERIALIZED VIEW \"M\" COMPILE", "", false, "M", false},
+      {"COMMENT ON TABLE \"EMP\" IS 'Staff'", "", false, "EMP", false},
+      {"COMMENT ON COLUMN \"SCOTT\".\"EMP\".\"SAL\" IS 'Pay'", "", false, "EMP", false},
+      {"comment on column emp.sal is 'Pay'", "", false, "EMP", false},
+      {"COMMENT ON MATERIALIZED VIEW \"M\" IS 'x'", "", false, "M", false},
+      {"GRANT SELECT, UPDATE ON \"Emp\" TO \"PUBLIC\"", "", false, "Emp", false},
+      {"GRANT READ ON DIRECTORY \"D\" TO \"PUBLIC\"", "", false, "", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.statement);
+    const qto_statement_objects o = qto_objects_of_statement(c.statement);
+    EXPECT_EQ(o.creates, c.creates);
+    EXPECT_EQ(o.replaces, c.replaces);
+    EXPECT_EQ(o.changes, c.changes);
+    EXPECT_EQ(o.whole_schema, c.whole_schema);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A schema before an object is noted: the run acts only in the target's own.
+TEST(qto_sql_policy, the_schemas_a_statement_names_are_noted) {
+  const struct {
+    const char* statement;
+    std::vector<std::string> schemas;
+  } cases[] = {
+      {"ALTER TABLE \"OTHER\".\"EMP\" ADD CONSTRAINT \"U\" UNIQUE (\"A\")", {"OTHER"}},
+      {"COMMENT ON COLUMN scott.emp.sal IS 'x'", {"SCOTT"}},
+      {"COMMENT ON COLUMN emp.sal IS 'x'", {}},
+      {"COMMENT ON TABLE hr.emp IS 'x'", {"HR"}},
+      {"CREATE INDEX i ON hr.bonus (a)", {"HR"}},
+      {"CREATE INDEX scott.i ON bonus (a)", {"SCOTT"}},
+      {"CREATE OR REPLACE VIEW \"Other\".\"V\" AS SELECT 1 FROM DUAL", {"Other"}},
+      {"GRANT SELECT ON emp TO hr", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.statement);
+    EXPECT_EQ(qto_objects_of_statement(c.statement).schemas, c.schemas);
+  }
+}
+
+}  // namespace

@@ -49,7 +49,7 @@ const std::vector<statement_case>& writer_session() {
       {"ALTER TABLE \"EMP\" ADD CONSTRAINT \"UQ_AGAIN\" UNIQUE (\"EMPNO\")", how::exec, 2261},
       {"CREATE INDEX \"IX_SAL\" ON \"EMP\" (\"SAL\", \"RATE\")", how::exec},
       {"CREATE INDEX \"IX_SAL2\" ON \"EMP\" (\"SAL\", \"RATE\")", how::exec, 1408},
-      {"CREATE INDEX \"IX_CV\" ON \"EMP\" (\"CV\")", how::exec, 2327},
+      {"CREATE INDEX \"IX_NOTE\" ON \"EMP\" (\"NOTE\")", how::exec, 2327},
       {"select TABLE_NAME, IOT_TYPE from user_tables where TEMPORARY='N' and NESTED='NO' and "
        "IOT_TYPE IS NULL OR IOT_TYPE='IOT'", how::query, 0, {"EMP|~"}},
       {"select TABLE_NAME from user_tables", how::query, 0, {"EMP"}},

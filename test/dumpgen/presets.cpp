@@ -276,7 +276,7 @@ void keep_tables(dump_def& d, const std::vector<std::string>& names) {
 
 std::vector<std::string> preset_names() {
     return {"sample", "types", "lobs", "keys", "names", "statements", "compound", "multipart", "big", "wide",
-            "wide_text", "destructive"};
+            "wide_text", "destructive", "foreign_statements", "beyond_number"};
 }
 
 dump_def make_preset(const preset_request& r) {
@@ -284,6 +284,8 @@ dump_def make_preset(const preset_request& r) {
     if (r.name == "sample" || r.name == "compound" || r.name == "multipart") d = sample_preset(r);
     else if (r.name == "statements") d = statements_preset(r);
     else if (r.name == "destructive") d = destructive_preset(r);
+    else if (r.name == "foreign_statements") d = foreign_statements_preset(r);
+    else if (r.name == "beyond_number") d = beyond_number_preset(r);
     else if (r.name == "keys") d = keys_preset(r);
     else if (r.name == "names") d = names_preset(r);
     else if (r.name == "types") d = types_preset(r);

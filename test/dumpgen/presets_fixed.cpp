@@ -156,6 +156,47 @@ dump_def statements_preset(const preset_request& r) {
     return d;
 }
 
+// MEASURES: a BINARY_DOUBLE beyond NUMBER's range between ordinary values,
+// for a target whose column of that name is a NUMBER.
+dump_def beyond_number_preset(const preset_request&) {
+    table_def t;
+    t.name = "MEASURES";
+    t.columns = {not_null(col("ID", col_kind::number, 0, 4, 0)), col("BD", col_kind::binary_double),
+                 col("NOTE", col_kind::varchar2, 10)};
+    t.rows = 3;
+    t.make_row = fixed_rows({{"1", "1.5e200", "first"}, {"2", "2.5", "second"}, {"3", "-1.5e200", "third"}});
+    dump_def d;
+    d.tables = {t};
+    return d;
+}
+
+// SALGRADE alone, with statements for it and statements that would change
+// the sample's other tables and a view STAFF, which the dump does not hold:
+// a target that holds them must keep them as they are.
+dump_def foreign_statements_preset(const preset_request&) {
+    dump_def d;
+    d.tables = {salgrade()};
+    // In FORMAT71 pieces, as an export writes program units, so that a
+    // reader collects each whole (a line of its own that starts with ALTER
+    // TABLE or CREATE INDEX is read as a key of a dump table).
+    auto whole = [](const std::string& text) { return format71_statement({text}); };
+    d.statements = {
+        whole("ALTER TABLE \"DEPT\" ADD CONSTRAINT \"DEPT_DNAME_UK\" UNIQUE (\"DNAME\")"),
+        whole("CREATE INDEX \"BONUS_ENAME\" ON \"BONUS\" (\"ENAME\")"),
+        whole("CREATE OR REPLACE VIEW \"STAFF\" (\"ENAME\") AS SELECT ENAME FROM BONUS"),
+        whole("COMMENT ON TABLE \"EMP\" IS 'overwritten'"),
+        whole("COMMENT ON COLUMN scott.emp.sal IS 'overwritten'"),
+        line_statement("CREATE SEQUENCE \"EMP_SEQ\" START WITH 1"),
+        whole("CREATE OR REPLACE TRIGGER EMP__TRIGGER BEFORE INSERT ON EMP FOR EACH ROW WHEN (new.COMM IS NULL) "
+              "BEGIN select EMP_SEQ.nextval into :new.COMM from dual; END;"),
+        whole("COMMENT ON TABLE \"SALGRADE\" IS 'Grades'"),
+        whole("ALTER TABLE \"SALGRADE\" ADD CONSTRAINT \"SALGRADE_UK\" UNIQUE (\"GRADE\")"),
+        whole("CREATE INDEX \"SALGRADE_HISAL\" ON \"SALGRADE\" (\"HISAL\")"),
+        whole("CREATE OR REPLACE VIEW \"GRADES\" (\"GRADE\") AS SELECT GRADE FROM SALGRADE"),
+    };
+    return d;
+}
+
 // The sample with statements that would change or remove what the dump did
 // not create (a table IMPORTANT that only the target holds), in the forms a
 // reader collects, between two harmless ones.

@@ -50,6 +50,89 @@ TEST_F(agent_e2e, statements_that_change_or_remove_data_or_objects_are_never_run
   EXPECT_EQ(e2e::query(db, "select count(*) from EMP_NAMES")[0][0], "14");
 }
 
+// Everything the target holds of `objects`: their SQLite definitions and
+// rows, and their entries in the engine's dictionary (columns, keys,
+// indexes, views, triggers, comments).
+static std::vector<std::vector<std::string>> snapshot(const std::string& db, const std::vector<std::string>& objects) {
+  std::string names;
+  for (const auto& o : objects) names += (names.empty() ? "'" : ", '") + o + "'";
+  std::vector<std::vector<std::string>> all;
+  const auto add = [&](const std::string& sql) {
+    const auto rows = e2e::query(db, sql);
+    all.push_back({sql});
+    all.insert(all.end(), rows.begin(), rows.end());
+  };
+  add("select type, name, tbl_name, sql from sqlite_master where tbl_name in (" + names + ") order by name");
+  for (const auto& o : objects)
+    if (o != "STAFF") add("select * from \"" + o + "\" order by 1");
+  add("select * from _tessaly_objects where object_name in (" + names + ") order by 1");
+  for (const char* catalog : {"_tessaly_columns", "_tessaly_constraints", "_tessaly_cons_columns", "_tessaly_indexes",
+                              "_tessaly_ind_columns", "_tessaly_triggers", "_tessaly_comments"})
+    add(std::string("select * from ") + catalog + " where table_name in (" + names + ") order by 1, 2");
+  add("select * from _tessaly_views where view_name in (" + names + ")");
+  return all;
+}
+
+// Regression: statements from a dump that holds only SALGRADE, merged into a
+// target that holds DEPT, EMP, BONUS and a view, added a unique key to DEPT
+// and an index to BONUS, replaced the view, overwrote EMP's comments and put
+// an auto-increment trigger on EMP. Each is now left out and named; the
+// statements about what the run created (and new objects) still run.
+TEST_F(agent_e2e, statements_from_a_dump_leave_what_the_run_did_not_create_as_it_was) {
+  const std::string db = dir + "/merge.db";
+  ASSERT_EQ(convert(dump({"--preset=sample", "--tables=DEPT,EMP,BONUS"}), db).status, 0);
+  run_in_target(db, {u"CREATE VIEW \"STAFF\" (\"ENAME\") AS SELECT ENAME FROM EMP",
+                     u"COMMENT ON TABLE \"EMP\" IS 'the staff'",
+                     u"COMMENT ON COLUMN \"EMP\".\"SAL\" IS 'monthly'"});
+  const std::vector<std::string> users = {"DEPT", "EMP", "BONUS", "STAFF"};
+  const auto before = snapshot(db, users);
+  const auto r = convert(dump({"--preset=foreign_statements"}), db, {"--mode=1", "--convert_sql"});
+  EXPECT_EQ(r.status, 2) << r.out << r.err;
+  EXPECT_EQ(snapshot(db, users), before);
+  for (const std::string line :
+       {"Statement #1 left out (it would change \"DEPT\", which this run did not create): ALTER TABLE \"DEPT\"",
+        "Statement #2 left out (it would change \"BONUS\", which this run did not create): CREATE INDEX",
+        "Statement #3 left out (it would replace \"STAFF\", which this run did not create): CREATE OR REPLACE VIEW",
+        "Statement #4 left out (it would change \"EMP\", which this run did not create): COMMENT ON TABLE",
+        "Statement #5 left out (it would change \"EMP\", which this run did not create): COMMENT ON COLUMN",
+        "Statement #7 left out (it would change \"EMP\", which this run did not create): CREATE OR REPLACE TRIGGER"})
+    EXPECT_NE(r.err.find(line), std::string::npos) << line << "\n" << r.err;
+  EXPECT_NE(r.out.find("Statements: 5 run, 0 failed, 6 left out"), std::string::npos) << r.out;
+  // What the run created takes its statements: SALGRADE's rows, comment,
+  // key and index, and the new view and sequence.
+  EXPECT_EQ(e2e::query(db, "select GRADE, LOSAL, HISAL from SALGRADE order by 1"),
+            (std::vector<std::vector<std::string>>{{"1", "700", "1200"}, {"2", "1201", "1400"}, {"3", "1401", "2000"},
+                                                   {"4", "2001", "3000"}, {"5", "3001", "9999"}}));
+  EXPECT_EQ(e2e::query(db, "select comments from _tessaly_comments where table_name = 'SALGRADE'"),
+            (std::vector<std::vector<std::string>>{{"Grades"}}));
+  EXPECT_EQ(e2e::query(db, "select index_name from _tessaly_indexes where table_name = 'SALGRADE' order by 1"),
+            (std::vector<std::vector<std::string>>{{"SALGRADE_HISAL"}, {"SALGRADE_UK"}}));
+  EXPECT_EQ(e2e::query(db, "select count(*) from GRADES")[0][0], "5");
+  EXPECT_EQ(e2e::query(db, "select sequence_name from _tessaly_sequences"),
+            (std::vector<std::vector<std::string>>{{"EMP_SEQ"}}));
+}
+
+// Regression: a BINARY_DOUBLE beyond NUMBER's range merged into an existing
+// NUMBER column refused its whole record. Now that cell alone is NULL and
+// named with its table, record and column; the row's other values arrive.
+TEST_F(agent_e2e, a_value_beyond_the_target_columns_range_loses_only_its_cell) {
+  const std::string db = dir + "/measures.db";
+  run_in_target(db, {u"CREATE TABLE \"MEASURES\" (\"ID\" NUMBER(4,0) NOT NULL, \"BD\" NUMBER, "
+                     u"\"NOTE\" VARCHAR2(10))"});
+  const auto r = convert(dump({"--preset=beyond_number"}), db, {"--mode=1"});
+  EXPECT_EQ(r.status, 2) << r.out << r.err;
+  for (const std::string report : {"MEASURES, record #1: column \"BD\": the value 1.5",
+                                   "MEASURES, record #3: column \"BD\": the value -1.5"}) {
+    const auto at = r.err.find(report);
+    ASSERT_NE(at, std::string::npos) << report << "\n" << r.err;
+    EXPECT_NE(r.err.find("is beyond the range of NUMBER; NULL is stored in its place", at), std::string::npos);
+  }
+  EXPECT_EQ(r.err.find("record #2"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("added to the existing table; 3 rows stored"), std::string::npos) << r.out;
+  EXPECT_EQ(e2e::query(db, "select ID, coalesce(BD, 'null'), NOTE from MEASURES order by ID"),
+            (std::vector<std::vector<std::string>>{{"1", "null", "first"}, {"2", "2.5", "second"}, {"3", "null", "third"}}));
+}
+
 TEST_F(agent_e2e, a_table_that_fails_ends_itself_and_the_next_table_goes_on) {
   // SALGRADE exists with a column the dump's records lack: every record is
   // refused; merge keeps the table. DEPT's name is taken by a view, so it

@@ -214,10 +214,16 @@ std::vector<std::string> accepted_types(const std::string& type) {
       std::string size;
       for (std::size_t i = open + 1; i < type.size() && std::isdigit(static_cast<unsigned char>(type[i])); ++i)
         size += type[i];
-      types.push_back("NVARCHAR2(" + size + ")");
-      // The writer sizes text in characters so that every value fits.
-      types.push_back("VARCHAR2(" + size + " CHAR)");
-      if (base == "CHAR") types.push_back("CHAR(" + size + " CHAR)");
+      // Text is made NVARCHAR2, whose length counts UTF-16 units: a length
+      // in characters (or not told) gets two units a character, up to 2000;
+      // above 2000 characters, a CLOB.
+      const int n = size.empty() ? 0 : std::stoi(size);
+      if (n > 2000) {
+        types.push_back("CLOB");
+      } else {
+        types.push_back("NVARCHAR2(" + size + ")");
+        types.push_back("NVARCHAR2(" + std::to_string(std::min(2 * n, 2000)) + ")");
+      }
     }
   }
   const std::map<std::string, std::string> derived{{"LONG", "CLOB"},

@@ -101,17 +101,18 @@ struct format {
 const format formats[] = {{"classic", "--format=classic --version=12"}, {"datapump", "--format=datapump"}};
 
 // A text column holds as many characters as the dump's column can, in a
-// multi-byte character set too: lengths given in characters stay so,
-// national ones count characters and keep their national types; NUMBER(*,0)
+// multi-byte character set too: text is made NVARCHAR2, whose length counts
+// UTF-16 units, so a length in characters (or one the dump does not tell)
+// gets room for two units a character; national lengths stay as they are; NUMBER(*,0)
 // keeps its scale and the IEEE types their own.
 TEST(declared_columns, type_texts_hold_what_the_dump_column_holds) {
   const std::map<std::string, int> characters = {
       {"C_CHAR", 10}, {"C_VC", 40}, {"C_VC_CHAR", 10}, {"C_NCHAR", 10}, {"C_NVC", 30}};
   const std::map<std::string, std::string> types = {
       {"N_INT", "NUMBER(38,0)"}, {"N_10_2", "NUMBER(10,2)"}, {"BF", "BINARY_FLOAT"}, {"BD", "BINARY_DOUBLE"}};
-  // Both formats name the national types.
+  // Both formats name the national types; NCHAR is made NVARCHAR2.
   const std::map<std::string, std::string> national_types = {
-      {"C_NCHAR", "NCHAR(10)"}, {"C_NVC", "NVARCHAR2(30)"}, {"NCL", "NCLOB"}};
+      {"C_NCHAR", "NVARCHAR2(10)"}, {"C_NVC", "NVARCHAR2(30)"}, {"NCL", "NCLOB"}};
   for (const char* charset : {"AL32UTF8", "ZHS16GBK"}) {
     for (const format& f : formats) {
       SCOPED_TRACE(std::string(f.name) + " " + charset);
@@ -119,8 +120,11 @@ TEST(declared_columns, type_texts_hold_what_the_dump_column_holds) {
       ASSERT_FALSE(columns.empty());
       for (const auto& [name, length] : characters) {
         ASSERT_TRUE(columns.count(name)) << name;
-        EXPECT_EQ(columns.at(name).char_length, length) << name << " " << columns.at(name).type;
+        EXPECT_GE(columns.at(name).char_length, length) << name << " " << columns.at(name).type;
+        EXPECT_LE(columns.at(name).char_length, 2 * length) << name << " " << columns.at(name).type;
+        EXPECT_EQ(columns.at(name).type.rfind("NVARCHAR2(", 0), 0u) << name << " " << columns.at(name).type;
       }
+      EXPECT_EQ(columns.at("C_VC_CHAR").char_length, 20) << "ten characters of two units each";
       for (const auto& [name, type] : types) {
         ASSERT_TRUE(columns.count(name)) << name;
         EXPECT_EQ(columns.at(name).type, type) << name;
