@@ -143,7 +143,7 @@ void kexo_classic_scan::finish() {
 }
 
 std::u16string kexo_classic_scan::table_name_to_wide(const std::string& name) const {
-  return m_reader.to_wide(name);
+  return m_reader.ddl_to_wide(name);
 }
 
 std::u16string kexo_classic_scan::key_of(const std::u16string& short_name) const {

@@ -51,7 +51,7 @@ std::string kexo_classic_scan::name_problem(const std::string& name, const std::
   if (name.find('\0') != std::string::npos)
     return fmt::format("its name holds a zero byte (\"{}\")", shown_name(name));
   if (wide.find(u'\uFFFD') != std::u16string::npos)
-    return fmt::format("its name is not valid text in the dump's character set (\"{}\")", shown_name(name));
+    return fmt::format("its name is not valid text in the export's character set (\"{}\")", shown_name(name));
   return {};
 }
 

@@ -352,6 +352,9 @@ TEST(classic_structure, real_dumps_read_with_their_truths) {
   reader.m_collect_sql = true;
   auto bus = open_bytes(read_real("busticket_exp_v10_we8mswin1252.dmp"));
   EXPECT_TRUE(reader.m_lst_losses.empty());
+  // The definitions are in the Windows client's set, the values in the database's.
+  EXPECT_EQ(reader.charset().ddl_id(), 178);
+  EXPECT_EQ(reader.charset().database_id(), kexo_id_al32utf8);
   expect_counts(*bus, {{u"AA", 28}, {u"BUS", 3}, {u"BUSDETAILS", 7}, {u"DEMO", 11}, {u"DESTINATION", 31},
                        {u"PAYMENT", 1}, {u"TICKETID", 1}, {u"USERDETAILS", 10}});
   auto details = bus->get_table(u"BUSDETAILS", 1);
@@ -362,6 +365,8 @@ TEST(classic_structure, real_dumps_read_with_their_truths) {
 
   auto books = open_bytes(read_real("booksales_exp_v11_zhs16gbk.dmp"));
   EXPECT_TRUE(reader.m_lst_losses.empty());
+  EXPECT_EQ(reader.charset().ddl_id(), 852);
+  EXPECT_EQ(reader.charset().database_id(), kexo_id_al32utf8);
   expect_counts(*books, {{u"BOOKS", 587}, {u"MANAGER", 4}, {u"MEMBERS", 41}, {u"MEMBERS_GROUP", 5},
                          {u"PUBLISHER", 159}, {u"PURCHASE_RECORD", 7}, {u"SALES_RECORD", 48}});
   w = walk(*books->get_table(u"BOOKS", 1));
