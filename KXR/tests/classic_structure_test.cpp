@@ -184,8 +184,18 @@ TEST(classic_structure, tables_whose_definition_cannot_be_read_are_named) {
                              u"B\\x00C", &listed);
   EXPECT_EQ(listed, (std::vector<std::u16string>{u"A", u"B\\x00C"}));
   EXPECT_TRUE(contains(m, "zero byte")) << m;
-  // A name that is not valid text in an AL32UTF8 dump.
-  m = refusal_of(with_table("CREATE TABLE \"B\xFF\" (\"X\" NUMBER)\nEXIT\n", 873).bytes(), u"B\uFFFD", &listed);
+  // A name that is not valid text in an AL32UTF8 dump: the table is read
+  // under the name as decoded, and named; a second name that decodes alike
+  // is refused rather than mixed with the first.
+  const dump invalid = with_table("CREATE TABLE \"B\xFF\" (\"X\" NUMBER)\nCREATE TABLE \"B\xFE\" (\"X\" NUMBER)\nEXIT\n", 873);
+  m = refusal_of(invalid.bytes(), u"B\uFFFD", &listed);
+  EXPECT_EQ(m, "(read)");
+  ASSERT_FALSE(reader.m_lst_losses.empty());
+  EXPECT_EQ(reader.m_lst_losses.front(),
+            "Table \"B\\xFF\" at byte offset " + std::to_string(invalid.offset_of("CREATE TABLE \"B\xFF")) +
+                ": its name is not valid text in the export's character set 873 (utf-8); it is read under the name "
+                "\"B\xEF\xBF\xBD\"");
+  m = refusal_of(invalid.bytes(), u"B\uFFFD#2", &listed);
   EXPECT_TRUE(contains(m, "not valid text")) << m;
   // The dump ends inside the line.
   const std::string cut = with_table("CREATE TABLE \"B\" (\"X\" NUM").bytes();
