@@ -206,14 +206,14 @@ namespace dumpgen {
 // page 949 holds, where the set has it).
 std::optional<table_def> east_asian_table(const preset_request& r) {
     const oracle_charset& names = ddl_charset(r.sets);
-    if (is_unicode(names) || !can_encode(names, "顧客名前") || !can_encode(*r.sets.db, "山田 똠가 ～")) return std::nullopt;
+    if (is_unicode(names) || !can_encode(names, "顧客名前") || !can_encode(*r.sets.db, "山田")) return std::nullopt;
     table_def t = two_column_table("顧客", "ID", "名前", {{"1", "山田"}, {"2", "\\N"}});
     for (const char* text : {"'없음'", "'～なし'", "'なし'"})
         if (can_encode(names, text)) {
             t.columns[1].default_text = text;
             break;
         }
-    if (can_encode(names, "똠가")) {
+    if (can_encode(names, "똠가") && can_encode(*r.sets.db, "똠가～")) {
         t.columns.push_back(col("똠가", col_kind::varchar2, 10));
         t.make_row = fixed_rows({{"1", "山田", "똠가"}, {"2", "\\N", "～"}});
     }
