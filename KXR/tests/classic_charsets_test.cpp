@@ -72,6 +72,21 @@ TEST(classic_charsets, statements_are_decoded_in_the_session_set) {
   open_bytes(d.bytes());
   ASSERT_EQ(reader.m_lst_statements.size(), 1u);
   EXPECT_EQ(reader.ddl_to_wide(reader.m_lst_statements.front()), u"CREATE SEQUENCE \"SÉQ\" START WITH 5\n/");
+  EXPECT_TRUE(reader.m_lst_losses.empty());
+}
+
+TEST(classic_charsets, a_statement_not_valid_in_the_session_set_is_named) {
+  kexo_reader reader;
+  reader.m_collect_sql = true;
+  dump d({.charset = kexo_id_al32utf8, .session_charset = 846});
+  d.line("CREATE SEQUENCE \"S\xFF\" START WITH 5").line("EXIT");
+  open_bytes(d.bytes());
+  ASSERT_EQ(reader.m_lst_statements.size(), 1u);
+  ASSERT_EQ(reader.m_lst_losses.size(), 1u);
+  EXPECT_EQ(reader.m_lst_losses.front(),
+            "The statement at byte offset " + std::to_string(d.offset_of("CREATE SEQUENCE")) +
+                " is not valid text in the export's character set 846 (KO16MSWIN949); it is read as \"CREATE "
+                "SEQUENCE \"S\xEF\xBF\xBD\" START WITH 5\"");
 }
 
 // A column name that is not text in the session's set: the table and its
