@@ -48,6 +48,12 @@ int longest_char_of(std::uint16_t id, int mode) {
 
 }  // namespace
 
+std::string kexo_charset_label(std::uint16_t id) {
+  if (const kexo_oracle_set* set = kexo_oracle_set_of(id)) return std::to_string(id) + " (" + set->oracle_name + ")";
+  const std::string_view name = kexo_charset_name(id);
+  return name.empty() ? std::to_string(id) : std::to_string(id) + " (" + std::string(name) + ")";
+}
+
 int kexo_charset_mode_of(std::uint16_t id) {
   if (id == kexo_id_al16utf16) return kexo_mode_utf16be;
   if (id == kexo_id_utf8 || id == kexo_id_al32utf8) return kexo_mode_utf8;
@@ -55,6 +61,7 @@ int kexo_charset_mode_of(std::uint16_t id) {
 }
 
 std::unique_ptr<kexo_text_decoder> kexo_open_decoder(std::uint16_t id) {
+  if (const kexo_oracle_set* set = kexo_oracle_set_of(id)) return std::make_unique<kexo_text_decoder>(*set);
   kexo_converter_name converter = kexo_converter_of(kexo_charset_name(id));
   if (converter.kind == kexo_converter_kind::none) return locale_decoder();
   return std::make_unique<kexo_text_decoder>(converter);
@@ -64,6 +71,7 @@ kexo_charset::kexo_charset() { reset(); }
 
 void kexo_charset::reset() {
   database_ = charset{};
+  session_ = charset{};
   code_page_ = 0;
   column_decoders_.clear();
   database_.decoder = locale_decoder();
@@ -94,6 +102,26 @@ int kexo_charset::set_database(std::uint16_t id) {
 int kexo_charset::set_national(std::uint16_t id) {
   open(&national_, id);
   return national_.mode;
+}
+
+int kexo_charset::set_session(std::uint16_t id) {
+  open(&session_, id);
+  return session_.mode;
+}
+
+void kexo_charset::ddl_to_wide(const std::uint8_t* data, std::size_t n, std::u16string* out) const {
+  if (!session_.decoder) return to_wide(data, n, false, out);
+  if (!data || n == 0) {
+    out->clear();
+    return;
+  }
+  session_.decoder->decode(data, until_zero_byte(data, n), out);
+}
+
+std::u16string kexo_charset::ddl_to_wide(std::string_view bytes) const {
+  std::u16string out;
+  ddl_to_wide(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), &out);
+  return out;
 }
 
 void kexo_charset::to_wide(const std::uint8_t* data, std::size_t n, bool national,

@@ -2,7 +2,11 @@
 // every part of the reader uses to turn dump bytes into UTF-16.
 //
 // A dump names two character sets: the database one (CHAR, VARCHAR2, LONG,
-// CLOB data and every name) and the national one (NCHAR, NVARCHAR2, NCLOB).
+// CLOB data) and the national one (NCHAR, NVARCHAR2, NCLOB). A classic dump
+// names a third, the set of the exporting session (file bytes 1-2): its
+// DDL text (names, type texts, defaults, statements) is in that set. A
+// dump that names no session set (Data Pump, version 7) has its DDL in the
+// database set.
 // Each gets a mode (0 an encoding of the id table, 1 UTF-8, 2 UTF-16
 // big-endian), its longest character and one converter, all resolved when
 // the id is set and kept for the whole dump (they are asked for every
@@ -61,11 +65,16 @@ class kexo_charset {
   // tk_exception when its encoding cannot be opened here.
   int set_database(std::uint16_t id);
   int set_national(std::uint16_t id);
+  // The export session's set, for the DDL. REQUIRES: id is not AL16UTF16
+  // (no session writes UTF-16). Throws as set_database.
+  int set_session(std::uint16_t id);
 
   int charset_mode() const { return database_.mode; }
   int ncharset_mode() const { return national_.mode; }
   std::uint16_t database_id() const { return database_.id; }
   std::uint16_t national_id() const { return national_.id; }
+  // The set the DDL is in: the session's when the dump names one.
+  std::uint16_t ddl_id() const { return session_.decoder ? session_.id : database_.id; }
   // The Windows code page of the database character set (0: the locale's).
   std::uint16_t code_page() const { return code_page_; }
   // The longest character of a set, in bytes.
@@ -84,6 +93,11 @@ class kexo_charset {
   std::u16string to_wide(std::string_view bytes, bool national = false) const {
     return to_wide(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), national);
   }
+
+  // DDL text (names, type and default texts, statements) to UTF-16 by the
+  // session's set, up to the first zero byte.
+  void ddl_to_wide(const std::uint8_t* data, std::size_t n, std::u16string* out) const;
+  std::u16string ddl_to_wide(std::string_view bytes) const;
 
   // The text of a LOB, LONG or XMLTYPE value by its column's id: 2000, 871
   // and 873 are UTF-16 (big-endian, or little-endian for 871 and 873 when
@@ -105,6 +119,7 @@ class kexo_charset {
 
   charset database_;
   charset national_;
+  charset session_;  // no decoder: the database set serves
   std::uint16_t code_page_ = 0;
   std::map<std::uint16_t, std::unique_ptr<kexo_text_decoder>> column_decoders_;
 };
@@ -112,6 +127,9 @@ class kexo_charset {
 // The decoder for an id of mode 0: its encoding, or the locale's character
 // set when the id has none. Throws as kexo_text_decoder does.
 std::unique_ptr<kexo_text_decoder> kexo_open_decoder(std::uint16_t id);
+
+// An id as messages name it: "178 (windows-1252)", "832 (JA16SJIS)", "4660".
+std::string kexo_charset_label(std::uint16_t id);
 
 // UTF-16 big-endian bytes to text. With skip_block_headers, a 5-byte header
 // 06 01 FE xx xx that starts on an 8132-byte boundary is left out.

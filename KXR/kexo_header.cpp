@@ -40,6 +40,7 @@ bool read_classic_binary_header(kexo_stream& stream, kexo_binary_header& out) {
   for (int i = 0; i < 5; ++i)
     if (!seek_to_symbols(stream, "\n", pos)) return false;
   std::uint16_t unused = 0;
+  out.charset_id_at = stream.tell() + 2;
   if (!stream.read_u16be(unused) || !stream.read_u16be(out.charset_id) || !stream.read_u16be(out.ncharset_id) ||
       !stream.read_u16be(out.multipart_word))
     return false;

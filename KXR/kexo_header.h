@@ -25,6 +25,7 @@ struct kexo_binary_header {
   std::uint16_t ncharset_id = 0;
   std::uint16_t multipart_word = 0;
   std::int64_t first_dump_length = 0;  // read only for kexo_multipart_dump
+  std::int64_t charset_id_at = 0;      // byte offset of charset_id (ncharset_id follows)
 };
 
 // The number of a word that scans as "EXPORT:V%02d." (whatever follows the

@@ -6,6 +6,7 @@
 #include "KXR/kexo_file.h"
 #include "KXR/kexo_header.h"
 #include "KXR/kexo_msg.h"
+#include "KXR/kexo_oracle_sets.h"
 #include "KXR/kexo_reader_th.h"
 #include "KXR/kexo_scan.h"
 #include "KXR/kexo_stream.h"
@@ -101,10 +102,13 @@ std::unique_ptr<kexo_file> kexo_reader::read_classic(std::unique_ptr<kexo_stream
   tk_trace(3, "Tablespace name: {}\n", params.tablespace_line);
   kexo_status_line(fmt::format("Tablespace name: {}\n", params.tablespace_line));
 
+  const std::uint16_t first_id = kexo_charset_id(first_bytes[1], first_bytes[2]);
   if (version <= 7) {
-    m_charset.set_database(kexo_charset_id(first_bytes[1], first_bytes[2]));
+    check_charset_id(first_id, 1, "database");
+    m_charset.set_database(first_id);
   } else {
     read_binary_header(*stream);
+    set_session_charset(first_id);
   }
   set_progress(stream->fail() ? -1 : stream->tell(), m_file_size);
 
@@ -130,6 +134,8 @@ void kexo_reader::read_binary_header(kexo_stream& stream) {
     tk_trace(3, "The dump's header ends early or is damaged");
     fail_read(KXM_CORRUPT_DUMP);
   }
+  check_charset_id(header.charset_id, header.charset_id_at, "database");
+  check_charset_id(header.ncharset_id, header.charset_id_at + 2, "national");
   int mode = m_charset.set_database(header.charset_id);
   tk_trace(3, "Dump charset: {}\n", mode);
   kexo_status_line(fmt::format("Dump charset: {}\n", mode));
@@ -149,6 +155,51 @@ void kexo_reader::read_binary_header(kexo_stream& stream) {
   } else {
     m_first_multifile_part = true;
   }
+}
+
+namespace {
+
+bool decodable(std::uint16_t id) {
+  return kexo_charset_mode_of(id) != kexo_mode_code_page ||
+         kexo_converter_of(kexo_charset_name(id)).kind != kexo_converter_kind::none;
+}
+
+}  // namespace
+
+void kexo_reader::check_charset_id(std::uint16_t id, std::int64_t offset, const char* role) {
+  const std::string_view what = role == std::string_view("session")
+                                    ? "its names and definitions are read in the database character set"
+                                : role == std::string_view("national")
+                                    ? "its NCHAR, NVARCHAR2 and NCLOB values may not arrive as written"
+                                    : "its text values may not arrive as written";
+  std::string why;
+  if (!decodable(id)) {
+    why = "which the reader does not know";
+  } else if (role == std::string_view("national") && id != kexo_id_al16utf16 && id != kexo_id_utf8) {
+    why = "which cannot be a national character set (AL16UTF16 or UTF8)";
+  } else if (role != std::string_view("national") && id == kexo_id_al16utf16) {
+    why = fmt::format("which cannot be the {} character set", role);
+  }
+  if (why.empty()) return;
+  report_loss(tk_exception(fmt::format("The dump's header names the {} character set {} at byte offset {}, {}: {}",
+                                       role, kexo_charset_label(id), offset, why, what),
+                           tk_level::recoverable));
+}
+
+void kexo_reader::set_session_charset(std::uint16_t id) {
+  if (id == m_charset.database_id()) return;
+  const bool doubtful = !decodable(id) || id == kexo_id_al16utf16;
+  check_charset_id(id, 1, "session");
+  if (doubtful) return;
+  try {
+    m_charset.set_session(id);
+  } catch (const tk_exception& e) {
+    report_loss(tk_exception(fmt::format("The export session's character set {} at byte offset 1 cannot be decoded "
+                                         "here ({}): its names and definitions are read in the database character set",
+                                         kexo_charset_label(id), e.message),
+                             tk_level::recoverable));
+  }
+  tk_trace(3, "Session charset: {}\n", id);
 }
 
 void kexo_reader::fail_read(const tk_exception& e) {

@@ -76,6 +76,8 @@ class kexo_reader : public tk_singleton<kexo_reader>, public kexo_progress_sink 
   std::u16string to_wide(std::string_view bytes, bool national = false) const {
     return m_charset.to_wide(bytes, national);
   }
+  // DDL text (names, statements) as UTF-16 by the set it was written in.
+  std::u16string ddl_to_wide(std::string_view bytes) const { return m_charset.ddl_to_wide(bytes); }
 
   // Ends a read: progress -1, `e` to the error handler, then `e` thrown.
   [[noreturn]] void fail_read(const tk_exception& e);
@@ -100,6 +102,11 @@ class kexo_reader : public tk_singleton<kexo_reader>, public kexo_progress_sink 
   std::unique_ptr<kexo_file> read_classic(std::unique_ptr<kexo_stream> stream, int version,
                                           const std::string& version_line, const std::uint8_t* first_bytes);
   void read_binary_header(kexo_stream& stream);
+  // Sets the export session's set (file bytes 1-2) of a version 8+ dump.
+  void set_session_charset(std::uint16_t id);
+  // Names a set id the reader does not know or that cannot stand where it
+  // stands (a loss: the run goes on).
+  void check_charset_id(std::uint16_t id, std::int64_t offset, const char* role);
 
   std::mutex m_overall_lock;
   int m_progress = 0;

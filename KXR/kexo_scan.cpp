@@ -1,6 +1,7 @@
 // The classic dump scan: finds each table's sections, line by line.
 #include "KXR/kexo_scan.h"
 
+#include "KXR/kexo_charset.h"
 #include "KXR/kexo_msg.h"
 #include "KXR/kexo_reader.h"
 #include "KXR/kexo_reader_th.h"
@@ -79,7 +80,9 @@ void kexo_classic_scan::scan_line(std::int64_t line_start) {
     return;
   }
   if (m_reader.m_collect_sql && is_sql_verb(token)) {
+    const std::size_t collected = m_reader.m_lst_statements.size();
     read_sql_object(m_stream, line_start, m_reader.m_lst_statements);
+    if (m_reader.m_lst_statements.size() > collected) check_statement_text(line_start);
   }
 }
 
@@ -142,8 +145,21 @@ void kexo_classic_scan::finish() {
   }
 }
 
+// A statement is run as it is decoded; text that is not valid in the
+// export's set is named, so that a changed statement is not run in silence.
+void kexo_classic_scan::check_statement_text(std::int64_t line_start) {
+  const std::u16string text = m_reader.ddl_to_wide(m_reader.m_lst_statements.back());
+  if (text.find(u'\uFFFD') == std::u16string::npos) return;
+  std::string first_line = tk_log_utf8(text.substr(0, text.find(u'\n')));
+  m_reader.report_loss(tk_exception(
+      fmt::format("The statement at byte offset {} is not valid text in the export's character set {}; it is read as "
+                  "\"{}\"",
+                  line_start, kexo_charset_label(m_reader.charset().ddl_id()), first_line),
+      tk_level::recoverable));
+}
+
 std::u16string kexo_classic_scan::table_name_to_wide(const std::string& name) const {
-  return m_reader.to_wide(name);
+  return m_reader.ddl_to_wide(name);
 }
 
 std::u16string kexo_classic_scan::key_of(const std::u16string& short_name) const {

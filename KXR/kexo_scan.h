@@ -71,6 +71,8 @@ class kexo_classic_scan {
   // The key of the table a line names, or empty when none can be told.
   std::u16string key_of(const std::u16string& short_name) const;
   std::u16string table_name_to_wide(const std::string& name) const;
+  // Names the statement just collected when it is not valid text.
+  void check_statement_text(std::int64_t line_start);
   // CREATE TABLE lines that cannot be read: the table is listed with why.
   void note_unreadable_table(std::int64_t line_start, const std::string& name, const std::string& problem);
   std::string name_problem(const std::string& name, const std::u16string& wide) const;

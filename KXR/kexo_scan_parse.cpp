@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <strings.h>
 
+#include "KXR/kexo_charset.h"
 #include "KXR/kexo_msg.h"
 #include "KXR/kexo_reader.h"
 #include "KXR/kexo_scan.h"
@@ -32,6 +33,21 @@ std::string shown_name(std::string_view name) {
   return out;
 }
 
+// Bytes that may not be text, as a message shows them: printable ASCII as
+// it is, every other byte as \xNN.
+std::string escaped_bytes(std::string_view bytes) {
+  std::string out;
+  for (char c : bytes.substr(0, shown_name_bytes)) {
+    auto b = static_cast<unsigned char>(c);
+    if (b >= 0x20 && b < 0x7F)
+      out.push_back(c);
+    else
+      out += fmt::format("\\x{:02X}", b);
+  }
+  if (bytes.size() > shown_name_bytes) out += "...";
+  return out;
+}
+
 // The words after CREATE TABLE up to the line end, for a line whose name
 // cannot be found the usual way.
 std::string first_word_on_line(kexo_stream& stream) {
@@ -51,7 +67,7 @@ std::string kexo_classic_scan::name_problem(const std::string& name, const std::
   if (name.find('\0') != std::string::npos)
     return fmt::format("its name holds a zero byte (\"{}\")", shown_name(name));
   if (wide.find(u'\uFFFD') != std::u16string::npos)
-    return fmt::format("its name is not valid text in the dump's character set (\"{}\")", shown_name(name));
+    return fmt::format("its name is not valid text in the export's character set (\"{}\")", shown_name(name));
   return {};
 }
 
@@ -108,14 +124,27 @@ void kexo_classic_scan::parse_table_description(std::int64_t line_start) {
     return;
   }
   const std::u16string short_name = table_name_to_wide(name);
-  if (std::string problem = name_problem(name, short_name); !problem.empty()) {
-    note_unreadable_table(line_start, name, problem);
-    m_stream.seek(line_end - 1);
-    return;
-  }
   const std::string tablespace = find_tablespace(line_start, line_end);
   const std::string key8 = tablespace.empty() ? name : tablespace + "." + name;
   const std::u16string key = table_name_to_wide(key8);
+  if (std::string problem = name_problem(name, short_name); !problem.empty()) {
+    // A name that is not valid text is still a table: it is read under the
+    // name as decoded, and named. Two such names may decode alike; the
+    // second is refused rather than mixed with the first.
+    const bool readable = name.find('\0') == std::string::npos && !m_tables.count(key) &&
+                          !m_unique_names.count(short_name) && !m_non_unique_names.count(short_name);
+    if (!readable) {
+      note_unreadable_table(line_start, name, problem);
+      m_stream.seek(line_end - 1);
+      return;
+    }
+    m_reader.report_loss(tk_exception(
+        fmt::format("Table \"{}\" at byte offset {}: its name is not valid text in the export's character set {}; "
+                    "it is read under the name \"{}\"",
+                    escaped_bytes(name), line_start, kexo_charset_label(m_reader.charset().ddl_id()),
+                    tk_log_utf8(short_name)),
+        tk_level::recoverable));
+  }
   tk_wtrace(1, u"wstr_copy_tablename='{}', wstr_tablename='{}'", short_name, key);
   note_name(short_name, key);
   close_current(line_start);

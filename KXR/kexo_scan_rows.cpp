@@ -91,7 +91,7 @@ bool kexo_classic_scan::walk_rows(std::int64_t line_start, const std::u16string&
   m_stream.seek(line_start);
   m_stream.read_append(line, static_cast<std::size_t>(line_end - line_start));
   std::vector<std::u16string> names;
-  for (const std::string& name : insert_column_names(line)) names.push_back(m_reader.to_wide(name));
+  for (const std::string& name : insert_column_names(line)) names.push_back(m_reader.ddl_to_wide(name));
   if (!names.empty()) m_decoder.m_field_names = std::move(names);  // else the previous block's list
   try {
     walk_block(line_end);

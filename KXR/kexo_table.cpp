@@ -66,7 +66,7 @@ bool kexo_table::init(kexo_stream& stream, const table_info& info, kexo_reader_t
 }
 
 std::u16string kexo_table::dump_text(std::string_view bytes) const {
-  return m_charset.to_wide(bytes);
+  return m_charset.ddl_to_wide(bytes);
 }
 
 void kexo_table::enter_segment(const kexo_data_segment& segment) {

@@ -31,6 +31,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -113,8 +114,12 @@ class kexo_table : public udb_recordset {
   bool _init1(std::int64_t return_pos, const table_info& info);
   void enter_pump_segment(const kexo_data_segment& segment);
 
-  // Names of the dump as UTF-16 by the dump's character set.
+  // Names and DDL texts of the dump as UTF-16 by the set they were written in.
   std::u16string dump_text(std::string_view bytes) const;
+  // The same for a name or text that starts at byte `offset` of the dump:
+  // one that is not valid text in its set is named (once) among the set-up's
+  // losses, with `what` it is.
+  std::u16string ddl_text(std::string_view bytes, std::int64_t offset, std::string_view what);
   // Moves the columns the reader cannot decode out of the schema, with one
   // message each.
   void leave_out_undecodable_columns();
@@ -150,6 +155,11 @@ class kexo_table : public udb_recordset {
   // Classic: what the set-up of keys and defaults left out, told once the
   // set-up is done.
   std::vector<tk_exception> m_set_up_losses;
+  // Classic: where the definition's column text starts, and where the
+  // column being read starts (-1: not known).
+  std::int64_t m_columns_at = -1;
+  std::int64_t m_piece_at = -1;
+  std::set<std::int64_t> m_bad_text_at;  // DDL texts already named as not valid
   std::int64_t m_rows_read = 0;
   bool m_ended = false;  // a broken row ended the table
   // Rows report their position only once it has come a hundredth of the

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <strings.h>
 
+#include "KXR/kexo_charset.h"
 #include "KXR/kexo_column_builder.h"
 #include "KXR/kexo_msg.h"
 #include "KXR/kexo_oratype.h"
@@ -111,6 +112,8 @@ bool kexo_table::_init2(std::int64_t return_pos, const table_info& info) {
   if (!info.problem.empty())
     throw tk_exception(fmt::format("Table \"{}\" cannot be read: {}", port::utf16_to_utf8(name), info.problem), tk_level::recoverable);
   bool defined = false;
+  m_set_up_losses.clear();
+  m_bad_text_at.clear();
   try {
     m_start_pos = info.start;
     m_end_pos = info.end;
@@ -137,7 +140,6 @@ bool kexo_table::_init2(std::int64_t return_pos, const table_info& info) {
   m_stream->clear();
   report_twice_named_columns();
   leave_out_undecodable_columns();
-  m_set_up_losses.clear();
   parse_indexes(info.index_sections);
   parse_alters(info.alter_sections);
   m_stream->clear();
@@ -202,6 +204,7 @@ bool kexo_table::read_definition() {
   if (!line_end || *line_end - open_pos > max_line_bytes) return false;
   std::string text;
   m_stream->read_append(text, static_cast<std::size_t>(*line_end - open_pos));
+  m_columns_at = open_pos;
   return process_table_desc(text.c_str());
 }
 
@@ -277,7 +280,11 @@ bool kexo_table::process_table_desc(std::string_view text) {
   std::string last = trim_blanks(pieces.back());
   pieces.pop_back();
   if (!last.empty() && last.rfind("PRIMARY KEY", 0) != 0) pieces.push_back(last);
+  // Each piece's offset: the pieces lie one after the other, a comma apart.
+  std::int64_t at = m_columns_at < 0 ? -1 : m_columns_at + (columns->data() - text.data());
   for (const std::string& piece : pieces) {
+    m_piece_at = at;
+    if (at >= 0) at += static_cast<std::int64_t>(piece.size()) + 1;
     if (add_field(piece)) continue;
     throw tk_exception(u"Cannot parse table decription, [TABLE] " + name + u": " + dump_text(piece), tk_level::recoverable);
   }
@@ -298,7 +305,12 @@ bool kexo_table::add_field(std::string_view raw_piece) {
     tk_trace(2, "Missing required tokens <field name>or/and <type>\n");
     return false;
   }
-  const std::u16string column_name = dump_text(embellish_name(words[0], '"'));
+  const std::size_t blanks = raw_piece.find_first_not_of(' ');
+  const std::int64_t name_at =
+      m_piece_at < 0 ? -1
+                     : m_piece_at + static_cast<std::int64_t>(blanks == std::string_view::npos ? 0 : blanks) +
+                           (words[0].starts_with('"') ? 1 : 0);
+  const std::u16string column_name = ddl_text(embellish_name(words[0], '"'), name_at, "column name");
   std::size_t type_words = 1;
   const std::string type_text = full_type_text(words, &type_words);
   bool not_null = false;
@@ -339,6 +351,37 @@ bool kexo_table::add_field(std::string_view raw_piece) {
     m_twice_named[column_name].push_back(schema.back()->name);
   }
   return true;
+}
+
+namespace {
+
+// Bytes as a message shows them: printable ASCII as it is, the rest as \xNN.
+std::string escaped_bytes(std::string_view bytes) {
+  std::string out;
+  for (char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x20 && b < 0x7F)
+      out.push_back(c);
+    else
+      out += fmt::format("\\x{:02X}", b);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::u16string kexo_table::ddl_text(std::string_view bytes, std::int64_t offset, std::string_view what) {
+  std::u16string text = dump_text(bytes);
+  if (text.find(u'\uFFFD') == std::u16string::npos || !m_bad_text_at.insert(offset).second) return text;
+  const std::string where = offset < 0 ? std::string() : fmt::format(" at byte offset {}", offset);
+  tk_exception e(fmt::format("Table \"{}\": the {} \"{}\"{} is not valid text in the export's character set {}: it "
+                             "is read as \"{}\"",
+                             port::utf16_to_utf8(name), what, escaped_bytes(bytes), where,
+                             kexo_charset_label(m_charset.ddl_id()), port::utf16_to_utf8(text)),
+                 tk_level::recoverable);
+  tk_trace(3, "{}", e.message);
+  m_set_up_losses.push_back(std::move(e));
+  return text;
 }
 
 std::vector<std::u16string> kexo_table::get_fields_names(std::string_view column_list) const {

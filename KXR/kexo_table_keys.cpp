@@ -81,7 +81,8 @@ bool kexo_table::parse_indexes(const std::vector<index_section>& sections) {
     word_before(*m_stream, limit);  // the table
     const std::string fields = get_index_fields(limit);
     std::string list = without_chars(trim_blanks(fields), "()\"");
-    const std::string index_text = port::utf16_to_utf8(dump_text(without_chars(index_name, "\"")));
+    const std::u16string index_wide = ddl_text(without_chars(index_name, "\""), section.start, "index name");
+    const std::string index_text = port::utf16_to_utf8(index_wide);
     if (!whole_line && (fields.empty() || fields.back() != ')')) {
       ok = false;
       m_set_up_losses.emplace_back(fmt::format("Table \"{}\": index \"{}\" is left out: the dump ends at byte {} "
@@ -112,7 +113,7 @@ bool kexo_table::parse_indexes(const std::vector<index_section>& sections) {
       leave_out();
       continue;
     }
-    indexes.push_back(udb_index(dump_text(without_chars(index_name, "\"")), section.unique, false, columns));
+    indexes.push_back(udb_index(index_wide, section.unique, false, columns));
   }
   m_stream->clear();
   m_stream->seek(saved);
@@ -209,12 +210,17 @@ void kexo_table::parse_default_clause(std::int64_t limit) {
   text = text.substr(keyword.size());
   if (std::size_t close = text.rfind(')'); close != std::string_view::npos) text = text.substr(0, close);
   std::string value = smart_trim_tail(trim_blanks(text));
+  const std::size_t value_in_text = std::min(text.size(), text.find_first_not_of(" \t"));
+  ddl_text(value, at + (text.data() - bytes.data()) + static_cast<std::int64_t>(value_in_text),
+           "default");  // named when it is not valid text
   if (strcasecmp(value.c_str(), "SYSDATE") == 0 || strcasecmp(value.c_str(), "NULL") == 0) return;
   // A quoted literal holds its value with each quote doubled: the value
   // is kept, and the writer doubles its quotes again in the literal it
   // writes, so 'it''s' arrives as 'it''s'.
   if (value.size() >= 2 && value.front() == '\'' && value.back() == '\'') value = unquoted_literal(value);
-  int index = schema.get_field_idx(dump_text(column));
+  // The column's name was named already where the definition gives it.
+  const std::u16string column_wide = dump_text(column);
+  int index = schema.get_field_idx(column_wide);
   if (index < 0) {
     // A column left out of the table was named already.
     if (m_left_out.get_field_idx(dump_text(column)) >= 0) return;
@@ -230,6 +236,7 @@ void kexo_table::parse_default_clause(std::int64_t limit) {
 
 void kexo_table::parse_add_constraint(std::int64_t limit, udb_relationships& foreign_keys) {
   std::string constraint_name;
+  const std::int64_t clause_at = m_stream->tell();
   std::string word = word_before(*m_stream, limit);
   if (word == kexo_text(KXM_CONSTRAINT)) {
     std::string quoted = word_before(*m_stream, limit);
@@ -240,14 +247,16 @@ void kexo_table::parse_add_constraint(std::int64_t limit, udb_relationships& for
     word_before(*m_stream, limit);  // KEY
     std::vector<std::u16string> columns;
     get_field_list(limit, columns);
-    indexes.push_back(udb_index(dump_text(constraint_name), false, true, columns));
+    indexes.push_back(udb_index(ddl_text(constraint_name, clause_at, "key name"), false, true, columns));
   } else if (word == kexo_text(KXM_FOREIGN)) {
     word_before(*m_stream, limit);  // KEY
     std::vector<std::u16string> columns, referenced;
     get_field_list(limit, columns);
     word_before(*m_stream, limit);  // REFERENCES
-    std::u16string table = dump_text(without_chars(word_before(*m_stream, limit), "\""));
+    const std::int64_t table_at = m_stream->tell();
+    std::u16string table = ddl_text(without_chars(word_before(*m_stream, limit), "\""), table_at, "referenced table name");
     get_field_list(limit, referenced);
-    foreign_keys.push_back(udb_relationship(dump_text(constraint_name), u"", name, table, columns, referenced, u""));
+    foreign_keys.push_back(
+        udb_relationship(ddl_text(constraint_name, clause_at, "key name"), u"", name, table, columns, referenced, u""));
   }
 }

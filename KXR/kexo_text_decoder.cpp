@@ -103,6 +103,13 @@ void kexo_text_decoder::build_byte_table() {
     if (table_[b] != b) ascii_as_is_ = false;
 }
 
+kexo_text_decoder::kexo_text_decoder(const kexo_oracle_set& set)
+    : kexo_text_decoder(set.converter, byte_table::never) {
+  form_ = set.form;
+  overrides_ = set.overrides;
+  for (const kexo_byte_override& o : overrides_) override_lead_[o.lead] = true;
+}
+
 kexo_text_decoder::~kexo_text_decoder() {
   if (!handle_) return;
   if (kind_ == kexo_converter_kind::iconv) iconv_close(as_iconv(handle_));
@@ -114,6 +121,10 @@ void kexo_text_decoder::decode(const std::uint8_t* data, std::size_t n,
   if (by_table_) return decode_by_table(data, n, out);
   out->clear();
   if (n == 0) return;
+  if (!overrides_.empty()) {
+    for (std::size_t i = 0; i < n; ++i)
+      if (override_lead_[data[i]]) return decode_with_overrides(data, n, out);
+  }
   if (kind_ != kexo_converter_kind::none) return decode_by_converter(data, n, out);
   if (builtin_ == builtin::utf8) return kexo_utf8_to_utf16(data, n, out);
   kexo_utf16_to_utf16(data, n, builtin_ == builtin::utf16be, out);
@@ -151,12 +162,18 @@ void kexo_text_decoder::decode_by_converter(const std::uint8_t* data, std::size_
 // and at the end, never dropped.
 void kexo_text_decoder::decode_iconv(const std::uint8_t* data, std::size_t n,
                                      std::u16string* out) const {
+  out->clear();
+  append_iconv(data, n, out);
+}
+
+void kexo_text_decoder::append_iconv(const std::uint8_t* data, std::size_t n,
+                                     std::u16string* out) const {
   iconv_t cd = as_iconv(handle_);
   iconv(cd, nullptr, nullptr, nullptr, nullptr);
   char* in = const_cast<char*>(reinterpret_cast<const char*>(data));
   std::size_t in_left = n;
-  std::size_t used = 0;
-  out->resize(n + 8);
+  std::size_t used = out->size();
+  out->resize(used + n + 8);
   // Converts at `used` with at least 8 units of room; null input flushes.
   auto convert = [&](char** src, std::size_t* src_left) {
     if (out->size() - used < 8) out->resize(out->size() * 2);
@@ -182,6 +199,38 @@ void kexo_text_decoder::decode_iconv(const std::uint8_t* data, std::size_t n,
   }
   convert(nullptr, nullptr);
   out->resize(used);
+}
+
+bool kexo_text_decoder::find_override(const std::uint8_t* data, std::size_t length,
+                                      char16_t* unit) const {
+  for (const kexo_byte_override& o : overrides_) {
+    if (o.lead != data[0]) continue;
+    const bool match = o.trail < 0 ? length == 1 : length == 2 && data[1] == o.trail;
+    if (!match) continue;
+    *unit = o.unit;
+    return true;
+  }
+  return false;
+}
+
+// The text is walked character by character; the runs between corrected
+// characters go to the converter whole.
+void kexo_text_decoder::decode_with_overrides(const std::uint8_t* data, std::size_t n,
+                                              std::u16string* out) const {
+  out->clear();
+  std::size_t run = 0;
+  std::size_t i = 0;
+  while (i < n) {
+    const std::size_t length = kexo_char_length(form_, data + i, n - i);
+    char16_t unit = 0;
+    if (override_lead_[data[i]] && find_override(data + i, length, &unit)) {
+      if (i > run) append_iconv(data + run, i - run, out);
+      out->push_back(unit);
+      run = i + length;
+    }
+    i += length;
+  }
+  if (n > run) append_iconv(data + run, n - run, out);
 }
 
 void kexo_text_decoder::decode_icu(const std::uint8_t* data, std::size_t n,

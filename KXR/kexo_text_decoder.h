@@ -15,9 +15,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "KXR/kexo_charset_table.h"
+#include "KXR/kexo_oracle_sets.h"
 
 class kexo_text_decoder {
  public:
@@ -33,6 +35,10 @@ class kexo_text_decoder {
   // REQUIRES: converter.kind != kexo_converter_kind::none.
   explicit kexo_text_decoder(const kexo_converter_name& converter,
                              byte_table table = byte_table::when_exact);
+
+  // An Oracle set: its glibc table, corrected where Oracle maps otherwise.
+  // Throws as above.
+  explicit kexo_text_decoder(const kexo_oracle_set& set);
 
   ~kexo_text_decoder();
   kexo_text_decoder(const kexo_text_decoder&) = delete;
@@ -50,6 +56,9 @@ class kexo_text_decoder {
   void decode_by_table(const std::uint8_t* data, std::size_t n, std::u16string* out) const;
   void decode_by_converter(const std::uint8_t* data, std::size_t n, std::u16string* out) const;
   void decode_iconv(const std::uint8_t* data, std::size_t n, std::u16string* out) const;
+  void append_iconv(const std::uint8_t* data, std::size_t n, std::u16string* out) const;
+  void decode_with_overrides(const std::uint8_t* data, std::size_t n, std::u16string* out) const;
+  bool find_override(const std::uint8_t* data, std::size_t length, char16_t* unit) const;
   void decode_icu(const std::uint8_t* data, std::size_t n, std::u16string* out) const;
   void build_byte_table();
 
@@ -61,6 +70,10 @@ class kexo_text_decoder {
   bool by_table_ = false;
   std::array<char16_t, 256> table_{};  // the unit of each byte, when by_table_
   bool ascii_as_is_ = false;           // the table maps every byte below 0x80 to itself
+  // Characters decoded otherwise than the converter does (Oracle's sets).
+  kexo_char_form form_ = kexo_char_form::single;
+  std::span<const kexo_byte_override> overrides_;
+  std::array<bool, 256> override_lead_{};  // a first byte of some override
 };
 
 // UTF-8 to UTF-16, appending to *out, by the process's one UTF-8 rule

@@ -30,8 +30,8 @@ void quarto_convertor::run_sql_statements() {
   for (const std::string& statement : statements) {
     check_stop();
     ++number;
-    // The statement's bytes are in the dump's character set, not the locale's.
-    const std::u16string text = opener.reader.to_wide(qto_strip_terminator(statement));
+    // The statement's bytes are in the export session's character set, not the locale's.
+    const std::u16string text = opener.reader.ddl_to_wide(qto_strip_terminator(statement));
     const std::string utf8 = tk_ucs2_to_utf8(text);
     const std::string first_line = qto_first_line(utf8);
     qto_statement_verdict verdict = qto_judge_statement(utf8);

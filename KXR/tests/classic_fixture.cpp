@@ -29,7 +29,8 @@ void put_be64(std::string& out, std::int64_t v) {
 
 dump::dump(const header_options& o) {
   m_bytes.push_back('\x03');
-  put_be16(m_bytes, o.version <= 7 ? o.charset : 0);
+  // Bytes 1-2: the exporting session's set (the database's, by default).
+  put_be16(m_bytes, o.session_charset.value_or(o.charset));
   std::string word = o.version_word;
   if (word.empty()) {
     char buf[32];

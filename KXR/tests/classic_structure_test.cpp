@@ -184,8 +184,18 @@ TEST(classic_structure, tables_whose_definition_cannot_be_read_are_named) {
                              u"B\\x00C", &listed);
   EXPECT_EQ(listed, (std::vector<std::u16string>{u"A", u"B\\x00C"}));
   EXPECT_TRUE(contains(m, "zero byte")) << m;
-  // A name that is not valid text in an AL32UTF8 dump.
-  m = refusal_of(with_table("CREATE TABLE \"B\xFF\" (\"X\" NUMBER)\nEXIT\n", 873).bytes(), u"B\uFFFD", &listed);
+  // A name that is not valid text in an AL32UTF8 dump: the table is read
+  // under the name as decoded, and named; a second name that decodes alike
+  // is refused rather than mixed with the first.
+  const dump invalid = with_table("CREATE TABLE \"B\xFF\" (\"X\" NUMBER)\nCREATE TABLE \"B\xFE\" (\"X\" NUMBER)\nEXIT\n", 873);
+  m = refusal_of(invalid.bytes(), u"B\uFFFD", &listed);
+  EXPECT_EQ(m, "(read)");
+  ASSERT_FALSE(reader.m_lst_losses.empty());
+  EXPECT_EQ(reader.m_lst_losses.front(),
+            "Table \"B\\xFF\" at byte offset " + std::to_string(invalid.offset_of("CREATE TABLE \"B\xFF")) +
+                ": its name is not valid text in the export's character set 873 (utf-8); it is read under the name "
+                "\"B\xEF\xBF\xBD\"");
+  m = refusal_of(invalid.bytes(), u"B\uFFFD#2", &listed);
   EXPECT_TRUE(contains(m, "not valid text")) << m;
   // The dump ends inside the line.
   const std::string cut = with_table("CREATE TABLE \"B\" (\"X\" NUM").bytes();
@@ -352,6 +362,9 @@ TEST(classic_structure, real_dumps_read_with_their_truths) {
   reader.m_collect_sql = true;
   auto bus = open_bytes(read_real("busticket_exp_v10_we8mswin1252.dmp"));
   EXPECT_TRUE(reader.m_lst_losses.empty());
+  // The definitions are in the Windows client's set, the values in the database's.
+  EXPECT_EQ(reader.charset().ddl_id(), 178);
+  EXPECT_EQ(reader.charset().database_id(), kexo_id_al32utf8);
   expect_counts(*bus, {{u"AA", 28}, {u"BUS", 3}, {u"BUSDETAILS", 7}, {u"DEMO", 11}, {u"DESTINATION", 31},
                        {u"PAYMENT", 1}, {u"TICKETID", 1}, {u"USERDETAILS", 10}});
   auto details = bus->get_table(u"BUSDETAILS", 1);
@@ -362,6 +375,8 @@ TEST(classic_structure, real_dumps_read_with_their_truths) {
 
   auto books = open_bytes(read_real("booksales_exp_v11_zhs16gbk.dmp"));
   EXPECT_TRUE(reader.m_lst_losses.empty());
+  EXPECT_EQ(reader.charset().ddl_id(), 852);
+  EXPECT_EQ(reader.charset().database_id(), kexo_id_al32utf8);
   expect_counts(*books, {{u"BOOKS", 587}, {u"MANAGER", 4}, {u"MEMBERS", 41}, {u"MEMBERS_GROUP", 5},
                          {u"PUBLISHER", 159}, {u"PURCHASE_RECORD", 7}, {u"SALES_RECORD", 48}});
   w = walk(*books->get_table(u"BOOKS", 1));

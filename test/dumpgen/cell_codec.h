@@ -15,7 +15,13 @@ namespace dumpgen {
 struct text_sets {
     const oracle_charset* db;
     const oracle_charset* national;
+    // The exporting session's set, which a classic dump's DDL (names,
+    // defaults) is written in; null: the database set.
+    const oracle_charset* session = nullptr;
 };
+
+// The set DDL text is written in.
+inline const oracle_charset& ddl_charset(const text_sets& sets) { return sets.session ? *sets.session : *sets.db; }
 
 std::string storage_bytes(const column_def& c, std::string_view canonical, const text_sets& sets);
 

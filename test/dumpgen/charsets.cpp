@@ -2,7 +2,9 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <span>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -33,7 +35,9 @@ const oracle_charset charsets[] = {
     {"CL8KOI8R", 196, "KOI8-R", 1},
     {"AR8MSWIN1256", 560, "CP1256", 1},
     {"JA16EUC", 830, "EUC-JP", 3},
-    {"JA16SJIS", 832, "SHIFT_JIS", 2},
+    {"JA16SJIS", 832, "CP932", 2},
+    {"JA16EUCTILDE", 837, "EUC-JP", 3},
+    {"JA16SJISTILDE", 838, "CP932", 2},
     {"KO16KSC5601", 840, "EUC-KR", 2},
     {"KO16MSWIN949", 846, "CP949", 2},
     {"ZHS16GBK", 852, "GBK", 2},
@@ -44,6 +48,50 @@ const oracle_charset charsets[] = {
     {"AL32UTF8", 873, "UTF-8", 4},
     {"AL16UTF16", 2000, "UTF-16BE", 4},
 };
+
+// Characters Oracle's set writes otherwise than the iconv table named above:
+// the Shift-JIS and EUC sets without TILDE hold the JIS wave dash, double
+// vertical line, minus, cent, pound and not sign where code page 932 holds
+// their fullwidth forms, and the TILDE sets hold the fullwidth forms. An
+// empty byte string: the set has no such character.
+struct written_as {
+    char32_t code_point;
+    const char* bytes;
+};
+
+const written_as ja16sjis_forms[] = {
+    {0x301C, "\x81\x60"}, {0x2016, "\x81\x61"}, {0x2212, "\x81\x7C"}, {0x00A2, "\x81\x91"},
+    {0x00A3, "\x81\x92"}, {0x00AC, "\x81\xCA"}, {0xFF5E, ""},         {0x2225, ""},
+    {0xFF0D, ""},           {0xFFE0, ""},           {0xFFE1, ""},           {0xFFE2, ""},
+};
+const written_as ja16sjistilde_forms[] = {
+    {0x301C, ""}, {0x2016, ""}, {0x2212, ""}, {0x00A2, ""}, {0x00A3, ""}, {0x00AC, ""},
+};
+const written_as ja16euctilde_forms[] = {
+    {0xFF5E, "\xA1\xC1"}, {0x2225, "\xA1\xC2"}, {0xFF0D, "\xA1\xDD"}, {0xFFE0, "\xA1\xF1"},
+    {0xFFE1, "\xA1\xF2"}, {0xFFE2, "\xA2\xCC"}, {0x301C, ""},           {0x2016, ""},
+    {0x2212, ""},           {0x00A2, ""},           {0x00A3, ""},           {0x00AC, ""},
+};
+
+std::span<const written_as> oracle_forms(const oracle_charset& cs) {
+    switch (cs.id) {
+    case 832: return ja16sjis_forms;
+    case 837: return ja16euctilde_forms;
+    case 838: return ja16sjistilde_forms;
+    default: return {};
+    }
+}
+
+// The code point of the UTF-8 character at `at`, and its length.
+char32_t code_point_at(std::string_view utf8, size_t at, size_t* length) {
+    auto b = static_cast<unsigned char>(utf8[at]);
+    size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    n = std::min(n, utf8.size() - at);
+    char32_t cp = n == 1 ? b : n == 2 ? b & 0x1F : n == 3 ? b & 0x0F : b & 0x07;
+    for (size_t i = 1; i < n; ++i) cp = cp << 6 | (static_cast<unsigned char>(utf8[at + i]) & 0x3F);
+    *length = n;
+    return cp;
+}
 
 bool is_ascii(std::string_view s) {
     for (unsigned char c : s)
@@ -126,7 +174,25 @@ std::string encode_text(const oracle_charset& cs, std::string_view utf8) {
     if (cs.id == 871 && has_supplementary(utf8))
         throw std::invalid_argument("UTF8 holds no character above U+FFFF");
     if (cs.id == 871 || cs.id == 873) return std::string(utf8);
-    return iconv_encode(cs.iconv_name, utf8);
+    auto forms = oracle_forms(cs);
+    if (forms.empty()) return iconv_encode(cs.iconv_name, utf8);
+    // The runs between Oracle's own characters go through iconv whole.
+    std::string out;
+    size_t run = 0, at = 0;
+    while (at < utf8.size()) {
+        size_t length = 1;
+        const char32_t cp = code_point_at(utf8, at, &length);
+        auto form = std::find_if(forms.begin(), forms.end(), [cp](const written_as& f) { return f.code_point == cp; });
+        if (form != forms.end()) {
+            if (!*form->bytes) throw std::invalid_argument(std::string("text has no form in ") + cs.name);
+            if (at > run) out += iconv_encode(cs.iconv_name, utf8.substr(run, at - run));
+            out += form->bytes;
+            run = at + length;
+        }
+        at += length;
+    }
+    if (at > run) out += iconv_encode(cs.iconv_name, utf8.substr(run, at - run));
+    return out;
 }
 
 bool can_encode(const oracle_charset& cs, std::string_view utf8) {

@@ -24,10 +24,11 @@ uint16_t multipart_word(const classic_options& o) {
 // Writes the header; returns the offset of the first-dump length (0 if none).
 uint64_t write_header(byte_sink& out, const classic_options& o) {
     const classic_version& v = o.version;
-    // guess: byte 0 is 03; bytes 1-2 hold the database character set in
-    // every version (a reader takes them only from version 7 dumps).
+    // guess: byte 0 is 03. Bytes 1-2 hold the exporting session's set
+    // (real exports: the client's, e.g. WE8MSWIN1252 over an AL32UTF8
+    // database); a version 7 dump names only this one.
     out.put_byte(0x03);
-    out.put_be16(o.sets.db->id);
+    out.put_be16(ddl_charset(o.sets).id);
     out.put((o.version_word.empty() ? v.header_word() : o.version_word) + "\n");
     out.put("D" + o.user + "\n");  // guess: the user and mode words start with D and R
     out.put("RUSERS\n");
@@ -44,9 +45,9 @@ uint64_t write_header(byte_sink& out, const classic_options& o) {
     return at;
 }
 
-// Names are written in the dump's character set.
+// Names and definitions are written in the exporting session's set.
 void put_text(byte_sink& out, const classic_options& o, const std::string& utf8) {
-    out.put(encode_text(*o.sets.db, utf8));
+    out.put(encode_text(ddl_charset(o.sets), utf8));
 }
 
 std::vector<const column_def*> block_columns(const table_def& t, int block) {
@@ -88,7 +89,7 @@ void write_table(byte_sink& out, const dump_def& dump, const table_def& t, const
     put_text(out, o, table_line(t));
     put_text(out, o, create_table_line(t, o.version));
     for (const auto& c : t.columns)
-        if (c.default_text) out.put(modify_default_clause(t, c, *o.sets.db));
+        if (c.default_text) out.put(modify_default_clause(t, c, ddl_charset(o.sets)));
     write_rows(out, t, o, m);
     put_text(out, o, primary_key_lines(t));
     put_text(out, o, unique_key_lines(t));

@@ -30,6 +30,10 @@ text_sets charsets_of(const options& o) {
     if (is_utf16(*sets.db)) throw std::invalid_argument("AL16UTF16 is a national character set only");
     if (sets.national->id != 2000 && sets.national->id != 871)
         throw std::invalid_argument("the national character set is AL16UTF16 or UTF8");
+    if (o.session_charset.empty()) return sets;
+    if (o.format == "datapump") throw std::invalid_argument("--session-charset is for classic dumps");
+    sets.session = &find_charset(o.session_charset);
+    if (is_utf16(*sets.session)) throw std::invalid_argument("no session writes AL16UTF16");
     return sets;
 }
 
@@ -47,6 +51,10 @@ void add_dump_fields(manifest& m, const options& o, const text_sets& sets, const
     m.set_dump_field("charset_id", std::to_string(sets.db->id));
     m.set_dump_field("ncharset", std::string(sets.national->name));
     m.set_dump_field("ncharset_id", std::to_string(sets.national->id));
+    if (sets.session) {
+        m.set_dump_field("session_charset", std::string(sets.session->name));
+        m.set_dump_field("session_charset_id", std::to_string(sets.session->id));
+    }
     m.set_dump_field("preset", o.preset);
     m.set_dump_field("seed", std::to_string(o.seed));
 }
@@ -65,6 +73,8 @@ void finish(const options& o, manifest& m, byte_sink& out) {
 void write_classic(const options& o, preset_request r) {
     classic_options c;
     c.version = parse_classic_version(o.version.empty() ? "10" : o.version);
+    if (r.sets.session && c.version.major == 7)
+        throw std::invalid_argument("a version 7 dump names one character set: --session-charset needs 8 or later");
     c.sets = r.sets;
     c.rows.chunk_bytes = chunk_of(o, 100);
     c.rows.row_terminator = o.row_terminator;

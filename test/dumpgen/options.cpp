@@ -48,6 +48,7 @@ void apply(options& o, std::string_view name, std::string_view value) {
     else if (name == "version-word") o.version_word = v;
     else if (name == "charset") o.charset = v;
     else if (name == "ncharset") o.ncharset = v;
+    else if (name == "session-charset") o.session_charset = v;
     else if (name == "rows") o.rows = number_arg(name, v);
     else if (name == "columns") o.columns = number_arg(name, v);
     else if (name == "out") o.out = v;
@@ -96,6 +97,8 @@ std::string help_text() {
            "  --charset=NAME             database character set by Oracle name\n"
            "                             (classic WE8MSWIN1252, datapump AL32UTF8)\n"
            "  --ncharset=NAME            national character set: AL16UTF16 or UTF8 (AL16UTF16)\n"
+           "  --session-charset=NAME     classic 8+: the exporting session's set, which names and\n"
+           "                             defaults are written in (the database set)\n"
            "  --preset=" + presets + "\n"
            "                             what the dump holds (sample); see README.md\n"
            "  --rows=N                   rows of each generated table (preset default)\n"

@@ -14,6 +14,7 @@ struct options {
     std::string version_word;        // classic: the header's version word as given (bad-input dumps)
     std::string charset;             // Oracle name; default per format
     std::string ncharset = "AL16UTF16";
+    std::string session_charset;     // classic: the exporting session's set (DDL); empty: the database set
     std::optional<uint64_t> rows;
     uint64_t columns = 100;          // wide preset: columns, ID included
     std::string out;

@@ -219,6 +219,7 @@ table_def cafe() {
     table_def t;
     t.name = "CAFÉ";
     t.columns = {not_null(col("NOMBRE", col_kind::varchar2, 20)), col("PREÇO", col_kind::number, 0, 6, 2)};
+    t.columns[0].default_text = "'crème brûlée'";
     t.primary_key = key_def{"PK_CAFÉ", {"NOMBRE"}};
     t.rows = 2;
     t.make_row = fixed_rows({{"crème", "2.5"}, {"café noir", "\\N"}});
@@ -246,7 +247,9 @@ dump_def keys_preset(const preset_request& r) {
     dump_def d;
     d.tables = {dept(), keyed_emp(), orders("SCOTT", "USERS", "first owner's"), orders("HR", "ARCHIVE", "second owner's")};
     table_def c = cafe();
-    if (can_encode(*r.sets.db, c.name + "PREÇO crème café noir")) d.tables.push_back(c);
+    // Its name, columns and default are in the session's set, its values in the database's.
+    if (can_encode(ddl_charset(r.sets), c.name + "PREÇO crème brûlée") && can_encode(*r.sets.db, "crème café noir"))
+        d.tables.push_back(c);
     if (r.datapump || r.classic_major >= 8) d.tables.push_back(product_images());
     return d;
 }
@@ -254,6 +257,25 @@ dump_def keys_preset(const preset_request& r) {
 }  // namespace dumpgen
 
 namespace dumpgen {
+
+// Where names are written in an East Asian set: a table whose name, column
+// names and default are in it (a column named with a syllable only code
+// page 949 holds, where the set has it).
+std::optional<table_def> east_asian_table(const preset_request& r) {
+    const oracle_charset& names = ddl_charset(r.sets);
+    if (is_unicode(names) || !can_encode(names, "顧客名前") || !can_encode(*r.sets.db, "山田")) return std::nullopt;
+    table_def t = two_column_table("顧客", "ID", "名前", {{"1", "山田"}, {"2", "\\N"}});
+    for (const char* text : {"'없음'", "'～なし'", "'なし'"})
+        if (can_encode(names, text)) {
+            t.columns[1].default_text = text;
+            break;
+        }
+    if (can_encode(names, "똠가") && can_encode(*r.sets.db, "똠가～")) {
+        t.columns.push_back(col("똠가", col_kind::varchar2, 10));
+        t.make_row = fixed_rows({{"1", "山田", "똠가"}, {"2", "\\N", "～"}});
+    }
+    return t;
+}
 
 dump_def names_preset(const preset_request& r) {
     dump_def d;
@@ -273,8 +295,9 @@ dump_def names_preset(const preset_request& r) {
     d.tables.push_back(two_column_table(long_name("T_LONGEST_", 128), "ID", "TXT", {{"128", "longest"}}));
     d.tables.push_back(two_column_table("O'BRIEN", "ID", "TXT", {{"7", "quoted"}}));
     std::string accented = "NIÑO";
-    if (can_encode(*r.sets.db, accented + "ÅRSTID"))
+    if (can_encode(ddl_charset(r.sets), accented + "ÅRSTID") && can_encode(*r.sets.db, "vår"))
         d.tables.push_back(two_column_table(accented, "ID", "ÅRSTID", {{"5", "vår"}}));
+    if (auto customers = east_asian_table(r)) d.tables.push_back(*customers);
     return d;
 }
 

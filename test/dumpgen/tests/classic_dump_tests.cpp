@@ -145,6 +145,27 @@ TEST(classic_header, version_word_charsets_and_multipart_word) {
     EXPECT_EQ(testing::walk_classic(v7.bytes, {}).major, 7);
 }
 
+// A Windows client over an AL32UTF8 database: bytes 1-2 and every name and
+// default in WE8MSWIN1252, the header's database set and the values in UTF-8.
+TEST(classic_header, a_session_set_writes_the_ddl_and_the_database_set_the_values) {
+    classic_options o;
+    o.version = parse_classic_version("11");
+    o.sets = {&find_charset("AL32UTF8"), &find_charset("AL16UTF16"), &find_charset("WE8MSWIN1252")};
+    preset_request r;
+    r.name = "keys";
+    r.classic_major = 11;
+    r.sets = o.sets;
+    auto b = testing::build_in_memory(r, [&](const dump_def& d, byte_sink& out, manifest& m) {
+        write_classic_dump(d, o, out, m);
+    });
+    EXPECT_EQ(b.bytes.substr(1, 2), std::string("\x00\xB2", 2));
+    EXPECT_EQ(testing::walk_classic(b.bytes, {}).charset, 873);
+    EXPECT_NE(b.bytes.find("CREATE TABLE \"CAF\xC9\" (\"NOMBRE\" VARCHAR2(20)"), std::string::npos);
+    EXPECT_NE(b.bytes.find("MODIFY (\"NOMBRE\" DEFAULT 'cr\xE8me br\xFBl\xE9" "e')"), std::string::npos);
+    EXPECT_NE(b.bytes.find("cr\xC3\xA8me"), std::string::npos);  // a value
+    EXPECT_EQ(b.bytes.find("CAF\xC3\x89"), std::string::npos);
+}
+
 TEST(classic_header, a_version_word_given_as_is) {
     classic_options o;
     o.sets = {&find_charset("US7ASCII"), &find_charset("AL16UTF16")};

@@ -1,6 +1,9 @@
 // The value encoders against the worked examples of Oracle's internal forms.
 #include <gtest/gtest.h>
 
+#include "port/sys/codepage.h"
+#include "testsupport/oracle_charset_cases.h"
+
 #include "test/dumpgen/cell_codec.h"
 #include "test/dumpgen/charsets.h"
 #include "test/dumpgen/oracle_float.h"
@@ -88,6 +91,24 @@ TEST(charsets, encodes_by_oracle_name) {
     EXPECT_FALSE(can_encode(find_charset("UTF8"), "😀"));
     EXPECT_TRUE(can_encode(find_charset("AL32UTF8"), "😀"));
     EXPECT_THROW(find_charset("KLINGON"), std::invalid_argument);
+}
+
+// The generator writes each Oracle set as Oracle does: the table of
+// expected code points is shared with the reader's tests.
+TEST(charsets, oracle_sets_encode_by_oracles_mapping) {
+    for (const auto& c : testing_charsets::oracle_charset_cases) {
+        if (!c.both_ways) continue;
+        SCOPED_TRACE(c.set);
+        const oracle_charset& cs = find_charset(c.set);
+        EXPECT_EQ(cs.id, c.id);
+        std::string utf8 = port::utf16_to_utf8(c.text);
+        EXPECT_EQ(to_hex(encode_text(cs, utf8)), to_hex(c.bytes));
+    }
+    // A character the set holds only in its other form is refused, not
+    // written as bytes that read back as another character.
+    EXPECT_FALSE(can_encode(find_charset("JA16SJIS"), "\uFF5E"));
+    EXPECT_FALSE(can_encode(find_charset("JA16SJISTILDE"), "\u301C"));
+    EXPECT_FALSE(can_encode(find_charset("JA16EUCTILDE"), "\u301C"));
 }
 
 }  // namespace
