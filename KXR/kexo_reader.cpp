@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "KXR/kexo_charset_names.h"
 #include "KXR/kexo_file.h"
 #include "KXR/kexo_header.h"
 #include "KXR/kexo_msg.h"
@@ -103,6 +104,7 @@ std::unique_ptr<kexo_file> kexo_reader::read_classic(std::unique_ptr<kexo_stream
 
   if (version <= 7) {
     m_charset.set_database(kexo_charset_id(first_bytes[1], first_bytes[2]));
+    tk_trace(3, "{}", kexo_charset_line(m_charset));
   } else {
     read_binary_header(*stream);
   }
@@ -130,12 +132,11 @@ void kexo_reader::read_binary_header(kexo_stream& stream) {
     tk_trace(3, "The dump's header ends early or is damaged");
     fail_read(KXM_CORRUPT_DUMP);
   }
-  int mode = m_charset.set_database(header.charset_id);
-  tk_trace(3, "Dump charset: {}\n", mode);
-  kexo_status_line(fmt::format("Dump charset: {}\n", mode));
-  mode = m_charset.set_national(header.ncharset_id);
-  tk_trace(3, "Dump ncharset: {}\n", mode);
-  kexo_status_line(fmt::format("Dump ncharset: {}\n", mode));
+  m_charset.set_database(header.charset_id);
+  m_charset.set_national(header.ncharset_id);
+  const std::string charsets = kexo_charset_line(m_charset);
+  tk_trace(3, "{}", charsets);
+  kexo_status_line(charsets + "\n");
 
   if (header.multipart_word != kexo_single_dump && header.multipart_word != kexo_multipart_dump) {
     tk_trace(3, "{}", kexo_text(KXM_NON_LEADING_PART));

@@ -96,8 +96,12 @@ void tk_logger::truncate_locked() {
 
 void tk_logger::write_line(std::string_view text) {
   std::string line = timestamps_ ? time_stamp() : std::string();
+  // One line per call, ended by LF alone: a text's own final line end is
+  // not doubled.
+  if (text.ends_with('\n')) text.remove_suffix(1);
+  if (text.ends_with('\r')) text.remove_suffix(1);
   line.append(text);
-  if (append_crlf_) line += "\r\n";
+  line += '\n';
   std::lock_guard<std::mutex> lock(mutex_);
   const int fd = open_log(path_, false);
   if (fd < 0) return;  // the line is dropped
