@@ -50,6 +50,7 @@ bool quarto_convertor::serialize(bool store) {
 bool quarto_convertor::load_profile(udb_profile& profile) {
   // Checked first, so that a refused profile changes no setting.
   profile_password(profile);
+  check_profile_port(profile);
   if (!udb_converter::load_profile(profile)) return false;
   if (!oracle_converter_impl::load_profile(profile)) return false;
   if (auto value = profile.get_value(generic, u"convert sql"); !value.empty())
