@@ -106,7 +106,7 @@ void tk_converter::set_logfile(const std::string& name) {
       throw tk_exception(tk_message(TK_MSG_LOGFILE_NO_PATH), tk_level::ends_operation);
   }
   log_file = name;
-  if (name.empty()) return;
+  if (name.empty() || logging_held) return;
   if (tk_logger* logger = tk_logger::instance_or_null()) {
     logger->set_file_name(name.c_str());
     logger->set_enabled(true);

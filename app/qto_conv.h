@@ -123,11 +123,16 @@ class quarto_convertor : public udb_converter,
   void run_sql_statements();
   void report_unexpected(const std::exception& e);
   void check_stop() const;
+  // Why the run stopped early, with the table under way and the tables not
+  // reached named.
+  std::string stop_description() const;
 
   qto_program program_;
   std::atomic<bool> run_started_{false};
   std::string profile_error_;
   std::size_t foreign_keys_seen_ = 0;
+  std::u16string interrupted_table_;         // the table a stop cut short
+  std::vector<std::u16string> stopped_list_;  // the run's table list, for a stop's summary
   qto_run_summary summary_;  // the run's own, written by the run's thread only
   mutable std::mutex summary_mutex_;
   qto_run_summary published_summary_;
