@@ -23,7 +23,8 @@ std::string default_log_path() {
 
 // Opens for appending (or emptying), creating the file with mode 0600.
 int open_log(const std::string& path, bool empty_it) {
-  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (empty_it ? O_TRUNC : O_APPEND);
+  // O_NONBLOCK: a FIFO without a reader drops the line instead of hanging.
+  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | (empty_it ? O_TRUNC : O_APPEND);
   int fd;
   do fd = ::open(path.c_str(), flags, 0600);
   while (fd < 0 && errno == EINTR);

@@ -87,7 +87,8 @@ class tk_converter : public tk_thread_functor {
   // Names the trace log; an empty name changes only log_file. Raises a
   // level-1 tk_exception "Logfile name specifies an existing read-only
   // file." or "Logfile path does not exist.\nPlease verify the correct path
-  // was given." and leaves the logger as it was.
+  // was given.", or, for an existing file that is no regular file (a FIFO,
+  // a device), one that says so; and leaves the logger as it was.
   void set_logfile(const std::string& name);
   // While held, set_logfile checks and records the name only: nothing is
   // opened, emptied or written until the front end has checked every file

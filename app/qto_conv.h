@@ -71,7 +71,8 @@ class quarto_convertor : public udb_converter,
   bool store_profile(udb_profile& profile);
   // False when the file is not a profile; udb_profile::error_text-like
   // detail in profile_error(). A missing file raises the level-1 error
-  // "Profile does not exist. ...".
+  // "Profile does not exist. ..."; a profile whose logfile names the
+  // profile itself raises a level-1 error before anything is applied.
   bool load_profile_file(const std::u16string& path);
   bool store_profile_file(const std::u16string& path);
   const std::string& profile_error() const { return profile_error_; }

@@ -8,6 +8,7 @@
 #include "UDB/udb_prof.h"
 #include "app/qto_conv.h"
 #include "app/qto_password.h"
+#include "port/sys/files.h"
 
 namespace {
 const std::u16string generic = u"Generic settings";
@@ -74,6 +75,12 @@ bool quarto_convertor::load_profile_file(const std::u16string& path) {
     tk_trace(3, "{}", profile_error_);
     return false;
   }
+  // Its log would overwrite the profile: refused before the log is named.
+  const std::string narrow_path = tk_ucs2_to_utf8(path);
+  if (port::same_file(tk_ucs2_to_ansi(profile.get_value(generic, u"logfile")), narrow_path))
+    throw tk_exception("The profile's logfile= names the profile itself (" + narrow_path +
+                           "): the log would overwrite it. Nothing was changed; give the log another file.",
+                       tk_level::ends_operation);
   return load_profile(profile);
 }
 

@@ -13,6 +13,7 @@
 #include "TK/tk_utils.h"
 #include "app/agent/agent_report.h"
 #include "app/qto_conv.h"
+#include "app/qto_inputs.h"
 #include "port/sys/files.h"
 
 namespace {
@@ -172,10 +173,8 @@ std::string unknown_options_text(const std::vector<std::string>& arguments) {
 
 void check_source(const std::u16string& source) {
   const std::string path = tk_ucs2_to_ansi(source);
-  port::input_status status;
   int error_number;
-  const int fd = port::open_input_file(path, status, error_number);
-  if (fd >= 0) ::close(fd);
+  const port::input_status status = qto_check_source(path, error_number);
   if (status != port::input_status::ok) print_and_exit(agent_source_refusal(status, error_number));
 }
 
@@ -231,18 +230,8 @@ std::string agent_input_refusal(const std::string& option, const std::string& pa
 }
 
 std::string agent_source_refusal(port::input_status status, int error_number) {
-  const std::string verify = "\nPlease verify the correct file name was given.";
-  switch (status) {
-    case port::input_status::ok: return {};
-    case port::input_status::missing: return "Source file does not exist." + verify;
-    case port::input_status::unreadable:
-      return "Source file cannot be read" + (error_number ? " (" + port::error_text(error_number) + ")" : std::string()) +
-             "." + verify;
-    case port::input_status::folder: return "Source file is a folder, not a dump file." + verify;
-    case port::input_status::not_regular:
-      return "Source file is not a regular file (a FIFO, socket or device), not a dump file." + verify;
-  }
-  return {};
+  if (status == port::input_status::ok) return {};
+  return qto_source_refusal(status, error_number) + "\nPlease verify the correct file name was given.";
 }
 
 std::string agent_same_file_refusal(const std::string& output_option, const std::string& other_option,

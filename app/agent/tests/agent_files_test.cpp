@@ -114,7 +114,7 @@ TEST_F(agent_e2e, an_output_that_is_a_file_the_run_uses_otherwise_is_refused_and
       {{src, dest, "--logfile=" + link}, "--logfile and --src name the same file (" + link + ")"},
       {{src, dest, "--logfile=" + db}, "--logfile and --dest name the same file (" + db + ")"},
       {{src, dest, "--logfile=" + db + "-wal"}, "--logfile and --dest name the same file (" + db + "-wal)"},
-      {{src, dest, "--profile=" + profile}, "logfile= of profile " + profile + " and --profile name the same file"},
+      {{src, dest, "--profile=" + profile}, "The profile's logfile= names the profile itself (" + profile + ")"},
       {{src, dest, "--tab_file=" + tables, "--logfile=" + tables}, "--logfile and --tab_file name the same file"},
       {{src, "--dest=" + source}, "--dest and --src name the same file (" + source + ")"},
       {{src, "--dest=" + fresh, "--logfile=" + dir + "/./fresh.db"}, "--logfile and --dest name the same file"},
@@ -186,7 +186,8 @@ TEST_F(agent_e2e, inputs_that_never_end_are_refused_at_once_naming_the_option) {
       {{src, dest, "--profile=/dev/zero"}, "--profile=/dev/zero" + not_regular},
       {{src, dest, "--tab_file=" + fifo}, "--tab_file=" + fifo + not_regular},
       {{src, dest, "--tab_file=/dev/zero"}, "--tab_file=/dev/zero" + not_regular},
-      {{src, dest, "--logfile=" + fifo}, "--logfile=" + fifo + not_regular},
+      {{src, dest, "--logfile=" + fifo},
+       "Error:\nLogfile name specifies a file that is not a regular file (a FIFO, socket or device): " + fifo + "\n"},
       {{src, dest, "--tab_file=" + dir}, "--tab_file=" + dir + ": this is a folder, not a file.\n"},
   };
   for (const auto& c : cases) {
