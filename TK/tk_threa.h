@@ -94,6 +94,7 @@ class tk_converter : public tk_thread_functor {
   // opened, emptied or written until the front end has checked every file
   // it was given and names the log file for good (the console does this).
   void hold_logging(bool on) { logging_held = on; }
+  bool logging_is_held() const { return logging_held; }
 
   std::atomic<bool> finished{false};  // a run has ended; polled by the wizard
   std::atomic<bool> silent{false};    // console output suppressed

@@ -72,7 +72,8 @@ class quarto_convertor : public udb_converter,
   // False when the file is not a profile; udb_profile::error_text-like
   // detail in profile_error(). A missing file raises the level-1 error
   // "Profile does not exist. ..."; a profile whose logfile names the
-  // profile itself raises a level-1 error before anything is applied.
+  // profile itself or its dump raises a level-1 error before anything is
+  // applied, unless logging is held (the console then checks all files).
   bool load_profile_file(const std::u16string& path);
   bool store_profile_file(const std::u16string& path);
   const std::string& profile_error() const { return profile_error_; }

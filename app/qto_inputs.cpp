@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include "TK/tk_utils.h"
+
 std::string qto_source_refusal(port::input_status status, int error_number) {
   switch (status) {
     case port::input_status::ok: return {};
@@ -21,4 +23,11 @@ port::input_status qto_check_source(const std::string& path, int& error_number) 
   const int fd = port::open_input_file(path, status, error_number);
   if (fd >= 0) ::close(fd);
   return status;
+}
+
+std::string qto_database_file(const std::u16string& destination) {
+  std::string dest = tk_ucs2_to_ansi(destination);
+  if (!dest.starts_with("//")) return dest;
+  const std::size_t slash = dest.find('/', 2);
+  return slash == std::string::npos ? std::string() : dest.substr(slash + 1);
 }

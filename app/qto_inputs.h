@@ -15,3 +15,7 @@ std::string qto_source_refusal(port::input_status status, int error_number);
 // The check itself: the status of `path` as an input (the file is opened
 // without blocking and closed again), with open()'s errno.
 port::input_status qto_check_source(const std::string& path, int& error_number);
+
+// The file of an embedded database named as a destination
+// ("//localhost/path" or the path alone); empty when it names none.
+std::string qto_database_file(const std::u16string& destination);

@@ -178,14 +178,6 @@ void check_source(const std::u16string& source) {
   if (status != port::input_status::ok) print_and_exit(agent_source_refusal(status, error_number));
 }
 
-// The file of an embedded database ("//localhost/path" or the path alone).
-std::string destination_file(const std::u16string& destination) {
-  std::string dest = tk_ucs2_to_ansi(destination);
-  if (!dest.starts_with("//")) return dest;
-  const std::size_t slash = dest.find('/', 2);
-  return slash == std::string::npos ? std::string() : dest.substr(slash + 1);
-}
-
 // No file the run writes (the log, the database and its journal files) may
 // be a file it reads or writes for another purpose: checked by device and
 // inode, or by resolved path for a file not yet created, before anything is
@@ -194,7 +186,7 @@ void check_outputs(const quarto_convertor& convertor, const named_files& files, 
   std::vector<named_file> others = files.inputs;
   others.push_back({files.src_option, tk_ucs2_to_ansi(convertor.source)});
   std::vector<named_file> outputs;
-  const std::string db = destination_file(convertor.destination);
+  const std::string db = qto_database_file(convertor.destination);
   if (!db.empty())
     for (const char* suffix : {"", "-wal", "-journal", "-shm"}) outputs.push_back({files.dest_option, db + suffix});
   if (log) {

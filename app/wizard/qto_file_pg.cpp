@@ -109,10 +109,15 @@ void sel_file_page::store_file_info() {
   s.skip_indexes = skip_indexes_->isChecked();
   convertor_.set_convert_sql(convert_sql_->isChecked());
   s.source = source_->text().toStdU16String();
-  // Checked before the log is named: the log would overwrite the dump.
+  // Checked before the log is named: the log would overwrite the dump or
+  // the embedded database.
   const std::string log = log_file_->text().toStdString();
   if (port::same_file(log, tk_ucs2_to_utf8(s.source)))
     throw tk_exception("The log file and the Oracle dump file are the same file (" + log +
+                           "). Nothing was changed; give the log another file.",
+                       tk_level::ends_operation);
+  if (port::same_file(log, qto_database_file(s.destination)))
+    throw tk_exception("The log file and the target database are the same file (" + log +
                            "). Nothing was changed; give the log another file.",
                        tk_level::ends_operation);
   s.set_logfile(log);

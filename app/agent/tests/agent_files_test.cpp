@@ -102,6 +102,9 @@ TEST_F(agent_e2e, an_output_that_is_a_file_the_run_uses_otherwise_is_refused_and
   e2e::write_file(profile, profile_text({"logfile=" + profile}));
   const std::string tables = dir + "/tables.txt";
   e2e::write_file(tables, "EMP\n");
+  const std::string logs_dump = dir + "/logs_dump.qrto";
+  e2e::write_file(logs_dump, profile_text({"src=" + source, "logfile=" + source}));
+  e2e::write_file(dir + "/ok.log", "EMP\n");  // a table list, named as the log below
   const std::string link = dir + "/link.log";
   ASSERT_EQ(::symlink(source.c_str(), link.c_str()), 0);
   const std::string fresh = dir + "/fresh.db";
@@ -114,8 +117,12 @@ TEST_F(agent_e2e, an_output_that_is_a_file_the_run_uses_otherwise_is_refused_and
       {{src, dest, "--logfile=" + link}, "--logfile and --src name the same file (" + link + ")"},
       {{src, dest, "--logfile=" + db}, "--logfile and --dest name the same file (" + db + ")"},
       {{src, dest, "--logfile=" + db + "-wal"}, "--logfile and --dest name the same file (" + db + "-wal)"},
-      {{src, dest, "--profile=" + profile}, "The profile's logfile= names the profile itself (" + profile + ")"},
+      {{src, dest, "--profile=" + profile}, "logfile= of profile " + profile + " and --profile name the same file"},
       {{src, dest, "--tab_file=" + tables, "--logfile=" + tables}, "--logfile and --tab_file name the same file"},
+      {{dest, "--profile=" + logs_dump}, "logfile= of profile " + logs_dump + " and src= of profile " + logs_dump},
+      // The command line's log file replaces the profile's: only it is checked.
+      {{dest, "--profile=" + logs_dump, "--logfile=" + dir + "/ok.log", "--tab_file=" + dir + "/ok.log"},
+       "--logfile and --tab_file name the same file"},
       {{src, "--dest=" + source}, "--dest and --src name the same file (" + source + ")"},
       {{src, "--dest=" + fresh, "--logfile=" + dir + "/./fresh.db"}, "--logfile and --dest name the same file"},
   };
