@@ -156,10 +156,13 @@ std::string quarto_convertor::stop_description() const {
     ++next;
   }
   if (next < stopped_list_.size()) {
-    std::string names;
-    for (std::size_t i = next; i < stopped_list_.size(); ++i)
-      names += (names.empty() ? "" : ", ") + tk_ucs2_to_utf8(stopped_list_[i]);
+    // The first names, and how many more: a list of thousands stays one readable line.
+    constexpr std::size_t most_named = 20;
     const std::size_t left = stopped_list_.size() - next;
+    std::string names;
+    for (std::size_t i = next; i < stopped_list_.size() && i < next + most_named; ++i)
+      names += (names.empty() ? "" : ", ") + tk_ucs2_to_utf8(stopped_list_[i]);
+    if (left > most_named) names += fmt::format(" and {} more", left - most_named);
     text += fmt::format("; {} {} not converted: {}", left, left == 1 ? "table" : "tables", names);
   }
   return text;
@@ -175,9 +178,8 @@ void quarto_convertor::run_tables() {
   tk_trace(3, "Converting file '{}' ({} tables)\n", source, tables_total.load());
   events_->tables_found(source, tables_total);
   ora_tn_validator validator(table_list, database->get_tables());
-  const std::vector<std::u16string> names = table_list;
-  stopped_list_ = names;
-  for (const std::u16string& name : names) {
+  stopped_list_ = table_list;  // walked as it was when the run began
+  for (const std::u16string& name : stopped_list_) {
     check_stop();
     set_current_table(name);
     count_table(convert_table_guarded(validator));
