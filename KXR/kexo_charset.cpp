@@ -48,12 +48,6 @@ int longest_char_of(std::uint16_t id, int mode) {
 
 }  // namespace
 
-std::string kexo_charset_label(std::uint16_t id) {
-  if (const kexo_oracle_set* set = kexo_oracle_set_of(id)) return std::to_string(id) + " (" + set->oracle_name + ")";
-  const std::string_view name = kexo_charset_name(id);
-  return name.empty() ? std::to_string(id) : std::to_string(id) + " (" + std::string(name) + ")";
-}
-
 int kexo_charset_mode_of(std::uint16_t id) {
   if (id == kexo_id_al16utf16) return kexo_mode_utf16be;
   if (id == kexo_id_utf8 || id == kexo_id_al32utf8) return kexo_mode_utf8;

@@ -128,9 +128,6 @@ class kexo_charset {
 // set when the id has none. Throws as kexo_text_decoder does.
 std::unique_ptr<kexo_text_decoder> kexo_open_decoder(std::uint16_t id);
 
-// An id as messages name it: "178 (windows-1252)", "832 (JA16SJIS)", "4660".
-std::string kexo_charset_label(std::uint16_t id);
-
 // UTF-16 big-endian bytes to text. With skip_block_headers, a 5-byte header
 // 06 01 FE xx xx that starts on an 8132-byte boundary is left out.
 void utf16be_to_wide(const std::uint8_t* data, std::size_t n, bool skip_block_headers,

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "KXR/kexo_charset_names.h"
 #include "KXR/kexo_file.h"
 #include "KXR/kexo_msg.h"
 #include "KXR/kexo_pump_scan.h"
@@ -72,14 +73,14 @@ std::unique_ptr<kexo_file> kexo_reader::open_datapump(std::unique_ptr<kexo_strea
     tk_trace(3, "{}", kexo_text(KXM_NON_LEADING_PART));
     fail_read(KXM_NON_LEADING_PART);
   }
-  int mode = 0;
   try {
-    mode = m_charset.set_database(be16(header + charset_at));
+    m_charset.set_database(be16(header + charset_at));
   } catch (const tk_exception& e) {
     fail_read(e);
   }
-  tk_trace(3, "Dump charset: {}\n", mode);
-  kexo_status_line(fmt::format("Dump charset: {}\n", mode));
+  const std::string charsets = kexo_charset_line(m_charset);
+  tk_trace(3, "{}", charsets);
+  kexo_status_line(charsets + "\n");
 
   // Compressed or encrypted table data cannot be read; the metadata alone
   // compressed or encrypted does not matter. Compression is told first.

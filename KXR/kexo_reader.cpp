@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "KXR/kexo_charset_names.h"
 #include "KXR/kexo_file.h"
 #include "KXR/kexo_header.h"
 #include "KXR/kexo_msg.h"
@@ -110,6 +111,9 @@ std::unique_ptr<kexo_file> kexo_reader::read_classic(std::unique_ptr<kexo_stream
     read_binary_header(*stream);
     set_session_charset(first_id);
   }
+  const std::string charsets = kexo_charset_line(m_charset);
+  tk_trace(3, "{}", charsets);
+  kexo_status_line(charsets + "\n");
   set_progress(stream->fail() ? -1 : stream->tell(), m_file_size);
 
   tk_trace(2, "Read tables \n");
@@ -136,12 +140,8 @@ void kexo_reader::read_binary_header(kexo_stream& stream) {
   }
   check_charset_id(header.charset_id, header.charset_id_at, "database");
   check_charset_id(header.ncharset_id, header.charset_id_at + 2, "national");
-  int mode = m_charset.set_database(header.charset_id);
-  tk_trace(3, "Dump charset: {}\n", mode);
-  kexo_status_line(fmt::format("Dump charset: {}\n", mode));
-  mode = m_charset.set_national(header.ncharset_id);
-  tk_trace(3, "Dump ncharset: {}\n", mode);
-  kexo_status_line(fmt::format("Dump ncharset: {}\n", mode));
+  m_charset.set_database(header.charset_id);
+  m_charset.set_national(header.ncharset_id);
 
   if (header.multipart_word != kexo_single_dump && header.multipart_word != kexo_multipart_dump) {
     tk_trace(3, "{}", kexo_text(KXM_NON_LEADING_PART));

@@ -2,6 +2,7 @@
 #include "KXR/kexo_scan.h"
 
 #include "KXR/kexo_charset.h"
+#include "KXR/kexo_charset_names.h"
 #include "KXR/kexo_msg.h"
 #include "KXR/kexo_reader.h"
 #include "KXR/kexo_reader_th.h"

@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include "KXR/kexo_charset.h"
+#include "KXR/kexo_charset_names.h"
 #include "KXR/kexo_msg.h"
 #include "KXR/kexo_reader.h"
 #include "KXR/kexo_scan.h"

@@ -10,15 +10,24 @@
 #include <cerrno>
 #include <cstring>
 
+#include "port/sys/files.h"
+
 std::unique_ptr<kexo_file_source> kexo_file_source::open(const std::string& path, std::string* error) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opened without blocking: a FIFO is refused at once instead of waiting
+  // for a writer.
+  port::input_status status;
+  int error_number;
+  int fd = port::open_input_file(path, status, error_number);
   if (fd < 0) {
-    if (error) *error = std::strerror(errno);
+    if (error)
+      *error = status == port::input_status::folder        ? "is a folder"
+               : status == port::input_status::not_regular ? "is not a regular file (a FIFO, socket or device)"
+                                                           : std::strerror(error_number);
     return nullptr;
   }
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    if (error) *error = S_ISDIR(st.st_mode) ? "is a folder" : std::strerror(errno);
+  if (::fstat(fd, &st) != 0) {
+    if (error) *error = std::strerror(errno);
     ::close(fd);
     return nullptr;
   }

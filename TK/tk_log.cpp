@@ -23,7 +23,8 @@ std::string default_log_path() {
 
 // Opens for appending (or emptying), creating the file with mode 0600.
 int open_log(const std::string& path, bool empty_it) {
-  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (empty_it ? O_TRUNC : O_APPEND);
+  // O_NONBLOCK: a FIFO without a reader drops the line instead of hanging.
+  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | (empty_it ? O_TRUNC : O_APPEND);
   int fd;
   do fd = ::open(path.c_str(), flags, 0600);
   while (fd < 0 && errno == EINTR);
@@ -96,8 +97,12 @@ void tk_logger::truncate_locked() {
 
 void tk_logger::write_line(std::string_view text) {
   std::string line = timestamps_ ? time_stamp() : std::string();
+  // One line per call, ended by LF alone: a text's own final line end is
+  // not doubled.
+  if (text.ends_with('\n')) text.remove_suffix(1);
+  if (text.ends_with('\r')) text.remove_suffix(1);
   line.append(text);
-  if (append_crlf_) line += "\r\n";
+  line += '\n';
   std::lock_guard<std::mutex> lock(mutex_);
   const int fd = open_log(path_, false);
   if (fd < 0) return;  // the line is dropped

@@ -9,7 +9,8 @@
 // milestones and errors; lines below the threshold cost a test, no
 // formatting. Each line is opened, appended and closed under one mutex, so
 // lines never interleave and the file is complete after a crash; it ends in
-// CR LF. The first trace call after a file is enabled empties it once per
+// LF (a text's own final line end is not repeated), so the file has one
+// line end throughout. The first trace call after a file is enabled empties it once per
 // process (whatever the level); files named later are appended to. A new
 // log file gets mode 0600. Never pass a password to these functions.
 //
@@ -56,7 +57,7 @@ class tk_logger : public tk_singleton<tk_logger> {
   bool truncated() const { return truncated_.load(std::memory_order_acquire); }
   bool timestamps() const { return timestamps_; }
 
-  // Writes one finished line (time stamp, text, CR LF) under the lock.
+  // Writes one finished line (time stamp, text, LF) under the lock.
   void write_line(std::string_view text);
 
  private:
@@ -65,7 +66,6 @@ class tk_logger : public tk_singleton<tk_logger> {
   mutable std::mutex mutex_;
   std::string path_;
   const int threshold_;
-  const bool append_crlf_ = true;
   std::atomic<bool> enabled_;
   std::atomic<bool> truncated_{false};
   const bool timestamps_;

@@ -8,6 +8,7 @@
 #include "TK/tk_fname.h"
 #include "TK/tk_log.h"
 #include "TK/tk_utils.h"
+#include "port/sys/files.h"
 
 namespace {
 
@@ -100,13 +101,18 @@ tk_converter::~tk_converter() = default;
 void tk_converter::set_logfile(const std::string& name) {
   tk_trace(1, "tk_convertor::set_logfile({})", name);
   if (!name.empty()) {
+    // A FIFO would block the log's every open, a device swallow it.
+    const port::input_status status = port::check_input_file(name);
+    if (status == port::input_status::not_regular)
+      throw tk_exception("Logfile name specifies a file that is not a regular file (a FIFO, socket or device): " + name,
+                         tk_level::ends_operation);
     if (tk_is_file_exist(name, 0) && !tk_is_file_exist(name, 1))
       throw tk_exception(tk_message(TK_MSG_LOGFILE_READ_ONLY), tk_level::ends_operation);
     if (!tk_is_path_exist(tk_file_name(name).folder()))
       throw tk_exception(tk_message(TK_MSG_LOGFILE_NO_PATH), tk_level::ends_operation);
   }
   log_file = name;
-  if (name.empty()) return;
+  if (name.empty() || logging_held) return;
   if (tk_logger* logger = tk_logger::instance_or_null()) {
     logger->set_file_name(name.c_str());
     logger->set_enabled(true);

@@ -87,12 +87,21 @@ class tk_converter : public tk_thread_functor {
   // Names the trace log; an empty name changes only log_file. Raises a
   // level-1 tk_exception "Logfile name specifies an existing read-only
   // file." or "Logfile path does not exist.\nPlease verify the correct path
-  // was given." and leaves the logger as it was.
+  // was given.", or, for an existing file that is no regular file (a FIFO,
+  // a device), one that says so; and leaves the logger as it was.
   void set_logfile(const std::string& name);
+  // While held, set_logfile checks and records the name only: nothing is
+  // opened, emptied or written until the front end has checked every file
+  // it was given and names the log file for good (the console does this).
+  void hold_logging(bool on) { logging_held = on; }
+  bool logging_is_held() const { return logging_held; }
 
   std::atomic<bool> finished{false};  // a run has ended; polled by the wizard
   std::atomic<bool> silent{false};    // console output suppressed
   std::u16string source;              // the dump file path
   std::u16string destination;         // the target database (service) name
   std::string log_file;               // the trace log path
+
+ private:
+  bool logging_held = false;
 };

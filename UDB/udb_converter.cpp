@@ -1,14 +1,19 @@
 // The converter base: applying a profile to the settings and back.
 #include "UDB/udb_converter.h"
 
-#include <algorithm>
+#include <unordered_set>
 
+#include "TK/tk_excep.h"
 #include "TK/tk_log.h"
 #include "TK/tk_utils.h"
 
 namespace {
 const std::u16string generic = u"Generic settings";
 }  // namespace
+
+bool udb_mode_text_is_valid(std::u16string_view text) {
+  return text.size() == 1 && text[0] >= u'0' && text[0] <= u'3';
+}
 
 udb_converter::udb_converter() { tk_trace(1, "udb_converter::ctor"); }
 
@@ -31,6 +36,13 @@ void udb_converter::set_current_table(const std::u16string& table) {
 
 bool udb_converter::load_profile(udb_profile& profile) {
   tk_trace(1, "udb_converter::load_profile");
+  // A value the command line would refuse is refused here too, before any
+  // setting changes.
+  const std::u16string mode_value = profile.get_value(generic, u"mode");
+  if (!mode_value.empty() && !udb_mode_text_is_valid(mode_value))
+    throw tk_exception("The profile's mode=" + tk_ucs2_to_utf8(mode_value) +
+                           " is not a valid mode (0 overwrite, 1 merge, 2 skip).",
+                       tk_level::ends_operation);
   // The log file goes first: it is the one setting that can be refused, and
   // a refused profile must leave every setting as it was.
   const std::u16string logfile = profile.get_value(generic, u"logfile");
@@ -39,12 +51,14 @@ bool udb_converter::load_profile(udb_profile& profile) {
     tk_trace(1, "Logfile={}", narrow);
     set_logfile(narrow);
   }
+  // A table queued already (by an earlier profile or table file) is not
+  // queued twice: merging it twice would append its rows twice. A set keeps
+  // the test cheap for profiles of many tables.
+  std::unordered_set<std::u16string> queued(table_list.begin(), table_list.end());
   for (const auto& [table, value] : profile.get_selected_tables()) {
     selected_tables.emplace(table, value);
     if (!value.empty()) continue;
-    // A table queued already (by an earlier profile or table file) is not
-    // queued twice: merging it twice would append its rows twice.
-    if (std::find(table_list.begin(), table_list.end(), table) != table_list.end()) continue;
+    if (!queued.insert(table).second) continue;
     tk_trace(1, "Push back table '{}'", table);
     table_list.push_back(table);
   }

@@ -13,6 +13,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "TK/tk_threa.h"
@@ -25,6 +26,9 @@ enum class udb_table_mode : int { overwrite = 0, merge = 1, skip = 2 };
 
 inline udb_table_mode udb_table_mode_from_number(int number) { return static_cast<udb_table_mode>(number); }
 inline int udb_table_mode_number(udb_table_mode mode) { return static_cast<int>(mode); }
+// A mode as the command line and profiles give it: one digit, 0 to 3 (3
+// appends, as merge does).
+bool udb_mode_text_is_valid(std::u16string_view text);
 
 class udb_converter : public tk_converter {
  public:
@@ -34,7 +38,9 @@ class udb_converter : public tk_converter {
   // Applies a loaded profile: selected tables and queries, then from
   // "Generic settings" src, dest, logfile (through set_logfile, whose
   // level-1 errors pass out of here), only definitions, mode, skip indexes.
-  // Tables the list holds already are not queued again. Answers true.
+  // Tables the list holds already are not queued again. Answers true. A
+  // mode other than one digit 0-3 raises a level-1 tk_exception naming it,
+  // before any setting changes.
   // REQUIRES: profile.load() answered true.
   bool load_profile(udb_profile& profile);
   // Fills a profile from the settings (first values win, see udb_profile).

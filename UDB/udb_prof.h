@@ -32,7 +32,9 @@ class udb_profile {
   // read before the bad line stays in the maps: callers must not apply a
   // profile whose load answered false.
   // Throws a level-1 tk_exception "Profile does not exist. Please verify the
-  // correct path/name was given." when the file cannot be opened.
+  // correct path/name was given." when the file does not exist. A folder,
+  // FIFO or device, or a file that cannot be read, answers false without
+  // being read (a FIFO would block for ever, a device never end).
   bool load(const std::u16string& path);
   // Writes the maps to the file. False when any step fails (error_text()
   // says which); the old file then stays untouched.

@@ -11,6 +11,7 @@
 #include "TK/tk_excep.h"
 #include "TK/tk_log.h"
 #include "TK/tk_utils.h"
+#include "UDB/udb_input.h"
 #include "UDB/udb_lines.h"
 #include "UDB/udb_prof.h"
 #include "port/sys/files.h"
@@ -136,9 +137,17 @@ bool udb_profile::load(const std::u16string& path) {
   tk_trace(1, "udb_profile::load({})", path);
   error.clear();
   const std::string narrow_path = tk_ucs2_to_utf8(path);
-  int fd = ::open(narrow_path.c_str(), O_RDONLY | O_CLOEXEC);
+  port::input_status status;
+  int error_number;
+  const int fd = port::open_input_file(narrow_path, status, error_number);
+  if (fd < 0 && status == port::input_status::missing)
+    throw tk_exception(udb_input_refusal("Profile", narrow_path, status, error_number), tk_level::ends_operation);
   if (fd < 0) {
-    throw tk_exception("Profile does not exist. Please verify the correct path/name was given.", tk_level::ends_operation);
+    // A folder, FIFO or device is no profile (a FIFO would block, a device
+    // never end); an unreadable file is said to be so.
+    error = udb_input_refusal("Profile", narrow_path, status, error_number);
+    tk_trace(3, "{}", error);
+    return false;
   }
   udb_line_reader lines(fd, max_line_bytes);
   profile_reader reader(*this, narrow_path);

@@ -73,7 +73,9 @@ class quarto_convertor : public udb_converter,
   bool store_profile(udb_profile& profile);
   // False when the file is not a profile; udb_profile::error_text-like
   // detail in profile_error(). A missing file raises the level-1 error
-  // "Profile does not exist. ...".
+  // "Profile does not exist. ..."; a profile whose logfile names the
+  // profile itself or its dump raises a level-1 error before anything is
+  // applied, unless logging is held (the console then checks all files).
   bool load_profile_file(const std::u16string& path);
   bool store_profile_file(const std::u16string& path);
   const std::string& profile_error() const { return profile_error_; }
@@ -136,6 +138,9 @@ class quarto_convertor : public udb_converter,
   bool target_holds_object(const std::string& name);
   void report_unexpected(const std::exception& e);
   void check_stop() const;
+  // Why the run stopped early, with the table under way and the tables not
+  // reached named.
+  std::string stop_description() const;
 
   qto_program program_;
   std::atomic<bool> run_started_{false};
@@ -145,6 +150,8 @@ class quarto_convertor : public udb_converter,
   // what its statements created), named as the target names them (UTF-8):
   // the only ones a statement from the dump may change.
   std::set<std::string> created_objects_;
+  std::u16string interrupted_table_;         // the table a stop cut short
+  std::vector<std::u16string> stopped_list_;  // the run's table list, for a stop's summary
   qto_run_summary summary_;  // the run's own, written by the run's thread only
   mutable std::mutex summary_mutex_;
   qto_run_summary published_summary_;

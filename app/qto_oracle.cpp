@@ -2,6 +2,7 @@
 
 #include "TK/tk_excep.h"
 #include "TK/tk_log.h"
+#include "TK/tk_utils.h"
 #include "UDB/udb_db.h"
 #include "UDB/udb_prof.h"
 #include "app/qto_password.h"
@@ -46,6 +47,24 @@ std::optional<std::u16string> oracle_converter_impl::profile_password(const udb_
   std::optional<std::u16string> opened = qto_unseal_password(stored);
   if (!opened) throw tk_exception(qto_foreign_password_message, tk_level::ends_operation);
   return opened;
+}
+
+bool qto_port_is_valid(std::u16string_view port) {
+  if (port.empty()) return true;
+  if (port.size() > 5 || port[0] == u'0') return false;
+  long number = 0;
+  for (char16_t c : port) {
+    if (c < u'0' || c > u'9') return false;
+    number = number * 10 + (c - u'0');
+  }
+  return number >= 1 && number <= 65535;
+}
+
+void oracle_converter_impl::check_profile_port(const udb_profile& profile) {
+  const std::u16string port = profile.get_value(oracle_section, u"port");
+  if (!qto_port_is_valid(port))
+    throw tk_exception("The profile's port=" + tk_ucs2_to_utf8(port) + " is not a valid port (a number from 1 to 65535).",
+                       tk_level::ends_operation);
 }
 
 bool oracle_converter_impl::load_profile(udb_profile& profile) {

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <memory>
 
+#include <fmt/format.h>
+
 #include "KXR/kexo_file.h"
 #include "KXR/kexo_row_errors.h"
 #include "ORA/ora_db.h"
@@ -21,6 +23,7 @@
 #include "app/qto_row_report.h"
 #include "app/qto_run_stop.h"
 #include "app/qto_table_match.h"
+#include "port/sys/process.h"
 
 namespace {
 
@@ -69,6 +72,8 @@ void quarto_convertor::operator()() {
   run_started_ = false;
   summary_ = qto_run_summary{};
   foreign_keys_seen_ = 0;
+  interrupted_table_.clear();
+  stopped_list_.clear();
   summary_.destination = tk_ucs2_to_utf8(destination);
   const auto started = std::chrono::steady_clock::now();
   {
@@ -102,7 +107,7 @@ void quarto_convertor::run_guarded() {
     summary_.stopped = stop.what();
     tk_trace(3, "The run stopped: {}", stop.what());
   } catch (const tk_final_exception&) {
-    summary_.stopped = "stopped at the user's request";
+    summary_.stopped = stop_description();
     tk_trace(2, "The conversion was stopped");
   } catch (const tk_exception& e) {
     error_handler::instance().handle(e, true);
@@ -138,7 +143,31 @@ void quarto_convertor::report_unexpected(const std::exception& e) {
 }
 
 void quarto_convertor::check_stop() const {
-  if (stop_requested()) throw tk_final_exception();
+  // A console run stops on SIGINT or SIGTERM as on the wizard's Stop.
+  if (stop_requested() || port::stop_signal_caught() != 0) throw tk_final_exception();
+}
+
+std::string quarto_convertor::stop_description() const {
+  const int signal_number = port::stop_signal_caught();
+  std::string text = signal_number != 0 ? std::string("interrupted by ") + port::stop_signal_name(signal_number)
+                                        : "stopped at the user's request";
+  std::size_t next = static_cast<std::size_t>(tables_done.load());
+  if (!interrupted_table_.empty()) {
+    text += fmt::format("; table {} was under way: {} rows handled, the rest not stored",
+                        tk_ucs2_to_utf8(interrupted_table_), records_done.load());
+    ++next;
+  }
+  if (next < stopped_list_.size()) {
+    // The first names, and how many more: a list of thousands stays one readable line.
+    constexpr std::size_t most_named = 20;
+    const std::size_t left = stopped_list_.size() - next;
+    std::string names;
+    for (std::size_t i = next; i < stopped_list_.size() && i < next + most_named; ++i)
+      names += (names.empty() ? "" : ", ") + tk_ucs2_to_utf8(stopped_list_[i]);
+    if (left > most_named) names += fmt::format(" and {} more", left - most_named);
+    text += fmt::format("; {} {} not converted: {}", left, left == 1 ? "table" : "tables", names);
+  }
+  return text;
 }
 
 void quarto_convertor::run_tables() {
@@ -154,8 +183,8 @@ void quarto_convertor::run_tables() {
   events_->tables_found(source, tables_total);
   ora_tn_validator validator(table_list, database->get_tables());
   const qto_table_match dump_names(dump->get_tables());
-  const std::vector<std::u16string> names = table_list;
-  for (const std::u16string& name : names) {
+  stopped_list_ = table_list;  // walked as it was when the run began
+  for (const std::u16string& name : stopped_list_) {
     check_stop();
     set_current_table(name);
     // A report made while the table is set up names its own table.
@@ -188,7 +217,11 @@ quarto_convertor::table_outcome quarto_convertor::convert_table_guarded(ora_tn_v
     ++summary_.tables_failed;
     throw;
   } catch (const tk_final_exception&) {
-    throw;  // the user chose to stop
+    // The user chose to stop, or a signal asked to: the table did not arrive whole.
+    interrupted_table_ = name;
+    ++summary_.tables_failed;
+    end_table(name, fmt::format("stopped after {} rows, the rest not stored", records_done.load()));
+    throw;
   } catch (const tk_exception& e) {
     handler.set_context(get_current_table());
     handler.handle(as_table_failure(e), false);

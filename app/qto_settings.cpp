@@ -8,6 +8,7 @@
 #include "UDB/udb_prof.h"
 #include "app/qto_conv.h"
 #include "app/qto_password.h"
+#include "port/sys/files.h"
 
 namespace {
 const std::u16string generic = u"Generic settings";
@@ -50,6 +51,7 @@ bool quarto_convertor::serialize(bool store) {
 bool quarto_convertor::load_profile(udb_profile& profile) {
   // Checked first, so that a refused profile changes no setting.
   profile_password(profile);
+  check_profile_port(profile);
   if (!udb_converter::load_profile(profile)) return false;
   if (!oracle_converter_impl::load_profile(profile)) return false;
   if (auto value = profile.get_value(generic, u"convert sql"); !value.empty())
@@ -73,6 +75,21 @@ bool quarto_convertor::load_profile_file(const std::u16string& path) {
     tk_trace(3, "{}", profile_error_);
     return false;
   }
+  // Its log would overwrite the profile or the dump: refused before the log
+  // is named. (A front end that holds the log checks every file it was
+  // given itself, the command line's log file first.)
+  const std::string narrow_path = tk_ucs2_to_utf8(path);
+  if (logging_is_held()) return load_profile(profile);
+  const std::string log = tk_ucs2_to_ansi(profile.get_value(generic, u"logfile"));
+  if (port::same_file(log, narrow_path))
+    throw tk_exception("The profile's logfile= names the profile itself (" + narrow_path +
+                           "): the log would overwrite it. Nothing was changed; give the log another file.",
+                       tk_level::ends_operation);
+  const std::u16string src = profile.get_value(generic, u"src");
+  if (port::same_file(log, tk_ucs2_to_ansi(src.empty() ? source : src)))
+    throw tk_exception("The profile's logfile= names the dump file (" + log +
+                           "): the log would overwrite it. Nothing was changed; give the log another file.",
+                       tk_level::ends_operation);
   return load_profile(profile);
 }
 

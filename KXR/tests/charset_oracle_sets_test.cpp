@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "KXR/kexo_charset.h"
+#include "KXR/kexo_charset_names.h"
 #include "KXR/kexo_oracle_sets.h"
 #include "testsupport/oracle_charset_cases.h"
 

@@ -120,7 +120,7 @@ TEST(classic_charsets, unknown_or_contradictory_set_ids_are_named_and_the_dump_r
       {kexo_id_al16utf16, 178, 2000, "the session character set 2000 (utf-16be) at byte offset 1, which cannot be "
                                      "the session character set"},
       {178, 557, 2000, "the database character set 557 at byte offset "},
-      {178, 178, 178, "the national character set 178 (windows-1252) at byte offset "},
+      {178, 178, 178, "the national character set 178 WE8MSWIN1252 at byte offset "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.told);

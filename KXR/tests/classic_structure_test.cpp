@@ -193,7 +193,7 @@ TEST(classic_structure, tables_whose_definition_cannot_be_read_are_named) {
   ASSERT_FALSE(reader.m_lst_losses.empty());
   EXPECT_EQ(reader.m_lst_losses.front(),
             "Table \"B\\xFF\" at byte offset " + std::to_string(invalid.offset_of("CREATE TABLE \"B\xFF")) +
-                ": its name is not valid text in the export's character set 873 (utf-8); it is read under the name "
+                ": its name is not valid text in the export's character set 873 AL32UTF8; it is read under the name "
                 "\"B\xEF\xBF\xBD\"");
   m = refusal_of(invalid.bytes(), u"B\uFFFD#2", &listed);
   EXPECT_TRUE(contains(m, "not valid text")) << m;

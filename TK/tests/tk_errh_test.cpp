@@ -70,7 +70,7 @@ TEST_F(wizard_rules, line_feeds_become_blanks_but_the_trace_keeps_them) {
   ASSERT_EQ(front.asked.size(), 1u);
   EXPECT_EQ(front.asked[0], "DEPT, record #3: first second");
   EXPECT_EQ(front.list.entries(), std::vector<std::string>{"DEPT, record #3: first second"});
-  EXPECT_NE(tk_read_file(log_file).find("Error:\nDEPT, record #3: first\nsecond\r\n"),
+  EXPECT_NE(tk_read_file(log_file).find("Error:\nDEPT, record #3: first\nsecond\n"),
             std::string::npos);
 }
 

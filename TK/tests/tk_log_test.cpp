@@ -38,7 +38,7 @@ TEST_F(trace_log, the_first_call_empties_the_file_whatever_its_level) {
   EXPECT_EQ(tk_read_file(file), "");
   tk_trace(2, "still below");
   tk_trace(3, "table {} has {} rows", "EMP", 14);
-  EXPECT_EQ(tk_read_file(file), "table EMP has 14 rows\r\n");
+  EXPECT_EQ(tk_read_file(file), "table EMP has 14 rows\n");
 }
 
 // The check at each call site follows the logger: switched off, on again,
@@ -52,7 +52,7 @@ TEST_F(trace_log, call_sites_follow_the_logger_off_on_and_gone) {
   tk_trace(3, "dropped");
   logger.set_enabled(true);
   tk_trace(3, "kept");
-  EXPECT_EQ(tk_read_file(file), "kept\r\n");
+  EXPECT_EQ(tk_read_file(file), "kept\n");
   // A second logger is refused and leaves the first one's calls alone.
   EXPECT_THROW(tk_logger(nullptr, false, 1, false), tk_mail_assertion);
   EXPECT_TRUE(tk_log_wants(3));
@@ -70,16 +70,18 @@ TEST(trace_log_path, no_line_after_the_logger_is_gone) {
   EXPECT_EQ(tk_read_file(file), "");
 }
 
-TEST_F(trace_log, line_ends_and_wide_text) {
+// Regression: the log mixed CR LF and LF line ends (a format ending in a line
+// feed gave LF CR LF). Every line now ends in one LF, whatever its format.
+TEST_F(trace_log, one_line_end_throughout_and_wide_text) {
   name_file(file);
   const std::u16string table = u"\u00c4rger";
   tk_trace(3, "Conversion started {:02d}/{:02d}\n", 5, 7);
   tk_wtrace(3, u"Tabelle {} \u20ac", table);
   tk_trace(3, "narrow format, wide argument: {}{}", table, u'!');
   EXPECT_EQ(tk_read_file(file),
-            "Conversion started 05/07\n\r\n"
-            "Tabelle \xC3\x84rger \xE2\x82\xAC\r\n"
-            "narrow format, wide argument: \xC3\x84rger!\r\n");
+            "Conversion started 05/07\n"
+            "Tabelle \xC3\x84rger \xE2\x82\xAC\n"
+            "narrow format, wide argument: \xC3\x84rger!\n");
 }
 
 TEST_F(trace_log, a_wide_line_of_any_length_is_written_whole) {
@@ -87,30 +89,45 @@ TEST_F(trace_log, a_wide_line_of_any_length_is_written_whole) {
   const std::u16string long_text(20000, u'\u00e9');  // 40000 bytes of UTF-8
   tk_wtrace(3, u"{}", long_text);
   const std::string written = tk_read_file(file);
-  ASSERT_EQ(written.size(), 40002u);
+  ASSERT_EQ(written.size(), 40001u);
   EXPECT_EQ(written.substr(0, 2), "\xC3\xA9");
-  EXPECT_EQ(written.substr(40000), "\r\n");
+  EXPECT_EQ(written.substr(40000), "\n");
+}
+
+// While the front end checks the files it was given, a named log file is
+// only recorded: nothing is opened, emptied or written before it is released.
+TEST_F(trace_log, a_held_log_file_is_recorded_but_left_untouched) {
+  std::ofstream(file) << "old content";
+  converter.hold_logging(true);
+  name_file(file);
+  EXPECT_EQ(converter.log_file, file);
+  tk_trace(3, "not yet");
+  EXPECT_EQ(tk_read_file(file), "old content");
+  converter.hold_logging(false);
+  name_file(file);
+  tk_trace(3, "now");
+  EXPECT_EQ(tk_read_file(file), "now\n");
 }
 
 TEST_F(trace_log, a_bad_wide_format_is_written_as_it_stands) {
   name_file(file);
   tk_wtrace(3, u"unclosed {", 1);
-  EXPECT_EQ(tk_read_file(file), "unclosed {\r\n");
+  EXPECT_EQ(tk_read_file(file), "unclosed {\n");
 }
 
 TEST_F(trace_log, a_second_file_is_appended_to_and_an_empty_name_keeps_the_first) {
   name_file(file);
   tk_trace(3, "one");
   const std::string second = dir + "/second.log";
-  std::ofstream(second) << "kept\r\n";
+  std::ofstream(second) << "kept\n";
   name_file(second);
   tk_trace(3, "two");
-  EXPECT_EQ(tk_read_file(second), "kept\r\ntwo\r\n");
+  EXPECT_EQ(tk_read_file(second), "kept\ntwo\n");
   name_file("");
   EXPECT_EQ(converter.log_file, "");
   tk_trace(3, "three");
-  EXPECT_EQ(tk_read_file(second), "kept\r\ntwo\r\nthree\r\n");
-  EXPECT_EQ(tk_read_file(file), "one\r\n");
+  EXPECT_EQ(tk_read_file(second), "kept\ntwo\nthree\n");
+  EXPECT_EQ(tk_read_file(file), "one\n");
 }
 
 TEST_F(trace_log, bad_file_names_are_refused_and_the_logger_stays_as_it_was) {
@@ -139,10 +156,10 @@ TEST(trace_log_file, is_private_and_time_stamps_precede_the_text) {
   tk_logger logger(file.c_str(), true, 1, true);
   tk_trace(1, "stamped");
   const std::string written = tk_read_file(file);
-  ASSERT_EQ(written.size(), 9u + 7u + 2u);
+  ASSERT_EQ(written.size(), 9u + 7u + 1u);
   EXPECT_EQ(written[2], ':');
   EXPECT_EQ(written[5], ':');
-  EXPECT_EQ(written.substr(8), " stamped\r\n");
+  EXPECT_EQ(written.substr(8), " stamped\n");
   struct stat st {};
   ASSERT_EQ(::stat(file.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -162,8 +179,7 @@ TEST_F(trace_log, lines_from_many_threads_never_interleave) {
   int lines = 0;
   while (std::getline(in, line)) {
     ++lines;
-    ASSERT_EQ(line.back(), '\r');
-    ASSERT_NE(line.find(payload + "\r"), std::string::npos) << line;
+    ASSERT_TRUE(line.ends_with(payload)) << line;
     ASSERT_EQ(line.find('x'), line.find(payload));
   }
   EXPECT_EQ(lines, 2000);

@@ -130,7 +130,7 @@ TEST(thread, a_failure_escaping_the_work_is_reported_not_fatal) {
   thread.start();
   wait_until_ended(thread);
   thread.close();
-  EXPECT_EQ(tk_read_file(log), "Error:\ncannot read the dump\r\n");
+  EXPECT_EQ(tk_read_file(log), "Error:\ncannot read the dump\n");
 }
 
 TEST(converter, starts_empty) {

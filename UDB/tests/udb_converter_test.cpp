@@ -1,4 +1,6 @@
 // The converter base: applying a profile, filling one, the table-list file.
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -6,6 +8,7 @@
 
 #include "TK/tk_excep.h"
 #include "TK/tk_log.h"
+#include "TK/tk_utils.h"
 #include "UDB/udb_converter.h"
 #include "testsupport/test_env.h"
 
@@ -82,8 +85,7 @@ TEST_F(converter, generic_settings) {
   const generic_case cases[] = {
       {u"mode", u"0", udb_table_mode::overwrite, true, true},
       {u"mode", u"2", udb_table_mode::skip, true, true},
-      {u"mode", u"7", udb_table_mode_from_number(7), true, true},  // kept, appends
-      {u"mode", u"12", udb_table_mode::merge, true, true},
+      {u"mode", u"3", udb_table_mode_from_number(3), true, true},  // kept, appends
       {u"mode", u"", udb_table_mode::merge, true, true},
       {u"only definitions", u"0", udb_table_mode::merge, false, true},
       {u"only definitions", u"00", udb_table_mode::merge, true, true},
@@ -124,6 +126,30 @@ TEST_F(converter, a_refused_log_file_leaves_every_setting_as_it_was) {
   EXPECT_EQ(conv.mode, udb_table_mode::overwrite);
   EXPECT_TRUE(conv.table_list.empty());
   EXPECT_TRUE(conv.selected_tables.empty());
+}
+
+// Regression: a profile's mode=9, x or -1 was taken silently and acted as
+// merge, while the command line refuses --mode=9.
+TEST_F(converter, a_profile_mode_the_command_line_would_refuse_is_refused_and_changes_nothing) {
+  const std::string log = test_env::make_temp_dir("log") + "/run.log";
+  for (const char16_t* value : {u"9", u"x", u"-1", u"12", u"01", u" 1"}) {
+    udb_converter fresh;
+    udb_profile p = profile_with({{u"src", u"new.dmp"}, {u"mode", value}, {u"logfile", wide(log)}}, {u"T1"});
+    if (value == std::u16string(u" 1")) p.sections[u"Generic settings"][u"mode"] = u" 1";
+    try {
+      fresh.load_profile(p);
+      ADD_FAILURE() << "no exception for mode " << tk_ucs2_to_utf8(value);
+    } catch (const tk_exception& e) {
+      EXPECT_EQ(e.level, tk_level::ends_operation);
+      EXPECT_EQ(e.message, "The profile's mode=" + tk_ucs2_to_utf8(value) +
+                               " is not a valid mode (0 overwrite, 1 merge, 2 skip).");
+    }
+    EXPECT_TRUE(fresh.source.empty());
+    EXPECT_TRUE(fresh.log_file.empty());
+    EXPECT_TRUE(fresh.table_list.empty());
+    EXPECT_EQ(fresh.mode, udb_table_mode::overwrite);
+  }
+  EXPECT_FALSE(std::filesystem::exists(log));
 }
 
 TEST_F(converter, a_usable_log_file_is_named) {
@@ -204,6 +230,58 @@ TEST_F(converter, table_list_file) {
               "Table names file does not exist.\nPlease verify the correct path/name was given.");
   }
   EXPECT_EQ(conv.table_list, (names{u"A", u"B"}));
+}
+
+// Regression: a FIFO as the table list blocked its open for ever, and
+// /dev/zero grew the list without bound. Neither is a regular file.
+TEST_F(converter, a_table_list_that_is_no_regular_file_or_has_an_endless_line_is_refused) {
+  const std::string folder = test_env::make_temp_dir("tabs");
+  const std::string fifo = folder + "/fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string long_line = folder + "/long.txt";
+  std::ofstream(long_line, std::ios::binary) << "A\n" << std::string(5000, 'B') << "\n";
+  const std::string ok_line = folder + "/ok.txt";
+  std::ofstream(ok_line, std::ios::binary) << std::string(4095, 'C') << "\r\n";
+  struct {
+    std::string path, message;
+  } cases[] = {
+      {fifo, "Table names file '" + fifo + "' is not a regular file (a FIFO, socket or device); name the file itself."},
+      {"/dev/zero",
+       "Table names file '/dev/zero' is not a regular file (a FIFO, socket or device); name the file itself."},
+      {folder, "Table names file '" + folder + "' is a folder, not a file."},
+      {long_line, "Table names file '" + long_line + "', line 2: the line is longer than 4095 bytes."},
+  };
+  for (const auto& c : cases) {
+    conv.table_list = {u"KEPT"};
+    try {
+      conv.process_tab_file(c.path);
+      ADD_FAILURE() << "no exception: " << c.path;
+    } catch (const tk_exception& e) {
+      EXPECT_EQ(e.level, tk_level::ends_operation);
+      EXPECT_EQ(e.message, c.message);
+    }
+    EXPECT_EQ(conv.table_list, names{u"KEPT"});
+  }
+  conv.process_tab_file(ok_line);  // the longest line allowed
+  ASSERT_EQ(conv.table_list.size(), 1u);
+  EXPECT_EQ(conv.table_list[0].size(), 4095u);
+}
+
+// A profile of many tables is applied in time proportional to its size: the
+// test of whether a table is queued already is a set look-up.
+TEST_F(converter, a_profile_of_many_tables_queues_each_once) {
+  udb_profile p;
+  names expected;
+  for (int i = 0; i < 50000; ++i) {
+    const std::u16string name = wide("T" + std::to_string(100000 + i));
+    p.set_value(u"Selected Tables", name, u"");
+    expected.push_back(name);
+  }
+  conv.table_list = {expected[7]};
+  conv.load_profile(p);
+  ASSERT_EQ(conv.table_list.size(), expected.size());
+  EXPECT_EQ(conv.table_list[0], expected[7]);
+  EXPECT_EQ(conv.table_list[1], expected[0]);
 }
 
 }  // namespace

@@ -115,6 +115,18 @@ TEST(profile_load, a_folder_is_refused_with_its_name) {
   EXPECT_NE(p.error_text().find(folder), std::string::npos) << p.error_text();
 }
 
+// Regression: a FIFO as the profile blocked its open for ever.
+TEST(profile_load, a_fifo_or_device_is_refused_without_being_read) {
+  const std::string fifo = test_env::make_temp_dir("fifo") + "/profile";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+    udb_profile p;
+    EXPECT_FALSE(p.load(wide(path)));
+    EXPECT_EQ(p.error_text(),
+              "Profile '" + path + "' is not a regular file (a FIFO, socket or device); name the file itself.");
+  }
+}
+
 TEST(profile_load, invalid_utf8_becomes_replacement_characters) {
   const std::string path = write_file("bad8.prof", "[S]\r\nk=\xFF\xFE\r\n");
   udb_profile p;

@@ -1,6 +1,9 @@
 #include "app/agent/agent_cmdline.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +13,7 @@
 #include "TK/tk_utils.h"
 #include "app/agent/agent_report.h"
 #include "app/qto_conv.h"
+#include "app/qto_inputs.h"
 #include "port/sys/files.h"
 
 namespace {
@@ -32,6 +36,27 @@ struct connection_options {
   std::u16string host, user, password, port = u"1521";
 };
 
+// A file the run was given, with the option (or profile key) that named it.
+struct named_file {
+  std::string option;
+  std::string path;
+};
+
+// What the whole line named, checked together before anything is written.
+struct named_files {
+  std::vector<named_file> inputs;  // profiles and table lists; the dump is added at the end
+  std::optional<named_file> command_line_log;
+  std::optional<named_file> profile_log;
+  std::string src_option = "--src";
+  std::string dest_option = "--dest";
+};
+
+struct parse_state {
+  connection_options connection;
+  named_files files;
+  bool profile_loaded = false;
+};
+
 void trace_arguments(int argc, char** argv) {
   tk_trace(2, "parse_cmd_line");
   const std::string hidden = "--pswd=";
@@ -50,18 +75,38 @@ void set_mode(quarto_convertor& convertor, const std::string& value) {
   convertor.set_mode(udb_table_mode_from_number(static_cast<int>(number)));
 }
 
-void load_profile(quarto_convertor& convertor, const std::string& value, bool& profile_loaded) {
+// A FIFO, device or folder named as a file to read is refused before it is
+// opened: a FIFO would block the open for ever, a device never end.
+void check_input_option(const std::string& option, const std::string& path) {
+  port::input_status status;
+  int error_number;
+  const int fd = port::open_input_file(path, status, error_number);
+  if (fd >= 0) ::close(fd);
+  if (status == port::input_status::ok || status == port::input_status::missing) return;  // missing: the reader says so
+  print_and_exit(agent_input_refusal(option, path, status, error_number));
+}
+
+void load_profile(quarto_convertor& convertor, const std::string& value, parse_state& state) {
   const std::u16string path = tk_acp_to_ucs2(value);
   tk_trace(1, "parse_cmd_line - got profile {}", path);
+  check_input_option("--profile", value);
+  state.files.inputs.push_back({"--profile", value});
+  const std::string log_before = convertor.log_file;
+  const std::u16string source_before = convertor.source, destination_before = convertor.destination;
+  bool& profile_loaded = state.profile_loaded;
   profile_loaded = convertor.load_profile_file(path);
+  const std::string from_profile = " of profile " + value;
+  if (convertor.log_file != log_before) state.files.profile_log = named_file{"logfile=" + from_profile, convertor.log_file};
+  if (convertor.source != source_before) state.files.src_option = "src=" + from_profile;
+  if (convertor.destination != destination_before) state.files.dest_option = "dest=" + from_profile;
   // A file that is not a profile is reported, then the options go on alone.
   if (!profile_loaded && !convertor.profile_error().empty())
     error_handler::instance().handle(tk_exception(convertor.profile_error(), tk_level::recoverable), false);
 }
 
-void apply_option(quarto_convertor& convertor, const ansi_cmd_line& line, connection_options& connection,
-                  bool& profile_loaded) {
+void apply_option(quarto_convertor& convertor, const ansi_cmd_line& line, parse_state& state) {
   const std::string& value = line.value();
+  connection_options& connection = state.connection;
   switch (line.id()) {
     case opt_convert_sql:
       tk_trace(1, "parse_cmd_line - convert SQL is ON");
@@ -70,17 +115,25 @@ void apply_option(quarto_convertor& convertor, const ansi_cmd_line& line, connec
     case opt_dest:
       tk_trace(2, "\tgot dest {}", value);
       convertor.destination = tk_acp_to_ucs2(value);
+      state.files.dest_option = "--dest";
       break;
     case opt_help:
       print_and_exit(agent_usage_text());
     case opt_host: connection.host = tk_acp_to_ucs2(value); break;
     case opt_logfile:
       tk_trace(1, "parse_cmd_line - got logfile {}", value);
+      // Checked now, written only after the whole line: the command line's
+      // log file wins over a profile's, whatever their order.
       convertor.set_logfile(value);
+      state.files.command_line_log = named_file{"--logfile", value};
       break;
     case opt_mode: set_mode(convertor, value); break;
-    case opt_port: connection.port = tk_acp_to_ucs2(value); break;
-    case opt_profile: load_profile(convertor, value, profile_loaded); break;
+    case opt_port:
+      connection.port = tk_acp_to_ucs2(value);
+      if (!qto_port_is_valid(connection.port))
+        print_and_exit("Invalid port: --port=" + value + " (a number from 1 to 65535)");
+      break;
+    case opt_profile: load_profile(convertor, value, state); break;
     case opt_pswd: connection.password = tk_acp_to_ucs2(value); break;
     case opt_silent:
       tk_trace(1, "parse_cmd_line - silent mode is ON");
@@ -93,6 +146,7 @@ void apply_option(quarto_convertor& convertor, const ansi_cmd_line& line, connec
       break;
     case opt_src:
       convertor.source = tk_acp_to_ucs2(value);
+      state.files.src_option = "--src";
       tk_trace(1, "parse_cmd_line - got src {}", convertor.source);
       break;
     case opt_tab_def:
@@ -101,6 +155,8 @@ void apply_option(quarto_convertor& convertor, const ansi_cmd_line& line, connec
       break;
     case opt_tab_file:
       tk_trace(2, "\tparse_cmd_line - got tab_file {}", value);
+      check_input_option("--tab_file", value);
+      state.files.inputs.push_back({"--tab_file", value});
       convertor.process_tab_file(value);
       break;
     case opt_user: connection.user = tk_acp_to_ucs2(value); break;
@@ -117,25 +173,82 @@ std::string unknown_options_text(const std::vector<std::string>& arguments) {
 
 void check_source(const std::u16string& source) {
   const std::string path = tk_ucs2_to_ansi(source);
-  if (port::folder_exists(path))
-    print_and_exit("Source file is a folder, not a dump file.\nPlease verify the correct file name was given.");
-  if (!port::file_opens(path, false))
-    print_and_exit("Source file does not exist.\nPlease verify the correct file name was given.");
+  int error_number;
+  const port::input_status status = qto_check_source(path, error_number);
+  if (status != port::input_status::ok) print_and_exit(agent_source_refusal(status, error_number));
+}
+
+// No file the run writes (the log, the database and its journal files) may
+// be a file it reads or writes for another purpose: checked by device and
+// inode, or by resolved path for a file not yet created, before anything is
+// opened for writing.
+void check_outputs(const quarto_convertor& convertor, const named_files& files, const std::optional<named_file>& log) {
+  std::vector<named_file> others = files.inputs;
+  others.push_back({files.src_option, tk_ucs2_to_ansi(convertor.source)});
+  std::vector<named_file> outputs;
+  const std::string db = qto_database_file(convertor.destination);
+  if (!db.empty())
+    for (const char* suffix : {"", "-wal", "-journal", "-shm"}) outputs.push_back({files.dest_option, db + suffix});
+  if (log) {
+    for (const named_file& output : outputs)
+      if (port::same_file(log->path, output.path))
+        print_and_exit(agent_same_file_refusal(log->option, output.option, log->path));
+    const port::input_status status = port::check_input_file(log->path);
+    if (status == port::input_status::folder || status == port::input_status::not_regular)
+      print_and_exit(agent_input_refusal(log->option, log->path, status, 0));
+    outputs.push_back(*log);
+  }
+  for (const named_file& output : outputs)
+    for (const named_file& other : others)
+      if (port::same_file(output.path, other.path))
+        print_and_exit(agent_same_file_refusal(output.option, other.option, output.path));
 }
 
 }  // namespace
 
+std::string agent_input_refusal(const std::string& option, const std::string& path, port::input_status status,
+                                int error_number) {
+  const std::string named = option + "=" + path;
+  switch (status) {
+    case port::input_status::ok: return {};
+    case port::input_status::missing: return named + ": the file does not exist.";
+    case port::input_status::unreadable:
+      return named + ": the file cannot be read" + (error_number ? " (" + port::error_text(error_number) + ")" : "") + ".";
+    case port::input_status::folder: return named + ": this is a folder, not a file.";
+    case port::input_status::not_regular:
+      return named + ": this is not a regular file (a FIFO, socket or device); name the file itself.";
+  }
+  return {};
+}
+
+std::string agent_source_refusal(port::input_status status, int error_number) {
+  if (status == port::input_status::ok) return {};
+  return qto_source_refusal(status, error_number) + "\nPlease verify the correct file name was given.";
+}
+
+std::string agent_same_file_refusal(const std::string& output_option, const std::string& other_option,
+                                    const std::string& path) {
+  return output_option + " and " + other_option + " name the same file (" + path +
+         "): the run would overwrite it. Nothing was changed; give " + output_option + " another file.";
+}
+
 bool parse_cmd_line(int argc, char** argv, quarto_convertor& convertor) {
   trace_arguments(argc, argv);
-  connection_options connection;
-  bool profile_loaded = false;
+  parse_state state;
+  // Nothing is written to a log until every file of the line is checked.
+  convertor.hold_logging(true);
   ansi_cmd_line line(argc, argv, option_table);
-  for (; line.has_more(); line.next()) apply_option(convertor, line, connection, profile_loaded);
+  for (; line.has_more(); line.next()) apply_option(convertor, line, state);
   if (!line.unrecognised().empty()) print_and_exit(unknown_options_text(line.unrecognised()));
   if (convertor.destination.empty()) print_and_exit("You should enter destination Oracle database");
   if (convertor.source.empty()) print_and_exit("You should enter Oracle dump file name");
   check_source(convertor.source);
-  if (!profile_loaded)
-    convertor.store_oracle_settings(connection.host, connection.user, connection.password, connection.port);
+  const std::optional<named_file>& log = state.files.command_line_log ? state.files.command_line_log : state.files.profile_log;
+  check_outputs(convertor, state.files, log);
+  convertor.hold_logging(false);
+  if (log) convertor.set_logfile(log->path);
+  if (!state.profile_loaded)
+    convertor.store_oracle_settings(state.connection.host, state.connection.user, state.connection.password,
+                                    state.connection.port);
   return true;
 }

@@ -43,6 +43,9 @@ std::string agent_usage_text() {
          "      the default Oracle port 1521\n"
          "   5) Command line parameters that contain spaces should be enclosed in\n"
          "      quotes (for example --dest=\"c:\\my database.mdb\")\n"
+         "   6) --logfile names the run's one log file, also after --profile; a profile's\n"
+         "      logfile serves when --logfile is not given. No output file may be a file\n"
+         "      the run reads (the dump, the profile, the table list) or the database.\n"
          "\n"
          "OUTPUT AND EXIT STATUS:\n"
          "   Progress lines and the closing summary go to standard output; every error,\n"
@@ -50,5 +53,7 @@ std::string agent_usage_text() {
          "   0    everything the dump held arrived\n"
          "   2    the run completed, but something was lost or refused (tables, rows,\n"
          "        names or statements; each is reported)\n"
+         "        A run stopped by SIGINT or SIGTERM ends after the row under way, prints\n"
+         "        its summary and ends with 2.\n"
          "   255  usage, argument, connection or fatal error; no summary";
 }

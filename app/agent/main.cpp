@@ -1,7 +1,9 @@
 // qrtoagent: one conversion from the command line. Builds the process-wide
 // objects, reads the options, connects, runs the conversion on the main
 // thread, prints the run's summary and gives the exit status
-// (agent_exit_status, agent_report.h).
+// (agent_exit_status, agent_report.h). SIGINT or SIGTERM stops the run
+// between two rows, with its summary and status 2; every way out closes the
+// target database first.
 #include <clocale>
 #include <exception>
 
@@ -11,6 +13,7 @@
 #include "app/agent/agent_cmdline.h"
 #include "app/agent/agent_report.h"
 #include "app/qto_conv.h"
+#include "port/sys/process.h"
 
 namespace {
 
@@ -25,8 +28,29 @@ bool connect(quarto_convertor& convertor, error_handler& handler) {
   }
 }
 
+// Whatever ends the process (an error of level 1, an internal error), the
+// target database is closed first, so that an embedded database file holds
+// everything written so far by itself.
+void close_target() {
+  if (quarto_convertor* convertor = quarto_convertor::instance_or_null()) {
+    try {
+      convertor->database.reset();
+      convertor->engine.clean();  // ends the session: the embedded engine checkpoints its file
+    } catch (...) {
+      // ending anyway
+    }
+  }
+}
+
+// Removes the exit hook when the convertor goes.
+struct exit_hook_scope {
+  exit_hook_scope() { port::set_exit_hook(close_target); }
+  ~exit_hook_scope() { port::set_exit_hook(nullptr); }
+};
+
 int run(int argc, char** argv, error_handler& handler) {
   quarto_convertor convertor(qto_program::console);
+  exit_hook_scope closing;
   if (argc <= 1) print_and_exit(agent_usage_text());
   parse_cmd_line(argc, argv, convertor);
   if (!connect(convertor, handler)) return agent_exit_failed;
@@ -40,6 +64,9 @@ int run(int argc, char** argv, error_handler& handler) {
 
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
+  // SIGINT and SIGTERM stop the run after the row under way; it then
+  // reports what was stored and ends with 2.
+  port::catch_stop_signals();
   tk_logger logger(nullptr, false, 3, false);
   error_handler handler(ora_error_texts_count, ora_error_texts);
   tk_console_front_end front_end;

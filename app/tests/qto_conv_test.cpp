@@ -15,6 +15,7 @@
 
 #include "TK/tk_errh.h"
 #include "TK/tk_front.h"
+#include "TK/tk_log.h"
 #include "TK/tk_utils.h"
 #include "UDB/udb_prof.h"
 #include "app/qto_conv.h"
@@ -202,6 +203,36 @@ TEST_F(qto_conv_test, profiles_hold_the_password_sealed_and_read_plain_ones) {
   ASSERT_TRUE(convertor.load_profile_file(profile));
   EXPECT_EQ(convertor.password, u"plain-old");
   EXPECT_EQ(convertor.user, u"hr");
+}
+
+// Regression: a profile whose log file was the profile itself (or its dump)
+// was overwritten by the log as soon as the profile was applied.
+TEST_F(qto_conv_test, a_profile_whose_log_is_itself_or_its_dump_is_refused_and_left_as_it_was) {
+  const std::string path = dir + "/self.qrto", dump = dir + "/d.dmp";
+  std::ofstream(dump) << "dump bytes";
+  struct {
+    std::string text, message;
+  } cases[] = {
+      {"[Generic settings]\r\nlogfile=" + path + "\r\n", "The profile's logfile= names the profile itself"},
+      {"[Generic settings]\r\nsrc=" + dump + "\r\nlogfile=" + dump + "\r\n", "The profile's logfile= names the dump file"},
+  };
+  tk_logger logger(nullptr, false, 3, false);  // as the wizard has it: a named log is written at once
+  for (const auto& c : cases) {
+    std::ofstream(path, std::ios::binary) << c.text;
+    quarto_convertor convertor(qto_program::wizard);
+    try {
+      convertor.load_profile_file(tk_utf8_to_ucs2(path));
+      ADD_FAILURE() << "no exception: " << c.text;
+    } catch (const tk_exception& e) {
+      EXPECT_EQ(e.level, tk_level::ends_operation);
+      EXPECT_TRUE(e.message.starts_with(c.message)) << e.message;
+    }
+    EXPECT_TRUE(convertor.log_file.empty());
+    EXPECT_TRUE(convertor.source.empty());
+    tk_trace(3, "a line after the refusal");
+    EXPECT_EQ(read_file(path), c.text);
+    EXPECT_EQ(read_file(dump), "dump bytes");
+  }
 }
 
 TEST(qto_sql, the_terminator_the_statement_list_adds_is_removed) {

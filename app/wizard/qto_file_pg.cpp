@@ -13,6 +13,8 @@
 #include "GUI2/g_wiz_sh.h"
 #include "TK/tk_log.h"
 #include "TK/tk_utils.h"
+#include "app/qto_inputs.h"
+#include "port/sys/files.h"
 
 namespace {
 // The radio buttons, in their order.
@@ -107,7 +109,18 @@ void sel_file_page::store_file_info() {
   s.skip_indexes = skip_indexes_->isChecked();
   convertor_.set_convert_sql(convert_sql_->isChecked());
   s.source = source_->text().toStdU16String();
-  s.set_logfile(log_file_->text().toStdString());
+  // Checked before the log is named: the log would overwrite the dump or
+  // the embedded database.
+  const std::string log = log_file_->text().toStdString();
+  if (port::same_file(log, tk_ucs2_to_utf8(s.source)))
+    throw tk_exception("The log file and the Oracle dump file are the same file (" + log +
+                           "). Nothing was changed; give the log another file.",
+                       tk_level::ends_operation);
+  if (port::same_file(log, qto_database_file(s.destination)))
+    throw tk_exception("The log file and the target database are the same file (" + log +
+                           "). Nothing was changed; give the log another file.",
+                       tk_level::ends_operation);
+  s.set_logfile(log);
   for (int i = 0; i < 3; ++i)
     if (modes_[i]->isChecked()) s.set_mode(button_modes[i]);
 }
@@ -121,10 +134,18 @@ int sel_file_page::on_next() {
       shell().message(tr("You should enter Oracle dump file name"));
       return -1;
     }
-    if (!tk_is_file_exist(source, 0)) {
+    // As the console checks it: a FIFO would block the reader, a device never end.
+    int error_number = 0;
+    const port::input_status status = qto_check_source(tk_ucs2_to_utf8(source), error_number);
+    if (status == port::input_status::missing) {
       shell().error(tr("Source file does not exist.\nPlease verify the correct path was given."));
       return -1;
     }
+    if (status != port::input_status::ok) {
+      shell().error(QString::fromStdString(qto_source_refusal(status, error_number)));
+      return -1;
+    }
+
     // A new attempt: the finish page lists its problems only, not those of
     // files tried and left before.
     shell().clear_errors();

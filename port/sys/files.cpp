@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -18,12 +19,72 @@ bool folder_exists(const std::string& path) {
 
 bool file_opens(const std::string& path, bool for_writing) {
   if (path.empty()) return false;
-  const int fd = ::open(path.c_str(), (for_writing ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY);
+  // Never blocks: a FIFO opens at once without a peer.
+  const int fd = ::open(path.c_str(), (for_writing ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return false;
   struct stat st {};
   const bool is_file = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
   ::close(fd);
   return is_file;
+}
+
+input_status input_status_from_errno(int error_number) {
+  switch (error_number) {
+    case ENOENT:
+    case ENOTDIR:
+    case ENAMETOOLONG: return input_status::missing;
+    case EISDIR: return input_status::folder;
+    case ENXIO:
+    case ENODEV: return input_status::not_regular;
+    default: return input_status::unreadable;  // EACCES, EPERM, ELOOP, EIO ...
+  }
+}
+
+int open_input_file(const std::string& path, input_status& status, int& error_number) {
+  error_number = 0;
+  if (path.empty()) {
+    status = input_status::missing;
+    return -1;
+  }
+  int fd;
+  do fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    error_number = errno;
+    status = input_status_from_errno(error_number);
+    return -1;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    status = S_ISDIR(st.st_mode) ? input_status::folder : input_status::not_regular;
+    ::close(fd);
+    return -1;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  status = input_status::ok;
+  return fd;
+}
+
+input_status check_input_file(const std::string& path) {
+  input_status status;
+  int error_number;
+  const int fd = open_input_file(path, status, error_number);
+  if (fd >= 0) ::close(fd);
+  return status;
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+  if (a.empty() || b.empty()) return false;
+  struct stat sa {}, sb {};
+  const bool a_exists = ::stat(a.c_str(), &sa) == 0, b_exists = ::stat(b.c_str(), &sb) == 0;
+  if (a_exists && b_exists) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  if (a_exists != b_exists) return false;  // one exists, the other does not: two files
+  std::error_code ec_a, ec_b;
+  const auto ra = std::filesystem::weakly_canonical(std::filesystem::absolute(a, ec_a), ec_a);
+  const auto rb = std::filesystem::weakly_canonical(std::filesystem::absolute(b, ec_b), ec_b);
+  if (ec_a || ec_b) return absolute_path(a) == absolute_path(b);
+  return ra == rb;
 }
 
 std::string program_path() {

@@ -16,6 +16,28 @@ bool folder_exists(const std::string& path);
 // reading and writing when `for_writing` is set. The file is closed again.
 bool file_opens(const std::string& path, bool for_writing);
 
+// Why a file the run reads cannot be read. Every input of a run (dump,
+// profile, table list) must be a regular file: a FIFO would block its open
+// for ever, a device such as /dev/zero would never end.
+enum class input_status { ok, missing, unreadable, folder, not_regular };
+
+// What an open() failure with `error_number` means for an input.
+input_status input_status_from_errno(int error_number);
+
+// Opens `path` for reading without blocking on a FIFO (O_NONBLOCK, then
+// fstat; blocking mode is restored on success). Returns the descriptor of a
+// regular file, or -1 with `status` saying why (and `error_number` the
+// errno of a failed open, 0 otherwise).
+int open_input_file(const std::string& path, input_status& status, int& error_number);
+
+// The check of open_input_file alone: the file is opened and closed again.
+input_status check_input_file(const std::string& path);
+
+// True when `a` and `b` name one file: the same device and inode when both
+// exist, otherwise the same resolved path (the folder's symbolic links
+// resolved, the file need not exist). Empty paths name nothing.
+bool same_file(const std::string& a, const std::string& b);
+
 // The running program's full path (/proc/self/exe); empty when unknown.
 std::string program_path();
 

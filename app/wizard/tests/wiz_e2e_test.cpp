@@ -179,7 +179,7 @@ TEST_F(wizard_end_to_end, a_row_error_asks_continue_or_abort_and_abort_ends_the_
   EXPECT_NE(errors[0].find("EMP, record #1: repeated key PK_EMP (EMPNO) = '7369': ORA-00001"), std::string::npos)
       << errors[0];
   EXPECT_NE(summary.find("Rows: 0 stored, 1 rejected\n"), std::string::npos) << summary;
-  EXPECT_NE(summary.find("The run stopped early: stopped at the user's request\n"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("The run stopped early: stopped at the user's request; table "), std::string::npos) << summary;
   const auto counts = row_counts(db);
   EXPECT_EQ(counts.at("EMP"), 14);
   EXPECT_EQ(counts.count("SALGRADE"), 0u);  // the run ended before the next table

@@ -13,6 +13,8 @@
 #include <QThread>
 
 #include <fstream>
+#include <iterator>
+#include <sys/stat.h>
 #include <functional>
 #include <map>
 
@@ -151,6 +153,40 @@ TEST_F(wizard_walk, back_and_next_follow_the_rules_of_every_page) {
   EXPECT_EQ(answers.seen[2], "Tessaly 1.3 Message|You should enter Oracle dump file name");
   EXPECT_EQ(answers.seen[3], "Tessaly 1.3 Error|Source file does not exist.\nPlease verify the correct path was given.");
   EXPECT_EQ(conv_.settings().destination, u"good");
+}
+
+// The file page checks the dump as the console does: a FIFO would block the
+// reader for ever; and a log file that is the dump is refused before the log
+// is named, so the dump stays as it was.
+TEST_F(wizard_walk, the_file_page_refuses_a_dump_that_is_no_regular_file_or_is_the_log) {
+  modal_watcher answers;
+  const std::string folder = test_env::make_temp_dir("wizfiles");
+  const std::string fifo = folder + "/fifo.dmp";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string dump_bytes = [&] {
+    std::ifstream in(dump_, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+  start();
+  click(QWizard::NextButton);
+  fill_connection("good");
+  click(QWizard::NextButton);
+  ASSERT_TRUE(at(sel_file_page_id));
+  fill_source(QString::fromStdString(fifo));
+  click(QWizard::NextButton);
+  EXPECT_TRUE(at(sel_file_page_id));
+  fill_source(QString::fromStdString(dump_));
+  type("log_file", QString::fromStdString(dump_));
+  click(QWizard::NextButton);
+  EXPECT_TRUE(at(sel_file_page_id));
+  EXPECT_EQ(conv_.reads.load(), 0);
+  ASSERT_GE(answers.seen.size(), 2);
+  EXPECT_EQ(answers.seen[answers.seen.size() - 2].toStdString(),
+            "Tessaly 1.3 Error|Source file is not a regular file (a FIFO, socket or device), not a dump file.");
+  EXPECT_TRUE(answers.seen.back().startsWith("Tessaly 1.3 Error|The log file and the Oracle dump file are the same file"))
+      << answers.seen.back().toStdString();
+  std::ifstream in(dump_, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), dump_bytes);
 }
 
 TEST_F(wizard_flow, a_failed_read_returns_to_the_dump_file_page) {

@@ -2,10 +2,13 @@
 #include "port/sys/process.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <fstream>
 
 #include "testsupport/test_env.h"
@@ -39,6 +42,60 @@ TEST(files, folder_and_file_checks) {
   EXPECT_FALSE(port::file_opens(read_only, true));
 }
 
+// Every input of a run must be a regular file: a FIFO blocked the open for
+// ever, /dev/zero never ended. Failed opens are told apart by errno, so
+// that a file that cannot be read is not called missing (tests run as
+// root, who reads everything: the mapping is tested by errno).
+TEST(files, inputs_are_regular_files_and_each_refusal_has_its_reason) {
+  const std::string dir = test_env::make_temp_dir("inputs");
+  const std::string file = dir + "/dump.dmp", fifo = dir + "/fifo";
+  std::ofstream(file) << "x";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(port::check_input_file(file), port::input_status::ok);
+  EXPECT_EQ(port::check_input_file(fifo), port::input_status::not_regular);  // returns at once
+  EXPECT_EQ(port::check_input_file("/dev/zero"), port::input_status::not_regular);
+  EXPECT_EQ(port::check_input_file(dir), port::input_status::folder);
+  EXPECT_EQ(port::check_input_file(dir + "/missing"), port::input_status::missing);
+  EXPECT_EQ(port::check_input_file(file + "/below"), port::input_status::missing);
+  EXPECT_EQ(port::check_input_file(""), port::input_status::missing);
+  EXPECT_EQ(port::input_status_from_errno(EACCES), port::input_status::unreadable);
+  EXPECT_EQ(port::input_status_from_errno(EPERM), port::input_status::unreadable);
+  EXPECT_EQ(port::input_status_from_errno(ENOENT), port::input_status::missing);
+  EXPECT_EQ(port::input_status_from_errno(EISDIR), port::input_status::folder);
+  // The descriptor of a regular file reads in blocking mode.
+  port::input_status status;
+  int error_number = -1;
+  const int fd = port::open_input_file(file, status, error_number);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(status, port::input_status::ok);
+  EXPECT_EQ(error_number, 0);
+  EXPECT_EQ(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
+  ::close(fd);
+  EXPECT_EQ(port::open_input_file(dir + "/missing", status, error_number), -1);
+  EXPECT_EQ(error_number, ENOENT);
+  // A FIFO is not opened for writing or reading by the plain check either.
+  EXPECT_TRUE(port::file_opens(fifo, false));
+}
+
+TEST(files, same_file_by_inode_or_by_resolved_path) {
+  const std::string dir = test_env::make_temp_dir("same");
+  const std::string a = dir + "/a.dmp", hard = dir + "/hard.dmp", other = dir + "/b.dmp";
+  std::ofstream(a) << "x";
+  std::ofstream(other) << "x";
+  ASSERT_EQ(::link(a.c_str(), hard.c_str()), 0);
+  ASSERT_EQ(::symlink(dir.c_str(), (dir + "/via").c_str()), 0);
+  EXPECT_TRUE(port::same_file(a, hard));
+  EXPECT_TRUE(port::same_file(a, dir + "/via/../" + dir.substr(dir.rfind('/') + 1) + "/a.dmp"));
+  EXPECT_TRUE(port::same_file(a, dir + "/via/a.dmp"));
+  EXPECT_FALSE(port::same_file(a, other));
+  // Files not yet created: the same when their resolved paths are.
+  EXPECT_TRUE(port::same_file(dir + "/new.log", dir + "/via/new.log"));
+  EXPECT_TRUE(port::same_file(dir + "/./new.log", dir + "/new.log"));
+  EXPECT_FALSE(port::same_file(dir + "/new.log", dir + "/new2.log"));
+  EXPECT_FALSE(port::same_file(dir + "/new.log", a));
+  EXPECT_FALSE(port::same_file("", ""));
+}
+
 TEST(files, program_path_and_absolute_paths) {
   EXPECT_EQ(port::program_path().substr(port::program_path().rfind('/') + 1), "port_sys_tests");
   EXPECT_EQ(port::absolute_path("/a/b/../c/./d.log"), "/a/c/d.log");
@@ -62,6 +119,22 @@ TEST(exit_now_death_test, flushes_streams_and_ends_with255) {
         port::exit_now(-1);
       },
       ::testing::ExitedWithCode(255), "pending line");
+}
+
+// The first SIGTERM is only recorded (the run polls it and ends cleanly); a
+// second one ends the process at once.
+TEST(stop_signals_death_test, the_first_signal_is_recorded_and_a_second_ends_the_process) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        port::catch_stop_signals();
+        ::raise(SIGTERM);
+        if (port::stop_signal_caught() != SIGTERM) ::_exit(3);
+        std::fprintf(stderr, "recorded %s\n", port::stop_signal_name(port::stop_signal_caught()));
+        ::raise(SIGTERM);
+        ::_exit(4);
+      },
+      ::testing::KilledBySignal(SIGTERM), "recorded SIGTERM");
 }
 
 }  // namespace
