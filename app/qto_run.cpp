@@ -218,9 +218,9 @@ quarto_convertor::table_outcome quarto_convertor::convert_table_guarded(ora_tn_v
     throw;
   } catch (const tk_final_exception&) {
     // The user chose to stop, or a signal asked to: the table did not arrive whole.
-    interrupted_table_ = name;
+    interrupted_table_ = get_current_table();
     ++summary_.tables_failed;
-    end_table(name, fmt::format("stopped after {} rows, the rest not stored", records_done.load()));
+    end_table(interrupted_table_, fmt::format("stopped after {} rows, the rest not stored", records_done.load()));
     throw;
   } catch (const tk_exception& e) {
     handler.set_context(get_current_table());
