@@ -256,7 +256,7 @@ void keep_tables(dump_def& d, const std::vector<std::string>& names) {
 
 std::vector<std::string> preset_names() {
     return {"sample", "types", "lobs", "keys", "names", "statements", "compound", "multipart", "big", "wide",
-            "wide_text", "destructive"};
+            "wide_text", "destructive", "schemas"};
 }
 
 dump_def make_preset(const preset_request& r) {
@@ -265,6 +265,7 @@ dump_def make_preset(const preset_request& r) {
     else if (r.name == "statements") d = statements_preset(r);
     else if (r.name == "destructive") d = destructive_preset(r);
     else if (r.name == "keys") d = keys_preset(r);
+    else if (r.name == "schemas") d = schemas_preset(r);
     else if (r.name == "names") d = names_preset(r);
     else if (r.name == "types") d = types_preset(r);
     else if (r.name == "lobs") d = lobs_preset(r);
