@@ -160,6 +160,8 @@ void quarto_convertor::run_tables() {
     ++tables_done;
   }
   error_handler::instance().clear_context();
+  // Rows the reader found but could not read (it has named them).
+  summary_.rows_not_read += opener.reader.m_rows_not_read;
   tables_done = 0;
   tables_total = 0;
 }
@@ -207,14 +209,24 @@ quarto_convertor::table_outcome quarto_convertor::convert_table(ora_tn_validator
   std::unique_ptr<udb_recordset> dump_table = source.get_table(name, 1);
   if (!dump_table || dump_table->schema.empty())
     throw tk_exception("the table cannot be read: the dump describes no columns for it", tk_level::recoverable);
-  const bool acceptable = validator.is_acceptable(name);
-  const std::u16string target_name = acceptable ? name : validator.get_safe_name(name);
+  // A key that tells a table from an earlier one of the same name
+  // ("HR.ORDERS", "EMP.2") is not a name the user gave: the table gets a
+  // plain name of its own, reported as a rename.
+  const bool told_apart = !source.name_in_dump(name).empty();
+  std::u16string wanted = name;
+  if (told_apart) std::replace(wanted.begin(), wanted.end(), u'.', u'_');
+  const bool acceptable = !told_apart && validator.is_acceptable(name);
+  const std::u16string target_name =
+      acceptable ? name : validator.is_acceptable(wanted) ? wanted : validator.get_safe_name(wanted);
   const bool existed = database->is_table_exist(target_name);
   if (existed && mode == udb_table_mode::skip) {
     end_table(name, "skipped: it exists in the target");
     return table_outcome::skipped;
   }
-  if (existed && mode == udb_table_mode::overwrite) drop_existing(target_name);
+  if (existed && mode == udb_table_mode::overwrite) {
+    drop_existing(target_name);
+    ++summary_.tables_replaced;
+  }
   // The name does not arrive as the dump holds it: said, and counted.
   if (!acceptable) validator.report_rename(u"Table", name, name, target_name);
   std::unique_ptr<udb_recordset> target;

@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 bool qto_run_summary::lost() const {
-  return reports > 0 || tables_failed > 0 || rows_rejected > 0 || statements_failed > 0 ||
+  return reports > 0 || tables_failed > 0 || rows_rejected > 0 || rows_not_read > 0 || statements_failed > 0 ||
          statements_left_out > 0 || !stopped.empty();
 }
 
@@ -21,7 +21,12 @@ std::vector<std::string> qto_summary_lines(const qto_run_summary& s) {
   std::vector<std::string> lines;
   lines.push_back(fmt::format("Tables: {} converted, {} failed, {} skipped", s.tables_converted, s.tables_failed,
                               s.tables_skipped));
-  lines.push_back(fmt::format("Rows: {} stored, {} rejected", s.rows_stored, s.rows_rejected));
+  if (s.tables_replaced > 0)
+    lines.push_back(fmt::format("Replaced: {} existing {} of the target", s.tables_replaced,
+                                s.tables_replaced == 1 ? "table" : "tables"));
+  std::string rows = fmt::format("Rows: {} stored, {} rejected", s.rows_stored, s.rows_rejected);
+  if (s.rows_not_read > 0) rows += fmt::format(", {} not read", s.rows_not_read);
+  lines.push_back(rows);
   lines.push_back(fmt::format("Statements: {} run, {} failed, {} left out", s.statements_run, s.statements_failed,
                               s.statements_left_out));
   lines.push_back(fmt::format("Time: {}; destination: {}", qto_elapsed_text(s.elapsed_seconds), s.destination));

@@ -14,8 +14,10 @@ struct qto_run_summary {
   int tables_converted = 0;
   int tables_failed = 0;   // not created, not found in the dump, or read only in part
   int tables_skipped = 0;  // existed in the target in skip mode (as asked)
+  int tables_replaced = 0; // existed in the target and were dropped for the dump's (overwrite mode)
   std::int64_t rows_stored = 0;
   std::int64_t rows_rejected = 0;
+  std::int64_t rows_not_read = 0;  // found in the dump but not readable (damage)
   int statements_run = 0;
   int statements_failed = 0;
   int statements_left_out = 0;
