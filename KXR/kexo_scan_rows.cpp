@@ -222,9 +222,10 @@ void kexo_classic_scan::step_over_damaged_block(std::int64_t line_start, std::in
   }
   m_reader.m_rows_not_read += rows;
   m_reader.report_loss(tk_exception(
-      fmt::format("Table \"{}\": {} rows at byte offset {} are not read: {}. The table is read after this damage; "
+      fmt::format("Table \"{}\": {} at byte offset {} {} not read: {}. The table is read after this damage; "
                   "the dump is read on from byte offset {}, where those rows end.",
-                  tk_log_utf8(key), rows, line_start, why, m_stream.tell()),
+                  tk_log_utf8(key), rows == 1 ? std::string("1 row") : fmt::format("{} rows", rows), line_start,
+                  rows == 1 ? "is" : "are", why, m_stream.tell()),
       tk_level::recoverable));
 }
 

@@ -51,6 +51,13 @@ const char* const first_part_notice =
     "only, other parts of the dump will not be processed. See 'Troubleshooting' article of the "
     "product documentation for solution.";
 
+// A loss the user must hear of, with the table as its context.
+void handler_report(const std::u16string& table, const std::u16string& message) {
+  error_handler& handler = error_handler::instance();
+  handler.set_context(table);
+  handler.handle(tk_exception(message, tk_level::recoverable), false);
+}
+
 // A failure inside one table ends that table only: whatever its level, it is
 // reported as a recoverable one.
 tk_exception as_table_failure(const tk_exception& e) {
@@ -209,15 +216,11 @@ quarto_convertor::table_outcome quarto_convertor::convert_table(ora_tn_validator
   std::unique_ptr<udb_recordset> dump_table = source.get_table(name, 1);
   if (!dump_table || dump_table->schema.empty())
     throw tk_exception("the table cannot be read: the dump describes no columns for it", tk_level::recoverable);
+  const bool acceptable = validator.is_acceptable(name);
+  const std::u16string target_name = acceptable ? name : validator.get_safe_name(name);
   // A key that tells a table from an earlier one of the same name
-  // ("HR.ORDERS", "EMP.2") is not a name the user gave: the table gets a
-  // plain name of its own, reported as a rename.
-  const bool told_apart = !source.name_in_dump(name).empty();
-  std::u16string wanted = name;
-  if (told_apart) std::replace(wanted.begin(), wanted.end(), u'.', u'_');
-  const bool acceptable = !told_apart && validator.is_acceptable(name);
-  const std::u16string target_name =
-      acceptable ? name : validator.is_acceptable(wanted) ? wanted : validator.get_safe_name(wanted);
+  // ("HR.ORDERS", "EMP.2") is not the name the dump gives it.
+  const std::u16string name_in_dump = source.name_in_dump(name);
   const bool existed = database->is_table_exist(target_name);
   if (existed && mode == udb_table_mode::skip) {
     end_table(name, "skipped: it exists in the target");
@@ -228,7 +231,12 @@ quarto_convertor::table_outcome quarto_convertor::convert_table(ora_tn_validator
     ++summary_.tables_replaced;
   }
   // The name does not arrive as the dump holds it: said, and counted.
-  if (!acceptable) validator.report_rename(u"Table", name, name, target_name);
+  if (!acceptable) {
+    validator.report_rename(u"Table", name, name, target_name);
+  } else if (!name_in_dump.empty()) {
+    handler_report(name, u"Table \"" + name_in_dump + u"\" is created as \"" + target_name +
+                             u"\": an earlier table of the dump has that name");
+  }
   std::unique_ptr<udb_recordset> target;
   {
     udb_indexes indexes;

@@ -299,8 +299,8 @@ TEST(classic_structure, rows_of_an_undescribed_table_are_named) {
   auto file = open_bytes(d.bytes());
   EXPECT_EQ(file->get_tables(), std::vector<std::u16string>{u"T"});
   ASSERT_EQ(reader.m_lst_losses.size(), 1u);
-  EXPECT_TRUE(contains(reader.m_lst_losses.front(), "Table \"T\": 1 rows at byte offset " + std::to_string(at) +
-                                                        " are not read: the INSERT line there names table \"Z\", "
+  EXPECT_TRUE(contains(reader.m_lst_losses.front(), "Table \"T\": 1 row at byte offset " + std::to_string(at) +
+                                                        " is not read: the INSERT line there names table \"Z\", "
                                                         "which the dump describes nowhere before it"))
       << reader.m_lst_losses.front();
   EXPECT_EQ(reader.m_rows_not_read, 1);

@@ -43,7 +43,7 @@ class agent_damage : public agent_e2e {
     EXPECT_EQ(e2e::query(db, "select K, V from IMPORTANT order by K"), own_rows);
   }
   // The NOTE of HR's third order: the lines, whole, as data.
-  std::string hr_note() { return e2e::query(db, "select NOTE from HR_ORDERS where ORDER_ID = 3")[0][0]; }
+  std::string hr_note() { return e2e::query(db, "select NOTE from \"HR.ORDERS\" where ORDER_ID = 3")[0][0]; }
 
   std::string source, db;
 };
@@ -57,12 +57,13 @@ TEST_F(agent_damage, two_schemas_tables_of_one_name_in_one_tablespace_both_arriv
   const auto r = convert_changed([](std::string&) {}, "whole");
   // The second ORDERS arrives under a name of its own, and that is said.
   EXPECT_EQ(r.status, 2) << r.out << r.err;
-  EXPECT_TRUE(has(r.err, "Table \"HR.ORDERS\" is created as \"HR_ORDERS\"")) << r.err;
+  EXPECT_TRUE(has(r.err, "Table \"ORDERS\" is created as \"HR.ORDERS\": an earlier table of the dump has that name"))
+      << r.err;
   expect_own_table_kept();
   EXPECT_EQ(e2e::row_count(db, "ORDERS"), 3);
-  EXPECT_EQ(e2e::row_count(db, "HR_ORDERS"), 3);
+  EXPECT_EQ(e2e::row_count(db, "HR.ORDERS"), 3);
   EXPECT_EQ(e2e::row_count(db, "REGIONS"), 2);
-  EXPECT_EQ(e2e::query(db, "select ITEM from HR_ORDERS where ORDER_ID = 1")[0][0], "second owner's");
+  EXPECT_EQ(e2e::query(db, "select ITEM from \"HR.ORDERS\" where ORDER_ID = 1")[0][0], "second owner's");
   EXPECT_TRUE(has(hr_note(), "\nCREATE TABLE \"IMPORTANT\" (\"K\" NUMBER)")) << hr_note();
   EXPECT_TRUE(has(r.out, "Rows: 12 stored, 0 rejected\n")) << r.out;
   EXPECT_FALSE(has(r.out, "everything the dump held arrived")) << r.out;
@@ -74,7 +75,7 @@ TEST_F(agent_damage, a_damaged_insert_line_loses_its_rows_with_a_message_and_the
   expect_own_table_kept();
   EXPECT_TRUE(has(r.err, "Table \"HR.ORDERS\": 3 rows at byte offset ")) << r.err;
   EXPECT_TRUE(has(r.err, "The table is read after this damage")) << r.err;
-  EXPECT_EQ(e2e::row_count(db, "HR_ORDERS"), 0);
+  EXPECT_EQ(e2e::row_count(db, "HR.ORDERS"), 0);
   EXPECT_EQ(e2e::row_count(db, "ORDERS"), 3);
   EXPECT_EQ(e2e::row_count(db, "REGIONS"), 2) << "the scan resumed after the damaged block";
   EXPECT_TRUE(has(r.out, "Rows: 9 stored, 0 rejected, 3 not read\n")) << r.out;
@@ -94,7 +95,7 @@ TEST_F(agent_damage, a_broken_row_stops_the_scan_and_every_table_after_it_is_nam
   expect_own_table_kept();
   EXPECT_TRUE(has(r.err, "The dump is read only up to byte offset ")) << r.err;
   EXPECT_TRUE(has(r.err, "No table after that point is read")) << r.err;
-  EXPECT_EQ(e2e::row_count(db, "HR_ORDERS"), 1);
+  EXPECT_EQ(e2e::row_count(db, "HR.ORDERS"), 1);
   EXPECT_EQ(e2e::row_count(db, "REGIONS"), -1) << "REGIONS lies after the break";
   EXPECT_FALSE(has(r.out, "everything the dump held arrived")) << r.out;
 }
@@ -108,11 +109,11 @@ TEST_F(agent_damage, a_schema_written_twice_arrives_twice_the_second_copy_under_
   EXPECT_EQ(r.status, 2) << r.out << r.err;
   expect_own_table_kept();
   for (const char* table : {"DEPT", "EMP", "SALGRADE"}) {
-    EXPECT_TRUE(has(r.err, std::string("Table \"") + table + ".2\" is created as \"" + table + "_2\"")) << r.err;
-    EXPECT_EQ(e2e::row_count(target, table), e2e::row_count(target, std::string(table) + "_2")) << table;
+    EXPECT_TRUE(has(r.err, std::string("Table \"") + table + "\" is created as \"" + table + ".2\"")) << r.err;
+    EXPECT_EQ(e2e::row_count(target, table), e2e::row_count(target, std::string(table) + ".2")) << table;
   }
-  EXPECT_EQ(e2e::row_count(target, "EMP_2"), 14);
-  EXPECT_EQ(e2e::query(target, "select ENAME from EMP_2 where EMPNO = 7499")[0][0], "ALLEN");
+  EXPECT_EQ(e2e::row_count(target, "EMP.2"), 14);
+  EXPECT_EQ(joined(e2e::compare(target, manifest_of(twice), {}, {.indexes = false})), "");
   EXPECT_FALSE(has(r.err, "describes no table")) << r.err;
 }
 
