@@ -234,8 +234,8 @@ quarto_convertor::table_outcome quarto_convertor::convert_table(ora_tn_validator
   if (!acceptable) {
     validator.report_rename(u"Table", name, name, target_name);
   } else if (!name_in_dump.empty()) {
-    handler_report(name, u"Table \"" + name_in_dump + u"\" is created as \"" + target_name +
-                             u"\": an earlier table of the dump has that name");
+    handler_report(name, u"Table \"" + target_name + u"\" is the dump's table \"" + name_in_dump +
+                             u"\" under a name of its own: an earlier table of the dump has that name");
   }
   std::unique_ptr<udb_recordset> target;
   {

@@ -57,7 +57,8 @@ TEST_F(agent_damage, two_schemas_tables_of_one_name_in_one_tablespace_both_arriv
   const auto r = convert_changed([](std::string&) {}, "whole");
   // The second ORDERS arrives under a name of its own, and that is said.
   EXPECT_EQ(r.status, 2) << r.out << r.err;
-  EXPECT_TRUE(has(r.err, "Table \"ORDERS\" is created as \"HR.ORDERS\": an earlier table of the dump has that name"))
+  EXPECT_TRUE(has(r.err, "Table \"HR.ORDERS\" is the dump's table \"ORDERS\" under a name of its own: an earlier table of the dump "
+                          "has that name"))
       << r.err;
   expect_own_table_kept();
   EXPECT_EQ(e2e::row_count(db, "ORDERS"), 3);
@@ -109,7 +110,8 @@ TEST_F(agent_damage, a_schema_written_twice_arrives_twice_the_second_copy_under_
   EXPECT_EQ(r.status, 2) << r.out << r.err;
   expect_own_table_kept();
   for (const char* table : {"DEPT", "EMP", "SALGRADE"}) {
-    EXPECT_TRUE(has(r.err, std::string("Table \"") + table + "\" is created as \"" + table + ".2\"")) << r.err;
+    EXPECT_TRUE(has(r.err, std::string("Table \"") + table + ".2\" is the dump's table \"" + table + "\" under a name"))
+        << r.err;
     EXPECT_EQ(e2e::row_count(target, table), e2e::row_count(target, std::string(table) + ".2")) << table;
   }
   EXPECT_EQ(e2e::row_count(target, "EMP.2"), 14);
