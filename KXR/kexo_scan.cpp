@@ -16,7 +16,7 @@
 
 kexo_classic_scan::kexo_classic_scan(kexo_reader& reader, kexo_reader_th& decoder, kexo_stream& stream,
                                      kexo_table_map& tables)
-    : m_reader(reader), m_stream(stream), m_tables(tables), m_decoder(decoder) {}
+    : m_decoder(decoder), m_reader(reader), m_stream(stream), m_tables(tables) {}
 
 kexo_classic_scan::~kexo_classic_scan() = default;
 
