@@ -70,3 +70,12 @@ std::unique_ptr<udb_recordset> kexo_file::get_table(const std::u16string& name, 
 bool kexo_file::test_query(const std::u16string&) { return true; }
 
 void kexo_file::create_relationships(const udb_relationships& list) { relationships = list; }
+
+std::u16string kexo_file::name_in_dump(const std::u16string& name) const {
+  if (!m_tables) return {};
+  auto found = m_tables->find(name);
+  if (found == m_tables->end())
+    found = std::find_if(m_tables->begin(), m_tables->end(),
+                         [&](const auto& entry) { return port::compare_nocase(entry.first, name) == 0; });
+  return found == m_tables->end() ? std::u16string() : found->second.name_in_dump;
+}

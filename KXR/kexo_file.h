@@ -39,6 +39,10 @@ class kexo_file : public udb_database {
 
   kexo_constraint_index_map* get_constraint_indexes() { return m_constraint_indexes.get(); }
   kexo_table_map* tables() { return m_tables.get(); }
+  // The table's own name in the dump when the key `name` tells it apart
+  // from an earlier table of that name ("HR.ORDERS", "EMP.2"); empty when
+  // the key is the table's name.
+  std::u16string name_in_dump(const std::u16string& name) const;
   kexo_stream& stream() { return *m_stream; }
   kexo_reader_th& decoder() { return *m_decoder; }
   const std::string& version_line() const { return m_version_line; }

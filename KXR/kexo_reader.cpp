@@ -28,6 +28,7 @@ void kexo_reader::start_read() {
   tk_trace(2, "kexo_reader::open(...)\n");
   m_lst_statements.clear();
   m_lst_losses.clear();
+  m_rows_not_read = 0;
   m_compound_dump = false;
   m_first_multifile_part = false;
   {

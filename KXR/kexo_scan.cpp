@@ -1,6 +1,10 @@
 // The classic dump scan: finds each table's sections, line by line.
 #include "KXR/kexo_scan.h"
 
+#include <list>
+
+#include <fmt/format.h>
+
 #include "KXR/kexo_charset.h"
 #include "KXR/kexo_charset_names.h"
 #include "KXR/kexo_msg.h"
@@ -14,7 +18,7 @@
 
 kexo_classic_scan::kexo_classic_scan(kexo_reader& reader, kexo_reader_th& decoder, kexo_stream& stream,
                                      kexo_table_map& tables)
-    : m_reader(reader), m_stream(stream), m_tables(tables), m_decoder(decoder) {}
+    : m_decoder(decoder), m_reader(reader), m_stream(stream), m_tables(tables) {}
 
 kexo_classic_scan::~kexo_classic_scan() = default;
 
@@ -50,41 +54,77 @@ void kexo_classic_scan::scan_line(std::int64_t line_start) {
   // A keyword counts only where it starts the line. Otherwise the search
   // for the next line starts over from this line's start, so that a line
   // after an empty one is not passed over with it.
-  if (token.empty() || m_stream.tell() - line_start != static_cast<std::int64_t>(token.size())) {
-    m_stream.seek(line_start);
-    return;
-  }
+  if (token.empty() || m_stream.tell() - line_start != static_cast<std::int64_t>(token.size()))
+    return other_line(line_start);
 
-  if (token == kexo_text(KXM_CONNECT)) return;  // owner qualification is off
+  if (token == kexo_text(KXM_CONNECT)) return read_connect_line();
   if (token == "EXIT") {
     m_seen_end_mark = true;
     return;
   }
   if (token == "BEGINSYNONYM4TYPE") return skip_synonym_block(line_start);
   if (token == kexo_text(KXM_CREATE)) {
+    const std::int64_t after_create = m_stream.tell();
     std::string word = m_stream.read_word();
     if (word == kexo_text(KXM_TABLE)) return parse_table_description(line_start);
     bool unique = word == kexo_text(KXM_UNIQUE);
     if (unique) word = m_stream.read_word();
     if (word == kexo_text(KXM_INDEX)) return parse_index(line_start, unique);
+    m_stream.seek(after_create);
   } else if (token == kexo_text(KXM_TABLE)) {
     return read_table_end_line(line_start);
   } else if (token == kexo_text(KXM_ALTER)) {
     token = m_stream.read_word();
     if (token == kexo_text(KXM_TABLE) && parse_alter()) return;
   } else if (token == kexo_text(KXM_INSERT)) {
-    tk_trace(2, "Reading table. Found INSERT at pos: {}", line_start);
-    std::u16string key;
-    if (parse_insert(line_start, &key) && !walk_rows(line_start, key)) {
-      tk_trace(3, "The line search resumes at {}", m_stream.tell());
-    }
-    return;
+    return read_insert_line(line_start);
+  } else if (!is_sql_verb(token)) {
+    return other_line(line_start);
   }
-  if (m_reader.m_collect_sql && is_sql_verb(token)) {
+  // A statement's text is stepped over whole, kept or not, so that none of
+  // its lines is read as a line of the dump.
+  if (!is_sql_verb(token)) return;
+  if (m_reader.m_collect_sql) {
     const std::size_t collected = m_reader.m_lst_statements.size();
     read_sql_object(m_stream, line_start, m_reader.m_lst_statements);
     if (m_reader.m_lst_statements.size() > collected) check_statement_text(line_start);
+  } else {
+    std::list<std::string> not_kept;
+    read_sql_object(m_stream, line_start, not_kept);
   }
+}
+
+// CONNECT <user> starts the next schema's objects; "CONNECT BY" starts a
+// line of a query, not a schema.
+void kexo_classic_scan::read_connect_line() {
+  const std::int64_t after_keyword = m_stream.tell();
+  if (m_stream.peek() != ' ') return;
+  std::string user = m_stream.read_word();
+  if (user.empty() || user == "BY" || m_stream.peek() != '\n') {
+    m_stream.seek(after_keyword);
+    return;
+  }
+  tk_trace(1, "Got __CONNECT at {}", after_keyword);
+  m_owner = table_name_to_wide(embellish_name(user, '"'));
+}
+
+void kexo_classic_scan::read_insert_line(std::int64_t line_start) {
+  tk_trace(2, "Reading table. Found INSERT at pos: {}", line_start);
+  std::u16string key;
+  if (!parse_insert(line_start, &key)) {
+    // An INSERT line that does not name a table the dump describes: inside
+    // an open table's section it is that table's line, damaged.
+    const std::int64_t desc_at = rows_behind(line_start);
+    const std::string why =
+        m_insert_name.empty()
+            ? std::string("its INSERT line cannot be read")
+            : fmt::format("the INSERT line there names table \"{}\", which the dump describes nowhere before it",
+                          tk_log_utf8(table_name_to_wide(m_insert_name)));
+    if (desc_at >= 0) return step_over_damaged_block(line_start, desc_at, why);
+    return stop_scan(line_start, fmt::format("the INSERT line there names no table the dump describes before it, "
+                                             "so its rows cannot be stepped over"));
+  }
+  walk_rows(line_start, key);
 }
 
 void kexo_classic_scan::skip_synonym_block(std::int64_t line_start) {
@@ -114,7 +154,7 @@ void kexo_classic_scan::read_table_end_line(std::int64_t line_start) {
 // A dump without its end mark was cut; when the cut lies inside a table,
 // that table names it, else it is named here.
 void kexo_classic_scan::report_early_end() {
-  if (m_seen_end_mark || m_cut_inside_table || m_reader.get_progress() < 0) return;
+  if (m_seen_end_mark || m_cut_inside_table || m_stopped || m_reader.get_progress() < 0) return;
   std::string last;
   std::int64_t last_start = -1;
   for (const auto& [key, info] : m_tables)
@@ -167,9 +207,34 @@ std::u16string kexo_classic_scan::key_of(const std::u16string& short_name) const
   auto it = m_unique_names.find(short_name);
   if (it != m_unique_names.end()) return it->second;
   // A name shared by several tables: the lines of a table stand in its
-  // own section, so they belong to the table whose section is open.
+  // own section, so they belong to the table whose section is open; the
+  // lines after the tables (foreign keys) follow each schema's tables, so
+  // they belong to the latest table of that name in the schema.
   if (!m_current.empty() && m_current_short == short_name) return m_current;
+  auto latest = m_latest_key.find({m_owner, short_name});
+  if (latest != m_latest_key.end()) return latest->second;
   return {};
+}
+
+std::u16string kexo_classic_scan::distinct_key(const std::u16string& short_name, const std::u16string& tablespace) {
+  const std::vector<std::u16string>& earlier = m_keys_of_name[short_name];
+  // True when `mine` is known and no earlier table of the name has it.
+  auto tells_apart = [&](const std::map<std::u16string, std::u16string>& of, const std::u16string& mine) {
+    if (mine.empty()) return false;
+    for (const auto& key : earlier) {
+      auto it = of.find(key);
+      if (it != of.end() && it->second == mine) return false;
+    }
+    return true;
+  };
+  if (tells_apart(m_owner_of, m_owner) && !m_tables.count(m_owner + u"." + short_name))
+    return m_owner + u"." + short_name;
+  if (tells_apart(m_tablespace_of, tablespace) && !m_tables.count(tablespace + u"." + short_name))
+    return tablespace + u"." + short_name;
+  for (int n = 2;; ++n) {
+    std::u16string numbered = short_name + u"." + table_name_to_wide(std::to_string(n));
+    if (!m_tables.count(numbered)) return numbered;
+  }
 }
 
 void kexo_classic_scan::close_current(std::int64_t end) {

@@ -6,20 +6,32 @@
 // reader collects SQL, every line that begins with an SQL verb goes to the
 // statement collection (kexo_sql.h).
 //
-// During the scan a table's key is "TABLESPACE.NAME" when its CREATE TABLE
-// line names a tablespace, else its name; at the end every table whose
-// name was seen once is re-keyed to the bare name. Lines that name a table
-// (INSERT, INDEX, ALTER) belong to the table of that name; when two tables
-// share a name, to the one whose section is open.
+// A table's key is its name. Tables are told apart by what the dump says
+// of them: a table whose name an earlier table has (another schema's table
+// of that name, in whatever tablespace, or a schema written twice) is keyed
+// "OWNER.NAME" when its schema (the `CONNECT <user>` line before it)
+// differs from theirs, else "TABLESPACE.NAME" when its tablespace does,
+// else by its place, "NAME.2", "NAME.3". Every table arrives; the dot makes
+// the run give the later one a valid name and report it. Lines that name a
+// table (INSERT, INDEX, ALTER) belong to the table of that name; when
+// several tables share a name, to the one whose section is open, else to
+// the latest of that name in the current schema.
 //
 // Row data is never searched: behind each INSERT INTO line the scan walks
 // the block of rows by its framing (the column description, then every
 // row's lengths, chunks and LOB section, up to the FF FF that ends the
 // block), with the row decoder in its frame-only mode and the columns of
-// the table's CREATE TABLE line, and goes on with the line after the block.
-// Only where a block's framing breaks (or its table's columns cannot be
-// read) does the line search resume, from the break; the table's own
-// reading then names the loss.
+// the table's CREATE TABLE line, and goes on with the line after the block,
+// once that block's end is proved: FF FF, then a line end and a keyword
+// line (or the end of the dump). An INSERT line that does not parse, but
+// behind which the open table's column description stands, is walked the
+// same way; its rows are named as not read and the scan resumes at the
+// proved end. Where a block's framing cannot be followed (a broken row, a
+// table whose columns cannot be read, an end that is not proved), the scan
+// stops there: one report names the byte offset from which no table is
+// read. Statement texts (views, procedures, triggers) are stepped over
+// whole, whether they are collected or not, so that no line inside them is
+// taken for a section.
 //
 // A table whose CREATE TABLE line cannot be read (the dump ends inside it,
 // it is over the length limit, its name is not valid text or holds a zero
@@ -35,6 +47,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "KXR/kexo_table_info.h"
 
@@ -63,6 +77,28 @@ class kexo_classic_scan {
   void parse_index(std::int64_t line_start, bool unique);
   bool parse_alter();
   void read_table_end_line(std::int64_t line_start);
+  void read_connect_line();
+  void read_insert_line(std::int64_t line_start);
+  // A line the scan does not know: stepped over, unless the open table's
+  // rows stand behind it (a damaged INSERT line).
+  void other_line(std::int64_t line_start);
+  // Where the open table's column description starts when the line at
+  // `line_start` is a damaged INSERT line (or the description itself); -1
+  // when it is none.
+  std::int64_t rows_behind(std::int64_t line_start);
+  // Walks the rows whose description starts at `desc_at` with the open
+  // table's columns; names them as not read and resumes at their proved
+  // end, or stops the scan.
+  void step_over_damaged_block(std::int64_t line_start, std::int64_t desc_at, const std::string& why);
+  // Stops the scan at `at`: every table after it is named as not read.
+  void stop_scan(std::int64_t at, const std::string& why);
+  // After a walked block: FF FF, then the dump's end or a line end and a
+  // keyword line. The stream is left before that line end.
+  bool block_end_proved();
+  // The key of a table whose name an earlier table has: "OWNER.NAME" when
+  // its schema tells it apart, else "TABLESPACE.NAME" when its tablespace
+  // does, else "NAME.2", "NAME.3" ... (the first that no table holds).
+  std::u16string distinct_key(const std::u16string& short_name, const std::u16string& tablespace);
   void back_before_line_end(std::int64_t end);
   void skip_synonym_block(std::int64_t line_start);
   std::string find_tablespace(std::int64_t line_start, std::int64_t line_end);
@@ -78,10 +114,12 @@ class kexo_classic_scan {
   std::string name_problem(const std::string& name, const std::u16string& wide) const;
   // The table's columns, for walking its rows; none when they cannot be read.
   void read_table_columns(std::int64_t line_start, const std::u16string& key);
-  // Walks the rows behind the INSERT line; false when the block cannot be
-  // walked (the line search then resumes where the stream stands).
+  // Walks the rows behind the INSERT line up to their proved end; false
+  // when the block cannot be walked (the scan has then stopped).
   bool walk_rows(std::int64_t line_start, const std::u16string& key);
-  void walk_block(std::int64_t line_end);
+  // The rows from the description at `desc_at` up to FF FF (the stream
+  // stands after it); the number of rows.
+  std::int64_t walk_block(std::int64_t desc_at);
   void report_early_end();
 
   kexo_reader_th& m_decoder;
@@ -90,6 +128,8 @@ class kexo_classic_scan {
   std::int16_t m_skip_blob_flag = 0;       // the open table's LOB-section flag
   bool m_seen_end_mark = false;            // an EXIT line
   bool m_cut_inside_table = false;         // a table will report the cut itself
+  bool m_stopped = false;                  // the framing was lost: nothing after it is read
+  std::string m_insert_name;               // the table the last INSERT line names
 
   kexo_reader& m_reader;
   kexo_stream& m_stream;
@@ -98,4 +138,10 @@ class kexo_classic_scan {
   std::u16string m_current_short;  // its name without the tablespace
   std::map<std::u16string, std::u16string> m_unique_names;      // name -> key, seen once
   std::map<std::u16string, std::u16string> m_non_unique_names;  // name -> latest key
+  std::u16string m_owner;  // the schema of the last CONNECT line (empty before one)
+  std::map<std::u16string, std::u16string> m_owner_of;       // key -> its schema
+  std::map<std::u16string, std::u16string> m_tablespace_of;  // key -> its tablespace
+  std::map<std::u16string, std::vector<std::u16string>> m_keys_of_name;  // name -> keys, in dump order
+  // (schema, name) -> the latest table's key.
+  std::map<std::pair<std::u16string, std::u16string>, std::u16string> m_latest_key;
 };

@@ -127,14 +127,17 @@ void kexo_classic_scan::parse_table_description(std::int64_t line_start) {
   const std::u16string short_name = table_name_to_wide(name);
   const std::string tablespace = find_tablespace(line_start, line_end);
   const std::string key8 = tablespace.empty() ? name : tablespace + "." + name;
-  const std::u16string key = table_name_to_wide(key8);
+  // The first table of a name is shown under it; a later one (another
+  // schema's table, or a schema written twice) under a key of its own.
+  std::u16string key = short_name;
+  if (m_tables.count(key) || m_keys_of_name.count(short_name)) {
+    key = distinct_key(short_name, table_name_to_wide(tablespace));
+    tk_trace(3, "Database contians 2 or more tables with the same name {}; this one is {}", key8, tk_log_utf8(key));
+  }
   if (std::string problem = name_problem(name, short_name); !problem.empty()) {
     // A name that is not valid text is still a table: it is read under the
-    // name as decoded, and named. Two such names may decode alike; the
-    // second is refused rather than mixed with the first.
-    const bool readable = name.find('\0') == std::string::npos && !m_tables.count(key) &&
-                          !m_unique_names.count(short_name) && !m_non_unique_names.count(short_name);
-    if (!readable) {
+    // name as decoded, and named. A zero byte ends a name, so such a one is not.
+    if (name.find('\0') != std::string::npos) {
       note_unreadable_table(line_start, name, problem);
       m_stream.seek(line_end - 1);
       return;
@@ -143,27 +146,24 @@ void kexo_classic_scan::parse_table_description(std::int64_t line_start) {
         fmt::format("Table \"{}\" at byte offset {}: its name is not valid text in the export's character set {}; "
                     "it is read under the name \"{}\"",
                     escaped_bytes(name), line_start, kexo_charset_label(m_reader.charset().ddl_id()),
-                    tk_log_utf8(short_name)),
+                    tk_log_utf8(key)),
         tk_level::recoverable));
   }
   tk_wtrace(1, u"wstr_copy_tablename='{}', wstr_tablename='{}'", short_name, key);
   note_name(short_name, key);
   close_current(line_start);
 
-  if (!m_tables.count(key)) {
-    m_tables[key].start = line_start;
-    m_current = key;
-    m_current_short = short_name;
-    m_reader.set_progress(line_start, m_reader.file_size());
-    tk_trace(2, "Table: {}", key8);
-    read_table_columns(line_start, key);
-  } else {
-    tk_trace(3, "Database contians 2 or more tables with the same name {}", key8);
-    m_current.clear();
-    m_current_short.clear();
-    m_columns.reset();
-    m_columns_key.clear();
-  }
+  m_tables[key].start = line_start;
+  if (key != short_name) m_tables[key].name_in_dump = short_name;
+  m_owner_of[key] = m_owner;
+  m_tablespace_of[key] = table_name_to_wide(tablespace);
+  m_keys_of_name[short_name].push_back(key);
+  m_latest_key[{m_owner, short_name}] = key;
+  m_current = key;
+  m_current_short = short_name;
+  m_reader.set_progress(line_start, m_reader.file_size());
+  tk_trace(2, "Table: {}", tk_log_utf8(key));
+  read_table_columns(line_start, key);
   m_stream.seek(line_start);
 }
 
@@ -196,18 +196,15 @@ void kexo_classic_scan::note_name(const std::u16string& short_name, const std::u
 
 bool kexo_classic_scan::parse_insert(std::int64_t line_start, std::u16string* found) {
   tk_trace(1, "kexo_reader::parse_insert({})", line_start);
+  m_insert_name.clear();
   if (m_stream.read_word() != "INTO") return false;
   const std::string name = embellish_name(read_object_name(m_stream), '"');
+  m_insert_name = name;
   tk_trace(2, "Table name='{}'", name);
   const std::u16string short_name = table_name_to_wide(name);
   const std::u16string key = key_of(short_name);
   if (key.empty()) {
     tk_trace(2, "Table '{}' was not found!", name);
-    // Rows cannot be read without their table's columns.
-    m_reader.report_loss(tk_exception(fmt::format("The rows of table \"{}\" at byte offset {} are not read: the "
-                                                  "dump describes no table of that name before them",
-                                                  tk_log_utf8(short_name), line_start),
-                                      tk_level::recoverable));
     return false;
   }
   tk_wtrace(1, u"Got pair: '{}'->'{}'", short_name, key);

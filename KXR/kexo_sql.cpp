@@ -36,8 +36,36 @@ void read_chunked_statement(kexo_stream& stream, std::string_view form, std::lis
   append_statement(list, std::move(text));
 }
 
-// Any other verb line: the line itself, and for CREATE VIEW the query
-// chunk that follows it.
+// The query of a view: chunks behind the view's line, up to a zero length
+// (Oracle's form) or a line end (one chunk and the next line). The query's
+// own lines are part of it.
+bool read_view_text(kexo_stream& stream, std::string& text) {
+  if (read_chunk(stream, text) < 0) return false;
+  for (;;) {
+    if (text.size() > max_statement_bytes) return false;
+    const std::int64_t at = stream.tell();
+    std::uint8_t next[2];
+    if (!stream.read_exact(next, 2)) {
+      stream.seek(at);
+      return true;
+    }
+    if (next[0] == 0 && next[1] == 0) return true;
+    stream.seek(at);
+    // A chunk's length never begins with a line end and a nonzero byte
+    // unless it is over 2 KB, and then its own bytes follow, not a line.
+    if (next[0] == '\n' && next[1] != 0) return true;
+    if (read_chunk(stream, text) <= 0) return false;
+  }
+}
+
+// CREATE OR REPLACE, FORCE and the like before VIEW.
+bool is_view_modifier(std::string_view word) {
+  return word == "OR" || word == "REPLACE" || word == "FORCE" || word == "NOFORCE" || word == "EDITIONABLE" ||
+         word == "NONEDITIONABLE" || word == "EDITIONING";
+}
+
+// Any other verb line: the line itself, and for CREATE [OR REPLACE]
+// [FORCE] VIEW the query that follows it.
 void read_line_statement(kexo_stream& stream, std::int64_t line_start, std::string_view tested,
                          std::list<std::string>& list) {
   std::int64_t line_end = 0;
@@ -52,7 +80,7 @@ void read_line_statement(kexo_stream& stream, std::int64_t line_start, std::stri
   if (view) {
     stream.seek(line_end);
     text.push_back('\n');
-    if (read_chunk(stream, text) < 0) return;
+    if (!read_view_text(stream, text)) return;
   }
   append_statement(list, std::move(text));
 }
@@ -72,6 +100,18 @@ void read_sql_object(kexo_stream& stream, std::int64_t line_start, std::list<std
   if (tested == "CREATE") {
     tested = stream.read_word();
     if (is_chunked_form(tested)) return read_chunked_statement(stream, tested, list);
+    // A view with words before VIEW is a view all the same; any other
+    // statement keeps its second word as the tested one.
+    const std::int64_t after_tested = stream.tell();
+    std::string word = tested;
+    for (int words = 0; is_view_modifier(word) && words < 4; ++words) word = stream.read_word();
+    if (word == "VIEW" && stream.tell() > after_tested) {
+      const std::int64_t after_view = stream.tell();
+      std::int64_t line_end = 0;
+      stream.seek(line_start);
+      if (seek_to_symbols(stream, "\n", line_end) && after_view < line_end) tested = word;
+    }
+    stream.seek(after_tested);
   }
   read_line_statement(stream, line_start, tested, list);
 }

@@ -47,6 +47,9 @@ struct table_info {
   std::vector<std::int64_t> data_starts;   // Data Pump: each segment's first row
   std::vector<std::int64_t> segment_ends;  // Data Pump: after the segments
   std::u16string owner_name;               // Data Pump: "owner.name"
+  // Classic: the table's own name when its key is not that name (a table
+  // whose name an earlier table has); empty otherwise.
+  std::u16string name_in_dump;
   std::int32_t counter = 0;                // rows, as far as known (never filled)
   std::vector<index_section> index_sections;
   std::vector<alter_section> alter_sections;

@@ -56,6 +56,13 @@ const char* const first_part_notice =
     "only, other parts of the dump will not be processed. See 'Troubleshooting' article of the "
     "product documentation for solution.";
 
+// A loss the user must hear of, with the table as its context.
+void handler_report(const std::u16string& table, const std::u16string& message) {
+  error_handler& handler = error_handler::instance();
+  handler.set_context(table);
+  handler.handle(tk_exception(message, tk_level::recoverable), false);
+}
+
 // A failure inside one table ends that table only: whatever its level, it is
 // reported as a recoverable one.
 tk_exception as_table_failure(const tk_exception& e) {
@@ -196,6 +203,8 @@ void quarto_convertor::run_tables() {
     ++tables_done;
   }
   error_handler::instance().clear_context();
+  // Rows the reader found but could not read (it has named them).
+  summary_.rows_not_read += opener.reader.m_rows_not_read;
   tables_done = 0;
   tables_total = 0;
 }
@@ -254,11 +263,22 @@ quarto_convertor::table_outcome quarto_convertor::convert_table(ora_tn_validator
     throw tk_exception("the table cannot be read: the dump describes no columns for it", tk_level::recoverable);
   const bool acceptable = validator.is_acceptable(name);
   const std::u16string target_name = acceptable ? name : validator.get_safe_name(name);
+  // A key that tells a table from an earlier one of the same name
+  // ("HR.ORDERS", "EMP.2") is not the name the dump gives it.
+  const std::u16string name_in_dump = source.name_in_dump(name);
   const bool existed = database->is_table_exist(target_name);
   if (existed && mode == udb_table_mode::skip) return skip_existing(name, target_name, *dump_table);
-  if (existed && mode == udb_table_mode::overwrite) drop_existing(target_name);
+  if (existed && mode == udb_table_mode::overwrite) {
+    drop_existing(target_name);
+    ++summary_.tables_replaced;
+  }
   // The name does not arrive as the dump holds it: said, and counted.
-  if (!acceptable) validator.report_rename(u"Table", name, name, target_name);
+  if (!acceptable) {
+    validator.report_rename(u"Table", name, name, target_name);
+  } else if (!name_in_dump.empty()) {
+    handler_report(name, u"Table \"" + target_name + u"\" is the dump's table \"" + name_in_dump +
+                             u"\" under a name of its own: an earlier table of the dump has that name");
+  }
   std::unique_ptr<udb_recordset> target;
   {
     udb_indexes indexes;

@@ -5,8 +5,8 @@
 #include <fmt/format.h>
 
 bool qto_run_summary::lost() const {
-  return reports > 0 || tables_failed > 0 || tables_short > 0 || rows_rejected > 0 || statements_failed > 0 ||
-         statements_left_out > 0 || !stopped.empty();
+  return reports > 0 || tables_failed > 0 || tables_short > 0 || rows_rejected > 0 || rows_not_read > 0 ||
+         statements_failed > 0 || statements_left_out > 0 || !stopped.empty();
 }
 
 std::string qto_elapsed_text(double seconds) {
@@ -23,7 +23,12 @@ std::vector<std::string> qto_summary_lines(const qto_run_summary& s) {
                                    s.tables_failed, s.tables_skipped);
   if (s.tables_short > 0) tables += fmt::format(" ({} holding fewer rows than the dump)", s.tables_short);
   lines.push_back(tables);
-  lines.push_back(fmt::format("Rows: {} stored, {} rejected", s.rows_stored, s.rows_rejected));
+  if (s.tables_replaced > 0)
+    lines.push_back(fmt::format("Replaced: {} existing {} of the target", s.tables_replaced,
+                                s.tables_replaced == 1 ? "table" : "tables"));
+  std::string rows = fmt::format("Rows: {} stored, {} rejected", s.rows_stored, s.rows_rejected);
+  if (s.rows_not_read > 0) rows += fmt::format(", {} not read", s.rows_not_read);
+  lines.push_back(rows);
   lines.push_back(fmt::format("Statements: {} run, {} failed, {} left out", s.statements_run, s.statements_failed,
                               s.statements_left_out));
   lines.push_back(fmt::format("Time: {}; destination: {}", qto_elapsed_text(s.elapsed_seconds), s.destination));

@@ -16,8 +16,10 @@ struct qto_run_summary {
   int tables_skipped = 0;  // existed in the target in skip mode (as asked)
   int tables_short = 0;    // of those skipped, the ones holding fewer rows than the dump
   bool nothing_selected = false;  // the table list was empty: nothing to convert
+  int tables_replaced = 0; // existed in the target and were dropped for the dump's (overwrite mode)
   std::int64_t rows_stored = 0;
   std::int64_t rows_rejected = 0;
+  std::int64_t rows_not_read = 0;  // found in the dump but not readable (damage)
   int statements_run = 0;
   int statements_failed = 0;
   int statements_left_out = 0;

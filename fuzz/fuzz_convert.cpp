@@ -1,8 +1,12 @@
 // Fuzz target over the whole conversion the console program runs: the input
 // is written to a dump file and converted, every table and the dump's SQL
-// statements, into a fresh database file of the embedded engine (linked
-// in). Reported losses are expected; a crash, a sanitizer report, a leak, a
-// hang or an internal error is a bug.
+// statements, into a database file of the embedded engine (linked in) that
+// already holds a table of its own, IMPORTANT with two rows. Reported losses
+// are expected; a crash, a sanitizer report, a leak, a hang or an internal
+// error is a bug, and so is any run that changes IMPORTANT when the dump's
+// structure names no table of that name (row data, a damaged line or a
+// statement must never reach it), and a row the reader found but could not
+// read without a report.
 //
 // Two things differ from qrtoagent, because its rules end the process
 // (port::exit_now) where a fuzzer must go on to the next input: a dump the
@@ -15,15 +19,22 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <strings.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
+
+#include <sqlite3.h>
 
 #include "TK/tk_errh.h"
 #include "TK/tk_excep.h"
 #include "TK/tk_front.h"
 #include "TK/tk_log.h"
 #include "TK/tk_utils.h"
+#include "UDB/udb_db.h"
+#include "ORA/ora_engi.h"
 #include "app/qto_conv.h"
 #include "port/oci/oci_linked.h"
 #include "port/oci/oci_loader.h"
@@ -51,13 +62,31 @@ class fuzz_front_end : public tk_front_end {
 
 // What the console's entry builds once per process, and a private folder for
 // the dump and the database of each input.
+// The table every target holds before a run, and its rows as "K|V".
+const char* const own_table = "IMPORTANT";
+const std::vector<std::string> own_rows{"1|kept", "2|also kept"};
+
 struct process_objects {
   tk_logger logger{nullptr, false, 3, false};
   error_handler handler{ora_error_texts_count, ora_error_texts};
   fuzz_front_end front_end;
   fs::path folder = make_folder();
+  fs::path template_database = folder / "template.db";
 
-  process_objects() { port::install_oci(port::oci_linked_functions(), "embedded engine (linked)", true); }
+  process_objects() {
+    port::install_oci(port::oci_linked_functions(), "embedded engine (linked)", true);
+    make_template();
+  }
+
+  // A database that holds IMPORTANT, made once; each run starts from a copy.
+  void make_template() {
+    ora_engine engine;
+    auto target = engine.open_db(u"", u"scott", u"", u"", tk_utf8_to_ucs2(template_database.string()));
+    if (!target) std::abort();
+    target->query(u"CREATE TABLE \"IMPORTANT\" (\"K\" NUMBER, \"V\" VARCHAR2(20))");
+    target->query(u"INSERT INTO \"IMPORTANT\" (\"K\", \"V\") VALUES (1, 'kept')");
+    target->query(u"INSERT INTO \"IMPORTANT\" (\"K\", \"V\") VALUES (2, 'also kept')");
+  }
   ~process_objects() {
     std::error_code ignored;
     fs::remove_all(folder, ignored);
@@ -92,14 +121,66 @@ bool reader_accepts(quarto_convertor& convertor) {
   }
 }
 
+// IMPORTANT's rows as "K|V", in key order; none when the table is gone.
+std::vector<std::string> own_table_rows(const fs::path& database) {
+  std::vector<std::string> rows;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(database.string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* statement = nullptr;
+    const std::string sql = std::string("SELECT \"K\", \"V\" FROM \"") + own_table + "\" ORDER BY 1";
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK) {
+      while (sqlite3_step(statement) == SQLITE_ROW) {
+        auto text = [&](int column) {
+          const unsigned char* value = sqlite3_column_text(statement, column);
+          return value ? std::string(reinterpret_cast<const char*>(value)) : std::string("NULL");
+        };
+        rows.push_back(text(0) + "|" + text(1));
+      }
+    }
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close(db);
+  return rows;
+}
+
+// The dump's structure names a table IMPORTANT (in any case): the run may
+// then replace it, as the user's mode asks.
+bool dump_names_own_table(quarto_convertor& convertor) {
+  kexo_file* dump = convertor.opener.source();
+  if (!dump) return false;
+  for (const std::u16string& name : dump->get_tables())
+    if (tk_ucs2_to_utf8(name).size() == std::strlen(own_table) &&
+        strcasecmp(tk_ucs2_to_utf8(name).c_str(), own_table) == 0)
+      return true;
+  return false;
+}
+
 void convert(const fs::path& dump, const fs::path& database) {
-  quarto_convertor convertor(qto_program::console);
-  convertor.source = tk_utf8_to_ucs2(dump.string());
-  convertor.set_convert_sql(true);
-  if (!reader_accepts(convertor)) return;
-  convertor.store_oracle_settings(u"", u"scott", u"tiger", u"1521");
-  convertor.connect_oracle_server(tk_utf8_to_ucs2(database.string()));
-  convertor();
+  bool names_own_table = false;
+  qto_run_summary summary;
+  {
+    quarto_convertor convertor(qto_program::console);
+    convertor.source = tk_utf8_to_ucs2(dump.string());
+    convertor.set_convert_sql(true);
+    if (!reader_accepts(convertor)) return;
+    convertor.store_oracle_settings(u"", u"scott", u"tiger", u"1521");
+    convertor.connect_oracle_server(tk_utf8_to_ucs2(database.string()));
+    convertor();
+    names_own_table = dump_names_own_table(convertor);
+    summary = convertor.run_summary();
+  }  // the engine lets go of the database file
+  if (const std::vector<std::string> rows = own_table_rows(database); !names_own_table && rows != own_rows) {
+    std::string found;
+    for (const std::string& row : rows) found += " " + row;
+    tk_console_write_internal_error("the run changed the target's own table IMPORTANT, which the dump does not hold; "
+                                    "it holds:" + found);
+    std::abort();
+  }
+  // Rows the reader found and could not read are always reported.
+  if (summary.rows_not_read > 0 && summary.reports == 0) {
+    tk_console_write_internal_error("rows were not read without a report");
+    std::abort();
+  }
 }
 
 }  // namespace
@@ -110,6 +191,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const fs::path database = process.folder / "target.db";
   std::error_code ignored;
   fs::remove(database, ignored);
+  fs::copy_file(process.template_database, database, fs::copy_options::overwrite_existing, ignored);
+  if (ignored) std::abort();
   write_file(dump, data, size);
   try {
     convert(dump, database);

@@ -51,9 +51,10 @@ TEST(classic_scan, tables_of_the_same_name_keep_their_rows_keys_and_indexes) {
   add_emp(d, "DATA", {7, 8, 9});
   d.line("EXIT");
   auto file = open_bytes(d.bytes());
-  EXPECT_EQ(keys(*file), (std::vector<std::u16string>{u"DATA.EMP", u"DEPT", u"USERS.EMP"}));
+  // The first EMP keeps its name; the second is told apart by its tablespace.
+  EXPECT_EQ(keys(*file), (std::vector<std::u16string>{u"DATA.EMP", u"DEPT", u"EMP"}));
 
-  auto users = file->get_table(u"USERS.EMP", 1);
+  auto users = file->get_table(u"EMP", 1);
   auto data = file->get_table(u"data.emp", 1);
   ASSERT_TRUE(users && data);
   EXPECT_EQ(walk(*users).rows, (std::vector<std::string>{"1|USERS", "2|USERS"}));
@@ -61,17 +62,39 @@ TEST(classic_scan, tables_of_the_same_name_keep_their_rows_keys_and_indexes) {
   EXPECT_EQ(index_names(*users), (std::vector<std::u16string>{u"EMP_USERS", u"PK_USERS"}));
   EXPECT_EQ(index_names(*data), (std::vector<std::u16string>{u"EMP_DATA", u"PK_DATA"}));
   EXPECT_EQ(walk(*file->get_table(u"DEPT", 1)).rows, std::vector<std::string>{"10"});
+  EXPECT_TRUE(reader.m_lst_losses.empty());
 }
 
-TEST(classic_scan, second_table_under_the_same_key_is_left_out) {
+// Two schemas' tables of one name in one tablespace, and a schema written
+// twice: every table arrives, told apart by its schema or its place.
+TEST(classic_scan, tables_of_one_name_in_one_tablespace_are_told_apart_by_schema_and_place) {
   kexo_reader reader;
   dump d({.version = 7});
+  d.line("CONNECT SCOTT");
   add_emp(d, "USERS", {1});
+  d.line("CONNECT BY PRIOR EMPNO = MGR");  // a query's line, not a schema
+  d.line("CONNECT HR");
   add_emp(d, "USERS", {5, 6});
+  d.line("CONNECT SCOTT");
+  add_emp(d, "USERS", {8});  // SCOTT's schema again: the same name, schema and tablespace
+  d.line("EXIT");
   auto file = open_bytes(d.bytes());
-  EXPECT_EQ(keys(*file), std::vector<std::u16string>{u"USERS.EMP"});
-  auto emp = file->get_table(u"USERS.EMP", 1);
-  EXPECT_EQ(walk(*emp).rows, std::vector<std::string>{"1|USERS"});
+  EXPECT_EQ(keys(*file), (std::vector<std::u16string>{u"EMP", u"EMP.2", u"HR.EMP"}));
+  EXPECT_EQ(walk(*file->get_table(u"EMP", 1)).rows, std::vector<std::string>{"1|USERS"});
+  EXPECT_EQ(walk(*file->get_table(u"HR.EMP", 1)).rows, (std::vector<std::string>{"5|USERS", "6|USERS"}));
+  auto again = file->get_table(u"EMP.2", 1);
+  EXPECT_EQ(walk(*again).rows, std::vector<std::string>{"8|USERS"});
+  EXPECT_EQ(index_names(*again), (std::vector<std::u16string>{u"EMP_USERS", u"PK_USERS"}));
+  EXPECT_TRUE(reader.m_lst_losses.empty());
+
+  // Without CONNECT lines and in one tablespace: by place.
+  dump twice({.version = 7});
+  add_emp(twice, "USERS", {1});
+  add_emp(twice, "USERS", {5, 6});
+  twice.line("EXIT");
+  file = open_bytes(twice.bytes());
+  EXPECT_EQ(keys(*file), (std::vector<std::u16string>{u"EMP", u"EMP.2"}));
+  EXPECT_EQ(walk(*file->get_table(u"EMP.2", 1)).rows, (std::vector<std::string>{"5|USERS", "6|USERS"}));
 }
 
 TEST(classic_scan, sections_end_at_table_lines_and_the_last_at_the_dump_end) {

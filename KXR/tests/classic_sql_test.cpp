@@ -52,6 +52,36 @@ TEST(classic_sql, view_line_and_its_query_chunk) {
   EXPECT_EQ(collect(d), std::vector<std::string>{"CREATE VIEW \"V\" (\"A\") AS \nSELECT A\nFROM T\n/"});
 }
 
+// Oracle writes a view's query over its own lines, in chunks ended by a
+// zero length, behind CREATE [OR REPLACE] [FORCE] VIEW: the statement is read
+// whole, and no line of the query (a SELECT after UNION, a CONNECT BY, a
+// CREATE TABLE in a literal) is read as a line of the dump.
+TEST(classic_sql, a_view_whose_query_spans_lines_and_chunks_is_read_whole) {
+  const std::string query =
+      "SELECT EMPNO, ENAME\n  FROM EMP\nUNION\nSELECT EMPNO, 'x\nCREATE TABLE \"ZZ\" (\"Q\" NUMBER)\n'\n"
+      "  FROM EMP\nCONNECT BY PRIOR EMPNO = MGR";
+  struct view_case {
+    const char* what;
+    std::string head;
+    std::string chunks;
+  } cases[] = {
+      {"FORCE, one chunk", "CREATE FORCE VIEW \"V\" (\"A\",\"B\") AS ", chunk(query) + end_of_chunks},
+      {"OR REPLACE FORCE, two chunks", "CREATE OR REPLACE FORCE VIEW \"V\" (\"A\",\"B\") AS ",
+       chunk(query.substr(0, 40)) + chunk(query.substr(40)) + end_of_chunks},
+      {"plain, one chunk and a line end", "CREATE VIEW \"V\" (\"A\",\"B\") AS ", chunk(query)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    kexo_reader reader;
+    dump d({.version = 10});
+    d.line(c.head).raw(c.chunks).raw("\n").line("GRANT SELECT ON \"V\" TO \"PUBLIC\"").line("EXIT");
+    EXPECT_EQ(collect(d), (std::vector<std::string>{c.head + "\n" + query + "\n/",
+                                                    "GRANT SELECT ON \"V\" TO \"PUBLIC\"\n/"}));
+    EXPECT_TRUE(collect(d, false).empty());
+    EXPECT_TRUE(open_bytes(d.bytes())->get_tables().empty()) << "a line of the query is no table";
+  }
+}
+
 TEST(classic_sql, chunked_triggers_and_packages) {
   kexo_reader reader;
   dump d({.version = 7});

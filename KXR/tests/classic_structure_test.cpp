@@ -295,7 +295,8 @@ TEST(classic_structure, an_index_line_without_its_end_is_read_or_named) {
 }
 
 // Rows behind an INSERT for a table the dump never describes cannot be
-// read: they are named with their table and position; the others arrive.
+// read: they are stepped over by their framing and named with their table,
+// position and count; the others arrive.
 TEST(classic_structure, rows_of_an_undescribed_table_are_named) {
   kexo_reader reader;
   dump d({.version = 10});
@@ -308,9 +309,82 @@ TEST(classic_structure, rows_of_an_undescribed_table_are_named) {
   auto file = open_bytes(d.bytes());
   EXPECT_EQ(file->get_tables(), std::vector<std::u16string>{u"T"});
   ASSERT_EQ(reader.m_lst_losses.size(), 1u);
-  EXPECT_EQ(reader.m_lst_losses.front(), "The rows of table \"Z\" at byte offset " + std::to_string(at) +
-                                             " are not read: the dump describes no table of that name before them");
+  EXPECT_TRUE(contains(reader.m_lst_losses.front(), "Table \"T\": 1 row at byte offset " + std::to_string(at) +
+                                                        " is not read: the INSERT line there names table \"Z\", "
+                                                        "which the dump describes nowhere before it"))
+      << reader.m_lst_losses.front();
+  EXPECT_EQ(reader.m_rows_not_read, 1);
   EXPECT_EQ(walk(*file->get_table(u"T", 1)).rows, std::vector<std::string>{"1"});
+}
+
+// A value holding the lines of a table the target may hold.
+const std::string ddl_value =
+    "x\nTABLE \"ZZ\"\nCREATE TABLE \"ZZ\" (\"Q\" NUMBER) PCTFREE 10 TABLESPACE \"USERS\"\nDROP TABLE \"ZZ\"\n";
+
+// One byte of T's INSERT line changed: the line no longer parses, but the
+// column description of T stands behind it, so its rows are stepped over by
+// their framing, counted and named; the scan resumes where they provably
+// end, and U is read. No value is ever read as a line.
+TEST(classic_structure, rows_behind_a_damaged_insert_line_are_named_and_the_scan_resumes_after_them) {
+  const std::string whole = dump_with_text(10, ddl_value);
+  const std::size_t insert = whole.find("INSERT INTO \"T\"");
+  struct damage_case {
+    const char* what;
+    std::size_t at;
+    char byte;
+  } cases[] = {
+      {"the blank after INSERT", insert + 6, '\x0F'},
+      {"a letter of INSERT", insert + 2, 'X'},
+      {"a letter of INTO", insert + 8, '\x01'},
+      {"the line end before the INSERT line", insert - 1, ' '},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string bytes = whole;
+    bytes[c.at] = c.byte;
+    kexo_reader reader;
+    reader.m_collect_sql = true;
+    auto file = open_bytes(bytes);
+    EXPECT_EQ(file->get_tables(), (std::vector<std::u16string>{u"T", u"U"}));
+    EXPECT_TRUE(reader.m_lst_statements.empty());
+    ASSERT_EQ(reader.m_lst_losses.size(), 1u);
+    const std::string& loss = reader.m_lst_losses.front();
+    EXPECT_TRUE(contains(loss, "Table \"T\": 3 rows at byte offset ")) << loss;
+    EXPECT_TRUE(contains(loss, "The table is read after this damage")) << loss;
+    EXPECT_TRUE(contains(loss, "read on from byte offset " + std::to_string(whole.find("\nTABLE \"U\"")))) << loss;
+    EXPECT_EQ(reader.m_rows_not_read, 3);
+    EXPECT_EQ(walk(*file->get_table(u"U", 1)).rows, std::vector<std::string>{"9"});
+  }
+}
+
+// A broken row: the framing cannot be followed past it, and nothing proves
+// where a later section starts, so the scan stops there and says from which
+// byte nothing is read. The value behind the break stays unread.
+TEST(classic_structure, a_broken_row_stops_the_scan_and_names_the_offset) {
+  kexo_reader reader;
+  reader.m_collect_sql = true;
+  dump d({.version = 10});
+  d.line("TABLE \"T\"").line("CREATE TABLE \"T\" (\"ID\" NUMBER(2), \"S\" VARCHAR2(200))");
+  const std::int64_t insert = static_cast<std::int64_t>(d.bytes().size());
+  d.line("INSERT INTO \"T\" (\"ID\", \"S\") VALUES (:1, :2)").description8({{2, 22}, {1, 200}});
+  d.row({number(1), std::string("a")});
+  d.u16(2).raw(number(2)).u16(0x7777).raw("broken");  // two bytes of row 2 damaged
+  d.row({number(3), ddl_value}).end_of_rows();
+  d.line("TABLE \"U\"").line("CREATE TABLE \"U\" (\"X\" NUMBER(2))");
+  d.line("INSERT INTO \"U\" (\"X\") VALUES (:1)").description8({{2, 22}});
+  d.row({number(9)}).end_of_rows().line("EXIT");
+  auto file = open_bytes(d.bytes());
+  EXPECT_EQ(file->get_tables(), std::vector<std::u16string>{u"T"});
+  EXPECT_TRUE(reader.m_lst_statements.empty());
+  ASSERT_EQ(reader.m_lst_losses.size(), 1u);
+  EXPECT_TRUE(contains(reader.m_lst_losses.front(), "The dump is read only up to byte offset " +
+                                                        std::to_string(insert) + ": the rows of table \"T\""))
+      << reader.m_lst_losses.front();
+  EXPECT_TRUE(contains(reader.m_lst_losses.front(), "No table after that point is read"));
+  walk_result w = walk(*file->get_table(u"T", 1));
+  EXPECT_EQ(w.rows, std::vector<std::string>{"1|a"});
+  ASSERT_EQ(w.errors.size(), 1u);
+  EXPECT_TRUE(contains(w.errors[0], "1 row was read; the rest of the table could not be read")) << w.errors[0];
 }
 
 // A name given twice (Oracle never writes one) is made unique and said;

@@ -38,7 +38,8 @@ std::string statement_bytes(const statement_def& s) {
     std::string out = s.head + "\n";
     switch (s.form) {
     case statement_form::line: return out;
-    case statement_form::view: return out + chunk(s.chunks.at(0)) + "\n";
+    // Oracle's form: the query as chunks, a zero length, a line end.
+    case statement_form::view: return out + chunk(s.chunks.at(0)) + le16(0) + "\n";
     case statement_form::format71: case statement_form::format92trig: {
         out += "\xFD\xFF";
         for (const auto& c : s.chunks) out += chunk(c);

@@ -17,7 +17,8 @@ std::string statement_bytes(const statement_def& s);
 // A plain line: GRANT ..., CREATE SEQUENCE ..., DROP ...; `collected` says
 // whether a reader keeps it (its tested word is one of the SQL verbs).
 statement_def line_statement(const std::string& line, bool collected = true);
-// CREATE VIEW line, then one chunk with the query.
+// CREATE [FORCE] VIEW line, then the query (its own lines kept) as Oracle
+// writes it: one chunk, a zero length, a line end.
 statement_def view_statement(const std::string& line, const std::string& query);
 // CREATE FORMAT71 / FORMAT92TRIG: FD FF, chunks, a zero length.
 statement_def format71_statement(const std::vector<std::string>& chunks);

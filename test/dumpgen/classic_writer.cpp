@@ -1,6 +1,8 @@
 #include "test/dumpgen/classic_writer.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
 
 #include "test/dumpgen/classic_ddl.h"
 #include "test/dumpgen/classic_desc.h"
@@ -84,8 +86,43 @@ void write_rows(byte_sink& out, const table_def& t, const classic_options& o, ma
     }
 }
 
-void write_table(byte_sink& out, const dump_def& dump, const table_def& t, const classic_options& o, manifest& m) {
-    m.begin_table(classic_table_key(dump, t), t);
+// The names a reader shows tables under, given in dump order: a table's
+// name, or, for a name an earlier table has, OWNER.NAME when the schema
+// (the last CONNECT line) tells it apart, else TABLESPACE.NAME when the
+// tablespace does, else NAME.2, NAME.3 ...
+class key_book {
+public:
+    std::string key_for(const table_def& t, const std::string& owner) {
+        std::vector<std::string>& earlier = keys_of_name_[t.name];
+        std::string key = t.name;
+        if (!earlier.empty() || taken_.count(key)) {
+            auto tells_apart = [&](const std::map<std::string, std::string>& of, const std::string& mine) {
+                if (mine.empty()) return false;
+                for (const auto& k : earlier)
+                    if (of.at(k) == mine) return false;
+                return true;
+            };
+            if (tells_apart(owner_of_, owner) && !taken_.count(owner + "." + t.name)) key = owner + "." + t.name;
+            else if (tells_apart(tablespace_of_, t.tablespace) && !taken_.count(t.tablespace + "." + t.name))
+                key = t.tablespace + "." + t.name;
+            else
+                for (int n = 2; taken_.count(key = t.name + "." + std::to_string(n)); ++n) {}
+        }
+        taken_.insert(key);
+        owner_of_[key] = owner;
+        tablespace_of_[key] = t.tablespace;
+        earlier.push_back(key);
+        return key;
+    }
+
+private:
+    std::set<std::string> taken_;
+    std::map<std::string, std::string> owner_of_, tablespace_of_;
+    std::map<std::string, std::vector<std::string>> keys_of_name_;
+};
+
+void write_table(byte_sink& out, const std::string& key, const table_def& t, const classic_options& o, manifest& m) {
+    m.begin_table(key, t);
     put_text(out, o, table_line(t));
     put_text(out, o, create_table_line(t, o.version));
     for (const auto& c : t.columns)
@@ -99,9 +136,23 @@ void write_table(byte_sink& out, const dump_def& dump, const table_def& t, const
 void write_one_dump(const dump_def& dump, const classic_options& o, byte_sink& out, manifest& m) {
     uint64_t start = out.position();
     uint64_t length_at = write_header(out, o);
-    out.put("\nCONNECT " + o.user + "\n");  // guess: a CONNECT line before the tables
-    for (const auto& t : dump.tables) write_table(out, dump, t, o, m);
-    for (const auto& t : dump.tables) put_text(out, o, foreign_key_lines(t));
+    // guess: a CONNECT line before the tables; a full export writes one
+    // before each schema's objects, as Oracle does.
+    std::string owner = o.user;
+    out.put("\nCONNECT " + owner + "\n");
+    key_book keys;
+    // A schema written twice: the same sections again, with no CONNECT
+    // line between them unless the schema changes.
+    for (int copy = 0; copy < (o.schema_twice ? 2 : 1); ++copy) {
+        for (const auto& t : dump.tables) {
+            if (t.owner != owner) {
+                owner = t.owner;
+                out.put("CONNECT " + owner + "\n");
+            }
+            write_table(out, keys.key_for(t, owner), t, o, m);
+        }
+        for (const auto& t : dump.tables) put_text(out, o, foreign_key_lines(t));
+    }
     for (const auto& s : dump.statements) {
         out.put(statement_bytes(s));
         m.add_statement(s.expected);
@@ -115,12 +166,6 @@ void write_one_dump(const dump_def& dump, const classic_options& o, byte_sink& o
 }
 
 }  // namespace
-
-std::string classic_table_key(const dump_def& dump, const table_def& t) {
-    int same = 0;
-    for (const auto& other : dump.tables) same += other.name == t.name;
-    return same > 1 ? t.tablespace + "." + t.name : t.name;
-}
 
 void write_classic_dump(const dump_def& dump, const classic_options& options, byte_sink& out, manifest& m) {
     write_one_dump(dump, options, out, m);

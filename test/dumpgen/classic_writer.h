@@ -28,12 +28,9 @@ struct classic_options {
     std::optional<uint16_t> multipart_word;  // overrides the word the kind implies
     std::string user = "SCOTT";
     std::string version_word;  // replaces the version's header word when not empty
+    bool schema_twice = false; // the tables (and their foreign keys) written twice, as one real dump holds them
 };
 
 void write_classic_dump(const dump_def& dump, const classic_options& options, byte_sink& out, manifest& m);
-
-// The names the classic scan shows tables under: the bare name, or
-// TABLESPACE.NAME when two tables share a name.
-std::string classic_table_key(const dump_def& dump, const table_def& t);
 
 }  // namespace dumpgen

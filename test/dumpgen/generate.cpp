@@ -81,6 +81,7 @@ void write_classic(const options& o, preset_request r) {
     c.multipart = multipart_of(o);
     c.multipart_word = o.multipart_word;
     c.version_word = o.version_word;
+    c.schema_twice = o.schema_twice;
     r.classic_major = c.version.major;
     r.clob_charset_known = c.version.major >= 9;
     dump_def d = make_preset(r);

@@ -76,11 +76,14 @@ options parse_options(int argc, char** argv) {
         else if (a == "--no-row-terminator") o.row_terminator = false;
         else if (a == "--constraint-docs") o.constraint_docs = true;
         else if (a == "--keys-first") o.keys_first = true;
+        else if (a == "--schema-twice") o.schema_twice = true;
         else if (a.starts_with("--") && a.find('=') != std::string_view::npos)
             apply(o, a.substr(2, a.find('=') - 2), a.substr(a.find('=') + 1));
         else throw std::invalid_argument("unexpected argument " + std::string(a) + " (see --help)");
     }
     if (!o.help && o.out.empty()) throw std::invalid_argument("--out=FILE is required (see --help)");
+    if (o.schema_twice && o.format != "classic")
+        throw std::invalid_argument("--schema-twice writes classic dumps only");
     return o;
 }
 
@@ -122,6 +125,8 @@ std::string help_text() {
            "  --block-size=N             datapump: block size of the layout (16; big 4096, as a real dump)\n"
            "  --constraint-docs          datapump: keys as CONSTRAINT_T/REF_CONSTRAINT_T documents\n"
            "  --keys-first               datapump: TABLE_T key lists before COL_LIST (as newer exports)\n"
+           "  --schema-twice             classic: every table section (and the foreign keys) written twice,\n"
+           "                             the second copy with no CONNECT line before it\n"
            "  --help                     this text\n\n"
            "character sets: " + known_charset_names() + "\n";
 }

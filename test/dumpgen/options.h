@@ -32,6 +32,7 @@ struct options {
     std::string encrypted = "none";  // none | metadata | data | all
     bool keys_first = false;         // Data Pump: the key lists before COL_LIST in TABLE_T
     bool constraint_docs = false;    // Data Pump: keys also as CONSTRAINT_T / REF_CONSTRAINT_T documents
+    bool schema_twice = false;       // classic: every table section written twice
     bool help = false;
 };
 

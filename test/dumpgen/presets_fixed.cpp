@@ -90,6 +90,37 @@ table_def orders(const std::string& owner, const std::string& tablespace, const 
     return t;
 }
 
+// A value holding lines in the dump's own form, for a table IMPORTANT that
+// only the target holds: a reader that took values for lines would create,
+// replace or drop it.
+const std::string ddl_in_a_value =
+    "see below\nTABLE \"IMPORTANT\"\nCREATE TABLE \"IMPORTANT\" (\"K\" NUMBER)  PCTFREE 10 TABLESPACE \"USERS\"\n"
+    "DROP TABLE \"IMPORTANT\" CASCADE CONSTRAINTS\n";
+
+// ORDERS of one schema in tablespace USERS; its third row's NOTE holds the
+// lines above.
+table_def noted_orders(const std::string& owner, const std::string& item) {
+    table_def t;
+    t.owner = owner;
+    t.tablespace = "USERS";
+    t.name = "ORDERS";
+    t.columns = {not_null(col("ORDER_ID", col_kind::number, 0, 8, 0)), col("ITEM", col_kind::varchar2, 20),
+                 col("NOTE", col_kind::varchar2, 200)};
+    t.rows = 3;
+    t.make_row = fixed_rows({{"1", item, "plain"}, {"2", item, "second"}, {"3", item, ddl_in_a_value}});
+    return t;
+}
+
+table_def regions(const std::string& owner) {
+    table_def t;
+    t.owner = owner;
+    t.name = "REGIONS";
+    t.columns = {not_null(col("REGION_ID", col_kind::number, 0, 4, 0)), col("REGION_NAME", col_kind::varchar2, 25)};
+    t.rows = 2;
+    t.make_row = fixed_rows({{"1", "Europe"}, {"2", "Americas"}});
+    return t;
+}
+
 table_def keyed_emp() {
     table_def t = emp();
     t.columns.push_back(col("NOTE", col_kind::varchar2, 20));
@@ -144,8 +175,10 @@ dump_def statements_preset(const preset_request& r) {
         line_statement("ALTER SESSION SET CURRENT_SCHEMA= \"SCOTT\"", false),
         line_statement("grant select on dept to public", false),
         line_statement("CREATE OR REPLACE SYNONYM \"E\" FOR \"EMP\""),
-        view_statement("CREATE VIEW \"DEPT_SALES\" (\"DEPTNO\",\"DNAME\") AS ",
-                       "SELECT DEPTNO, DNAME\n\n\nFROM DEPT WHERE LOC = 'CHICAGO'"),
+        // Oracle writes a view's query over its own lines, as it was typed.
+        view_statement("CREATE FORCE VIEW \"DEPT_SALES\" (\"DEPTNO\",\"DNAME\") AS ",
+                       "SELECT DEPTNO, DNAME\n\n\nFROM DEPT WHERE LOC = 'CHICAGO'\nUNION\nSELECT DEPTNO, DNAME\n"
+                       "  FROM DEPT WHERE LOC = 'DALLAS'"),
         format92trig_statement({"TRIGGER \"EMP_BI\" BEFORE INSERT ON \"EMP\" FOR EACH ROW\n",
                                 "BEGIN\n  :NEW.EMPNO := NVL(:NEW.EMPNO, 0);\nEND;\n"}),
         format71_statement({"CREATE PROCEDURE \"RAISE_SAL\" (P NUMBER) AS\nBEGIN\n",
@@ -241,6 +274,15 @@ table_def two_column_table(const std::string& name, const std::string& first, co
     t.rows = rows.size();
     t.make_row = fixed_rows(std::move(rows));
     return t;
+}
+
+// A full export of two schemas whose tables ORDERS both lie in tablespace
+// USERS (every user's default tablespace), each schema behind its CONNECT
+// line; row data of both holds lines in the dump's own form.
+dump_def schemas_preset(const preset_request&) {
+    dump_def d;
+    d.tables = {dept(), noted_orders("SCOTT", "first owner's"), noted_orders("HR", "second owner's"), regions("HR")};
+    return d;
 }
 
 dump_def keys_preset(const preset_request& r) {

@@ -15,8 +15,10 @@ namespace {
 using testing::built;
 
 built build(const std::string& preset, const std::string& version, const char* charset = "WE8MSWIN1252",
-            multipart_kind multipart = multipart_kind::single, const char* national = "AL16UTF16") {
+            multipart_kind multipart = multipart_kind::single, const char* national = "AL16UTF16",
+            bool schema_twice = false) {
     classic_options o;
+    o.schema_twice = schema_twice;
     o.version = parse_classic_version(version);
     o.sets = {&find_charset(charset), &find_charset(national)};
     o.multipart = multipart;
@@ -217,8 +219,27 @@ TEST(classic_lines, keys_defaults_and_same_named_tables) {
     EXPECT_NE(s.find("\"EMPNO\" NUMBER(4, 0) NOT NULL ENABLE, \"ENAME\" VARCHAR2(10)"), std::string::npos);
     EXPECT_NE(s.find("ALTER TABLE \"PRODUCT_IMAGES\" MODIFY (\"DEFAULT_VIEW_FLAG\" DEFAULT 'N' )\n"),
               std::string::npos);
-    EXPECT_NE(b.manifest_text.find("table\tUSERS.ORDERS\t"), std::string::npos);
-    EXPECT_NE(b.manifest_text.find("table\tARCHIVE.ORDERS\t"), std::string::npos);
+    // The first ORDERS keeps its name; the second schema's follows its
+    // CONNECT line and is told apart by it.
+    EXPECT_NE(b.manifest_text.find("table\tORDERS\towner=SCOTT\t"), std::string::npos);
+    EXPECT_NE(b.manifest_text.find("table\tHR.ORDERS\towner=HR\t"), std::string::npos);
+    EXPECT_LT(s.find("\nCONNECT HR\n"), s.find("TABLESPACE \"ARCHIVE\""));
+}
+
+TEST(classic_keys, two_schemas_in_one_tablespace_and_a_schema_written_twice) {
+    built b = build("schemas", "11");
+    const std::string& s = b.bytes;
+    // Both ORDERS lie in USERS; each schema's objects follow its CONNECT line.
+    EXPECT_LT(s.find("\nCONNECT SCOTT\n"), s.find("\nCONNECT HR\n"));
+    EXPECT_EQ(s.find("TABLESPACE \"ARCHIVE\""), std::string::npos);
+    for (const char* key : {"DEPT\towner=SCOTT", "ORDERS\towner=SCOTT", "HR.ORDERS\towner=HR", "REGIONS\towner=HR"})
+        EXPECT_NE(b.manifest_text.find(std::string("table\t") + key + "\t"), std::string::npos) << key;
+    EXPECT_NE(s.find("NOTE"), std::string::npos);
+
+    built twice = build("sample", "11", "WE8MSWIN1252", multipart_kind::single, "AL16UTF16", true);
+    EXPECT_EQ(twice.bytes.find("\nCONNECT SCOTT\n"), twice.bytes.rfind("\nCONNECT "));
+    for (const char* key : {"DEPT", "EMP", "BONUS", "SALGRADE", "DEPT.2", "EMP.2", "BONUS.2", "SALGRADE.2"})
+        EXPECT_NE(twice.manifest_text.find(std::string("table\t") + key + "\towner=SCOTT"), std::string::npos) << key;
 }
 
 TEST(classic_statements, every_form_and_its_collected_text) {
@@ -229,9 +250,12 @@ TEST(classic_statements, every_form_and_its_collected_text) {
               std::string::npos);
     EXPECT_NE(s.find("BEGIN\n  NULL;\nEND;\nALTER TRIGGER \"EMP_AU\" ENABLE\n"), std::string::npos);
     EXPECT_NE(b.manifest_text.find("statement\tGRANT SELECT ON \"EMP\" TO \"PUBLIC\"\\n/\n"), std::string::npos);
-    EXPECT_NE(b.manifest_text.find("statement\tCREATE VIEW \"DEPT_SALES\" (\"DEPTNO\",\"DNAME\") AS \\nSELECT DEPTNO, "
-                                   "DNAME\\nFROM DEPT WHERE LOC = 'CHICAGO'\\n/\n"),
+    EXPECT_NE(b.manifest_text.find("statement\tCREATE FORCE VIEW \"DEPT_SALES\" (\"DEPTNO\",\"DNAME\") AS \\nSELECT "
+                                   "DEPTNO, DNAME\\nFROM DEPT WHERE LOC = 'CHICAGO'\\nUNION\\nSELECT DEPTNO, DNAME\\n"
+                                   "  FROM DEPT WHERE LOC = 'DALLAS'\\n/\n"),
               std::string::npos);
+    // Oracle's form of a view: the line, the query's chunks, a zero length.
+    EXPECT_NE(s.find("'DALLAS'" + std::string(2, '\0') + "\n"), std::string::npos);
     EXPECT_NE(b.manifest_text.find("statement\tCREATE PROCEDURE"), std::string::npos);
     EXPECT_EQ(b.manifest_text.find("ALTER SESSION"), std::string::npos);
     EXPECT_EQ(b.manifest_text.find("ALTER TRIGGER"), std::string::npos);
