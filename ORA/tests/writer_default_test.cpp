@@ -1,5 +1,7 @@
-// NOT NULL on the embedded engine: a NULL that lifts a NOT NULL constraint
-// is named once.
+// Defaults and NOT NULL on the embedded engine: an expression default the
+// target computes (SYSDATE, USER, EMPTY_CLOB()) is created as one, a default
+// the target column cannot take is named, and a NULL that lifts a NOT NULL
+// constraint is named once.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -39,6 +41,51 @@ class writer_defaults_engine_test : public WriterEngineTest {
     return out;
   }
 };
+
+std::unique_ptr<t_ftd> with_expression(std::unique_ptr<t_ftd> column, const char16_t* expression) {
+  column->default_value = ole_variant(std::u16string(expression));
+  column->default_is_expression = true;
+  return column;
+}
+
+// SYSDATE and EMPTY_BLOB() defaults were dropped without a word (a DATE
+// default had to read as a date, a LOB column took no default at all).
+TEST_F(writer_defaults_engine_test, expression_defaults_are_created_and_the_rest_named) {
+  error_handler handler{ora_error_texts_count, ora_error_texts};
+  recording_front_end front;
+  udb_schema schema(0);
+  schema.push_back(column(u"ID", VT_I4, 0, true));
+  schema.push_back(with_expression(column(u"D", VT_DATE), u"sysdate"));
+  schema.push_back(with_expression(column(u"U", VT_BSTR, 30), u"USER"));
+  schema.push_back(with_expression(column(u"C", VT_BSTR, 0), u"EMPTY_CLOB( )"));
+  schema.push_back(with_expression(column(u"B", VT_BLOB, 0, false, {}, ole_variant(), u"BLOB"), u"EMPTY_BLOB()"));
+  schema.push_back(column(u"N", VT_I8, 0, false, {}, ole_variant(u"7"), u"NUMBER(10)"));
+  // What the target cannot take: a text default on a LONG and on a CLOB, an
+  // expression it does not know, and one that does not fit the column.
+  schema.push_back(column(u"L", VT_BSTR, 0, false, long_traits(), ole_variant(u"x")));
+  schema.push_back(column(u"T", VT_BSTR, 0, false, {}, ole_variant(u"it's")));
+  schema.push_back(with_expression(column(u"G", VT_BSTR, 36), u"SYS_GUID()"));
+  schema.push_back(with_expression(column(u"E", VT_BSTR, 0), u"EMPTY_BLOB()"));
+  auto table = db().create_table(u"DF", schema, udb_indexes());
+  ASSERT_EQ(front.reports.size(), 4u);
+  const char* named[][2] = {{"'x'", "\"L\""}, {"'it''s'", "\"T\""}, {"SYS_GUID()", "\"G\""},
+                            {"EMPTY_BLOB()", "\"E\""}};
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_NE(front.reports[i].find(std::string("Table \"DF\": the default ") + named[i][0] + " of column " +
+                                    named[i][1] + " is left out"),
+              std::string::npos)
+        << front.reports[i];
+  }
+  table->append_record(*record({{u"ID", ole_variant(1)}}));
+  table.reset();
+  EXPECT_EQ(rows_of("SELECT column_name, data_default FROM _tessaly_columns WHERE table_name = 'DF' "
+                    "ORDER BY column_id"),
+            (std::vector<std::string>{"ID|~", "D|SYSDATE", "U|USER", "C|EMPTY_CLOB()", "B|EMPTY_BLOB()", "N|7",
+                                      "L|~", "T|~", "G|~", "E|~"}));
+  // The row that named only its key took them: the user, empty LOBs, 7.
+  EXPECT_EQ(rows_of("SELECT D IS NOT NULL, U, C, quote(B), N, L, T, G, E FROM DF"),
+            (std::vector<std::string>{"1|SCOTT||X''|7|~|~|~|~"}));
+}
 
 // A NULL for a NOT NULL column lifted the constraint so that the row is
 // stored, and said nothing: the target no longer holds what the dump did.
