@@ -231,7 +231,7 @@ void ora_table::reset_not_null_flag(int column) {
   schema[column]->b_not_null = false;
   // The row arrives, but the table no longer holds what the dump declared:
   // said once, as later NULLs go straight through.
-  ora_report_loss("Table \"" + tk_ucs2_to_utf8(name) + "\": column \"" + tk_ucs2_to_utf8(schema[column]->name) +
+  ora_report_loss("Column \"" + tk_ucs2_to_utf8(schema[column]->name) +
                       "\" is NOT NULL in the dump, but a row holds NULL in it; the column is made nullable "
                       "on the target so that the row is stored",
                   name);

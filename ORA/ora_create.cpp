@@ -109,7 +109,7 @@ void ora_schema_initializer::report_dropped_default(const t_ftd& column) const {
   if (text.empty()) return;
   const std::string shown = column.default_is_expression ? tk_ucs2_to_utf8(text)
                                                          : tk_ucs2_to_utf8(to_oracle_str(text, VT_BSTR));
-  ora_report_loss("Table \"" + tk_ucs2_to_utf8(table) + "\": the default " + shown + " of column \"" +
+  ora_report_loss("The default " + shown + " of column \"" +
                       tk_ucs2_to_utf8(column.name) + "\" is left out: the target column cannot take it",
                   table);
 }

@@ -71,7 +71,8 @@ TEST_F(writer_defaults_engine_test, expression_defaults_are_created_and_the_rest
   const char* named[][2] = {{"'x'", "\"L\""}, {"'it''s'", "\"T\""}, {"SYS_GUID()", "\"G\""},
                             {"EMPTY_BLOB()", "\"E\""}};
   for (std::size_t i = 0; i < 4; ++i) {
-    EXPECT_NE(front.reports[i].find(std::string("Table \"DF\": the default ") + named[i][0] + " of column " +
+    EXPECT_EQ(front.reports[i].rfind("DF: ", 0), 0u) << front.reports[i];
+    EXPECT_NE(front.reports[i].find(std::string("The default ") + named[i][0] + " of column " +
                                     named[i][1] + " is left out"),
               std::string::npos)
         << front.reports[i];
@@ -103,7 +104,8 @@ TEST_F(writer_defaults_engine_test, null_that_lifts_not_null_is_named_once) {
     table->append_record(
         *record({{u"ID", ole_variant(id)}, {u"V", ole_variant::make_null()}, {u"W", ole_variant(u"w")}}));
   ASSERT_EQ(front.reports.size(), 1u);
-  EXPECT_NE(front.reports[0].find("Table \"NN\": column \"V\" is NOT NULL in the dump, but a row holds NULL in it"),
+  EXPECT_EQ(front.reports[0].rfind("NN: ", 0), 0u) << front.reports[0];
+  EXPECT_NE(front.reports[0].find("Column \"V\" is NOT NULL in the dump, but a row holds NULL in it"),
             std::string::npos)
       << front.reports[0];
   table.reset();
