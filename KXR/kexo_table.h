@@ -108,6 +108,10 @@ class kexo_table : public udb_recordset {
   bool parse_alters(const std::vector<alter_section>& sections);
   void parse_add_constraint(std::int64_t limit, udb_relationships& foreign_keys);
   void parse_default_clause(std::int64_t limit);
+  // The column's default from the text after DEFAULT, inline or in an
+  // ALTER TABLE section: a quoted literal gives its value, a number itself,
+  // NULL none, anything else is kept as an expression.
+  void set_default(t_ftd& column, std::string_view text) const;
   std::string get_index_fields(std::int64_t limit);
   void get_field_list(std::int64_t limit, std::vector<std::u16string>& out);
   // Data Pump set-up and segment change (filled by the Data Pump reader).

@@ -23,17 +23,33 @@ namespace {
 // Longer DDL or INSERT lines than this are corrupt data: never allocated.
 constexpr std::int64_t max_line_bytes = 16 << 20;
 
-// Splits at `separator` outside double quotes and outside parentheses (by
-// depth, so nested parentheses stay in one piece).
+// Whether a character stands outside "names" and 'literals': a default
+// such as 'a, b' or ')(' is not taken for the definition's structure.
+class quote_tracker {
+ public:
+  // Takes the next character; true when it lies outside both.
+  bool outside(char c) {
+    if (c == '\'' && !in_name_) in_literal_ = !in_literal_;
+    else if (c == '"' && !in_literal_) in_name_ = !in_name_;
+    return !in_name_ && !in_literal_ && c != '\'' && c != '"';
+  }
+
+ private:
+  bool in_name_ = false;
+  bool in_literal_ = false;
+};
+
+// Splits at `separator` outside quotes and outside parentheses (by depth,
+// so nested parentheses stay in one piece).
 std::vector<std::string> split_outside(std::string_view text, char separator) {
   std::vector<std::string> pieces(1);
   int depth = 0;
-  bool quoted = false;
+  quote_tracker quotes;
   for (char c : text) {
-    if (c == '"') quoted = !quoted;
-    if (!quoted && c == '(') ++depth;
-    if (!quoted && c == ')' && depth > 0) --depth;
-    if (c == separator && !quoted && depth == 0) {
+    const bool outside = quotes.outside(c);
+    if (outside && c == '(') ++depth;
+    if (outside && c == ')' && depth > 0) --depth;
+    if (c == separator && outside && depth == 0) {
       pieces.emplace_back();
       continue;
     }
@@ -47,9 +63,40 @@ std::optional<std::string_view> parenthesised(std::string_view text) {
   std::size_t open = text.find('(');
   if (open == std::string_view::npos) return std::nullopt;
   int depth = 0;
+  quote_tracker quotes;
   for (std::size_t i = open; i < text.size(); ++i) {
+    if (!quotes.outside(text[i])) continue;
     if (text[i] == '(') ++depth;
     if (text[i] == ')' && --depth == 0) return text.substr(open + 1, i - open - 1);
+  }
+  return std::nullopt;
+}
+
+bool equals_nocase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+// Words that end a default written in the column's definition.
+bool ends_default(std::string_view word) {
+  for (std::string_view w : {"NOT", "NULL", "ENABLE", "DISABLE", "CONSTRAINT", "PRIMARY", "UNIQUE", "CHECK",
+                             "REFERENCES"})
+    if (equals_nocase(word, w)) return true;
+  return false;
+}
+
+// The text of `"C" type DEFAULT value [NOT NULL ENABLE]` after DEFAULT,
+// its words joined by one blank; none without a DEFAULT word.
+std::optional<std::string> inline_default(const std::vector<std::string>& words, std::size_t first) {
+  for (std::size_t i = first; i < words.size(); ++i) {
+    if (!equals_nocase(words[i], "DEFAULT")) continue;
+    std::string value;
+    for (std::size_t k = i + 1; k < words.size(); ++k) {
+      if (words[k].empty()) continue;  // runs of blanks
+      if (!value.empty() && ends_default(words[k])) break;
+      if (!value.empty()) value += ' ';
+      value += words[k];
+    }
+    return value;
   }
   return std::nullopt;
 }
@@ -342,6 +389,11 @@ bool kexo_table::add_field(std::string_view raw_piece) {
   if (m_store_native_type && type.national) spec.native_type = national_type_text(type);
   if (type.oratype == ORA_UNKNOWN_WORD) m_unknown_types[column_name] = type_text;
   auto column = kexo_build_column(spec);
+  if (auto text = inline_default(words, 1 + type_words)) {
+    // Named when it is not valid text; the piece's offset stands for the default's.
+    ddl_text(*text, name_at, "default");
+    set_default(*column, *text);
+  }
   // Names that differ only in case are two columns in Oracle (ID and Id)
   // and keep their names; a name given twice (Oracle never writes one) is
   // made unique, so the values of both arrive.

@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cctype>
 
 #include "KXR/kexo_file.h"
 #include "KXR/kexo_msg.h"
@@ -150,6 +151,18 @@ bool kexo_table::parse_alters(const std::vector<alter_section>& sections) {
 
 namespace {
 
+// One quoted SQL literal, 'it''s', and not an expression that merely starts
+// and ends with a quote ('a' || 'b').
+bool is_one_literal(std::string_view text) {
+  if (text.size() < 2 || text.front() != '\'' || text.back() != '\'') return false;
+  for (std::size_t i = 1; i + 1 < text.size(); ++i) {
+    if (text[i] != '\'') continue;
+    if (i + 2 >= text.size() || text[i + 1] != '\'') return false;
+    ++i;
+  }
+  return true;
+}
+
 // The value of a quoted SQL literal: enclosing quotes removed, each doubled
 // quote made single.
 std::string unquoted_literal(std::string_view literal) {
@@ -161,7 +174,47 @@ std::string unquoted_literal(std::string_view literal) {
   return value;
 }
 
+// A plain decimal number: [sign] digits [. digits] [E [sign] digits].
+bool is_number_literal(std::string_view text) {
+  std::size_t i = 0;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+  std::size_t digits = 0;
+  while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, ++digits;
+  if (i < text.size() && text[i] == '.') ++i;
+  while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, ++digits;
+  if (digits == 0) return false;
+  if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
+    ++i;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+    const std::size_t exponent_start = i;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
+    if (i == exponent_start) return false;
+  }
+  return i == text.size();
+}
+
 }  // namespace
+
+void kexo_table::set_default(t_ftd& column, std::string_view text) const {
+  std::string value = smart_trim_tail(trim_blanks(text));
+  column.default_is_expression = false;
+  // DEFAULT NULL is no default at all.
+  if (value.empty() || strcasecmp(value.c_str(), "NULL") == 0) {
+    column.default_value = ole_variant();
+    return;
+  }
+  if (is_one_literal(value)) {
+    // The literal's value: the writer doubles its quotes again, so 'it''s'
+    // arrives as 'it''s'.
+    value = unquoted_literal(value);
+  } else if (!is_number_literal(value)) {
+    // SYSDATE, USER, EMPTY_BLOB() ...: what the database computes, kept as
+    // written for the writer to judge.
+    column.default_is_expression = true;
+  }
+  column.default_value = ole_variant(dump_text(value));
+  tk_trace(2, "Got def.value: '{}' for field {}", value, port::utf16_to_utf8(column.name));
+}
 
 void kexo_table::parse_default_clause(std::int64_t limit) {
   std::uint8_t head[3];
@@ -209,18 +262,10 @@ void kexo_table::parse_default_clause(std::int64_t limit) {
   if (text.substr(0, keyword.size()) != keyword) return unreadable();
   text = text.substr(keyword.size());
   if (std::size_t close = text.rfind(')'); close != std::string_view::npos) text = text.substr(0, close);
-  std::string value = smart_trim_tail(trim_blanks(text));
   const std::size_t value_in_text = std::min(text.size(), text.find_first_not_of(" \t"));
-  ddl_text(value, at + (text.data() - bytes.data()) + static_cast<std::int64_t>(value_in_text),
+  ddl_text(text.substr(value_in_text), at + (text.data() - bytes.data()) + static_cast<std::int64_t>(value_in_text),
            "default");  // named when it is not valid text
-  if (strcasecmp(value.c_str(), "SYSDATE") == 0 || strcasecmp(value.c_str(), "NULL") == 0) return;
-  // A quoted literal holds its value with each quote doubled: the value
-  // is kept, and the writer doubles its quotes again in the literal it
-  // writes, so 'it''s' arrives as 'it''s'.
-  if (value.size() >= 2 && value.front() == '\'' && value.back() == '\'') value = unquoted_literal(value);
-  // The column's name was named already where the definition gives it.
-  const std::u16string column_wide = dump_text(column);
-  int index = schema.get_field_idx(column_wide);
+  int index = schema.get_field_idx(dump_text(column));
   if (index < 0) {
     // A column left out of the table was named already.
     if (m_left_out.get_field_idx(dump_text(column)) >= 0) return;
@@ -230,8 +275,7 @@ void kexo_table::parse_default_clause(std::int64_t limit) {
                                  tk_level::recoverable);
     return;
   }
-  schema[index]->default_value = ole_variant(dump_text(value));
-  tk_trace(2, "Got def.value: '{}' for field #{}", value, index);
+  set_default(*schema[index], text);
 }
 
 void kexo_table::parse_add_constraint(std::int64_t limit, udb_relationships& foreign_keys) {

@@ -7,6 +7,7 @@
 #include "ORA/ora_colkind.h"
 #include "ORA/ora_db.h"
 #include "ORA/ora_literal.h"
+#include "ORA/ora_report.h"
 #include "ORA/ora_tab.h"
 #include "ORA/ora_util.h"
 #include "ORA/ora_value.h"
@@ -260,6 +261,12 @@ void ora_table::reset_not_null_flag(int column) {
   stmt.prepare(sql);
   stmt.execute(1, OCI_COMMIT_ON_SUCCESS);
   schema[column]->b_not_null = false;
+  // The row arrives, but the table no longer holds what the dump declared:
+  // said once, as later NULLs go straight through.
+  ora_report_loss("Column \"" + tk_ucs2_to_utf8(schema[column]->name) +
+                      "\" is NOT NULL in the dump, but a row holds NULL in it; the column is made nullable "
+                      "on the target so that the row is stored",
+                  name);
 }
 
 void ora_table::update(const udb_record& record) {

@@ -6,8 +6,10 @@
 
 #include "ORA/ora_db.h"
 #include "ORA/ora_excep.h"
+#include "ORA/ora_report.h"
 #include "ORA/ora_util.h"
 #include "TK/tk_log.h"
+#include "TK/tk_utils.h"
 #include "port/oci/oci_loader.h"
 
 namespace {
@@ -129,12 +131,26 @@ std::u16string ora_schema_initializer::column_clause(const t_ftd& column) const 
   std::u16string clause = ora_quoted(column.name) + u" ";
   clause += type_text_of(column);
   const std::u16string default_literal = make_ora_def_val(&column);
-  if (!default_literal.empty() && is_default_allowed(column))
+  // An expression default was checked for the column's type already:
+  // EMPTY_CLOB() on a CLOB is Oracle's own.
+  if (!default_literal.empty() && (is_default_allowed(column) || column.default_is_expression))
     clause += u" DEFAULT " + default_literal;
+  else
+    report_dropped_default(column);
   // LOB and LONG columns keep it too: their values go in as empty LOBs, and
   // a NULL one lifts the constraint as in any other column.
   if (column.b_not_null) clause += u" NOT NULL";
   return clause;
+}
+
+void ora_schema_initializer::report_dropped_default(const t_ftd& column) const {
+  const std::u16string text = column.default_value.to_wstring();
+  if (text.empty()) return;
+  const std::string shown = column.default_is_expression ? tk_ucs2_to_utf8(text)
+                                                         : tk_ucs2_to_utf8(to_oracle_str(text, VT_BSTR));
+  ora_report_loss("The default " + shown + " of column \"" +
+                      tk_ucs2_to_utf8(column.name) + "\" is left out: the target column cannot take it",
+                  table);
 }
 
 void ora_schema_initializer::build_schema(ora_database& database) {

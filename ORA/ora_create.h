@@ -31,6 +31,8 @@ class ora_schema_initializer {
   static bool is_default_allowed(const t_ftd& column);
   // `"C" type[ DEFAULT lit][ NOT NULL]`.
   std::u16string column_clause(const t_ftd& column) const;
+  // Names a default the column has but its clause cannot carry.
+  void report_dropped_default(const t_ftd& column) const;
 
   std::u16string table;
   udb_schema columns{0};

@@ -2,6 +2,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "ORA/ora_colkind.h"
 #include "ORA/ora_literal.h"
 #include "ORA/ora_util.h"
 #include "TK/ole_date.h"
@@ -24,10 +25,11 @@ bool is_integer_type(VARTYPE type) {
   }
 }
 
-// The text when it reads back unchanged as a 32-bit integer.
+// The text when it reads back unchanged as an integer of the column's width.
+template <typename Integer>
 std::u16string integer_default(const std::u16string& text) {
   const std::string narrow = tk_ucs2_to_utf8(text);
-  int value = 0;
+  Integer value = 0;
   auto [end, ec] = std::from_chars(narrow.data(), narrow.data() + narrow.size(), value);
   if (ec != std::errc() || end != narrow.data() + narrow.size()) return {};
   return std::to_string(value) == narrow ? text : std::u16string();
@@ -60,6 +62,40 @@ std::u16string date_default(const std::u16string& text) {
   return canonical.empty() ? std::u16string() : to_oracle_str(canonical, VT_DATE);
 }
 
+// The column's type as the target is made with it, for the kinds of
+// default it can take.
+ora_column_kind kind_of_column(const t_ftd& column) {
+  if (!column.native_type.empty()) return ora_kind_of(column.native_type);
+  if (column.vartype != VT_BSTR && column.vartype != VT_BLOB) return ora_column_kind::plain;
+  return ora_kind_of(get_ora_native_type(column, false));
+}
+
+bool is_long_column(const t_ftd& column) {
+  if (column.native_type.empty()) return column.vartype == VT_BSTR && get_ora_native_type(column, false) == u"LONG";
+  return column.native_type == u"LONG";
+}
+
+// An expression default the target computes as Oracle does (the embedded
+// engine knows these): in one spelling, and only on a column it fits. Any
+// other expression gives nothing, so no text from the dump reaches the
+// statement unchecked.
+std::u16string expression_default(const t_ftd& column, const std::u16string& text) {
+  std::u16string word;
+  for (char16_t c : text) {
+    if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r') continue;
+    word += c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
+  }
+  const ora_column_kind kind = kind_of_column(column);
+  if (word == u"SYSDATE" || word == u"SYSTIMESTAMP" || word == u"CURRENT_DATE")
+    return column.vartype == VT_DATE ? word : std::u16string();
+  if (word == u"USER")
+    return column.vartype == VT_BSTR && kind != ora_column_kind::clob && !is_long_column(column) ? word
+                                                                                                  : std::u16string();
+  if (word == u"EMPTY_CLOB()") return kind == ora_column_kind::clob ? word : std::u16string();
+  if (word == u"EMPTY_BLOB()") return kind == ora_column_kind::blob ? word : std::u16string();
+  return {};
+}
+
 std::u16string text_default(const std::u16string& text, int size) {
   const auto limit = static_cast<size_t>(size < 0 ? 0 : size);
   return to_oracle_str(text.size() > limit ? text.substr(0, limit) : text, VT_BSTR);
@@ -74,8 +110,11 @@ std::u16string make_ora_def_val(const t_ftd* column) {
     tk_trace(1, "Got empty def value");
     return {};
   }
+  if (column->default_is_expression) return expression_default(*column, text);
   const VARTYPE type = column->vartype;
-  if (is_integer_type(type)) return integer_default(text);
+  if (is_integer_type(type)) return integer_default<int>(text);
+  if (type == VT_I8) return integer_default<long long>(text);
+  if (type == VT_UI8) return integer_default<unsigned long long>(text);
   if (type == VT_R4 || type == VT_R8 || type == VT_CY || type == VT_DECIMAL)
     return floating_default(text);
   if (type == VT_DATE) return date_default(text);

@@ -52,6 +52,9 @@ class t_ftd {
   bool auto_increment = false;
   bool b_not_null = false;
   ole_variant default_value;  // VT_EMPTY when there is none
+  // The default is an expression the database computes (SYSDATE, USER,
+  // EMPTY_BLOB()), kept as the source wrote it, not a value.
+  bool default_is_expression = false;
   // VT_DECIMAL: the declared digits and the digits after the point. Oracle
   // allows a scale above the precision (NUMBER(3,5)) and a negative one.
   int precision = 0;

@@ -13,6 +13,7 @@
 #include "KXR/kexo_table.h"
 #include "TK/tk_errh.h"
 #include "port/ole/oracle_number.h"
+#include "port/sys/codepage.h"
 #include "classic_fixture.h"
 
 using namespace classic_fixture;
@@ -280,11 +281,78 @@ TEST(classic_table, defaults_from_modify_default_clauses) {
                   file);
   ASSERT_TRUE(t);
   EXPECT_EQ(t->schema[0]->default_value.to_wstring(), u"abc");
-  EXPECT_TRUE(t->schema[1]->default_value.is_empty());
+  // An expression is kept for the writer, as written.
+  EXPECT_EQ(t->schema[1]->default_value.to_wstring(), u"sysdate");
+  EXPECT_TRUE(t->schema[1]->default_is_expression);
   // The value of the literal: the writer doubles its quote again.
   EXPECT_EQ(t->schema[2]->default_value.to_wstring(), u"it's");
+  EXPECT_FALSE(t->schema[2]->default_is_expression);
   EXPECT_TRUE(t->schema[3]->default_value.is_empty());
   EXPECT_EQ(t->schema[4]->default_value.to_wstring(), u"42");
+  EXPECT_FALSE(t->schema[4]->default_is_expression);
+}
+
+// Oracle writes most defaults in the CREATE TABLE line, its text as given
+// (trailing blanks kept) before NOT NULL ENABLE. They were passed over, and
+// the created table had no default.
+TEST(classic_table, defaults_in_the_create_table_line_arrive) {
+  kexo_reader reader;
+  struct default_case {
+    const char* name;
+    const char16_t* value;  // nullptr: no default
+    bool expression;
+    bool not_null;
+  };
+  const default_case cases[] = {
+      {"C", u"N", false, true},
+      {"D", u"SYSDATE", true, false},
+      {"Q", u"it's, (x)", false, false},
+      {"U", u"USER", true, false},
+      {"E", u"0", false, true},
+      {"Z", nullptr, false, false},
+      {"X", u"'a' || 'b'", true, false},
+      {"F", u"-1.5E3", false, false},
+      {"W", u"cr\u00e8me d'\u00e9t\u00e9", false, false},
+      {"B", u"EMPTY_BLOB()", true, true},
+  };
+  std::unique_ptr<kexo_file> file;
+  auto [t, reports, said] = open_reporting([&] {
+    return open_t(table_dump("\"C\" CHAR(1) DEFAULT 'N'  NOT NULL ENABLE, \"D\" DATE DEFAULT SYSDATE , "
+                             "\"Q\" VARCHAR2(20) DEFAULT 'it''s, (x)'  , \"U\" VARCHAR2(30) DEFAULT USER, "
+                             "\"E\" NUMBER(10) DEFAULT 0 NOT NULL ENABLE, \"Z\" NUMBER DEFAULT NULL, "
+                             "\"X\" VARCHAR2(9) DEFAULT 'a' || 'b', \"F\" NUMBER DEFAULT -1.5E3, "
+                             "\"W\" VARCHAR2(20) DEFAULT 'cr\xE8me d''\xE9t\xE9', "
+                             "\"B\" BLOB DEFAULT EMPTY_BLOB() NOT NULL ENABLE"),
+                  file);
+  });
+  ASSERT_TRUE(t);
+  EXPECT_EQ(reports, 0) << said;
+  ASSERT_EQ(t->schema.size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const default_case& c = cases[i];
+    const t_ftd& f = *t->schema[i];
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(port::utf16_to_utf8(f.name), c.name);
+    if (c.value) {
+      EXPECT_EQ(f.default_value.to_wstring(), c.value);
+    } else {
+      EXPECT_TRUE(f.default_value.is_empty());
+    }
+    EXPECT_EQ(f.default_is_expression, c.expression);
+    EXPECT_EQ(f.b_not_null, c.not_null);
+  }
+}
+
+// A MODIFY DEFAULT record after an inline default is the later word.
+TEST(classic_table, default_record_overrides_the_inline_default) {
+  kexo_reader reader;
+  const std::string text = "ALTER TABLE \"T\" MODIFY (\"A\" DEFAULT 'new' )";
+  std::unique_ptr<kexo_file> file;
+  auto t = open_t(table_dump("\"A\" VARCHAR2(5) DEFAULT SYSDATE", default_clause(text, static_cast<std::uint16_t>(text.size()))),
+                  file);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->schema[0]->default_value.to_wstring(), u"new");
+  EXPECT_FALSE(t->schema[0]->default_is_expression);
 }
 
 // Oracle's record: the length counts the statement alone (no NUL), a line

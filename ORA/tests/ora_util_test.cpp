@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "TK/tk_excep.h"
+#include "TK/tk_utils.h"
 #include "UDB/udb_db.h"
 
 namespace {
@@ -227,8 +228,12 @@ TEST(ora_default, by_column_type) {
       {VT_I4, 0, ole_variant(u" 42"), u""},
       {VT_I4, 0, ole_variant(u"4a"), u""},
       {VT_I4, 0, ole_variant(u"99999999999"), u""},
-      {VT_I8, 0, ole_variant(u"5"), u""},
-      {VT_UI8, 0, ole_variant(u"5"), u""},
+      // NUMBER(10) to NUMBER(20) columns: their defaults were dropped.
+      {VT_I8, 0, ole_variant(u"5"), u"5"},
+      {VT_I8, 0, ole_variant(u"-99999999999"), u"-99999999999"},
+      {VT_I8, 0, ole_variant(u"5.5"), u""},
+      {VT_UI8, 0, ole_variant(u"5"), u"5"},
+      {VT_UI8, 0, ole_variant(u"-5"), u""},
       {VT_R8, 0, ole_variant(u"1e200"), u"0"},
       {VT_R8, 0, ole_variant(u"-1e200"), u"0"},
       {VT_R8, 0, ole_variant(u"1e999"), u"0"},
@@ -252,6 +257,39 @@ TEST(ora_default, by_column_type) {
   for (auto& c : cases) {
     const t_ftd col = column(c.vartype, c.size, {}, c.def);
     EXPECT_EQ(make_ora_def_val(&col), c.literal) << c.def.to_string() << " type " << c.vartype;
+  }
+}
+
+// An expression default is written only in one known spelling and only on a
+// column it fits: no text of the dump reaches the statement unchecked.
+TEST(ora_default, expressions_by_column_type) {
+  struct Case {
+    int vartype, size;
+    const char16_t* expression;
+    const char16_t* literal;
+    traits t = {};
+  } cases[] = {
+      {VT_DATE, 0, u"sysdate", u"SYSDATE"},
+      {VT_DATE, 0, u"SYSTIMESTAMP ", u"SYSTIMESTAMP"},
+      {VT_DATE, 0, u"CURRENT_DATE", u"CURRENT_DATE"},
+      {VT_BSTR, 30, u"SYSDATE", u""},
+      {VT_BSTR, 30, u"user", u"USER"},
+      {VT_DATE, 0, u"USER", u""},
+      {VT_BSTR, 0, u"USER", u""},
+      {VT_BSTR, 0, u"EMPTY_CLOB()", u"EMPTY_CLOB()"},
+      {VT_BSTR, 0, u"empty_clob( )", u"EMPTY_CLOB()"},
+      {VT_BSTR, 0, u"EMPTY_CLOB()", u"", {0, 0, false, true}},  // a LONG
+      {VT_BSTR, 30, u"EMPTY_CLOB()", u""},
+      {VT_BLOB, 0, u"EMPTY_BLOB()", u"EMPTY_BLOB()"},
+      {VT_BLOB, 16, u"EMPTY_BLOB()", u""},
+      {VT_BSTR, 36, u"SYS_GUID()", u""},
+      {VT_DATE, 0, u"SYSDATE + 1", u""},
+      {VT_DATE, 0, u"SYSDATE) , \"X\" CLOB", u""},
+  };
+  for (auto& c : cases) {
+    t_ftd col = column(c.vartype, c.size, c.t, ole_variant(std::u16string(c.expression)));
+    col.default_is_expression = true;
+    EXPECT_EQ(make_ora_def_val(&col), c.literal) << tk_ucs2_to_utf8(c.expression) << " type " << c.vartype;
   }
 }
 

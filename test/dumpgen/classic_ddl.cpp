@@ -8,6 +8,8 @@ namespace {
 
 std::string column_text(const column_def& c) {
     std::string s = quoted(c.name) + " " + ddl_type_text(c);
+    // Oracle writes the default's text as it was given, trailing blanks kept.
+    if (c.default_text && c.inline_default) s += " DEFAULT " + *c.default_text;
     if (c.not_null) s += " NOT NULL ENABLE";
     return s;
 }

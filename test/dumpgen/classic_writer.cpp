@@ -126,7 +126,7 @@ void write_table(byte_sink& out, const std::string& key, const table_def& t, con
     put_text(out, o, table_line(t));
     put_text(out, o, create_table_line(t, o.version));
     for (const auto& c : t.columns)
-        if (c.default_text) out.put(modify_default_clause(t, c, ddl_charset(o.sets)));
+        if (c.default_text && !c.inline_default) out.put(modify_default_clause(t, c, ddl_charset(o.sets)));
     write_rows(out, t, o, m);
     put_text(out, o, primary_key_lines(t));
     put_text(out, o, unique_key_lines(t));

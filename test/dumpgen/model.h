@@ -32,6 +32,9 @@ struct column_def {
     bool char_semantics = false;  // VARCHAR2(n CHAR)
     bool not_null = false;
     std::optional<std::string> default_text;  // the SQL text of the default, e.g. 'abc'
+    // The default stands in the CREATE TABLE line ("C" CHAR(1) DEFAULT 'N' NOT NULL ENABLE), not in a
+    // MODIFY DEFAULT record of its own.
+    bool inline_default = false;
 };
 
 struct key_def {

@@ -125,8 +125,10 @@ table_def keyed_emp() {
     table_def t = emp();
     t.columns.push_back(col("NOTE", col_kind::varchar2, 20));
     for (auto& c : t.columns) {
-        if (c.name == "JOB") c.default_text = "'CLERK'";
-        if (c.name == "HIREDATE") c.default_text = "SYSDATE";
+        // JOB and HIREDATE in the CREATE TABLE line, as exp writes most
+        // defaults; the others in MODIFY DEFAULT records.
+        if (c.name == "JOB") c.default_text = "'CLERK' ", c.inline_default = true;
+        if (c.name == "HIREDATE") c.default_text = "SYSDATE", c.inline_default = true;
         if (c.name == "COMM") c.default_text = "0";
         if (c.name == "NOTE") c.default_text = "'it''s'";
     }
@@ -253,6 +255,7 @@ table_def cafe() {
     t.name = "CAFÉ";
     t.columns = {not_null(col("NOMBRE", col_kind::varchar2, 20)), col("PREÇO", col_kind::number, 0, 6, 2)};
     t.columns[0].default_text = "'crème brûlée'";
+    t.columns[0].inline_default = true;
     t.primary_key = key_def{"PK_CAFÉ", {"NOMBRE"}};
     t.rows = 2;
     t.make_row = fixed_rows({{"crème", "2.5"}, {"café noir", "\\N"}});

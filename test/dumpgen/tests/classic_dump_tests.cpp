@@ -219,6 +219,10 @@ TEST(classic_lines, keys_defaults_and_same_named_tables) {
     EXPECT_NE(s.find("\"EMPNO\" NUMBER(4, 0) NOT NULL ENABLE, \"ENAME\" VARCHAR2(10)"), std::string::npos);
     EXPECT_NE(s.find("ALTER TABLE \"PRODUCT_IMAGES\" MODIFY (\"DEFAULT_VIEW_FLAG\" DEFAULT 'N' )\n"),
               std::string::npos);
+    // Defaults in the CREATE TABLE line as exp writes them, the given text's blank kept.
+    EXPECT_NE(s.find("\"JOB\" VARCHAR2(9) DEFAULT 'CLERK' , \"MGR\""), std::string::npos);
+    EXPECT_NE(s.find("\"HIREDATE\" DATE DEFAULT SYSDATE, "), std::string::npos);
+    EXPECT_EQ(s.find("MODIFY (\"JOB\""), std::string::npos) << "an inline default has no record of its own";
     // The first ORDERS keeps its name; the second schema's follows its
     // CONNECT line and is told apart by it.
     EXPECT_NE(b.manifest_text.find("table\tORDERS\towner=SCOTT\t"), std::string::npos);

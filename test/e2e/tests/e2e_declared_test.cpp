@@ -145,6 +145,25 @@ TEST(declared_columns, a_quoted_default_keeps_its_text) {
   EXPECT_EQ(columns.at("JOB").default_text, "'CLERK'");
 }
 
+// Most defaults stand in the CREATE TABLE line ("JOB" VARCHAR2(9) DEFAULT
+// 'CLERK' , "HIREDATE" DATE DEFAULT SYSDATE): they were passed over, and
+// SYSDATE was dropped wherever it stood. Each arrives in the dictionary.
+TEST(declared_columns, defaults_in_the_create_table_line_arrive) {
+  for (const std::string version : {"9", "11", "12"}) {
+    for (const std::string charset : {"WE8MSWIN1252", "AL32UTF8"}) {
+      SCOPED_TRACE("classic " + version + " " + charset);
+      // (The run ends with 2 for the keys dump's renamed columns and its DESC index.)
+      const std::string target = convert("--format=classic --version=" + version, charset, "keys");
+      EXPECT_EQ(rows_of(target, "SELECT column_name, data_default FROM _tessaly_columns WHERE table_name = 'EMP' "
+                                "AND data_default IS NOT NULL ORDER BY column_id"),
+                (std::vector<std::string>{"JOB|'CLERK'", "HIREDATE|SYSDATE", "COMM|0", "NOTE|'it''s'"}));
+      EXPECT_EQ(rows_of(target, "SELECT column_name, data_default, nullable FROM _tessaly_columns "
+                                "WHERE table_name = 'CAF\u00c9' ORDER BY column_id"),
+                (std::vector<std::string>{"NOMBRE|'cr\u00e8me d''\u00e9t\u00e9'|N", "PRE\u00c7O|~|Y"}));
+    }
+  }
+}
+
 // Oracle writes TIMESTAMP (6) WITH TIME ZONE and INTERVAL DAY (2) TO
 // SECOND (6), a blank before each parenthesis. The zone-carrying column used
 // to be made a TIMESTAMP whose values lost their offset, and the interval
