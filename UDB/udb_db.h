@@ -26,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "TK/ole_var.h"
@@ -157,6 +158,13 @@ class udb_recordset {
   udb_indexes indexes;
   std::int64_t record_count = 0;  // rows as far as the implementation knows
   int key_index = -1;             // see add_index
+
+ private:
+  // add_column's case-folded names of the schema, so that a table of many
+  // thousand columns costs one lookup per column; made again from the
+  // schema when that changed otherwise.
+  std::unordered_set<std::u16string> m_folded_names;
+  const t_ftd* m_last_named = nullptr;
 };
 
 // One database.

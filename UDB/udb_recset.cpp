@@ -1,6 +1,7 @@
 // Fields, records and the base behaviour of a recordset.
 #include "TK/tk_log.h"
 #include "UDB/udb_db.h"
+#include "port/sys/unicase.h"
 
 udb_field::udb_field() { tk_trace(1, "udb_field::empty ctor"); }
 
@@ -69,13 +70,20 @@ constexpr char16_t column_suffix_cycle[] = {u'_', u'1', u'_', u'2', u'_', u'3'};
 
 void udb_recordset::add_column(std::unique_ptr<t_ftd> column) {
   tk_trace(1, "udb_recordset::add_column ({})", column->name);
+  const bool in_step = m_folded_names.size() == schema.size() &&
+                      (schema.empty() ? m_last_named == nullptr : schema.back().get() == m_last_named);
+  if (!in_step) {
+    m_folded_names.clear();
+    for (const auto& present : schema) m_folded_names.insert(port::fold_case(present->name));
+  }
   std::u16string candidate = column->name;
   std::size_t pieces = 0;
-  while (schema.find_field(candidate)) {
+  while (!m_folded_names.insert(port::fold_case(candidate)).second) {
     candidate += column_suffix_cycle[pieces % std::size(column_suffix_cycle)];
     ++pieces;
   }
   if (pieces > 0) column->name = candidate;
+  m_last_named = column.get();
   schema.push_back(std::move(column));
 }
 
