@@ -383,11 +383,8 @@ void kexo_parser::add_field(const kexo_column_record& column) {
   m_hidden_pending = 0;
   // Names that differ only in case are two columns in Oracle (ID and Id)
   // and keep their names; only a name given twice is made unique.
-  if (!m_target->schema.has_exact_field(field->name)) {
-    m_target->schema.push_back(std::move(field));
-  } else {
-    const std::u16string given = field->name;
-    m_target->add_column(std::move(field));
+  const std::u16string given = field->name;
+  if (!m_target->add_column_exact(std::move(field))) {
     m_losses.emplace_back(fmt::format("Column \"{}\" is named twice in the description of table \"{}\"; the "
                                       "second is read as \"{}\"",
                                       port::utf16_to_utf8(given), port::utf16_to_utf8(m_table_name),

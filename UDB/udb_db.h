@@ -148,6 +148,11 @@ class udb_recordset {
   // X_1_, X_1_2, ...); the schema takes ownership.
   // REQUIRES: column != nullptr.
   void add_column(std::unique_ptr<t_ftd> column);
+  // Appends a column under its own name unless a column has exactly that
+  // name (names that differ only in case are two columns, as in Oracle);
+  // such a repeated name is made unique as add_column makes it. True when
+  // the name was kept.
+  bool add_column_exact(std::unique_ptr<t_ftd> column);
   // Adds an index of a new name and remembers the first primary or unique
   // one in key_index; an index whose name exists is ignored.
   void add_index(const udb_index& index);
@@ -160,9 +165,12 @@ class udb_recordset {
   int key_index = -1;             // see add_index
 
  private:
-  // add_column's case-folded names of the schema, so that a table of many
-  // thousand columns costs one lookup per column; made again from the
+  // The schema's names as they are and case-folded, so that a table of
+  // many thousand columns costs one lookup per column; made again from the
   // schema when that changed otherwise.
+  void index_column_names();
+  void append_named(std::unique_ptr<t_ftd> column);
+  std::unordered_set<std::u16string> m_exact_names;
   std::unordered_set<std::u16string> m_folded_names;
   const t_ftd* m_last_named = nullptr;
 };
