@@ -145,6 +145,32 @@ TEST(pump_xml, entities_that_would_expand_to_megabytes_stop_the_parse_at_their_d
   EXPECT_NE(stopped.find("expands to more than 16 MB of text beyond its own"), std::string::npos) << stopped;
 }
 
+// In a dump: the description is reported where it lies, the tables around
+// it are read, and the scan takes no longer than reading the bytes.
+TEST(pump_xml, a_description_whose_entities_would_expand_to_a_gigabyte_is_reported_and_the_others_read) {
+  kexo_reader reader;
+  report_recorder recorder;
+  const std::string good = table_xml("SCOTT", "GOOD", {{"ID", 2, 22}});
+  const std::string hostile = table_xml("SCOTT", "HOSTILE", {{"ID", 2, 22}});
+  // The scan takes a text for a description when <ROWSET><ROW> follows
+  // closely: a comment in the DTD is enough.
+  const std::string dtd = "<?xml version=\"1.0\"?><!DOCTYPE ROWSET [<!--<ROWSET><ROW>--><!ENTITY e \"" +
+                          std::string(1 << 20, 'x') + "\">]>";
+  const std::string body = hostile.substr(hostile.find("<ROWSET>"));
+  dump d;
+  d.document(dtd + "<ROWSET a=\"" + repeated("&e;", 999) + "\">" + body.substr(8)).document(good);
+  auto file = classic_fixture::open_bytes(d.bytes());
+  EXPECT_EQ(file->get_tables(), std::vector<std::u16string>{u"GOOD"});
+  ASSERT_EQ(recorder.reports.size(), 1u);
+  EXPECT_NE(recorder.reports[0].find("The XML description at byte offset 64 cannot be read: its XML declares entities "
+                                     "that would expand to more than 16 MB of text"),
+            std::string::npos)
+      << recorder.reports[0];
+  auto t = file->get_table(u"GOOD", 1);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->schema.size(), 1u);
+}
+
 // A column the reader cannot decode used to refuse its whole table: it is
 // now left out with one report, and the table keeps its other columns.
 TEST(pump_xml, a_type_the_reader_cannot_decode_leaves_out_that_column_only) {
