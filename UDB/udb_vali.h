@@ -39,6 +39,10 @@ class udb_name_list {
   udb_name_list& operator=(std::initializer_list<std::u16string> names);
 
   void push_back(const std::u16string& name);
+  void clear() {
+    names_.clear();
+    by_folded_.clear();
+  }
   // Removes every entry equal to `name` exactly.
   void erase(const std::u16string& name);
   // The first entry equal to `name` ignoring case, or nullptr.
