@@ -9,12 +9,15 @@
 #include <xercesc/util/OutOfMemoryException.hpp>
 #include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/XMLException.hpp>
+#include <xercesc/util/XMLString.hpp>
+#include <xercesc/sax/AttributeList.hpp>
 
 #include "KXR/kexo_charset.h"
 #include "KXR/kexo_column_builder.h"
 #include "KXR/kexo_msg.h"
 #include "KXR/kexo_oratype.h"
 #include "KXR/kexo_parser_handlers.h"
+#include "KXR/kexo_xml_bound.h"
 #include "TK/tk_log.h"
 #include "port/sys/codepage.h"
 
@@ -121,9 +124,13 @@ void kexo_parser::pop() {
   if (m_handlers.size() > 1) m_handlers.pop_back();  // the root stays
 }
 
-void kexo_parser::startElement(const XMLCh* name, xercesc::AttributeList&) {
+void kexo_parser::startElement(const XMLCh* name, xercesc::AttributeList& attributes) {
   if (m_stop) return;
   m_text.clear();
+  for (XMLSize_t i = 0; i < attributes.getLength(); ++i) {
+    const XMLCh* value = attributes.getValue(i);
+    if (value && !deliver(xercesc::XMLString::stringLen(value))) return;
+  }
   if (++m_depth > depth_limit) {
     stop_with(tk_exception(fmt::format("the description nests more than {} elements deep", depth_limit), tk_level::recoverable));
     return;
@@ -146,8 +153,20 @@ void kexo_parser::endElement(const XMLCh* name) {
   m_text.clear();
 }
 
+// Text and attribute values handed over, counted: without entities they
+// are at most the document's own characters, and a DTD's default attribute
+// values, copied into every element, add no more than the entity limit.
+bool kexo_parser::deliver(std::size_t characters) {
+  m_delivered += characters;
+  if (m_delivered <= m_delivery_allowance) return true;
+  stop_with(tk_exception(fmt::format("its XML expands to more than {} MB of text beyond its own",
+                                     kexo_entity_expansion_limit >> 20),
+                         tk_level::recoverable));
+  return false;
+}
+
 void kexo_parser::characters(const XMLCh* text, XMLSize_t length) {
-  if (m_stop || !text) return;
+  if (m_stop || !text || !deliver(length)) return;
   if (m_text.size() + length > text_limit) {
     stop_with(tk_exception(fmt::format("the description holds a text longer than {} characters", text_limit), tk_level::recoverable));
     return;
@@ -186,7 +205,8 @@ bool kexo_parser::run(const char* utf8_text, std::size_t length) {
   std::size_t n = length > 0 && utf8_text[length - 1] == '\0' ? length - 1 : length;
   xercesc::SecurityManager security;
   security.setEntityExpansionLimit(entity_expansion_limit);
-  xercesc::SAXParser parser;
+  kexo_bounded_sax_parser parser(std::string_view(utf8_text, n));
+  m_delivery_allowance = n + kexo_entity_expansion_limit;
   parser.setValidationScheme(xercesc::SAXParser::Val_Never);
   parser.setDoNamespaces(false);
   parser.setDoSchema(false);
@@ -194,6 +214,7 @@ bool kexo_parser::run(const char* utf8_text, std::size_t length) {
   parser.setDisableDefaultEntityResolution(true);
   parser.setSecurityManager(&security);
   parser.setEntityResolver(this);
+  parser.setDTDHandler(this);  // also lets the parser see the DTD's declarations
   parser.setDocumentHandler(this);
   parser.setErrorHandler(this);
   xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(utf8_text), n, "xml-description", false);
@@ -362,11 +383,8 @@ void kexo_parser::add_field(const kexo_column_record& column) {
   m_hidden_pending = 0;
   // Names that differ only in case are two columns in Oracle (ID and Id)
   // and keep their names; only a name given twice is made unique.
-  if (!m_target->schema.has_exact_field(field->name)) {
-    m_target->schema.push_back(std::move(field));
-  } else {
-    const std::u16string given = field->name;
-    m_target->add_column(std::move(field));
+  const std::u16string given = field->name;
+  if (!m_target->add_column_exact(std::move(field))) {
     m_losses.emplace_back(fmt::format("Column \"{}\" is named twice in the description of table \"{}\"; the "
                                       "second is read as \"{}\"",
                                       port::utf16_to_utf8(given), port::utf16_to_utf8(m_table_name),

@@ -12,7 +12,8 @@
 //
 // The text handed over is UTF-8, already converted from the dump. The XML
 // is outside input: no DTD or external entity is ever loaded, entity
-// expansion is limited, and the encoding is fixed to UTF-8 whatever the
+// expansion is limited in count and in the text it adds (kexo_xml_bound.h),
+// and the encoding is fixed to UTF-8 whatever the
 // document's declaration says. Library warnings and errors go to the trace
 // log with their line and column and never stop the program. Text that
 // arrives in several pieces is joined until its end tag.
@@ -129,6 +130,9 @@ class kexo_parser : public xercesc::HandlerBase {
   bool run(const char* utf8_text, std::size_t length);
   void report(const char* kind, const xercesc::SAXParseException& e);
   void stop_with(const tk_exception& e);
+  // Counts characters handed over by the library; false (and stopped) past
+  // the document's own size and the entity limit.
+  bool deliver(std::size_t characters);
   int position_of(const kexo_column_record& column) const;
   void add_field(const kexo_column_record& column);
   std::vector<std::u16string> key_columns() const;
@@ -140,6 +144,8 @@ class kexo_parser : public xercesc::HandlerBase {
   bool m_full_parse = false;
   bool m_stop = false;
   int m_depth = 0;
+  std::size_t m_delivered = 0;
+  std::size_t m_delivery_allowance = 0;
   std::uint16_t m_hidden_pending = 0;
   std::vector<udb_index> m_pending_keys;
   std::vector<tk_exception> m_losses;

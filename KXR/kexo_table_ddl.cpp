@@ -397,12 +397,7 @@ bool kexo_table::add_field(std::string_view raw_piece) {
   // Names that differ only in case are two columns in Oracle (ID and Id)
   // and keep their names; a name given twice (Oracle never writes one) is
   // made unique, so the values of both arrive.
-  if (!schema.has_exact_field(column_name)) {
-    schema.push_back(std::move(column));
-  } else {
-    add_column(std::move(column));
-    m_twice_named[column_name].push_back(schema.back()->name);
-  }
+  if (!add_column_exact(std::move(column))) m_twice_named[column_name].push_back(schema.back()->name);
   return true;
 }
 

@@ -17,6 +17,8 @@ namespace {
 constexpr int largest_sized_type = 2000;
 constexpr int sequence_base_length = 28;
 
+constexpr std::size_t largest_column_count = 1000;
+
 // A column of a sized type (NVARCHAR2 up to 2000 characters, RAW up to 2000
 // bytes), not a LOB or LONG.
 bool sized(const t_ftd& column) {
@@ -72,6 +74,12 @@ std::unique_ptr<udb_recordset> ora_database::create_table(const std::u16string& 
                                                           const udb_indexes& index_list) {
   tk_trace(2, "ora_database::create_table({})", table_name);
   if (!is_table_exist(table_name)) {
+    // Oracle's limit, before any column is named: a table of tens of
+    // thousands of columns would cost minutes only to be refused.
+    if (schema.size() > largest_column_count)
+      throw tk_exception(u"Table '" + table_name + u"': it has " + decimal(static_cast<int>(schema.size())) +
+                             u" columns and Oracle allows at most 1000 (ORA-01792); it is not created",
+                         tk_level::recoverable);
     ora_schema_initializer initializer(table_name, schema, index_list);
     initializer.build_schema(*this);
     if (!index_list.empty()) {

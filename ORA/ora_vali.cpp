@@ -79,9 +79,7 @@ bool ora_validator::is_acceptable(const std::u16string& name) {
     return false;
   });
   if (!valid) return false;
-  for (const auto& restricted : restricted_names)
-    if (udb_same_name_nocase(name, restricted)) return false;
-  return true;
+  return restricted_names.find_nocase(name) == nullptr;
 }
 
 std::u16string ora_validator::get_safe_name(const std::u16string& name) {
@@ -128,11 +126,10 @@ std::u16string ora_validator::refusal_reason(const std::u16string& name) {
     return false;
   });
   if (!reason.empty()) return reason;
-  for (const auto& restricted : restricted_names)
-    if (udb_same_name_nocase(name, restricted))
-      return restricted == name ? u"the name is already used"
-                                : u"the name is already used as " + ora_shown_name(restricted) +
-                                      u" (names are compared without regard to case)";
+  if (const std::u16string* restricted = restricted_names.find_nocase(name))
+    return *restricted == name ? u"the name is already used"
+                               : u"the name is already used as " + ora_shown_name(*restricted) +
+                                     u" (names are compared without regard to case)";
   if (is_duplicated(name)) return u"the name is already used";
   return {};
 }
@@ -188,7 +185,7 @@ void ora_in_validator::release_names_of(const std::u16string& table) {
     ora_query_results rows(engine_, 1, sql);
     while (!rows.is_eof()) {
       const udb_record* row = rows.get_item();
-      if (row && !row->empty() && (*row)[0]) std::erase(restricted_names, (*row)[0]->to_wstring());
+      if (row && !row->empty() && (*row)[0]) restricted_names.erase((*row)[0]->to_wstring());
     }
   }
 }

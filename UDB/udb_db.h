@@ -26,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "TK/ole_var.h"
@@ -150,6 +151,11 @@ class udb_recordset {
   // X_1_, X_1_2, ...); the schema takes ownership.
   // REQUIRES: column != nullptr.
   void add_column(std::unique_ptr<t_ftd> column);
+  // Appends a column under its own name unless a column has exactly that
+  // name (names that differ only in case are two columns, as in Oracle);
+  // such a repeated name is made unique as add_column makes it. True when
+  // the name was kept.
+  bool add_column_exact(std::unique_ptr<t_ftd> column);
   // Adds an index of a new name and remembers the first primary or unique
   // one in key_index; an index whose name exists is ignored.
   void add_index(const udb_index& index);
@@ -160,6 +166,16 @@ class udb_recordset {
   udb_indexes indexes;
   std::int64_t record_count = 0;  // rows as far as the implementation knows
   int key_index = -1;             // see add_index
+
+ private:
+  // The schema's names as they are and case-folded, so that a table of
+  // many thousand columns costs one lookup per column; made again from the
+  // schema when that changed otherwise.
+  void index_column_names();
+  void append_named(std::unique_ptr<t_ftd> column);
+  std::unordered_set<std::u16string> m_exact_names;
+  std::unordered_set<std::u16string> m_folded_names;
+  const t_ftd* m_last_named = nullptr;
 };
 
 // One database.

@@ -1,6 +1,7 @@
 // Fields, records and the base behaviour of a recordset.
 #include "TK/tk_log.h"
 #include "UDB/udb_db.h"
+#include "port/sys/unicase.h"
 
 udb_field::udb_field() { tk_trace(1, "udb_field::empty ctor"); }
 
@@ -67,16 +68,47 @@ constexpr char16_t column_suffix_cycle[] = {u'_', u'1', u'_', u'2', u'_', u'3'};
 
 }  // namespace
 
+void udb_recordset::index_column_names() {
+  const bool in_step = m_exact_names.size() == schema.size() &&
+                       (schema.empty() ? m_last_named == nullptr : schema.back().get() == m_last_named);
+  if (in_step) return;
+  m_exact_names.clear();
+  m_folded_names.clear();
+  for (const auto& present : schema) {
+    m_exact_names.insert(present->name);
+    m_folded_names.insert(port::fold_case(present->name));
+  }
+  m_last_named = schema.empty() ? nullptr : schema.back().get();
+}
+
+void udb_recordset::append_named(std::unique_ptr<t_ftd> column) {
+  m_exact_names.insert(column->name);
+  m_folded_names.insert(port::fold_case(column->name));
+  m_last_named = column.get();
+  schema.push_back(std::move(column));
+}
+
 void udb_recordset::add_column(std::unique_ptr<t_ftd> column) {
   tk_trace(1, "udb_recordset::add_column ({})", column->name);
+  index_column_names();
   std::u16string candidate = column->name;
   std::size_t pieces = 0;
-  while (schema.find_field(candidate)) {
+  while (m_folded_names.count(port::fold_case(candidate))) {
     candidate += column_suffix_cycle[pieces % std::size(column_suffix_cycle)];
     ++pieces;
   }
   if (pieces > 0) column->name = candidate;
-  schema.push_back(std::move(column));
+  append_named(std::move(column));
+}
+
+bool udb_recordset::add_column_exact(std::unique_ptr<t_ftd> column) {
+  index_column_names();
+  if (m_exact_names.count(column->name)) {
+    add_column(std::move(column));
+    return false;
+  }
+  append_named(std::move(column));
+  return true;
 }
 
 void udb_recordset::add_index(const udb_index& index) {

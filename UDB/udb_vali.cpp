@@ -7,6 +7,7 @@
 #include "TK/tk_excep.h"
 #include "TK/tk_log.h"
 #include "UDB/udb_text.h"
+#include "port/sys/unicase.h"
 
 void t_names_map::add(const std::u16string& old_name, const std::u16string& new_name) {
   emplace(old_name, new_name);
@@ -17,6 +18,35 @@ std::u16string t_names_map::get_mapped_name(const std::u16string& name, bool exa
     if (udb_same_name(old_name, name, exact)) return new_name;
   }
   return name;
+}
+
+udb_name_list::udb_name_list(std::initializer_list<std::u16string> names) {
+  for (const auto& name : names) push_back(name);
+}
+
+udb_name_list& udb_name_list::operator=(std::initializer_list<std::u16string> names) {
+  names_.clear();
+  by_folded_.clear();
+  for (const auto& name : names) push_back(name);
+  return *this;
+}
+
+void udb_name_list::push_back(const std::u16string& name) {
+  names_.push_back(name);
+  by_folded_[port::fold_case(name)].push_back(name);
+}
+
+void udb_name_list::erase(const std::u16string& name) {
+  if (std::erase(names_, name) == 0) return;
+  auto same = by_folded_.find(port::fold_case(name));
+  if (same == by_folded_.end()) return;
+  std::erase(same->second, name);
+  if (same->second.empty()) by_folded_.erase(same);
+}
+
+const std::u16string* udb_name_list::find_nocase(const std::u16string& name) const {
+  auto same = by_folded_.find(port::fold_case(name));
+  return same == by_folded_.end() || same->second.empty() ? nullptr : &same->second.front();
 }
 
 udb_validator::udb_validator(int max_length) : max_length(max_length) {
@@ -60,11 +90,9 @@ bool udb_validator::is_acceptable(const std::u16string& name) {
     tk_trace(1, "The name is too long");
     return false;
   }
-  for (const auto& restricted : restricted_names) {
-    if (udb_same_name_nocase(name, restricted)) {
-      tk_trace(1, "The name is restricted");
-      return false;
-    }
+  if (restricted_names.find_nocase(name)) {
+    tk_trace(1, "The name is restricted");
+    return false;
   }
   for (char16_t illegal : illegal_characters) {
     if (name.find(illegal) != std::u16string::npos) {
@@ -77,12 +105,9 @@ bool udb_validator::is_acceptable(const std::u16string& name) {
 
 bool udb_validator::is_duplicated(const std::u16string& name) {
   tk_trace(1, "udb_validator::is_duplicated({})", name);
-  for (const auto& existing : existing_names) {
-    tk_trace(1, "Processing {}", existing);
-    if (udb_same_name_nocase(name, existing)) {
-      tk_trace(1, "Name is duplicated");
-      return true;
-    }
+  if (existing_names.find_nocase(name)) {
+    tk_trace(1, "Name is duplicated");
+    return true;
   }
   return false;
 }

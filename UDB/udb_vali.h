@@ -13,8 +13,11 @@
 // Not thread-safe: a validator is used by the thread that runs a conversion.
 #pragma once
 
+#include <cstddef>
+#include <initializer_list>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class t_names_map : public std::map<std::u16string, std::u16string> {
@@ -24,6 +27,35 @@ class t_names_map : public std::map<std::u16string, std::u16string> {
   // The new name of the first pair (in key order) whose old name equals
   // `name` (exactly, or ignoring case when !exact); `name` itself otherwise.
   std::u16string get_mapped_name(const std::u16string& name, bool exact) const;
+};
+
+// Names in the order they were added, with an index by case-folded name, so
+// that "is this name taken, ignoring case" costs the same for the ten-
+// thousandth name as for the first.
+class udb_name_list {
+ public:
+  udb_name_list() = default;
+  udb_name_list(std::initializer_list<std::u16string> names);
+  udb_name_list& operator=(std::initializer_list<std::u16string> names);
+
+  void push_back(const std::u16string& name);
+  void clear() {
+    names_.clear();
+    by_folded_.clear();
+  }
+  // Removes every entry equal to `name` exactly.
+  void erase(const std::u16string& name);
+  // The first entry equal to `name` ignoring case, or nullptr.
+  const std::u16string* find_nocase(const std::u16string& name) const;
+
+  std::size_t size() const { return names_.size(); }
+  bool empty() const { return names_.empty(); }
+  std::vector<std::u16string>::const_iterator begin() const { return names_.begin(); }
+  std::vector<std::u16string>::const_iterator end() const { return names_.end(); }
+
+ private:
+  std::vector<std::u16string> names_;
+  std::unordered_map<std::u16string, std::vector<std::u16string>> by_folded_;
 };
 
 class udb_validator {
@@ -58,8 +90,8 @@ class udb_validator {
   int max_length;
   t_names_map mapped_pairs;
   std::vector<char16_t> illegal_characters;
-  std::vector<std::u16string> restricted_names;
-  std::vector<std::u16string> existing_names;
+  udb_name_list restricted_names;
+  udb_name_list existing_names;
 
  private:
   bool is_free(const std::u16string& name);

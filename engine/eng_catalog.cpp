@@ -101,6 +101,33 @@ bool catalog::is_dictionary_view(const std::string& name) {
   return false;
 }
 
+namespace {
+
+bool column_takes(const std::vector<column_info>& columns, std::string_view name) {
+  for (const column_info& c : columns)
+    if (iequals_ascii(c.name, name)) return true;
+  return false;
+}
+
+constexpr std::string_view sqlite_row_names[] = {"rowid", "_rowid_", "oid"};
+constexpr std::string_view extra_row_column = "_TESSALY_ROW";
+
+}  // namespace
+
+std::string row_handle_for(const std::vector<column_info>& columns) {
+  for (std::string_view name : sqlite_row_names)
+    if (!column_takes(columns, name)) return std::string(name);
+  std::string name(extra_row_column);
+  for (int n = 1; column_takes(columns, name); ++n) name = std::string(extra_row_column) + std::to_string(n);
+  return name;
+}
+
+bool is_extra_row_column(const std::string& handle) {
+  for (std::string_view name : sqlite_row_names)
+    if (handle == name) return false;
+  return !handle.empty();
+}
+
 int table_info::find_column(const std::string& name) const {
   if (positions_.size() == columns.size() && !positions_.empty()) {
     auto it = positions_.find(name);
@@ -192,6 +219,15 @@ table_info catalog::load_table(const std::string& name) {
     t.columns.push_back(std::move(c));
   }
   t.index_columns();
+  if (!t.is_view) {
+    t.row_handle = row_handle_for(t.columns);
+    // A table made before the engine added that column has no name for its
+    // rowid: its rows can be read, not addressed one by one.
+    if (is_extra_row_column(t.row_handle) &&
+        sqlite3_table_column_metadata(db_, "main", name.c_str(), t.row_handle.c_str(), nullptr, nullptr, nullptr,
+                                      nullptr, nullptr) != SQLITE_OK)
+      t.row_handle.clear();
+  }
   return t;
 }
 

@@ -36,6 +36,9 @@ struct table_info {
   std::vector<column_info> columns;
   // Per column: the sequence an auto-increment trigger fills it from, or "".
   std::vector<std::string> autofill;
+  // The name through which SQLite's rowid of a table is reached
+  // (row_handle_for); empty when no name reaches it.
+  std::string row_handle;
 
   // Position of the column named exactly `name`, or -1.
   int find_column(const std::string& name) const;
@@ -56,6 +59,17 @@ struct key_info {  // a constraint (P, U, R, C) or an index
 
 // Prefix of the engine's own tables; no Oracle object may take it.
 inline constexpr std::string_view catalog_prefix = "_TESSALY";
+
+// SQLite lets a column named rowid, _rowid_ or oid (in any case) hide the
+// rowid behind that name, so a table's rows are addressed through the first
+// of the three that no column takes. A table whose columns take all three
+// gets one column more when it is made: an INTEGER PRIMARY KEY (the rowid
+// itself) under the first of _TESSALY_ROW, _TESSALY_ROW1, ... that no column
+// takes. That column is no Oracle column: the dictionary does not list it
+// and SELECT * leaves it out.
+std::string row_handle_for(const std::vector<column_info>& columns);
+// True when `handle` is such an extra column, not one of SQLite's names.
+bool is_extra_row_column(const std::string& handle);
 
 class catalog {
  public:

@@ -5,9 +5,9 @@
 namespace engine {
 
 cursor::cursor(session& owner, sqlite_stmt stmt, std::vector<result_column> columns,
-               std::string table, int rowid_column)
+               std::string table, std::string row_handle, int rowid_column)
     : owner_(owner), stmt_(std::move(stmt)), columns_(std::move(columns)),
-      table_(std::move(table)), rowid_column_(rowid_column) {
+      table_(std::move(table)), row_handle_(std::move(row_handle)), rowid_column_(rowid_column) {
   owner_.track(this);
 }
 
@@ -63,6 +63,7 @@ lob_address cursor::lob(int column) const {
   a.column = columns_[static_cast<std::size_t>(column)].name;
   if (rowid_column_ >= 0 && !table_.empty()) {
     a.table = table_;
+    a.row_handle = row_handle_;
     a.rowid = sqlite3_column_int64(stmt_.get(), rowid_column_);
     const char* origin = sqlite3_column_origin_name(stmt_.get(), column);
     if (origin) a.column = origin;

@@ -29,15 +29,17 @@ struct result_column {
 struct lob_address {
   std::string table;
   std::string column;
+  std::string row_handle;  // the table's name for its rowid (row_handle_for)
   std::int64_t rowid = 0;
   bool writable = false;  // false when the query did not read a single table
 };
 
 class cursor {
  public:
-  // `rowid_column` is the position of the hidden rowid in `stmt`, or -1.
+  // `rowid_column` is the position of the hidden rowid in `stmt`, or -1;
+  // `row_handle` the name that reaches it in `table`.
   cursor(session& owner, sqlite_stmt stmt, std::vector<result_column> columns,
-         std::string table, int rowid_column);
+         std::string table, std::string row_handle, int rowid_column);
   ~cursor();
   cursor(const cursor&) = delete;
   cursor& operator=(const cursor&) = delete;
@@ -58,6 +60,7 @@ class cursor {
   sqlite_stmt stmt_;
   std::vector<result_column> columns_;
   std::string table_;
+  std::string row_handle_;
   int rowid_column_;
   bool has_row_ = false;
   bool done_ = false;

@@ -8,6 +8,7 @@
 #include "engine/eng_value.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace engine {
 
@@ -101,8 +102,14 @@ std::string sqlite_table_ddl(const std::string& name, const std::vector<column_i
     std::string type = sqlite_declared_type(columns[i].type);
     if (!type.empty()) sql += " " + type;
   }
+  const std::string handle = row_handle_for(columns);
+  if (is_extra_row_column(handle)) sql += ", " + sql_quote(handle) + " INTEGER PRIMARY KEY";
   return sql + ")";
 }
+
+// Oracle's limit, checked as the columns are read, before a table of many
+// thousands costs anything more.
+constexpr std::size_t most_columns = 1000;
 
 }  // namespace
 
@@ -111,19 +118,19 @@ void create_table(ddl_input d) {
   std::string name = d.in.qualified_name(&schema);
   if (!schema.empty() && schema != d.s.owner()) throw ora_error(1031);
   std::vector<column_info> columns;
+  std::unordered_set<std::string> names;
   std::vector<pending_key> keys;
   d.in.expect_symbol("(");
   do {
     if (read_table_constraint(d, keys)) continue;
+    if (columns.size() == most_columns) throw ora_error(1792, "table " + name + " has more than 1000 columns");
     column_info c = read_column(d, keys);
-    for (const column_info& other : columns)
-      if (other.name == c.name) throw ora_error(957);
+    if (!names.insert(c.name).second) throw ora_error(957);
     columns.push_back(std::move(c));
   } while (d.in.accept_symbol(","));
   d.in.expect_symbol(")");
   if (!d.in.at_end()) throw ora_error(922);
   if (columns.empty()) throw ora_error(904);
-  if (columns.size() > 1000) throw ora_error(1792);
   auto is_long = [](const column_info& c) {
     return c.type.kind == ora_kind::long_ || c.type.kind == ora_kind::long_raw;
   };

@@ -43,6 +43,7 @@ std::string single_table(const std::vector<token>& t, std::size_t from, std::siz
 struct translation {
   std::string sql;
   std::string table;  // the one user table read, or empty
+  std::string row_handle;  // that table's name for its rowid
   int rowid_column = -1;
 };
 
@@ -67,7 +68,11 @@ class query_translator {
       if (depth == 0 && word_at(i_, "FOR") && word_at(i_ + 1, "UPDATE")) break;
       if (depth == order_depth_ && (k.text == "," || is_order_end(i_)) && k.kind != tok::string)
         end_order_item(k.text != ",");
-      if (depth == 0 && i_ == from_ && hidden_rowid_) append(", rowid");
+      if (depth == 0 && i_ == from_ && hidden_rowid_) append(", " + sql_quote(row_handle_));
+      if (depth == 0 && is_select_star(i_) && !extra_row_column_columns_.empty()) {
+        append(extra_row_column_columns_);
+        continue;
+      }
       emit(k);
       track_order(depth);
     }
@@ -171,10 +176,27 @@ class query_translator {
       auto table = name.empty() ? nullptr : s_.dictionary().find_table(name);
       if (table && !table->is_view) {
         object_id_ = table->object_id;
-        if (with_rowid_ && rows_are_table_rows()) out_.table = name, hidden_rowid_ = true;
+        row_handle_ = table->row_handle;
+        if (with_rowid_ && rows_are_table_rows() && !row_handle_.empty())
+          out_.table = name, out_.row_handle = row_handle_, hidden_rowid_ = true;
+        if (is_extra_row_column(row_handle_)) extra_row_column_columns_ = column_list(*table);
       }
       return;
     }
+  }
+
+  // The * of the select list (not a product, not COUNT(*)).
+  bool is_select_star(std::size_t i) const {
+    return symbol_at(i, "*") && i > 0 &&
+           (word_at(i - 1, "SELECT") || word_at(i - 1, "DISTINCT") || word_at(i - 1, "ALL") ||
+            word_at(i - 1, "UNIQUE"));
+  }
+
+  // The table's Oracle columns, for a * that must not show the engine's own.
+  static std::string column_list(const table_info& t) {
+    std::string list;
+    for (const column_info& c : t.columns) list += (list.empty() ? "" : ", ") + sql_quote(c.name);
+    return list;
   }
 
   void emit(const token& k) {
@@ -226,8 +248,8 @@ class query_translator {
   void emit_rowid_test(const std::string& text) {
     auto address = decode_rowid(text);
     if (!address) throw ora_error(1410);
-    if (address->object_id != object_id_) return append("0 = 1");
-    append("rowid = " + std::to_string(address->rowid));
+    if (address->object_id != object_id_ || row_handle_.empty()) return append("0 = 1");
+    append(sql_quote(row_handle_) + " = " + std::to_string(address->rowid));
   }
 
   void emit_name(const std::string& name) { append(sql_quote(name)); }
@@ -263,6 +285,8 @@ class query_translator {
   std::int64_t object_id_ = -1;
   bool with_rowid_;
   bool hidden_rowid_ = false;
+  std::string row_handle_;                // of the one table read, or empty
+  std::string extra_row_column_columns_;  // what * stands for when the table has that column
   translation out_;
   std::string last_;
   // ORDER BY at paren depth order_depth_: Oracle sorts NULLs last when
@@ -353,7 +377,7 @@ std::unique_ptr<cursor> open_query(session& owner, const std::string& sql) {
   int visible = rowid_column < 0 ? count : count - 1;
   std::vector<result_column> columns;
   for (int i = 0; i < visible; ++i) columns.push_back(describe_column(owner, raw, i));
-  return std::make_unique<cursor>(owner, std::move(stmt), std::move(columns), t.table, rowid_column);
+  return std::make_unique<cursor>(owner, std::move(stmt), std::move(columns), t.table, t.row_handle, rowid_column);
 }
 
 std::string translate_query(session& owner, const std::string& sql) {

@@ -46,6 +46,13 @@ void check_file(const std::string& path) {
     throw ora_error(1157, path + " cannot be written: " + std::strerror(errno));
 }
 
+// The path as SQLite takes it literally: a relative path gets "./" in front,
+// so that neither "file:..." (a URI, when URIs are on in this SQLite) nor
+// ":memory:" can mean anything but the file of that name.
+std::string literal_file_name(const std::string& path) {
+  return path.front() == '/' ? path : "./" + path;
+}
+
 }  // namespace
 
 std::string database_path(std::string_view id) {
@@ -92,7 +99,7 @@ session::~session() {
 
 void session::open_file(const std::string& path) {
   check_file(path);
-  int rc = db_.open(path, false);
+  int rc = db_.open(literal_file_name(path), false);
   if (rc != SQLITE_OK) throw ora_error(1157, path + ": " + sqlite3_errstr(rc));
   sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
   sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
@@ -118,8 +125,8 @@ void session::open_file(const std::string& path) {
 // Oracle schema, and switching it to WAL would already change it.
 bool session::is_foreign_database() {
   sqlite_stmt probe(db_.get(),
-      "SELECT (SELECT count(*) FROM sqlite_schema WHERE name NOT LIKE 'sqlite%'),"
-      " (SELECT count(*) FROM sqlite_schema WHERE name = '_tessaly_meta')");
+      "SELECT (SELECT count(*) FROM sqlite_schema WHERE substr(name, 1, 7) <> 'sqlite_' COLLATE NOCASE),"
+      " (SELECT count(*) FROM sqlite_schema WHERE name = '_tessaly_meta' AND type = 'table')");
   probe.step();
   return probe.integer(0) > 0 && probe.integer(1) == 0;
 }

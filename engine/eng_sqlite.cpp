@@ -7,6 +7,12 @@ namespace engine {
 sqlite_db::~sqlite_db() { close(); }
 
 int sqlite_db::open(const std::string& path, bool create) {
+  // A path is a file name, never a URI: SQLite may be built to read
+  // "file:..." as one, and this turns that off while SQLite still lets it be
+  // set (before its first use in the process; later it answers
+  // SQLITE_MISUSE and changes nothing). Callers also make names literal.
+  static const int uri_off = sqlite3_config(SQLITE_CONFIG_URI, 0);
+  (void)uri_off;
   close();
   int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
   if (create) flags |= SQLITE_OPEN_CREATE;

@@ -24,7 +24,8 @@ class sqlite_db {
   sqlite_db& operator=(const sqlite_db&) = delete;
 
   // Opens (or creates) the file; returns SQLite's result code and leaves the
-  // connection closed on failure.
+  // connection closed on failure. No URI flag: `path` should be one SQLite
+  // cannot read as a URI or as ":memory:" (session::open_file sees to it).
   int open(const std::string& path, bool create);
   void close();
   sqlite3* get() const { return db_; }

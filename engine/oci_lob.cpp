@@ -33,7 +33,7 @@ std::string read_content(lob_handle& lob) {
   if (!lob.address.writable) return lob.snapshot;
   if (!lob.owner) throw ora_error(22275);
   sqlite_stmt s(lob.owner->db(), "SELECT " + sql_quote(lob.address.column) + " FROM " +
-                                     sql_quote(lob.address.table) + " WHERE rowid = ?");
+                                     sql_quote(lob.address.table) + " WHERE " + sql_quote(lob.address.row_handle) + " = ?");
   s.bind(1, lob.address.rowid);
   if (!s.step()) throw ora_error(22275);
   if (s.is_null(0)) return {};
@@ -45,7 +45,8 @@ void write_content(lob_handle& lob, const std::string& value) {
   if (!lob.address.writable || !lob.owner) throw ora_error(22990);
   lob.owner->begin_work();
   sqlite_stmt s(lob.owner->db(), "UPDATE " + sql_quote(lob.address.table) + " SET " +
-                                     sql_quote(lob.address.column) + " = ? WHERE rowid = ?");
+                                     sql_quote(lob.address.column) + " = ? WHERE " +
+                                     sql_quote(lob.address.row_handle) + " = ?");
   if (lob.is_clob) s.bind(1, value);
   else sqlite3_bind_blob(s.get(), 1, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
   s.bind(2, lob.address.rowid);

@@ -78,6 +78,99 @@ TEST(pump_xml, untrusted_xml) {
             u"CAF\u00C9");
 }
 
+namespace {
+
+// The discovery pass over `xml`: the name, and why it stopped (or "").
+std::pair<std::u16string, std::string> discovery_of(const std::string& xml) {
+  kexo_xml_platform_init();
+  kexo_parser parser(false);
+  std::u16string name = parser.parse_table_name(xml.c_str(), xml.size() + 1);
+  return {name, parser.failure() ? parser.failure()->message : ""};
+}
+
+std::string repeated(const std::string& piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+}  // namespace
+
+// An entity of a megabyte referenced 999 times (under the library's limit
+// of 1000 expansions) took 112 s and 4 GB to parse. What the entities can
+// expand to is now bounded before any of it is expanded; an entity of a
+// sensible size still reads.
+TEST(pump_xml, entities_that_would_expand_to_megabytes_stop_the_parse_at_their_declaration) {
+  const std::string megabyte(1 << 20, 'x');
+  const std::string dtd = "<?xml version=\"1.0\"?><!DOCTYPE ROWSET [<!ENTITY e \"" + megabyte + "\">]>";
+  const std::string name = "<ROW><TABLE_T><SCHEMA_OBJ><NAME>T</NAME></SCHEMA_OBJ></TABLE_T></ROW>";
+  struct entity_case {
+    const char* what;
+    std::string xml;
+    bool reads;
+  } cases[] = {
+      {"999 references in an attribute", dtd + "<ROWSET a=\"" + repeated("&e;", 999) + "\">" + name + "</ROWSET>", false},
+      {"999 references in text", dtd + "<ROWSET>" + repeated("<C>&e;</C>", 999) + name + "</ROWSET>", false},
+      {"17 references, just past 16 MB", dtd + "<ROWSET a=\"" + repeated("&e;", 17) + "\">" + name + "</ROWSET>", false},
+      {"a reference through a second entity, declared after the first",
+       "<?xml version=\"1.0\"?><!DOCTYPE ROWSET [<!ENTITY many \"" + repeated("&e;", 20) + "\"><!ENTITY e \"" +
+           megabyte + "\">]><ROWSET a=\"&many;\">" + name + "</ROWSET>",
+       false},
+      {"2 references, within the limit", dtd + "<ROWSET a=\"" + repeated("&e;", 2) + "\">" + name + "</ROWSET>", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto [found, why] = discovery_of(c.xml);
+    if (c.reads) {
+      EXPECT_EQ(found, u"T") << why;
+    } else {
+      EXPECT_EQ(found, u"");
+      EXPECT_NE(why.find("entities that would expand to more than 16 MB of text"), std::string::npos) << why;
+    }
+  }
+  // A small entity in a name is read as ever.
+  EXPECT_EQ(discovery_of("<?xml version=\"1.0\"?><!DOCTYPE ROWSET [<!ENTITY co \"ACME\">]><ROWSET><ROW><TABLE_T>"
+                         "<SCHEMA_OBJ><NAME>&co;_T</NAME></SCHEMA_OBJ></TABLE_T></ROW></ROWSET>").first,
+            u"ACME_T");
+  // Nor can many declarations or many copies of a default attribute value
+  // make up for it.
+  std::string declarations = "<?xml version=\"1.0\"?><!DOCTYPE ROWSET [";
+  for (int i = 0; i < 300; ++i) declarations += "<!ENTITY e" + std::to_string(i) + " \"v\">";
+  EXPECT_NE(discovery_of(declarations + "]><ROWSET>" + name + "</ROWSET>").second.find("declares more than 256 entities"),
+            std::string::npos);
+  const std::string defaults = "<?xml version=\"1.0\"?><!DOCTYPE ROWSET [<!ATTLIST X a CDATA \"" +
+                               std::string(1 << 19, 'y') + "\">]><ROWSET>" + repeated("<X/>", 40) + name + "</ROWSET>";
+  const auto [named, stopped] = discovery_of(defaults);
+  EXPECT_EQ(named, u"");
+  EXPECT_NE(stopped.find("expands to more than 16 MB of text beyond its own"), std::string::npos) << stopped;
+}
+
+// In a dump: the description is reported where it lies, the tables around
+// it are read, and the scan takes no longer than reading the bytes.
+TEST(pump_xml, a_description_whose_entities_would_expand_to_a_gigabyte_is_reported_and_the_others_read) {
+  kexo_reader reader;
+  report_recorder recorder;
+  const std::string good = table_xml("SCOTT", "GOOD", {{"ID", 2, 22}});
+  const std::string hostile = table_xml("SCOTT", "HOSTILE", {{"ID", 2, 22}});
+  // The scan takes a text for a description when <ROWSET><ROW> follows
+  // closely: a comment in the DTD is enough.
+  const std::string dtd = "<?xml version=\"1.0\"?><!DOCTYPE ROWSET [<!--<ROWSET><ROW>--><!ENTITY e \"" +
+                          std::string(1 << 20, 'x') + "\">]>";
+  const std::string body = hostile.substr(hostile.find("<ROWSET>"));
+  dump d;
+  d.document(dtd + "<ROWSET a=\"" + repeated("&e;", 999) + "\">" + body.substr(8)).document(good);
+  auto file = classic_fixture::open_bytes(d.bytes());
+  EXPECT_EQ(file->get_tables(), std::vector<std::u16string>{u"GOOD"});
+  ASSERT_EQ(recorder.reports.size(), 1u);
+  EXPECT_NE(recorder.reports[0].find("The XML description at byte offset 64 cannot be read: its XML declares entities "
+                                     "that would expand to more than 16 MB of text"),
+            std::string::npos)
+      << recorder.reports[0];
+  auto t = file->get_table(u"GOOD", 1);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->schema.size(), 1u);
+}
+
 // A column the reader cannot decode used to refuse its whole table: it is
 // now left out with one report, and the table keeps its other columns.
 TEST(pump_xml, a_type_the_reader_cannot_decode_leaves_out_that_column_only) {

@@ -290,4 +290,78 @@ TEST_F(writer_end_to_end_test, foreign_keys_and_views) {
   EXPECT_EQ(db().names_map.get_tn_mapped_name(u"1V", true), u"A1V");
 }
 
+
+// A dump column named rowid hid SQLite's rowid in the embedded engine: in a
+// table with LOBs every row was reported rejected (ORA-22275) while all of
+// them were in the table with empty LOBs. Every row and LOB now arrives.
+TEST_F(writer_end_to_end_test, a_column_named_rowid_keeps_every_row_and_lob_of_its_table) {
+  const std::pair<const char*, const char*> cases[] = {{"T1", "rowid"}, {"T2", "oid"}, {"T3", "Rowid"}};
+  for (const auto& [table_text, column_text] : cases) {
+    const std::u16string table_name = tk_utf8_to_ucs2(table_text), hidden = tk_utf8_to_ucs2(column_text);
+    SCOPED_TRACE(column_text);
+    udb_schema schema(0);
+    schema.push_back(column(u"ID", VT_I4, 0, true));
+    schema.push_back(column(hidden, VT_I4));
+    schema.push_back(column(u"C", VT_BSTR, 0));
+    schema.push_back(column(u"B", VT_BLOB, 0));
+    auto table = db().create_table(table_name, schema, {});
+    for (int id = 1; id <= 6; ++id) {
+      ASSERT_NO_THROW(table->append_record(*record({{u"ID", ole_variant(id)}, {hidden, ole_variant(7)},
+                                                    {u"C", ole_variant(long_text(static_cast<std::size_t>(id) * 1000))},
+                                                    {u"B", ole_variant(bytes_of(static_cast<std::size_t>(id) * 10))}})));
+    }
+    EXPECT_EQ(table->record_count, 6);
+  }
+  disconnect();
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  for (const auto& [table, hidden] : cases) {
+    SCOPED_TRACE(hidden);
+    sqlite3_stmt* stmt = nullptr;
+    const std::string sql = std::string("SELECT \"ID\", \"") + hidden + "\", \"C\", \"B\" FROM \"" + std::string(table) +
+                            "\" ORDER BY \"ID\"";
+    ASSERT_EQ(sqlite3_prepare_v2(raw, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+    int id = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      ++id;
+      EXPECT_EQ(sqlite3_column_int(stmt, 0), id);
+      EXPECT_EQ(sqlite3_column_int(stmt, 1), 7);
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2))),
+                tk_ucs2_to_utf8(long_text(static_cast<std::size_t>(id) * 1000)));
+      const auto bytes = bytes_of(static_cast<std::size_t>(id) * 10);
+      EXPECT_EQ(std::string(static_cast<const char*>(sqlite3_column_blob(stmt, 3)),
+                            static_cast<std::size_t>(sqlite3_column_bytes(stmt, 3))),
+                std::string(bytes.begin(), bytes.end()));
+    }
+    EXPECT_EQ(id, 6);
+    sqlite3_finalize(stmt);
+  }
+  sqlite3_close(raw);
+}
+
+// A table of 65,535 columns took minutes before Oracle's limit refused it:
+// every name was checked against every earlier one first. The count is now
+// checked before any column is named; 1000 columns are still a table.
+TEST_F(writer_end_to_end_test, a_table_of_more_than_1000_columns_is_refused_before_its_columns_are_named) {
+  auto schema_of = [](int count) {
+    auto schema = std::make_unique<udb_schema>(0);
+    for (int i = 1; i <= count; ++i) schema->push_back(column(u"COL_" + tk_utf8_to_ucs2(std::to_string(i)), VT_I4));
+    return schema;
+  };
+  const auto widest = schema_of(65535);
+  try {
+    db().create_table(u"WIDEST", *widest, {});
+    ADD_FAILURE() << "created";
+  } catch (const tk_exception& e) {
+    EXPECT_NE(e.message.find("Table 'WIDEST': it has 65535 columns and Oracle allows at most 1000"), std::string::npos)
+        << e.message;
+  }
+  EXPECT_FALSE(db().is_table_exist(u"WIDEST"));
+  const auto wide = schema_of(1000);
+  auto table = db().create_table(u"WIDE", *wide, {});
+  ASSERT_TRUE(table);
+  EXPECT_EQ(table->schema.size(), 1000u);
+  EXPECT_EQ(table->schema[999]->name, u"COL_1000");
+}
+
 }  // namespace

@@ -136,6 +136,27 @@ TEST(recordset, add_column_makes_taken_names_unique) {
   }
 }
 
+// A description of 65,535 columns took minutes: each name was compared
+// with every name before it. Names are looked up by hash now; names that
+// differ only in case stay two columns, a name given twice is made unique,
+// and a schema filled around add_column is seen all the same.
+TEST(recordset, tens_of_thousands_of_columns_are_named_one_lookup_each) {
+  memory_table table(u"T");
+  for (int i = 0; i < 65535; ++i) {
+    const std::string digits = std::to_string(i);
+    const std::u16string name = u"C" + std::u16string(digits.begin(), digits.end());
+    EXPECT_TRUE(table.add_column_exact(column(name)));
+  }
+  EXPECT_TRUE(table.add_column_exact(column(u"c7")));    // another column in Oracle
+  EXPECT_FALSE(table.add_column_exact(column(u"C7")));   // named twice
+  EXPECT_EQ(table.schema.back()->name, u"C7_");
+  table.schema.push_back(column(u"OUTSIDE"));
+  table.add_column(column(u"outside"));
+  ASSERT_EQ(table.schema.size(), 65539u);
+  EXPECT_EQ(table.schema[65536]->name, u"C7_");
+  EXPECT_EQ(table.schema.back()->name, u"outside_");
+}
+
 TEST(recordset, key_index_is_the_first_primary_or_unique_index_added) {
   memory_table table(u"T");
   table.add_index(udb_index(u"IX1", false, false, {u"A"}));

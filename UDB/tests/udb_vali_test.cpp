@@ -166,4 +166,29 @@ TEST(names_map, replace1_uses_table_then_column_renames) {
             u"SELECT DATE_ FROM ORDERS_");
 }
 
+
+// Every column of a table of 65,535 columns was checked against every name
+// taken before it. Taken and restricted names are looked up by their
+// case-folded form now, with the same answers.
+TEST(validator, tens_of_thousands_of_names_are_checked_one_lookup_each) {
+  udb_validator v(30);
+  for (int i = 0; i < 65535; ++i) {
+    const std::string digits = std::to_string(i);
+    const std::u16string name = u"Col_" + std::u16string(digits.begin(), digits.end());
+    ASSERT_FALSE(v.is_duplicated(name));
+    v.add_existing_name(name);
+    v.restricted_names.push_back(name);
+  }
+  EXPECT_TRUE(v.is_duplicated(u"COL_65534"));
+  EXPECT_FALSE(v.is_acceptable(u"col_0"));
+  EXPECT_EQ(v.get_safe_name(u"COL_7"), u"COL_700000");
+  EXPECT_EQ(*v.restricted_names.find_nocase(u"COL_12"), u"Col_12");
+  v.restricted_names.erase(u"Col_12");
+  EXPECT_TRUE(v.is_acceptable(u"COL_12"));
+  EXPECT_EQ(v.restricted_names.size(), 65534u);
+  // Full case folding, as the comparison of names has it.
+  v.restricted_names.push_back(u"STRASSE");
+  EXPECT_FALSE(v.is_acceptable(u"stra\u00dfe"));
+}
+
 }  // namespace

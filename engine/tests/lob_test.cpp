@@ -270,5 +270,84 @@ TEST(lob_locators, a_polling_read_continues_where_its_last_piece_ended) {
   EXPECT_TRUE(read == text) << read.size() << " bytes read of " << text.size();
 }
 
+
+// A column named rowid (legal in Oracle when quoted) hid SQLite's rowid: the
+// locators of a table with LOBs pointed at no row, every LOB write failed
+// with ORA-22275 and the rows kept empty LOBs. Rows are now addressed through
+// a name no column takes, whatever the columns are named, also in a later
+// session; a table whose columns take all three of SQLite's names gets a
+// column of the engine's own, which neither SELECT * nor the dictionary shows.
+TEST(lob_locators, columns_named_like_sqlites_rowid_do_not_hide_the_rows) {
+  const std::vector<std::vector<std::string>> column_sets = {
+      {"rowid"}, {"ROWID", "Oid"}, {"_ROWID_"}, {"rowid", "OID", "_rowid_"},
+      {"rowid", "oid", "_rowid_", "_tessaly_row"}};
+  for (const auto& names : column_sets) {
+    std::string list;
+    for (const auto& n : names) list += "\"" + n + "\", ";
+    SCOPED_TRACE(list);
+    std::string path = new_database_path("rowidcol");
+    std::string declared, values_of[3];
+    for (const auto& n : names) declared += "\"" + n + "\" NUMBER, ";
+    {
+      oci_client c;
+      ASSERT_EQ(c.connect(path), OCI_SUCCESS);
+      ASSERT_EQ(c.exec("CREATE TABLE \"L\" (" + declared + "\"TXT\" CLOB, \"BIN\" BLOB)"), OCI_SUCCESS)
+          << c.error_text();
+      for (int r = 0; r < 3; ++r) {
+        std::string values;
+        for (std::size_t i = 0; i < names.size(); ++i) values += std::to_string(100 * (r + 1) + i) + ", ";
+        values_of[r] = values;
+        // Every user column holds the same small number in each row: a
+        // lookup through a hidden column would find the wrong row or none.
+        auto rowid = c.insert("INSERT /*+ APPEND */ INTO \"L\" (" + list + "\"TXT\", \"BIN\") VALUES(" + values +
+                              "EMPTY_CLOB(), EMPTY_BLOB()) RETURNING ROWID INTO :1");
+        ASSERT_TRUE(rowid) << c.error_text();
+        lob_table t(c);
+        ASSERT_EQ(t.select("SELECT \"TXT\", \"BIN\" FROM \"L\" WHERE ROWID='" + *rowid + "' FOR UPDATE"), OCI_SUCCESS)
+            << c.error_text();
+        const std::string text = "row " + std::to_string(r + 1);
+        EXPECT_EQ(t.write(t.clob(), text, static_cast<ub4>(text.size()), OCI_AL32UTF8ID), OCI_SUCCESS) << c.error_text();
+        EXPECT_EQ(t.write(t.blob(), sample_bytes(r + 1), static_cast<ub4>(r + 1), 0), OCI_SUCCESS) << c.error_text();
+      }
+      ASSERT_EQ(c.commit(), OCI_SUCCESS);
+      const auto star = c.describe("SELECT * FROM \"L\"");
+      ASSERT_EQ(star.size(), names.size() + 2);
+      for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(star[i].name, names[i]);
+      EXPECT_EQ(*c.query("SELECT COUNT(*) FROM USER_TAB_COLUMNS WHERE TABLE_NAME = 'L'")[0][0],
+                std::to_string(names.size() + 2));
+    }
+    {
+      // Another session reads the LOBs through their locators.
+      oci_client c;
+      ASSERT_EQ(c.connect(path), OCI_SUCCESS);
+      lob_table t(c);
+      ASSERT_EQ(t.select("SELECT \"TXT\", \"BIN\" FROM \"L\""), OCI_SUCCESS) << c.error_text();
+      EXPECT_EQ(t.read_all(t.clob(), OCI_AL32UTF8ID), "row 1");
+      EXPECT_EQ(t.read_all(t.blob(), 0, false), sample_bytes(1));
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, ("SELECT " + list + "\"TXT\", \"BIN\" FROM \"L\" ORDER BY 1").c_str(), -1, &stmt,
+                                 nullptr),
+              SQLITE_OK);
+    int r = 0;
+    for (; sqlite3_step(stmt) == SQLITE_ROW; ++r) {
+      std::string values;
+      for (std::size_t i = 0; i < names.size(); ++i)
+        values += reinterpret_cast<const char*>(sqlite3_column_text(stmt, static_cast<int>(i))) + std::string(", ");
+      EXPECT_EQ(values, values_of[r]);
+      const int at = static_cast<int>(names.size());
+      EXPECT_EQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, at)), "row " + std::to_string(r + 1));
+      EXPECT_EQ(std::string(static_cast<const char*>(sqlite3_column_blob(stmt, at + 1)),
+                            static_cast<std::size_t>(sqlite3_column_bytes(stmt, at + 1))),
+                sample_bytes(r + 1));
+    }
+    EXPECT_EQ(r, 3);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+  }
+}
+
 }  // namespace
 }  // namespace engine_test

@@ -125,6 +125,74 @@ TEST(bad_database_files, get_an_oracle_error_and_are_left_as_they_were) {
   EXPECT_TRUE(file_bytes(foreign) == foreign_before) << "the foreign database was changed";
 }
 
+// The test for the engine's own files matched 'sqlite%' with LIKE, so a
+// database whose only table was named sqlitelog looked empty and was taken
+// over. Only SQLite's own sqlite_ names are passed over now.
+TEST(bad_database_files, a_foreign_database_whose_tables_begin_with_sqlite_is_left_as_it_was) {
+  std::string dir = test_env::make_temp_dir("sqlitenamed");
+  for (const char* table : {"sqlitelog", "SQLITE", "sqliteXstat1", "Sqlite1"}) {
+    SCOPED_TRACE(table);
+    const std::string path = dir + "/" + table + ".db";
+    {
+      sqlite3* db = nullptr;
+      sqlite3_open(path.c_str(), &db);
+      sqlite3_exec(db, (std::string("CREATE TABLE \"") + table + "\"(line TEXT); INSERT INTO \"" + table +
+                        "\" VALUES('kept');").c_str(), nullptr, nullptr, nullptr);
+      sqlite3_close(db);
+    }
+    const std::string before = file_bytes(path);
+    oci_client c;
+    EXPECT_EQ(c.connect(path), OCI_ERROR);
+    EXPECT_EQ(c.error_code(), 1122) << c.error_text();
+    EXPECT_NE(c.error_text().find(path + " is a SQLite database that the embedded engine did not create"),
+              std::string::npos) << c.error_text();
+    c.disconnect();
+    EXPECT_TRUE(file_bytes(path) == before) << "the foreign database was changed";
+    struct stat st {};
+    EXPECT_NE(stat((path + "-wal").c_str(), &st), 0);
+    EXPECT_NE(stat((path + "-journal").c_str(), &st), 0);
+  }
+}
+
+// A connect identifier is a file name as written: "file:..." was taken as a
+// URI (mode=memory put the rows in memory, and file:other.db opened
+// other.db), and ":memory:" named no file at all.
+TEST(connect_identifier, a_name_that_looks_like_a_uri_or_memory_is_a_file_of_that_name) {
+  std::string dir = test_env::make_temp_dir("uri");
+  {
+    sqlite3* db = nullptr;
+    sqlite3_open((dir + "/other.db").c_str(), &db);
+    sqlite3_exec(db, "CREATE TABLE mine(x); INSERT INTO mine VALUES(1);", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+  }
+  const std::string other_before = file_bytes(dir + "/other.db");
+  char previous[4096];
+  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  for (const std::string name : {"file:x.db?mode=memory", "file:other.db", ":memory:"}) {
+    SCOPED_TRACE(name);
+    {
+      oci_client c;
+      ASSERT_EQ(c.connect(name), OCI_SUCCESS) << c.error_text();
+      ASSERT_EQ(c.exec("CREATE TABLE \"T\" (\"C\" VARCHAR2(10))"), OCI_SUCCESS) << c.error_text();
+      ASSERT_TRUE(c.insert("INSERT INTO \"T\" (\"C\") VALUES('arrived') RETURNING ROWID INTO :1")) << c.error_text();
+    }
+    {
+      oci_client again;
+      ASSERT_EQ(again.connect(name), OCI_SUCCESS) << again.error_text();
+      auto rows = again.query("SELECT \"C\" FROM \"T\"");
+      ASSERT_EQ(rows.size(), 1u);
+      EXPECT_EQ(*rows[0][0], "arrived");
+    }
+  }
+  ASSERT_EQ(chdir(previous), 0);
+  struct stat st {};
+  EXPECT_EQ(stat((dir + "/file:x.db?mode=memory").c_str(), &st), 0);
+  EXPECT_EQ(stat((dir + "/file:other.db").c_str(), &st), 0);
+  EXPECT_EQ(stat((dir + "/:memory:").c_str(), &st), 0);
+  EXPECT_TRUE(file_bytes(dir + "/other.db") == other_before) << "file:other.db opened other.db";
+}
+
 TEST(bad_database_files, a_read_only_file_is_refused) {
   if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
   std::string path = new_database_path("readonly");

@@ -177,5 +177,28 @@ TEST(writer_statements, version_banner_gives_release_11_2_0) {
   EXPECT_EQ(first_dotted, "11.2.0.4.0") << banner;
 }
 
+
+// A CREATE TABLE of 65,535 columns was read whole, each name compared with
+// every earlier one, before the count was checked. The count now stops the
+// statement at the 1001st column; 1000 columns are a table.
+TEST(writer_statements, a_table_of_more_than_1000_columns_is_refused_before_its_columns_are_read) {
+  oci_client c;
+  ASSERT_EQ(c.connect(new_database_path("columns")), OCI_SUCCESS);
+  auto create = [](const std::string& table, int columns) {
+    std::string sql = "CREATE TABLE \"" + table + "\" (";
+    for (int i = 1; i <= columns; ++i) sql += (i > 1 ? ", \"C" : "\"C") + std::to_string(i) + "\" NUMBER";
+    return sql + ")";
+  };
+  EXPECT_EQ(c.exec(create("WIDEST", 65535)), OCI_ERROR);
+  EXPECT_EQ(c.error_code(), 1792) << c.error_text();
+  EXPECT_NE(c.error_text().find("WIDEST"), std::string::npos) << c.error_text();
+  EXPECT_TRUE(c.query("SELECT TABLE_NAME FROM USER_TABLES WHERE TABLE_NAME = 'WIDEST'").empty());
+  EXPECT_EQ(c.exec(create("WIDE", 1000)), OCI_SUCCESS) << c.error_text();
+  EXPECT_EQ(*c.query("SELECT COUNT(*) FROM USER_TAB_COLUMNS WHERE TABLE_NAME = 'WIDE'")[0][0], "1000");
+  // Names are still told apart: a repeated one is refused.
+  EXPECT_EQ(c.exec("CREATE TABLE \"TWICE\" (\"A\" NUMBER, \"B\" NUMBER, \"A\" NUMBER)"), OCI_ERROR);
+  EXPECT_EQ(c.error_code(), 957) << c.error_text();
+}
+
 }  // namespace
 }  // namespace engine_test

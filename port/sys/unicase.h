@@ -13,6 +13,10 @@ namespace port {
 int compare_nocase(std::u16string_view a, std::u16string_view b);
 int compare_nocase(std::string_view utf8_a, std::string_view utf8_b);
 
+// The case-folded text: two texts compare equal in compare_nocase exactly
+// when their folded texts are equal, so it serves as a key for lookups.
+std::u16string fold_case(std::u16string_view text);
+
 // Only 'a'..'z' change; every other unit stays as it is.
 std::string ascii_upper(std::string text);
 std::u16string ascii_upper(std::u16string text);
