@@ -37,8 +37,8 @@ std::string kexo_charset_label(std::uint16_t id) {
   if (const kexo_oracle_set* set = kexo_oracle_set_of(id)) return fmt::format("{} {}", id, set->oracle_name);
   // An id Oracle's table here lacks: the encoding the reader reads it as.
   if (const std::string_view encoding = kexo_charset_name(id); !encoding.empty())
-    return fmt::format("{} (name unknown, read as {})", id, encoding);
-  return fmt::format("{} (name unknown)", id);
+    return fmt::format("{} (read as {})", id, encoding);
+  return std::to_string(id);
 }
 
 std::string kexo_charset_line(const kexo_charset& charset) {

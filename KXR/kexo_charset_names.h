@@ -13,7 +13,7 @@ class kexo_charset;
 // id this table lacks.
 std::string_view kexo_oracle_charset_name(std::uint16_t id);
 
-// "178 WE8MSWIN1252"; "999 (name unknown)" for an id the reader does not know.
+// "178 WE8MSWIN1252"; "999" for an id the reader does not know.
 std::string kexo_charset_label(std::uint16_t id);
 
 // The trace and status line of a dump's character sets, each by id and

@@ -85,7 +85,7 @@ TEST(classic_charsets, a_statement_not_valid_in_the_session_set_is_named) {
   ASSERT_EQ(reader.m_lst_losses.size(), 1u);
   EXPECT_EQ(reader.m_lst_losses.front(),
             "The statement at byte offset " + std::to_string(d.offset_of("CREATE SEQUENCE")) +
-                " is not valid text in the export's character set 846 (KO16MSWIN949); it is read as \"CREATE "
+                " is not valid text in the export's character set 846 KO16MSWIN949; it is read as \"CREATE "
                 "SEQUENCE \"S\xEF\xBF\xBD\" START WITH 5\"");
 }
 
@@ -100,7 +100,7 @@ TEST(classic_charsets, a_name_not_valid_in_the_session_set_is_named_with_its_off
   EXPECT_EQ(reports, 2) << said;
   EXPECT_NE(said.find("Table \"T\": the column name \"\\xFFc\" at byte offset " +
                       std::to_string(d.offset_of("\xFF\x63")) +
-                      " is not valid text in the export's character set 846 (KO16MSWIN949): it is read as "
+                      " is not valid text in the export's character set 846 KO16MSWIN949: it is read as "
                       "\"\xEF\xBF\xBD" "c\""),
             std::string::npos)
       << said;
@@ -117,7 +117,7 @@ TEST(classic_charsets, unknown_or_contradictory_set_ids_are_named_and_the_dump_r
   } cases[] = {
       {0x1234, 178, 2000, "the session character set 4660 at byte offset 1, which the reader does not know: its "
                           "names and definitions are read in the database character set"},
-      {kexo_id_al16utf16, 178, 2000, "the session character set 2000 (utf-16be) at byte offset 1, which cannot be "
+      {kexo_id_al16utf16, 178, 2000, "the session character set 2000 AL16UTF16 at byte offset 1, which cannot be "
                                      "the session character set"},
       {178, 557, 2000, "the database character set 557 at byte offset "},
       {178, 178, 178, "the national character set 178 WE8MSWIN1252 at byte offset "},

@@ -186,7 +186,7 @@ TEST(classic_structure, tables_whose_definition_cannot_be_read_are_named) {
   EXPECT_TRUE(contains(m, "zero byte")) << m;
   // A name that is not valid text in an AL32UTF8 dump: the table is read
   // under the name as decoded, and named; a second name that decodes alike
-  // is refused rather than mixed with the first.
+  // is read under a key of its own rather than mixed with the first.
   const dump invalid = with_table("CREATE TABLE \"B\xFF\" (\"X\" NUMBER)\nCREATE TABLE \"B\xFE\" (\"X\" NUMBER)\nEXIT\n", 873);
   m = refusal_of(invalid.bytes(), u"B\uFFFD", &listed);
   EXPECT_EQ(m, "(read)");
@@ -195,8 +195,9 @@ TEST(classic_structure, tables_whose_definition_cannot_be_read_are_named) {
             "Table \"B\\xFF\" at byte offset " + std::to_string(invalid.offset_of("CREATE TABLE \"B\xFF")) +
                 ": its name is not valid text in the export's character set 873 AL32UTF8; it is read under the name "
                 "\"B\xEF\xBF\xBD\"");
-  m = refusal_of(invalid.bytes(), u"B\uFFFD#2", &listed);
-  EXPECT_TRUE(contains(m, "not valid text")) << m;
+  // The second is told apart from the first under a key of its own, and read.
+  m = refusal_of(invalid.bytes(), u"B\uFFFD.2", &listed);
+  EXPECT_EQ(m, "(read)");
   // The dump ends inside the line.
   const std::string cut = with_table("CREATE TABLE \"B\" (\"X\" NUM").bytes();
   m = refusal_of(cut, u"B", &listed);

@@ -254,7 +254,7 @@ table_def cafe() {
     table_def t;
     t.name = "CAFÉ";
     t.columns = {not_null(col("NOMBRE", col_kind::varchar2, 20)), col("PREÇO", col_kind::number, 0, 6, 2)};
-    t.columns[0].default_text = "'crème brûlée'";
+    t.columns[0].default_text = "'crème brûlée d''été'";
     t.columns[0].inline_default = true;
     t.primary_key = key_def{"PK_CAFÉ", {"NOMBRE"}};
     t.rows = 2;

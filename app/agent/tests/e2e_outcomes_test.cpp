@@ -89,12 +89,12 @@ TEST_F(agent_e2e, a_run_into_the_file_an_earlier_run_made_finds_the_columns_it_r
 
 TEST_F(agent_e2e, a_note_made_while_a_table_is_read_names_its_own_table_not_the_one_before) {
   // The classic reader leaves out EMP's descending index, and says so when
-  // it sets EMP up; the table before it (ARCHIVE.ORDERS) had a report too.
+  // it sets EMP up; the table before it (HR.ORDERS) had a report too.
   const std::string source = dump({"--preset=keys", "--format=classic"});
   const std::string db = dir + "/keys.db";
   const auto r = convert(source, db);
   ASSERT_EQ(r.status, 2) << r.err;
-  EXPECT_NE(r.err.find("Error:\nARCHIVE.ORDERS: Column \"R&D\" is created as \"R_D\""), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Error:\nHR.ORDERS: Column \"R&D\" is created as \"R_D\""), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("Error:\nTable \"EMP\": index \"I_EMP_HIRE_DESC\" is left out"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find(": Table \"EMP\": index"), std::string::npos) << r.err;
 }

@@ -159,7 +159,7 @@ TEST(declared_columns, defaults_in_the_create_table_line_arrive) {
                 (std::vector<std::string>{"JOB|'CLERK'", "HIREDATE|SYSDATE", "COMM|0", "NOTE|'it''s'"}));
       EXPECT_EQ(rows_of(target, "SELECT column_name, data_default, nullable FROM _tessaly_columns "
                                 "WHERE table_name = 'CAF\u00c9' ORDER BY column_id"),
-                (std::vector<std::string>{"NOMBRE|'cr\u00e8me d''\u00e9t\u00e9'|N", "PRE\u00c7O|~|Y"}));
+                (std::vector<std::string>{"NOMBRE|'cr\u00e8me br\u00fbl\u00e9e d''\u00e9t\u00e9'|N", "PRE\u00c7O|~|Y"}));
     }
   }
 }
