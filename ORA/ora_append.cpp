@@ -221,7 +221,7 @@ void ora_table::decide_value(int column, const udb_field* field, const t_ftd* co
     if (out.kind != ora_value::form::null) return;
     if (out.beyond_range && keep_default_for(*column_desc, *field, out)) return;
   }
-  if (column_desc->b_not_null && !indexes.is_idx_field(column_desc->name, true))
+  if (column_desc->b_not_null && created_by_run && !indexes.is_idx_field(column_desc->name, true))
     reset_not_null_flag(column);
   out.kind = ora_value::form::null;
 }

@@ -7,6 +7,7 @@
 #include "ORA/ora_db.h"
 #include "ORA/ora_excep.h"
 #include "ORA/ora_report.h"
+#include "ORA/ora_tab.h"
 #include "ORA/ora_util.h"
 #include "TK/tk_log.h"
 #include "TK/tk_utils.h"
@@ -73,7 +74,8 @@ std::unique_ptr<udb_recordset> ora_database::create_table(const std::u16string& 
                                                           const udb_schema& schema,
                                                           const udb_indexes& index_list) {
   tk_trace(2, "ora_database::create_table({})", table_name);
-  if (!is_table_exist(table_name)) {
+  const bool creates = !is_table_exist(table_name);
+  if (creates) {
     // Oracle's limit, before any column is named: a table of tens of
     // thousands of columns would cost minutes only to be refused.
     if (schema.size() > largest_column_count)
@@ -93,7 +95,9 @@ std::unique_ptr<udb_recordset> ora_database::create_table(const std::u16string& 
     table_names.push_back(table_name);
     names_map.add_fn_map(table_name, initializer.renames);
   }
-  return get_table(table_name, 2);
+  std::unique_ptr<udb_recordset> table = get_table(table_name, 2);
+  if (auto* made = dynamic_cast<ora_table*>(table.get())) made->created_by_run = creates;
+  return table;
 }
 
 ora_schema_initializer::ora_schema_initializer(const std::u16string& table_name,

@@ -165,8 +165,9 @@ class ora_table : public ora_query_results {
   void slow_append(const udb_record& record);
   // The SQL text of one value for the INSERT.
   std::u16string get_fld_append_wstr(int column, const udb_field* field, const t_ftd* column_desc);
-  // How one value goes into the INSERT (a NULL for a NOT NULL column first
-  // drops the constraint, as the literal's rules say).
+  // How one value goes into the INSERT (a NULL for a NOT NULL column of a
+  // table this run created first drops the constraint, as the literal's
+  // rules say).
   void decide_value(int column, const udb_field* field, const t_ftd* column_desc, ora_value& out);
   // Drops the NOT NULL constraint of one column.
   void reset_not_null_flag(int column);
@@ -184,6 +185,11 @@ class ora_table : public ora_query_results {
 
   // A column whose dictionary type is CLOB, NCLOB or BLOB.
   static bool is_lob_column(const t_ftd& column);
+
+  // Whether this run created the table from the dump. A table the target
+  // already held keeps its constraints: a NULL for one of its NOT NULL
+  // columns is refused with its row, never made to fit by altering it.
+  bool created_by_run = false;
 
   // What the last appended row lost: one message per value the column could
   // not hold, stored as NULL (or the column's default) in its place. Emptied

@@ -114,4 +114,26 @@ TEST_F(writer_defaults_engine_test, null_that_lifts_not_null_is_named_once) {
             (std::vector<std::string>{"ID|N", "V|Y", "W|N"}));
 }
 
+// A table the target already held is the user's: a NULL for one of its NOT
+// NULL columns is refused with its row, and the table keeps its constraint.
+TEST_F(writer_defaults_engine_test, null_into_an_existing_tables_not_null_column_refuses_the_row) {
+  error_handler handler{ora_error_texts_count, ora_error_texts};
+  recording_front_end front;
+  udb_schema schema(0);
+  schema.push_back(column(u"ID", VT_I4, 0, true));
+  schema.push_back(column(u"V", VT_BSTR, 10, true));
+  db().create_table(u"THEIRS", schema, udb_indexes())
+      ->append_record(*record({{u"ID", ole_variant(1)}, {u"V", ole_variant(u"a")}}));
+  auto table = db().create_table(u"THEIRS", schema, udb_indexes());  // exists: opened, not made
+  EXPECT_THROW(table->append_record(*record({{u"ID", ole_variant(2)}, {u"V", ole_variant::make_null()}})),
+               tk_exception);
+  table->append_record(*record({{u"ID", ole_variant(3)}, {u"V", ole_variant(u"c")}}));
+  table.reset();
+  EXPECT_TRUE(front.reports.empty());
+  EXPECT_EQ(rows_of("SELECT ID, V FROM THEIRS ORDER BY ID"), (std::vector<std::string>{"1|a", "3|c"}));
+  EXPECT_EQ(rows_of("SELECT column_name, nullable FROM _tessaly_columns WHERE table_name = 'THEIRS' "
+                    "ORDER BY column_id"),
+            (std::vector<std::string>{"ID|N", "V|N"}));
+}
+
 }  // namespace
