@@ -92,6 +92,7 @@ ole_variant kexo_reader_th::get_xmltype_value(kexo_stream& stream, std::uint32_t
   read_bytes(stream, n, &m_value_buf, false);
   m_text_buf.clear();
   if (n > xmltype_header) text_of_lob(origin, charset_id, false, xmltype_header);
+  end_xml_at_nul(&m_text_buf);
   return ole_variant(m_text_buf);
 }
 

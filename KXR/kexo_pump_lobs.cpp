@@ -212,6 +212,7 @@ ole_variant kexo_pump_reader_th::get_xml_clob_value(kexo_stream& stream, std::ui
     return bytes_value(m_value_buf);
   }
   text_of_lob(origin, charset_id, false);
+  end_xml_at_nul(&m_text_buf);
   return ole_variant(m_text_buf);
 }
 

@@ -263,6 +263,11 @@ class kexo_reader_th {
     if (at != kexo_text_whole) [[unlikely]]
       note_replaced_text(nullptr, data, n, at, origin, charset_id);
   }
+  // XML holds no NUL character: an XMLTYPE document ends at the first one.
+  static void end_xml_at_nul(std::u16string* text) {
+    const auto nul = text->find(u'\0');
+    if (nul != std::u16string::npos) text->resize(nul);
+  }
   // Gives `column` to the notes the LOB and LONG readers left unnamed.
   void name_replaced_text(const t_orcale_ftd& column) {
     for (auto it = m_replaced_text.rbegin(); it != m_replaced_text.rend() && !it->column; ++it) it->column = &column;
