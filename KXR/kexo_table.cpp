@@ -136,9 +136,10 @@ udb_record* kexo_table::get_item() {
     end_table(kexo_no_progress(row_pos));
   }
   ++m_rows_read;
+  keep_next_row(row_pos, next_pos);
+  // Named once the walk has moved on, as a row's value error is.
   if (!m_decoder->m_replaced_text.empty()) [[unlikely]]
     name_replaced_text();
-  keep_next_row(row_pos, next_pos);
   return m_row.get();
 }
 
