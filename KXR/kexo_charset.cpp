@@ -14,11 +14,6 @@ std::size_t until_zero_byte(const std::uint8_t* data, std::size_t n) {
   return zero ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - data) : n;
 }
 
-void cut_at_zero_unit(std::u16string* text) {
-  auto zero = text->find(u'\0');
-  if (zero != std::u16string::npos) text->resize(zero);
-}
-
 std::unique_ptr<kexo_text_decoder> locale_decoder() {
   std::string name = port::ansi_charset();
   if (name == "UTF-8")
@@ -129,15 +124,18 @@ void kexo_charset::to_wide(const std::uint8_t* data, std::size_t n, bool nationa
   set.decoder->decode(data, until_zero_byte(data, n), out);
 }
 
-void kexo_charset::value_to_wide(const std::uint8_t* data, std::size_t n, bool national,
-                                 std::u16string* out) const {
+std::size_t kexo_charset::value_to_wide(const std::uint8_t* data, std::size_t n, bool national,
+                                        std::u16string* out) const {
   const charset& set = national ? national_ : database_;
   if (!data || n == 0) {
     out->clear();
-    return;
+    return kexo_text_whole;
   }
-  if (set.mode == kexo_mode_utf16be) return utf16be_to_wide(data, n, false, out);
-  set.decoder->decode(data, n, out);
+  if (set.mode == kexo_mode_utf16be) {
+    utf16be_to_wide(data, n, false, out);
+    return kexo_text_whole;
+  }
+  return set.decoder->decode(data, n, out);
 }
 
 std::u16string kexo_charset::to_wide(const std::uint8_t* data, std::size_t n,
@@ -153,19 +151,18 @@ const kexo_text_decoder& kexo_charset::decoder_for_id(std::uint16_t id) {
   return *slot;
 }
 
-void kexo_charset::column_text(const std::uint8_t* data, std::size_t n,
-                                std::uint16_t charset_id, bool utf8_ids_little_endian,
-                                std::u16string* out) {
+std::size_t kexo_charset::column_text(const std::uint8_t* data, std::size_t n,
+                                       std::uint16_t charset_id, bool utf8_ids_little_endian,
+                                       std::u16string* out) {
   out->clear();
-  if (!data || n == 0) return;
+  if (!data || n == 0) return kexo_text_whole;
   if (kexo_charset_mode_of(charset_id) != kexo_mode_code_page) {
     bool little = utf8_ids_little_endian && charset_id != kexo_id_al16utf16;
     kexo_utf16_to_utf16(data, n & ~std::size_t{1}, !little, out);
-    cut_at_zero_unit(out);
-    return;
+    return kexo_text_whole;
   }
-  if (charset_id == 0) return to_wide(data, n, false, out);
-  decoder_for_id(charset_id).decode(data, until_zero_byte(data, n), out);
+  if (charset_id == 0) return value_to_wide(data, n, false, out);
+  return decoder_for_id(charset_id).decode(data, n, out);
 }
 
 void utf16be_to_wide(const std::uint8_t* data, std::size_t n, bool skip_block_headers,

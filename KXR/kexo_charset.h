@@ -88,8 +88,10 @@ class kexo_charset {
                std::u16string* out) const;
   std::u16string to_wide(const std::uint8_t* data, std::size_t n, bool national = false) const;
   // A row's text value by the same sets, every byte read: a NUL inside the
-  // value is a character of it (Oracle keeps it), not its end.
-  void value_to_wide(const std::uint8_t* data, std::size_t n, bool national, std::u16string* out) const;
+  // value is a character of it (Oracle keeps it), not its end. Returns the
+  // index of the first byte that is not text of the set (its sequence is
+  // U+FFFD in *out), or kexo_text_whole.
+  std::size_t value_to_wide(const std::uint8_t* data, std::size_t n, bool national, std::u16string* out) const;
   std::u16string to_wide(std::string_view bytes, bool national = false) const {
     return to_wide(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), national);
   }
@@ -101,11 +103,12 @@ class kexo_charset {
 
   // The text of a LOB, LONG or XMLTYPE value by its column's id: 2000, 871
   // and 873 are UTF-16 (big-endian, or little-endian for 871 and 873 when
-  // utf8_ids_little_endian is set) up to the first zero unit; id 0 (the dump
-  // gives none) is the database set; any other id its own encoding (the
-  // locale's when the id has none) up to the first zero byte.
-  void column_text(const std::uint8_t* data, std::size_t n, std::uint16_t charset_id,
-                   bool utf8_ids_little_endian, std::u16string* out);
+  // utf8_ids_little_endian is set); id 0 (the dump gives none) is the
+  // database set; any other id its own encoding (the locale's when the id
+  // has none). Every byte is read, a NUL kept as value_to_wide keeps it.
+  // Returns as value_to_wide does.
+  std::size_t column_text(const std::uint8_t* data, std::size_t n, std::uint16_t charset_id,
+                          bool utf8_ids_little_endian, std::u16string* out);
 
  private:
   struct charset {

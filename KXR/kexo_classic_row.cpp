@@ -185,10 +185,10 @@ void kexo_reader_th::read_value(kexo_stream& stream, const field_column& field, 
       return read_value_into(column, field.encoding, stream, n, out);
     case ORA_LONG:
       *out = get_long_value(stream, n, column.charset_id);
-      return;
+      return name_replaced_text(column);
     case ORA_XMLTYPE:
       *out = get_xmltype_value(stream, n, column.charset_id);
-      return;
+      return name_replaced_text(column);
     default:
       return read_value_into(column, field.encoding, stream, n, out);
   }
@@ -214,7 +214,9 @@ bool kexo_reader_th::is_continued(kexo_row_cursor& row, std::uint32_t n) {
 inline void kexo_reader_th::decode_plain_value(const field_column& field, const kexo_byte_view& bytes, ole_variant* out) {
   try {
     if (field.encoding == kexo_value_encoding::timestamp_tz) return decode_zoned_value(*field.column, bytes, out);
-    kexo_decode_value_into(field.encoding, field.column->vartype, bytes, *m_charset, out);
+    const std::size_t replaced = kexo_decode_value_into(field.encoding, field.column->vartype, bytes, *m_charset, out);
+    if (replaced != kexo_text_whole) [[unlikely]]
+      note_replaced_text(*field.column, bytes, replaced, field.encoding);
   } catch (const tk_exception& e) {
     if (kexo_is_frame_error(e) || e.level != tk_level::recoverable) throw;
     // The value's bytes are framed: the row goes on behind them.
@@ -379,6 +381,7 @@ void kexo_reader_th::read_lob_section(kexo_row_cursor& row, const udb_schema& sc
     VARTYPE vt = (*record)[index]->vt();
     ole_variant& value = slot_for(record, index, column, 0);
     value = get_blob_value(stream, vt, column.charset_id);
+    name_replaced_text(column);
   }
   row.adopt();
 }
@@ -457,6 +460,7 @@ void kexo_reader_th::get_record(kexo_stream& stream, const udb_schema& schema,
   if (!m_frame_only) name_fields_once(schema, record);
   m_lob_columns.clear();
   m_value_error.reset();
+  m_replaced_text.clear();
   kexo_row_cursor row(stream, data_end, m_value_buf);
   try {
     if (m_frame_only) {
@@ -465,6 +469,7 @@ void kexo_reader_th::get_record(kexo_stream& stream, const udb_schema& schema,
       *next_pos = row.tell();
     } else {
       m_value_error.reset();  // the row is read again from its start
+      m_replaced_text.clear();
       *next_pos = read_row<false>(row, schema, record);
     }
   } catch (...) {

@@ -75,9 +75,10 @@ void kexo_reader_th_9::read_longraw(kexo_stream& stream, std::uint32_t n) {
 
 ole_variant kexo_reader_th::get_long_value(kexo_stream& stream, std::uint32_t n,
                                            std::uint16_t charset_id) {
+  const std::int64_t origin = stream.tell();
   read_long_bytes(stream, n);
   if (m_frame_only) return ole_variant();
-  m_charset->column_text(m_value_buf.data(), m_value_buf.size(), charset_id, false, &m_text_buf);
+  text_of_lob(origin, charset_id, false);
   return ole_variant(m_text_buf);
 }
 
@@ -87,16 +88,17 @@ ole_variant kexo_reader_th::get_xmltype_value(kexo_stream& stream, std::uint32_t
     skip_bytes(stream, n);
     return ole_variant();
   }
+  const std::int64_t origin = stream.tell();
   read_bytes(stream, n, &m_value_buf, false);
   m_text_buf.clear();
-  if (n > xmltype_header)
-    m_charset->column_text(m_value_buf.data() + xmltype_header, n - xmltype_header, charset_id,
-                           false, &m_text_buf);
+  if (n > xmltype_header) text_of_lob(origin, charset_id, false, xmltype_header);
+  end_xml_at_nul(&m_text_buf);
   return ole_variant(m_text_buf);
 }
 
 ole_variant kexo_reader_th::get_blob_value(kexo_stream& stream, VARTYPE vt,
                                            std::uint16_t charset_id) {
+  const std::int64_t origin = stream.tell();
   std::uint16_t header = read_u16le(stream);
   m_value_buf.clear();
   if (header == 0) {
@@ -127,7 +129,6 @@ ole_variant kexo_reader_th::get_blob_value(kexo_stream& stream, VARTYPE vt,
   }
   if (m_frame_only) return ole_variant();
   if (vt != VT_BSTR) return bytes_value(m_value_buf);
-  m_charset->column_text(m_value_buf.data(), m_value_buf.size(), charset_id, !is_clob_utf16(),
-                         &m_text_buf);
+  text_of_lob(origin, charset_id, !is_clob_utf16());
   return ole_variant(m_text_buf);
 }

@@ -48,6 +48,7 @@ void kexo_pump_reader_th::read_xml_stage(kexo_stream& stream, const udb_schema& 
     const t_orcale_ftd& column = column_at(schema, row.lobs[i]);
     try {
       set_field(record, row.lobs[i], column, 0, get_xml_clob_value(stream, column.charset_id));
+      name_replaced_text(column);
     } catch (const tk_exception& e) {
       throw column_error{kexo_in_column(e, column.name, row.start)};
     }
@@ -157,10 +158,12 @@ void kexo_pump_reader_th::read_one_lob(kexo_stream& stream, const t_orcale_ftd& 
     throw unknown_lob_header(q, h);
   }
   set_field(record, index, column, 0, get_pump_blob_value(stream, column.vartype, column.charset_id, h));
+  name_replaced_text(column);
 }
 
 ole_variant kexo_pump_reader_th::get_pump_blob_value(kexo_stream& stream, VARTYPE vt, std::uint16_t charset_id,
                                                      const std::uint8_t* header) {
+  const std::int64_t origin = stream.tell();
   m_value_buf.clear();
   // A length of 0 is a value of no bytes: the NULL LOB has a header of its own.
   read_chunk(stream, read_u16be(stream));
@@ -178,11 +181,12 @@ ole_variant kexo_pump_reader_th::get_pump_blob_value(kexo_stream& stream, VARTYP
     }
   }
   if (vt != VT_BSTR) return bytes_value(m_value_buf);
-  charset().column_text(m_value_buf.data(), m_value_buf.size(), charset_id, false, &m_text_buf);
+  text_of_lob(origin, charset_id, false);
   return ole_variant(m_text_buf);
 }
 
 ole_variant kexo_pump_reader_th::get_xml_clob_value(kexo_stream& stream, std::uint16_t charset_id) {
+  const std::int64_t origin = stream.tell();
   m_value_buf.clear();
   std::uint8_t length = read_u8(stream);
   if (length == 0xFF) return ole_variant();
@@ -207,7 +211,8 @@ ole_variant kexo_pump_reader_th::get_xml_clob_value(kexo_stream& stream, std::ui
     m_value_buf.push_back(0);
     return bytes_value(m_value_buf);
   }
-  charset().column_text(m_value_buf.data(), m_value_buf.size(), charset_id, false, &m_text_buf);
+  text_of_lob(origin, charset_id, false);
+  end_xml_at_nul(&m_text_buf);
   return ole_variant(m_text_buf);
 }
 

@@ -60,6 +60,7 @@ void kexo_pump_reader_th::get_record(kexo_stream& stream, const udb_schema& sche
   m_data_end = data_end;
   const std::int64_t row_start = stream.tell();
   name_fields_once(schema, record);
+  m_replaced_text.clear();
   row_state row;
   row.start = row_start;
   row.last_pos = row_start;
@@ -142,9 +143,10 @@ void kexo_pump_reader_th::decode_inline(kexo_stream& stream, const t_orcale_ftd&
   const std::int64_t origin = stream.tell();
   const kexo_byte_view bytes = value_bytes(stream, length);  // a short read breaks the row
   try {
-    if (encoding != kexo_value_encoding::timestamp_tz)
-      return kexo_decode_value_into(encoding, column.vartype, bytes, charset(), out);
-    decode_zoned_value(column, bytes, out);
+    if (encoding == kexo_value_encoding::timestamp_tz) return decode_zoned_value(column, bytes, out);
+    const std::size_t replaced = kexo_decode_value_into(encoding, column.vartype, bytes, charset(), out);
+    if (replaced != kexo_text_whole) [[unlikely]]
+      note_replaced_text(column, bytes, replaced, encoding);
   } catch (const tk_exception& e) {
     if (!row.bad_value) {
       row.bad_value = tk_exception(fmt::format("Can't read the value of column \"{}\" at byte offset {}: {}; the "

@@ -118,7 +118,22 @@ void kexo_reader_th::read_value_into(const t_orcale_ftd& column, kexo_value_enco
     return out->set_empty();
   }
   if (encoding == kexo_value_encoding::timestamp_tz) return decode_zoned_value(column, value_bytes(stream, n), out);
-  kexo_decode_value_into(encoding, column.vartype, value_bytes(stream, n), *m_charset, out);
+  const kexo_byte_view bytes = value_bytes(stream, n);
+  const std::size_t replaced = kexo_decode_value_into(encoding, column.vartype, bytes, *m_charset, out);
+  if (replaced != kexo_text_whole) [[unlikely]]
+    note_replaced_text(column, bytes, replaced, encoding);
+}
+
+void kexo_reader_th::note_replaced_text(const t_orcale_ftd* column, const std::uint8_t* data, std::size_t n,
+                                        std::size_t at, std::int64_t origin, std::uint16_t set_id) {
+  kexo_replaced_text note;
+  note.column = column;
+  note.offset = origin;
+  note.set_id = set_id ? set_id : m_charset->database_id();
+  // Up to a character's most bytes, so that the sequence shows whole.
+  const std::size_t shown = std::min<std::size_t>(n - at, 4);
+  for (std::size_t k = 0; k < shown; ++k) note.bytes += fmt::format("\\x{:02X}", data[at + k]);
+  m_replaced_text.push_back(std::move(note));
 }
 
 void kexo_reader_th::decode_zoned_value(const t_orcale_ftd& column, const kexo_byte_view& bytes, ole_variant* out) {

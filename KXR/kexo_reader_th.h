@@ -55,6 +55,15 @@
 
 class kexo_row_cursor;
 
+// A text value that arrives with U+FFFD where its bytes are not text of its
+// character set.
+struct kexo_replaced_text {
+  const t_orcale_ftd* column = nullptr;
+  std::int64_t offset = 0;  // where the value starts in the dump
+  std::string bytes;        // the first bytes replaced, as \xNN
+  std::uint16_t set_id = 0;
+};
+
 // The column names of a segment's INSERT statement, in order. Each change
 // counts, so that the row decoder sees a new list without comparing it row
 // after row.
@@ -180,6 +189,9 @@ class kexo_reader_th {
   const udb_schema* m_left_out = nullptr;
   // Values are stepped over, not decoded (the classic scan's walk).
   bool m_frame_only = false;
+  // The text values of the row just read (get_record) that hold a
+  // replacement, for the table to name.
+  std::vector<kexo_replaced_text> m_replaced_text;
 
   // Forgets the column positions worked out for the last schema; called
   // whenever another schema may take its place.
@@ -226,6 +238,39 @@ class kexo_reader_th {
   void name_fields_once(const udb_schema& schema, udb_record* record) {
     if (record != m_named_record || &schema != m_named_schema || record->size() != schema.size())
       name_fields(schema, record);
+  }
+  // Notes a text value of `column` (null: named by name_replaced_text) whose
+  // n bytes from `origin` hold a sequence at `at` that is not text of the
+  // set `set_id` (0: the database set).
+  [[gnu::cold, gnu::noinline]] void note_replaced_text(const t_orcale_ftd* column, const std::uint8_t* data,
+                                                       std::size_t n, std::size_t at, std::int64_t origin,
+                                                       std::uint16_t set_id);
+  // The same for an in-row value decoded by `encoding`.
+  void note_replaced_text(const t_orcale_ftd& column, const kexo_byte_view& bytes, std::size_t at,
+                          kexo_value_encoding encoding) {
+    note_replaced_text(&column, bytes.data(), bytes.size(), at, bytes.origin(),
+                       encoding == kexo_value_encoding::national_text ? m_charset->national_id()
+                                                                       : m_charset->database_id());
+  }
+  // m_value_buf from `skip` on, a LOB, LONG or XMLTYPE value read from
+  // `origin`, as text into m_text_buf (kexo_charset::column_text); a
+  // replacement is noted for the caller to name.
+  void text_of_lob(std::int64_t origin, std::uint16_t charset_id, bool utf8_ids_little_endian,
+                   std::size_t skip = 0) {
+    const std::uint8_t* data = m_value_buf.data() + skip;
+    const std::size_t n = m_value_buf.size() - skip;
+    const std::size_t at = m_charset->column_text(data, n, charset_id, utf8_ids_little_endian, &m_text_buf);
+    if (at != kexo_text_whole) [[unlikely]]
+      note_replaced_text(nullptr, data, n, at, origin, charset_id);
+  }
+  // XML holds no NUL character: an XMLTYPE document ends at the first one.
+  static void end_xml_at_nul(std::u16string* text) {
+    const auto nul = text->find(u'\0');
+    if (nul != std::u16string::npos) text->resize(nul);
+  }
+  // Gives `column` to the notes the LOB and LONG readers left unnamed.
+  void name_replaced_text(const t_orcale_ftd& column) {
+    for (auto it = m_replaced_text.rbegin(); it != m_replaced_text.rend() && !it->column; ++it) it->column = &column;
   }
   // The level-0 EOF error naming `offset`.
   [[noreturn, gnu::cold, gnu::noinline]] static void throw_eof_at(std::int64_t offset);

@@ -14,6 +14,7 @@
 #include "KXR/kexo_reader_th.h"
 #include "KXR/kexo_row_errors.h"
 #include "KXR/kexo_stream.h"
+#include "TK/tk_errh.h"
 #include "TK/tk_log.h"
 #include "port/sys/codepage.h"
 
@@ -86,6 +87,7 @@ void kexo_table::reset() {
   m_segment = 0;
   m_rows_read = 0;
   m_ended = false;
+  m_replaced_text.clear();  // a new walk names its values again
   if (!m_segments.empty()) {
     enter_segment(m_segments.front());
   } else {
@@ -115,6 +117,7 @@ udb_record* kexo_table::get_item() {
     m_decoder->get_record(*m_stream, schema, m_end_pos, &next_pos, m_row.get());
   } catch (const tk_exception& e) {
     m_row->clear();  // no half-decoded row stays behind
+    m_decoder->m_replaced_text.clear();  // the row is lost whole, and named so
     set_progress();
     if (e.level != tk_level::recoverable) throw;
     if (!kexo_is_value_error(e) || next_pos <= row_pos) end_table(e);
@@ -134,7 +137,44 @@ udb_record* kexo_table::get_item() {
   }
   ++m_rows_read;
   keep_next_row(row_pos, next_pos);
+  // Named once the walk has moved on, as a row's value error is.
+  if (!m_decoder->m_replaced_text.empty()) [[unlikely]]
+    name_replaced_text();
   return m_row.get();
+}
+
+void kexo_table::name_replaced_text() {
+  auto* handler = error_handler::instance_or_null();
+  for (const kexo_replaced_text& note : m_decoder->m_replaced_text) {
+    const std::u16string& column = note.column ? note.column->name : std::u16string();
+    auto known = std::find_if(m_replaced_text.begin(), m_replaced_text.end(),
+                              [&](const replaced_text_count& c) { return c.column == column; });
+    if (known != m_replaced_text.end()) {
+      ++known->values;
+      continue;
+    }
+    m_replaced_text.push_back({column, 1});
+    tk_exception loss(fmt::format("Table \"{}\", record {}, column \"{}\": the value at byte offset {} holds bytes that are "
+                                  "not text of its character set {} (the first where {} starts); they arrive as U+FFFD",
+                                  port::utf16_to_utf8(name), m_rows_read, port::utf16_to_utf8(column), note.offset,
+                                  kexo_charset_label(note.set_id), note.bytes),
+                      tk_level::recoverable);
+    if (handler) handler->handle(loss, false);
+  }
+  m_decoder->m_replaced_text.clear();
+}
+
+void kexo_table::tell_replaced_text_counts() {
+  auto* handler = error_handler::instance_or_null();
+  for (const replaced_text_count& count : m_replaced_text) {
+    if (count.values < 2) continue;
+    tk_exception loss(fmt::format("Table \"{}\", column \"{}\": {} values in all arrived with U+FFFD in place of "
+                                  "bytes that are not text of their character set",
+                                  port::utf16_to_utf8(name), port::utf16_to_utf8(count.column), count.values),
+                      tk_level::recoverable);
+    if (handler) handler->handle(loss, false);
+  }
+  m_replaced_text.clear();
 }
 
 void kexo_table::end_table(const tk_exception& e) {
@@ -149,6 +189,7 @@ void kexo_table::end_table(const tk_exception& e) {
     reason = fmt::format("the dump ends at byte {} inside table \"{}\" ({})", m_stream->end(),
                          port::utf16_to_utf8(name), e.message);
   tk_trace(3, "{}", reason);
+  tell_replaced_text_counts();
   throw kexo_table_end(name, m_rows_read, reason);
 }
 
@@ -192,6 +233,7 @@ void kexo_table::next() {
   // Past the last block: the walk ends here, and a block that could not
   // be set up is reported now.
   m_current = m_lst_records.end();
+  tell_replaced_text_counts();
   if (m_pending_error) {
     tk_exception e = *m_pending_error;
     m_pending_error.reset();

@@ -179,6 +179,20 @@ class kexo_table : public udb_recordset {
   void note_progress();
   bool at_end() const { return m_lst_records.empty() || m_current == m_lst_records.end(); }
   [[noreturn]] void end_table(const tk_exception& e);
+  // Names the text values of the row just read (record m_rows_read) that
+  // arrived with U+FFFD: a column's first one with its record, the others
+  // counted.
+  [[gnu::cold, gnu::noinline]] void name_replaced_text();
+  // Tells, for each column with more than one such value, how many there
+  // were; called where the walk ends.
+  void tell_replaced_text_counts();
+
+  // Per column whose text values arrived with U+FFFD, how many did.
+  struct replaced_text_count {
+    std::u16string column;
+    std::int64_t values = 0;
+  };
+  std::vector<replaced_text_count> m_replaced_text;
 };
 
 // Drops trailing line feeds, carriage returns and blanks (one character

@@ -27,8 +27,10 @@ iconv_t as_iconv(void* h) { return static_cast<iconv_t>(h); }
 
 }  // namespace
 
-void kexo_utf8_to_utf16(const std::uint8_t* data, std::size_t n, std::u16string* out) {
-  port::append_utf8_as_utf16(data, n, out, port::utf8_surrogates::keep);
+std::size_t kexo_utf8_to_utf16(const std::uint8_t* data, std::size_t n, std::u16string* out) {
+  std::size_t replaced = kexo_text_whole;
+  port::append_utf8_as_utf16(data, n, out, port::utf8_surrogates::keep, &replaced);
+  return replaced;
 }
 
 void kexo_utf16_to_utf16(const std::uint8_t* data, std::size_t n, bool big_endian,
@@ -116,11 +118,14 @@ kexo_text_decoder::~kexo_text_decoder() {
   if (kind_ == kexo_converter_kind::icu) ucnv_close(static_cast<UConverter*>(handle_));
 }
 
-void kexo_text_decoder::decode(const std::uint8_t* data, std::size_t n,
-                               std::u16string* out) const {
-  if (by_table_) return decode_by_table(data, n, out);
+std::size_t kexo_text_decoder::decode(const std::uint8_t* data, std::size_t n,
+                                      std::u16string* out) const {
+  if (by_table_) {
+    decode_by_table(data, n, out);
+    return kexo_text_whole;
+  }
   out->clear();
-  if (n == 0) return;
+  if (n == 0) return kexo_text_whole;
   if (!overrides_.empty()) {
     for (std::size_t i = 0; i < n; ++i)
       if (override_lead_[data[i]]) return decode_with_overrides(data, n, out);
@@ -128,6 +133,7 @@ void kexo_text_decoder::decode(const std::uint8_t* data, std::size_t n,
   if (kind_ != kexo_converter_kind::none) return decode_by_converter(data, n, out);
   if (builtin_ == builtin::utf8) return kexo_utf8_to_utf16(data, n, out);
   kexo_utf16_to_utf16(data, n, builtin_ == builtin::utf16be, out);
+  return kexo_text_whole;
 }
 
 // A table whose ASCII bytes stand for themselves copies ASCII runs whole
@@ -147,12 +153,13 @@ void kexo_text_decoder::decode_by_table(const std::uint8_t* data, std::size_t n,
   }
 }
 
-void kexo_text_decoder::decode_by_converter(const std::uint8_t* data, std::size_t n,
-                                            std::u16string* out) const {
+std::size_t kexo_text_decoder::decode_by_converter(const std::uint8_t* data, std::size_t n,
+                                                   std::u16string* out) const {
   out->clear();
-  if (n == 0) return;
+  if (n == 0) return kexo_text_whole;
   if (kind_ == kexo_converter_kind::iconv) return decode_iconv(data, n, out);
-  decode_icu(data, n, out);
+  decode_icu(data, n, out);  // single-byte pages only: an unknown byte is passed on
+  return kexo_text_whole;
 }
 
 // iconv writes into the string's own storage, grown as needed; a sequence
@@ -160,14 +167,15 @@ void kexo_text_decoder::decode_by_converter(const std::uint8_t* data, std::size_
 // hold back the last character it read until it knows whether an accent
 // follows (Vietnamese): that character is flushed out before a replacement
 // and at the end, never dropped.
-void kexo_text_decoder::decode_iconv(const std::uint8_t* data, std::size_t n,
-                                     std::u16string* out) const {
+std::size_t kexo_text_decoder::decode_iconv(const std::uint8_t* data, std::size_t n,
+                                            std::u16string* out) const {
   out->clear();
-  append_iconv(data, n, out);
+  return append_iconv(data, n, out);
 }
 
-void kexo_text_decoder::append_iconv(const std::uint8_t* data, std::size_t n,
-                                     std::u16string* out) const {
+std::size_t kexo_text_decoder::append_iconv(const std::uint8_t* data, std::size_t n,
+                                            std::u16string* out) const {
+  std::size_t replaced = kexo_text_whole;
   iconv_t cd = as_iconv(handle_);
   iconv(cd, nullptr, nullptr, nullptr, nullptr);
   char* in = const_cast<char*>(reinterpret_cast<const char*>(data));
@@ -192,6 +200,8 @@ void kexo_text_decoder::append_iconv(const std::uint8_t* data, std::size_t n,
     convert(nullptr, nullptr);  // leaves room for the replacement
     // An undefined byte of a single-byte page keeps its value; a broken
     // multi-byte sequence becomes the replacement character.
+    if (max_bytes_ != 1 && replaced == kexo_text_whole)
+      replaced = static_cast<std::size_t>(reinterpret_cast<const std::uint8_t*>(in) - data);
     (*out)[used++] = max_bytes_ == 1 ? static_cast<char16_t>(static_cast<std::uint8_t>(*in))
                                      : replacement;
     ++in;
@@ -199,6 +209,7 @@ void kexo_text_decoder::append_iconv(const std::uint8_t* data, std::size_t n,
   }
   convert(nullptr, nullptr);
   out->resize(used);
+  return replaced;
 }
 
 bool kexo_text_decoder::find_override(const std::uint8_t* data, std::size_t length,
@@ -215,22 +226,30 @@ bool kexo_text_decoder::find_override(const std::uint8_t* data, std::size_t leng
 
 // The text is walked character by character; the runs between corrected
 // characters go to the converter whole.
-void kexo_text_decoder::decode_with_overrides(const std::uint8_t* data, std::size_t n,
-                                              std::u16string* out) const {
+std::size_t kexo_text_decoder::decode_with_overrides(const std::uint8_t* data, std::size_t n,
+                                                     std::u16string* out) const {
   out->clear();
+  std::size_t replaced = kexo_text_whole;
+  auto append_run = [&](std::size_t from, std::size_t to) {
+    const std::size_t at = append_iconv(data + from, to - from, out);
+    if (at != kexo_text_whole && replaced == kexo_text_whole) replaced = from + at;
+  };
   std::size_t run = 0;
   std::size_t i = 0;
   while (i < n) {
     const std::size_t length = kexo_char_length(form_, data + i, n - i);
     char16_t unit = 0;
     if (override_lead_[data[i]] && find_override(data + i, length, &unit)) {
-      if (i > run) append_iconv(data + run, i - run, out);
+      if (i > run) append_run(run, i);
+      // A set whose lone bytes are no character says so by U+FFFD.
+      if (unit == replacement && replaced == kexo_text_whole) replaced = i;
       out->push_back(unit);
       run = i + length;
     }
     i += length;
   }
-  if (n > run) append_iconv(data + run, n - run, out);
+  if (n > run) append_run(run, n);
+  return replaced;
 }
 
 void kexo_text_decoder::decode_icu(const std::uint8_t* data, std::size_t n,

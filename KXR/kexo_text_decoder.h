@@ -8,7 +8,9 @@
 // unit whatever its neighbours decodes through a 256-entry table built from
 // the converter when it is opened, not through a converter call per value. Data never makes it fail: a byte sequence the encoding does not
 // define becomes U+FFFD (in a single-byte encoding, the code point of the
-// byte's own value). A decoder is used by one thread at a time.
+// byte's own value, as Oracle passes such bytes on), and `decode` tells
+// where the first one was, so that the caller can name the loss without
+// looking at the text again. A decoder is used by one thread at a time.
 #pragma once
 
 #include <array>
@@ -20,6 +22,9 @@
 
 #include "KXR/kexo_charset_table.h"
 #include "KXR/kexo_oracle_sets.h"
+
+// What the decoders answer when every byte was text of its encoding.
+inline constexpr std::size_t kexo_text_whole = static_cast<std::size_t>(-1);
 
 class kexo_text_decoder {
  public:
@@ -45,8 +50,9 @@ class kexo_text_decoder {
   kexo_text_decoder& operator=(const kexo_text_decoder&) = delete;
 
   // Replaces *out by the text of the n bytes at data (all of them: stopping
-  // at a terminator is the caller's business).
-  void decode(const std::uint8_t* data, std::size_t n, std::u16string* out) const;
+  // at a terminator is the caller's business). Returns the index of the
+  // first byte whose sequence became U+FFFD, or kexo_text_whole.
+  std::size_t decode(const std::uint8_t* data, std::size_t n, std::u16string* out) const;
 
   int max_bytes_per_char() const { return max_bytes_; }
   const std::string& name() const { return name_; }
@@ -54,10 +60,10 @@ class kexo_text_decoder {
 
  private:
   void decode_by_table(const std::uint8_t* data, std::size_t n, std::u16string* out) const;
-  void decode_by_converter(const std::uint8_t* data, std::size_t n, std::u16string* out) const;
-  void decode_iconv(const std::uint8_t* data, std::size_t n, std::u16string* out) const;
-  void append_iconv(const std::uint8_t* data, std::size_t n, std::u16string* out) const;
-  void decode_with_overrides(const std::uint8_t* data, std::size_t n, std::u16string* out) const;
+  std::size_t decode_by_converter(const std::uint8_t* data, std::size_t n, std::u16string* out) const;
+  std::size_t decode_iconv(const std::uint8_t* data, std::size_t n, std::u16string* out) const;
+  std::size_t append_iconv(const std::uint8_t* data, std::size_t n, std::u16string* out) const;
+  std::size_t decode_with_overrides(const std::uint8_t* data, std::size_t n, std::u16string* out) const;
   bool find_override(const std::uint8_t* data, std::size_t length, char16_t* unit) const;
   void decode_icu(const std::uint8_t* data, std::size_t n, std::u16string* out) const;
   void build_byte_table();
@@ -78,8 +84,9 @@ class kexo_text_decoder {
 
 // UTF-8 to UTF-16, appending to *out, by the process's one UTF-8 rule
 // (port::append_utf8_as_utf16), lenient as Oracle's UTF8 needs: a surrogate
-// written as a 3-byte sequence (CESU-8) is kept as that code unit.
-void kexo_utf8_to_utf16(const std::uint8_t* data, std::size_t n, std::u16string* out);
+// written as a 3-byte sequence (CESU-8) is kept as that code unit. Returns
+// as decode does.
+std::size_t kexo_utf8_to_utf16(const std::uint8_t* data, std::size_t n, std::u16string* out);
 
 // UTF-16 code units from big- or little-endian byte pairs, appending to *out;
 // an odd last byte gives the unit byte * 256 (big-endian) or byte (little).

@@ -94,44 +94,51 @@ ole_variant kexo_decode_value(kexo_value_encoding encoding, VARTYPE vt, kexo_byt
                               const kexo_charset& charset, std::u16string* text);
 // The same into *out, refilled in place: a slot that takes the same kind of
 // value row after row keeps its text and byte buffers. Inline: the row
-// readers call it for every value.
-inline void kexo_decode_value_into(kexo_value_encoding encoding, VARTYPE vt, kexo_byte_view bytes,
-                                   const kexo_charset& charset, ole_variant* out) {
+// readers call it for every value. Returns, for a text, the index of the
+// first byte that is not text of its set (kexo_charset::value_to_wide);
+// kexo_text_whole otherwise.
+inline std::size_t kexo_decode_value_into(kexo_value_encoding encoding, VARTYPE vt, kexo_byte_view bytes,
+                                          const kexo_charset& charset, ole_variant* out) {
   switch (encoding) {
     case kexo_value_encoding::number:
-      return kexo_number_into(bytes, vt, false, out);
+      kexo_number_into(bytes, vt, false, out);
+      return kexo_text_whole;
     case kexo_value_encoding::float_number:
-      return kexo_number_into(bytes, vt, true, out);
+      kexo_number_into(bytes, vt, true, out);
+      return kexo_text_whole;
     case kexo_value_encoding::binary_float:
       *out = kexo_binary_float_value(bytes);
-      return;
+      return kexo_text_whole;
     case kexo_value_encoding::binary_double:
       *out = kexo_binary_double_value(bytes);
-      return;
+      return kexo_text_whole;
     case kexo_value_encoding::date:
-      return kexo_date_into(bytes, out);
+      kexo_date_into(bytes, out);
+      return kexo_text_whole;
     case kexo_value_encoding::timestamp:
-      return kexo_timestamp_into(bytes, out);
+      kexo_timestamp_into(bytes, out);
+      return kexo_text_whole;
     case kexo_value_encoding::timestamp_tz:
       *out = kexo_timestamp_tz_value(bytes);
-      return;
+      return kexo_text_whole;
     case kexo_value_encoding::interval_ym:
       *out = kexo_interval_ym_value(bytes);
-      return;
+      return kexo_text_whole;
     case kexo_value_encoding::interval_ds:
       *out = kexo_interval_ds_value(bytes);
-      return;
+      return kexo_text_whole;
     case kexo_value_encoding::text:
     case kexo_value_encoding::long_text:
     case kexo_value_encoding::national_text:
-      charset.value_to_wide(bytes.data(), bytes.size(), encoding == kexo_value_encoding::national_text,
-                      &out->set_text());
-      return;
+      return charset.value_to_wide(bytes.data(), bytes.size(),
+                                   encoding == kexo_value_encoding::national_text, &out->set_text());
     case kexo_value_encoding::raw_bytes:
     case kexo_value_encoding::blob:
-      return out->set_bytes(bytes.data(), bytes.size());
+      out->set_bytes(bytes.data(), bytes.size());
+      return kexo_text_whole;
     case kexo_value_encoding::skip:
       break;
   }
   out->set_empty();
+  return kexo_text_whole;
 }

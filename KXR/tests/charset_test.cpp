@@ -275,13 +275,15 @@ TEST(charset_text, block_header_on_the_8132_byte_boundary_is_skipped) {
   EXPECT_EQ(out.substr(4066), u"\u0006\u01FE\u0004y");
 }
 
-TEST(charset_text, column_text_by_charset_id) {
+// A LOB, LONG or XMLTYPE text is read whole: a NUL inside it is a
+// character, as in an in-row value (CLOB text used to end at it).
+TEST(charset_text, column_text_by_charset_id_keeps_a_nul_inside) {
   kexo_charset cs;
   cs.set_database(873);
   std::u16string out;
   bytes_t be{0x00, 0x41, 0x00, 0x00, 0x00, 0x42};
   cs.column_text(be.data(), be.size(), 2000, false, &out);
-  EXPECT_EQ(out, u"A");
+  EXPECT_EQ(out, std::u16string(u"A\0B", 3));
   bytes_t le{0x41, 0x00, 0x42, 0x00};
   cs.column_text(le.data(), le.size(), 873, true, &out);
   EXPECT_EQ(out, u"AB");
@@ -289,7 +291,46 @@ TEST(charset_text, column_text_by_charset_id) {
   EXPECT_EQ(out, u"\u4100\u4200");
   bytes_t latin{0xE9, 0x00, 0x41};
   cs.column_text(latin.data(), latin.size(), 31, false, &out);
-  EXPECT_EQ(out, u"é");
+  EXPECT_EQ(out, std::u16string(u"é\0A", 3));
+  bytes_t database{0x41, 0x00, 0xC3, 0xA9};
+  cs.column_text(database.data(), database.size(), 0, false, &out);
+  EXPECT_EQ(out, std::u16string(u"A\0é", 3));
+}
+
+// The decoders tell where a value's first byte that is not text of its set
+// is, without a second look at the text: valid text (a U+FFFD written as
+// such included) answers kexo_text_whole.
+TEST(charset_text, the_first_replaced_byte_is_told) {
+  struct text_case {
+    const char* what;
+    std::uint16_t id;
+    bytes_t bytes;
+    std::size_t replaced_at;
+    std::u16string text;
+  };
+  const std::vector<text_case> cases = {
+      {"UTF-8 valid", 873, {0x41, 0xC3, 0xA9}, kexo_text_whole, u"Aé"},
+      {"UTF-8 NUL inside", 873, {0x41, 0x00, 0x42}, kexo_text_whole, std::u16string(u"A\0B", 3)},
+      {"UTF-8 U+FFFD written", 873, {0xEF, 0xBF, 0xBD}, kexo_text_whole, u"\uFFFD"},
+      {"UTF-8 broken pair", 873, {0x41, 0xC3, 0x28, 0x42}, 1, u"A\uFFFD(B"},
+      {"UTF-8 lone lead byte", 871, {0x41, 0x42, 0xFF}, 2, u"AB\uFFFD"},
+      {"UTF-8 two faults", 873, {0xFF, 0x41, 0xFE}, 0, u"\uFFFDA\uFFFD"},
+      {"GBK cut pair", 852, {0x41, 0x81}, 1, u"A\uFFFD"},
+      {"GBK valid pair", 852, {0xB0, 0xA1}, kexo_text_whole, u"啊"},
+      {"Shift-JIS with a corrected character", 832, {0x81, 0x60, 0x81}, 2, u"\u301C\uFFFD"},
+      {"KSC5601 lone byte", 840, {0x41, 0x85, 0x42}, 1, u"A\uFFFDB"},
+      {"single-byte page", 178, {0x41, 0x81}, kexo_text_whole, u"A\u0081"},
+  };
+  for (const text_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    kexo_charset cs;
+    cs.set_database(c.id);
+    std::u16string out;
+    EXPECT_EQ(cs.value_to_wide(c.bytes.data(), c.bytes.size(), false, &out), c.replaced_at);
+    EXPECT_EQ(out, c.text);
+    EXPECT_EQ(cs.column_text(c.bytes.data(), c.bytes.size(), 0, false, &out), c.replaced_at);
+    EXPECT_EQ(out, c.text);
+  }
 }
 
 // A column without its own id (classic LONG) used to be decoded with the

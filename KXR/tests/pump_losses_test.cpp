@@ -131,6 +131,34 @@ TEST(pump_losses, a_time_zone_region_is_reported_once_per_column) {
   EXPECT_NE(recorder.reports[0].find("\"TZ\""), std::string::npos) << recorder.reports[0];
 }
 
+// Bytes that are not text of the value's set arrive as U+FFFD, and are
+// named: the column's first such value with its record, then how many there
+// were in all when the table ends. A U+FFFD the dump holds as text is no loss.
+TEST(pump_losses, text_that_is_not_valid_in_its_set_is_named_with_record_and_column) {
+  kexo_reader reader;
+  report_recorder recorder;
+  const std::vector<column_desc> columns = {{"ID", 2, 22}, {"V", 1, 20, 0, 0, 873}};
+  dump d;
+  d.document(table_xml("S", "BAD", columns)).document(stream_xml("S", "BAD", columns)).raw(std::string(1, '\0'));
+  d.raw(row3c({number(1), "ok"s}))
+      .raw(row3c({number(2), "A\xC3(B"s}))
+      .raw(row3c({number(3), "\xEF\xBF\xBD"s}))
+      .raw(row3c({number(4), "\xFF"s}));
+  auto file = classic_fixture::open_bytes(d.bytes());
+  auto t = file->get_table(u"BAD", 1);
+  ASSERT_TRUE(t);
+  std::vector<std::string> values;
+  for (t->reset(); !t->is_eof(); t->next()) values.push_back(field(*t->get_item(), 1));
+  EXPECT_EQ(values, (std::vector<std::string>{"ok", "A\xEF\xBF\xBD(B", "\xEF\xBF\xBD", "\xEF\xBF\xBD"}));
+  ASSERT_EQ(recorder.reports.size(), 2u);
+  EXPECT_NE(recorder.reports[0].find("Table \"BAD\", record 2, column \"V\": the value at byte offset "),
+            std::string::npos) << recorder.reports[0];
+  EXPECT_NE(recorder.reports[0].find("873 (utf-8) (the first where \\xC3\\x28\\x42 starts)"), std::string::npos)
+      << recorder.reports[0];
+  EXPECT_NE(recorder.reports[1].find("Table \"BAD\", column \"V\": 2 values in all"), std::string::npos)
+      << recorder.reports[1];
+}
+
 // One undecodable value used to end its table (2 of 14 rows converted): a
 // Data Pump row's framing holds, so only that record is lost, at any k.
 TEST(pump_losses, a_damaged_value_in_row_k_loses_row_k_only) {

@@ -259,6 +259,54 @@ TEST_F(row_test, chunked_long_of_8000_8000_311_bytes) {
   EXPECT_EQ(next, static_cast<std::int64_t>(b.b.size()) - 2);
 }
 
+// LONG text used to end at its first NUL, plain or chunked.
+TEST_F(row_test, a_long_with_a_nul_inside_keeps_it) {
+  add(schema, u"L", ORA_LONG, VT_BSTR);
+  names({u"L"});
+  decoder->charset().set_database(873);
+  bytes b;
+  b.value(std::string("AB\0CD", 5)).u16(0);
+  const std::int64_t chunked = static_cast<std::int64_t>(b.b.size());
+  b.u16(0xFFFD).u16(3).raw({'x', 0, 'y'}).u16(2).raw({0, 'z'}).raw({0x12, 0x34}).u16(0).raw({0xFF, 0xFF});
+  auto s = stream_of(b);
+  read(*s);
+  EXPECT_EQ(field(0).get_bstr(), std::u16string(u"AB\0CD", 5));
+  s->seek(chunked);
+  read(*s);
+  EXPECT_EQ(field(0).get_bstr(), std::u16string(u"x\0y\0z", 5));
+}
+
+// Text that is not valid in its set arrives with U+FFFD and the row names
+// each such value for its table: column, offset, bytes and set, in-row and
+// LONG alike. Valid text leaves no note.
+TEST_F(row_test, text_that_is_not_valid_in_its_set_is_noted_with_its_column) {
+  add(schema, u"V", ORA_VARCHAR2, VT_BSTR, 10);
+  add(schema, u"L", ORA_LONG, VT_BSTR);
+  names({u"V", u"L"});
+  decoder->charset().set_database(873);
+  bytes b;
+  b.value("ok").value("fine").u16(0);
+  const std::int64_t second = static_cast<std::int64_t>(b.b.size());
+  b.value({0x41, 0xC3, 0x28}).value({0xFF, 0x41}).u16(0).raw({0xFF, 0xFF});
+  auto s = stream_of(b);
+  read(*s);
+  EXPECT_TRUE(decoder->m_replaced_text.empty());
+  s->seek(second);
+  read(*s);
+  EXPECT_EQ(field(0).get_bstr(), u"A\uFFFD(");
+  EXPECT_EQ(field(1).get_bstr(), u"\uFFFDA");
+  ASSERT_EQ(decoder->m_replaced_text.size(), 2u);
+  const kexo_replaced_text& in_row = decoder->m_replaced_text[0];
+  EXPECT_EQ(in_row.column->name, u"V");
+  EXPECT_EQ(in_row.offset, second + 2);
+  EXPECT_EQ(in_row.bytes, "\\xC3\\x28");
+  EXPECT_EQ(in_row.set_id, 873);
+  const kexo_replaced_text& long_text = decoder->m_replaced_text[1];
+  ASSERT_TRUE(long_text.column);
+  EXPECT_EQ(long_text.column->name, u"L");
+  EXPECT_EQ(long_text.bytes, "\\xFF\\x41");
+}
+
 // A chunked LONG cut by the end of the file used to loop on a stale size.
 TEST_F(row_test, chunked_long_cut_by_the_end_of_the_file_fails) {
   add(schema, u"L", ORA_LONG, VT_BSTR);
@@ -339,6 +387,15 @@ TEST_F(lob_test, empty_lobs_arrived_as_null) {
   EXPECT_TRUE(field(0).get_bstr().empty());
   EXPECT_EQ(field(1).vt(), VT_ARRAY_UI1);
   EXPECT_TRUE(blob().empty());
+}
+
+// CLOB text used to end at its first NUL; it is a character of the value.
+TEST_F(lob_test, a_clob_with_a_nul_inside_keeps_it) {
+  bytes b = in_row();
+  b.u16(6).raw({0x00, 0x41, 0x00, 0x00, 0x00, 0x42}).u16(0).raw({0xFF, 0xFF});
+  auto s = stream_of(b);
+  read(*s);
+  EXPECT_EQ(field(0).get_bstr(), std::u16string(u"A\0B", 3));
 }
 
 // A LOB whose chunk size is 0 never reached its total and looped for ever;

@@ -150,7 +150,7 @@ void append_utf16_bytes_as_utf8(const unsigned char* bytes, std::size_t units, s
 }
 
 void append_utf8_as_utf16(const unsigned char* text, std::size_t n, std::u16string* out,
-                          utf8_surrogates surrogates) {
+                          utf8_surrogates surrogates, std::size_t* first_replaced) {
   // Every unit takes at least one byte (a pair takes four): n units is room
   // enough, written in place and cut to what was written.
   const std::size_t start = out->size();
@@ -178,7 +178,12 @@ void append_utf8_as_utf16(const unsigned char* text, std::size_t n, std::u16stri
       i += 3;
       continue;
     }
+    const std::size_t at = i;
     const char32_t c = next_sequence(text, n, i, surrogates);
+    // U+FFFD written as itself (EF BF BD) replaces nothing.
+    if (c == replacement && first_replaced && *first_replaced == static_cast<std::size_t>(-1) &&
+        !(i - at == 3 && text[at] == 0xEF))
+      *first_replaced = at;
     if (c < 0x10000) {
       dst[used++] = static_cast<char16_t>(c);
     } else {

@@ -42,8 +42,11 @@ enum class utf8_surrogates { replace, keep };
 // range, or the end of the text) is one together with those that fit, and
 // decoding goes on at the byte that did not fit. Overlong forms, code points
 // above U+10FFFF and (unless kept) surrogates fail at their second byte.
+// first_replaced, when given and still SIZE_MAX, receives the index of the
+// first replaced subpart (a U+FFFD written in the text replaces nothing).
 void append_utf8_as_utf16(const unsigned char* text, std::size_t n, std::u16string* out,
-                          utf8_surrogates surrogates = utf8_surrogates::replace);
+                          utf8_surrogates surrogates = utf8_surrogates::replace,
+                          std::size_t* first_replaced = nullptr);
 
 // UTF-8 to UTF-16 by the rule above, surrogates replaced.
 std::u16string utf8_to_utf16(std::string_view text);

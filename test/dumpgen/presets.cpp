@@ -167,7 +167,10 @@ dump_def types_preset(const preset_request& r) {
     table_def all = generated_table(r, gen, 1, "ALL_TYPES", all_type_columns(), n, all_type_specials(r));
     all.blocks = 2;
     d.tables.push_back(all);
-    d.tables.push_back(generated_table(r, gen, 2, "T_LONG", {id_col(), col("TXT", col_kind::long_)}, n));
+    // Row 2's LONG holds a NUL inside, a character of the value as in any text.
+    const std::vector<special_row> long_specials = {{}, {{"TXT", std::string("LONG\0TEXT", 9)}}};
+    d.tables.push_back(
+        generated_table(r, gen, 2, "T_LONG", {id_col(), col("TXT", col_kind::long_)}, n, long_specials));
     d.tables.push_back(generated_table(r, gen, 3, "T_LONG_RAW", {id_col(), col("BIN", col_kind::long_raw)}, n));
     if (kind_exists(r, col_kind::xmltype))
         d.tables.push_back(generated_table(r, gen, 4, "T_XML", {id_col(), col("DOC", col_kind::xmltype)}, n));
@@ -184,8 +187,9 @@ dump_def lobs_preset(const preset_request& r) {
     // Row 2 holds empty LOBs (EMPTY_CLOB(), EMPTY_BLOB()): a locator with a
     // LOB section of no bytes. Versions before 9 are left without them: where
     // LOB text sits in the row, Oracle's form of an empty one is not known.
-    std::vector<special_row> specials;
-    if (r.datapump || r.classic_major >= 9) specials = {{}, {{"C", ""}, {"N", ""}, {"B", ""}}};
+    // Row 3's CLOB and NCLOB hold a NUL inside.
+    std::vector<special_row> specials = {{}, {}, {{"C", std::string("CLOB\0TEXT", 9)}, {"N", std::string("NCLOB\0", 6)}}};
+    if (r.datapump || r.classic_major >= 9) specials[1] = {{"C", ""}, {"N", ""}, {"B", ""}};
     d.tables.push_back(generated_table(r, gen, 1, "T_LOBS", cols, r.rows.value_or(6), specials));
     return d;
 }

@@ -92,6 +92,32 @@ TEST(utf, sequences_inside_long_ascii_runs_decode_as_alone) {
   EXPECT_EQ(port::utf8_to_utf16(std::string(17, 'x') + "\xF0\x9F"), std::u16string(17, u'x') + r);
 }
 
+// The decoder tells where it first replaced a sequence, so that a caller
+// can name the loss without reading the text again; a U+FFFD written as
+// itself replaces nothing, and a surrogate kept is no replacement.
+TEST(utf, the_first_replaced_sequence_is_told) {
+  constexpr std::size_t none = static_cast<std::size_t>(-1);
+  const struct {
+    std::string in;
+    port::utf8_surrogates surrogates;
+    std::size_t first;
+  } cases[] = {
+      {"plain \xC3\xA9", port::utf8_surrogates::replace, none},
+      {"\xEF\xBF\xBD", port::utf8_surrogates::replace, none},
+      {"ab\xFF\xC3(", port::utf8_surrogates::replace, 2},
+      {std::string(40, 'x') + "\xE2\x82", port::utf8_surrogates::replace, 40},
+      {"\xED\xA0\x80", port::utf8_surrogates::keep, none},
+      {"\xED\xA0\x80", port::utf8_surrogates::replace, 0},
+  };
+  for (const auto& c : cases) {
+    std::u16string out;
+    std::size_t first = none;
+    port::append_utf8_as_utf16(reinterpret_cast<const unsigned char*>(c.in.data()), c.in.size(), &out, c.surrogates,
+                               &first);
+    EXPECT_EQ(first, c.first) << c.in;
+  }
+}
+
 TEST(utf, lone_surrogate_becomes_replacement_character) {
   EXPECT_EQ(port::utf16_to_utf8(std::u16string(1, char16_t(0xD800)) + u"a"), "\xEF\xBF\xBD" "a");
 }

@@ -161,6 +161,7 @@ TEST(classic_header, a_session_set_writes_the_ddl_and_the_database_set_the_value
         write_classic_dump(d, o, out, m);
     });
     EXPECT_EQ(b.bytes.substr(1, 2), std::string("\x00\xB2", 2));
+    // The walker reads every row: it is told the one LOB column of the preset.
     EXPECT_EQ(testing::walk_classic(b.bytes, {{"PRODUCT_IMAGES.IMAGE", "BLOB"}}).charset, 873);
     EXPECT_NE(b.bytes.find("CREATE TABLE \"CAF\xC9\" (\"NOMBRE\" VARCHAR2(20) DEFAULT 'cr\xE8me br\xFBl\xE9" "e d''\xE9t\xE9' NOT NULL ENABLE"),
               std::string::npos);
