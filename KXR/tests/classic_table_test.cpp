@@ -174,10 +174,11 @@ TEST(classic_table, zoned_value_naming_a_region_is_reported) {
   std::unique_ptr<kexo_file> file;
   auto [t, reports, said] = open_reporting([&] { return open_t(d.bytes(), file); });
   ASSERT_TRUE(t);
+  udb_recordset* table = t.get();  // a structured binding cannot be captured by every compiler
   int rows = 0;
   auto [ignored, read_reports, read_said] = open_reporting([&] {
-    for (t->reset(); !t->is_eof(); t->next()) {
-      EXPECT_EQ((*t->get_item())[0]->to_string(), "2007-10-03 19:54:22 +00:00");
+    for (table->reset(); !table->is_eof(); table->next()) {
+      EXPECT_EQ((*table->get_item())[0]->to_string(), "2007-10-03 19:54:22 +00:00");
       ++rows;
     }
     return std::unique_ptr<udb_recordset>();

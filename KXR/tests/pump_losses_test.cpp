@@ -153,7 +153,7 @@ TEST(pump_losses, text_that_is_not_valid_in_its_set_is_named_with_record_and_col
   ASSERT_EQ(recorder.reports.size(), 2u);
   EXPECT_NE(recorder.reports[0].find("Table \"BAD\", record 2, column \"V\": the value at byte offset "),
             std::string::npos) << recorder.reports[0];
-  EXPECT_NE(recorder.reports[0].find("873 (utf-8) (the first where \\xC3\\x28\\x42 starts)"), std::string::npos)
+  EXPECT_NE(recorder.reports[0].find("873 AL32UTF8 (the first where \\xC3\\x28\\x42 starts)"), std::string::npos)
       << recorder.reports[0];
   EXPECT_NE(recorder.reports[1].find("Table \"BAD\", column \"V\": 2 values in all"), std::string::npos)
       << recorder.reports[1];

@@ -47,6 +47,8 @@ TEST_F(writer_row_test, null_into_not_null_column_drops_only_the_constraint) {
                 {"N", SQLT_CHR, 40, 0, 0, false, "NVARCHAR2"}},
                "PK_T", {"ID"});
   auto table = open(u"T");
+  // A table this run made from the dump: its constraint may be lifted.
+  dynamic_cast<ora_table&>(*table).created_by_run = true;
   auto row = record({{u"ID", ole_variant(1)}, {u"D", ole_variant::make_null()},
                      {u"N", ole_variant(u"")}});
   table->append_record(*row);

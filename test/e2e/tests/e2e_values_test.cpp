@@ -169,7 +169,7 @@ TEST(values_end_to_end, text_not_valid_in_its_set_was_replaced_without_a_word) {
     EXPECT_EQ(rows, (std::vector<std::string>{"414343EFBFBD284E54494E47", "5245EFBFBD4541524348"}));
     EXPECT_NE(said.find("Table \"DEPT\", record 1, column \"DNAME\": the value at byte offset "), std::string::npos)
         << said;
-    EXPECT_NE(said.find("character set 873 (utf-8) (the first where \\xC3\\x28"), std::string::npos) << said;
+    EXPECT_NE(said.find("character set 873 AL32UTF8 (the first where \\xC3\\x28"), std::string::npos) << said;
     EXPECT_NE(said.find("Table \"DEPT\", column \"DNAME\": 2 values in all arrived with U+FFFD"), std::string::npos)
         << said;
   }
