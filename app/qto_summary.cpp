@@ -41,6 +41,8 @@ std::vector<std::string> qto_summary_lines(const qto_run_summary& s) {
                                 s.tables_skipped == 1 ? "it was" : "they were"));
   else if (!s.lost())
     lines.push_back("Result: everything the dump held arrived.");
+  else if (s.reports == 0)  // a stop, or rows not read: the lines above say what
+    lines.push_back("Result: not everything arrived.");
   else
     lines.push_back(fmt::format("Result: not everything arrived ({} {} reported).", s.reports,
                                 s.reports == 1 ? "problem" : "problems"));

@@ -40,11 +40,14 @@ TEST(qto_summary, a_clean_run_and_a_run_with_losses) {
       {"a statement left out", [](qto_run_summary& x) { x.statements_left_out = 1; }},
       {"an early stop", [](qto_run_summary& x) { x.stopped = "the target cannot take more"; }},
       {"a skipped table short of the dump's rows", [](qto_run_summary& x) { x.tables_short = 1; }},
+      {"rows not read", [](qto_run_summary& x) { x.rows_not_read = 3; }},
   };
   for (const auto& l : losses) {
     qto_run_summary lost = s;
     l.change(lost);
     EXPECT_TRUE(lost.lost()) << l.what;
+    // A loss that no report counted (a stop, rows not read) is not told as "0 problems".
+    if (lost.reports == 0) EXPECT_EQ(qto_summary_lines(lost).back(), "Result: not everything arrived.") << l.what;
   }
   s.reports = 2;
   s.stopped = "the target cannot take more: ORA-01157";
