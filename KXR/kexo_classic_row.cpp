@@ -522,15 +522,17 @@ std::int64_t kexo_reader_th::read_row(kexo_row_cursor& row, const udb_schema& sc
       read_column<frame_only>(row, field, record);
     } catch (const kexo_row_end&) {
       throw;
-    } catch (const tk_exception& e) {
-      throw kexo_in_column(e, field.column->name, row_start);
+    } catch (tk_exception& e) {
+      kexo_name_column(e, field.column->name, row_start);
+      throw;
     }
   }
   if (m_skip_blob_flag == 0) {
     try {
       read_lob_section(row, schema, record);
-    } catch (const tk_exception& e) {
-      throw kexo_in_column(e, u"(LOB section)", row_start);
+    } catch (tk_exception& e) {
+      kexo_name_column(e, u"(LOB section)", row_start);
+      throw;
     }
   }
   if (!frame_only) empty_unlisted(schema, record);

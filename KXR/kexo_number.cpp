@@ -242,7 +242,7 @@ DECIMAL decimal_of(const number_parts& parts, const kexo_byte_view& bytes) {
 }
 
 // The value as a 64-bit integer, when it is whole and fits.
-bool whole_int64(const number_parts& parts, const kexo_byte_view& bytes, std::int64_t* out) {
+bool whole_int64(const number_parts& parts, std::int64_t* out) {
   // 39 or 40 digits never fit 64 bits; a fraction ends in a digit other
   // than 0, and a positive exponent is left only on 38 digits.
   if (parts.tail_digits != 0) return false;
@@ -273,7 +273,7 @@ bool is_integer_type(VARTYPE vt) { return vt == VT_I1 || vt == VT_I2 || vt == VT
 [[gnu::noinline]] void number_into(const kexo_byte_view& bytes, VARTYPE column_vt, bool floating, ole_variant* out) {
   const number_parts parts = parts_of(bytes);
   std::int64_t whole = 0;
-  if (!floating && is_integer_type(column_vt) && whole_int64(parts, bytes, &whole)) {
+  if (!floating && is_integer_type(column_vt) && whole_int64(parts, &whole)) {
     out->set_integer(integer_type(column_vt, whole), whole);
     return;
   }

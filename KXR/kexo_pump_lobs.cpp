@@ -49,8 +49,9 @@ void kexo_pump_reader_th::read_xml_stage(kexo_stream& stream, const udb_schema& 
     try {
       set_field(record, row.lobs[i], column, 0, get_xml_clob_value(stream, column.charset_id));
       name_replaced_text(column);
-    } catch (const tk_exception& e) {
-      throw column_error{kexo_in_column(e, column.name, row.start)};
+    } catch (tk_exception& e) {
+      kexo_name_column(e, column.name, row.start);
+      throw column_error{e, kexo_is_dump_end(e)};
     }
   }
 }
@@ -108,8 +109,9 @@ void kexo_pump_reader_th::read_lob_stage(kexo_stream& stream, const udb_schema& 
     const t_orcale_ftd& column = column_at(schema, row.lobs[i]);
     try {
       read_one_lob(stream, column, row.lobs[i], record, row);
-    } catch (const tk_exception& e) {
-      throw column_error{kexo_in_column(e, column.name, row.start)};
+    } catch (tk_exception& e) {
+      kexo_name_column(e, column.name, row.start);
+      throw column_error{e, kexo_is_dump_end(e)};
     }
   }
 }

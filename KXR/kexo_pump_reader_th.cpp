@@ -4,7 +4,6 @@
 #include <fmt/format.h>
 
 #include "KXR/kexo_datetime.h"
-#include "KXR/kexo_msg.h"
 #include "KXR/kexo_pump_scan.h"
 #include "KXR/kexo_row_errors.h"
 #include "KXR/kexo_values.h"
@@ -21,9 +20,9 @@ bool is_skipped_array(const t_orcale_ftd& column) {
 
 // A row that cannot be followed to its end: the rows behind it cannot be
 // found either.
-kexo_row_end broken_row(const tk_exception& e, const kexo_stream& stream, std::int64_t row_start,
+kexo_row_end broken_row(const tk_exception& e, bool ran_out, const kexo_stream& stream, std::int64_t row_start,
                         std::int64_t data_end) {
-  const bool at_dump_end = data_end >= stream.end() && e.message.find(kexo_text(KXM_EOF_REACHED)) != std::string::npos;
+  const bool at_dump_end = data_end >= stream.end() && ran_out;
   std::string where = at_dump_end
                           ? fmt::format("the dump ends at byte {} inside the row at byte offset {}", stream.end(), row_start)
                           : fmt::format("the row at byte offset {} is broken", row_start);
@@ -76,8 +75,9 @@ void kexo_pump_reader_th::get_record(kexo_stream& stream, const udb_schema& sche
       tk_trace(1, "Got record length: {}", read_u16be(stream));
       row.field_count = read_u8(stream);
     }
-  } catch (const tk_exception& e) {
-    throw broken_row(kexo_in_column(e, u"(row header)", row_start), stream, row_start, m_data_end);
+  } catch (tk_exception& e) {
+    kexo_name_column(e, u"(row header)", row_start);
+    throw broken_row(e, kexo_is_dump_end(e), stream, row_start, m_data_end);
   }
   if (row.field_count != schema.size())
     tk_trace(2, "Potential error: number of fields in the record ({}) is not equal to schema size ({})",
@@ -87,7 +87,7 @@ void kexo_pump_reader_th::get_record(kexo_stream& stream, const udb_schema& sche
   } catch (const kexo_row_end&) {
     throw;
   } catch (const tk_exception& e) {
-    throw broken_row(e, stream, row_start, m_data_end);
+    throw broken_row(e, kexo_is_dump_end(e), stream, row_start, m_data_end);
   }
   tk_trace(1, "After reading all fields, pos: {}", stream.tell());
   try {
@@ -97,9 +97,10 @@ void kexo_pump_reader_th::get_record(kexo_stream& stream, const udb_schema& sche
       read_lob_stage(stream, schema, record, row);
     }
   } catch (const column_error& e) {  // names its column already
-    throw broken_row(e.error, stream, row_start, m_data_end);
-  } catch (const tk_exception& e) {
-    throw broken_row(kexo_in_column(e, u"(LOB values)", row_start), stream, row_start, m_data_end);
+    throw broken_row(e.error, e.ran_out, stream, row_start, m_data_end);
+  } catch (tk_exception& e) {
+    kexo_name_column(e, u"(LOB values)", row_start);
+    throw broken_row(e, kexo_is_dump_end(e), stream, row_start, m_data_end);
   }
   *next_pos = stream.tell();
   tk_trace(1, "last_pos={}", *next_pos);
@@ -217,15 +218,17 @@ void kexo_pump_reader_th::read_columns(kexo_stream& stream, const udb_schema& sc
       }
     } catch (const kexo_row_end&) {
       throw;
-    } catch (const tk_exception& e) {
-      throw kexo_in_column(e, column.name, row.last_pos);
+    } catch (tk_exception& e) {
+      kexo_name_column(e, column.name, row.last_pos);
+      throw;
     }
   }
   if (n > 0 && column_at(schema, n - 1).hidden_after) {
     try {
       skip_hidden(stream, column_at(schema, n - 1).hidden_after, row);
-    } catch (const tk_exception& e) {
-      throw kexo_in_column(e, u"(columns left out)", row.last_pos);
+    } catch (tk_exception& e) {
+      kexo_name_column(e, u"(columns left out)", row.last_pos);
+      throw;
     }
   }
 }

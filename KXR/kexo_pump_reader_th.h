@@ -60,6 +60,7 @@ class kexo_pump_reader_th : public kexo_reader_th_9 {
   // An error behind the row that names its column already.
   struct column_error {
     tk_exception error;
+    bool ran_out;  // the dump ended inside the value
   };
   void read_columns(kexo_stream& stream, const udb_schema& schema, udb_record* record, row_state& row);
   bool extend_field_count(kexo_stream& stream, row_state& row);

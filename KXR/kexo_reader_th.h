@@ -23,12 +23,13 @@
 // end), whether its bytes lie in the stream's buffer or not. Every read is
 // bounded by the data end given to `get_record` and by the end of the
 // stream; a value that would pass either fails the row with a level-0
-// framing error ("Can't read record. EOF reached ..."). Errors name the byte
-// offset and the column. A classic row whose lengths hold but one of whose
-// values cannot be decoded is read to its end first, so that the value
-// error (kexo_row_errors.h) comes with the position of the next row; a row
-// whose lengths do not hold, that ends early or consumes no bytes is a
-// framing error, after which the table's next row cannot be found.
+// framing error (kexo_dump_end, "Can't read record. EOF reached ...").
+// Errors name the byte offset and the column. A classic row whose lengths
+// hold but one of whose values cannot be decoded is read to its end first,
+// so that the value error (kexo_row_errors.h) comes with the position of
+// the next row; a row whose lengths do not hold, that ends early or consumes
+// no bytes is a framing error, after which the table's next row cannot be
+// found.
 //
 // The classic scan walks rows with `m_frame_only` set: the same reading of
 // lengths and chunks, without decoding, so that it steps over row data

@@ -18,8 +18,10 @@ tk_exception coded(std::string message, int code) {
 
 }  // namespace
 
-tk_exception kexo_eof_error(std::int64_t offset) {
-  return coded(fmt::format("{} (byte offset {})", kexo_text(KXM_EOF_REACHED), offset), kexo_frame_code);
+kexo_dump_end kexo_eof_error(std::int64_t offset) {
+  kexo_dump_end e(fmt::format("{} (byte offset {})", kexo_text(KXM_EOF_REACHED), offset), tk_level::recoverable);
+  e.code = kexo_frame_code;
+  return e;
 }
 
 tk_exception kexo_unexpected_data(std::int64_t offset) {
@@ -54,11 +56,7 @@ tk_exception kexo_no_progress(std::int64_t offset) {
                kexo_frame_code);
 }
 
-tk_exception kexo_in_column(const tk_exception& e, const std::u16string& column,
-                            std::int64_t row_offset) {
-  tk_exception wrapped(fmt::format("{} (column \"{}\", row at byte offset {})", e.message,
-                                   port::utf16_to_utf8(column), row_offset),
-                       e.level);
-  wrapped.code = e.code;
-  return wrapped;
+void kexo_name_column(tk_exception& e, const std::u16string& column, std::int64_t row_offset) {
+  e.message = fmt::format("{} (column \"{}\", row at byte offset {})", e.message, port::utf16_to_utf8(column),
+                          row_offset);
 }

@@ -26,8 +26,17 @@ inline constexpr int kexo_value_code = 0x4B5802;
 inline bool kexo_is_frame_error(const tk_exception& e) { return e.code == kexo_frame_code; }
 inline bool kexo_is_value_error(const tk_exception& e) { return e.code == kexo_value_code; }
 
+// The dump runs out of bytes where a record still needs some. A framing
+// error like any other to those that catch tk_exception; its own type so
+// that a cut dump is told from a broken record without reading the message.
+class kexo_dump_end : public tk_exception {
+ public:
+  using tk_exception::tk_exception;
+};
+inline bool kexo_is_dump_end(const tk_exception& e) { return dynamic_cast<const kexo_dump_end*>(&e) != nullptr; }
+
 // "Can't read record. EOF reached" with the byte offset (framing).
-tk_exception kexo_eof_error(std::int64_t offset);
+kexo_dump_end kexo_eof_error(std::int64_t offset);
 // "Unexpected data at position: N" (framing).
 tk_exception kexo_unexpected_data(std::int64_t offset);
 // A value whose bytes are framed but cannot be decoded.
@@ -45,6 +54,6 @@ kexo_row_end kexo_early_end(std::int64_t offset, const std::u16string& column);
 kexo_row_end kexo_table_end(const std::u16string& table, std::int64_t rows, const std::string& reason);
 // A row that consumed no bytes: reading on would repeat it for ever.
 tk_exception kexo_no_progress(std::int64_t offset);
-// `e` with the column and the row's offset added to its message (code kept).
-tk_exception kexo_in_column(const tk_exception& e, const std::u16string& column,
-                            std::int64_t row_offset);
+// Adds the column and the row's offset to `e`'s message; its type, code and
+// level stay, so the handler rethrows `e` itself (`throw;`).
+void kexo_name_column(tk_exception& e, const std::u16string& column, std::int64_t row_offset);

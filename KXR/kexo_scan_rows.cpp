@@ -4,7 +4,6 @@
 
 #include <fmt/format.h>
 
-#include "KXR/kexo_msg.h"
 #include "KXR/kexo_reader.h"
 #include "KXR/kexo_reader_th.h"
 #include "KXR/kexo_row_errors.h"
@@ -107,7 +106,7 @@ bool kexo_classic_scan::walk_rows(std::int64_t line_start, const std::u16string&
              m_stream.tell(), e.message);
     // Rows that run out of bytes: the dump ends inside this table, which
     // says so when it is read; a broken row the table names too.
-    const bool cut = e.message.rfind(kexo_text(KXM_EOF_REACHED), 0) == 0;
+    const bool cut = kexo_is_dump_end(e);
     if (cut) m_cut_inside_table = true;
     stop_scan(line_start, cut ? std::string() : fmt::format("the rows of table \"{}\" behind the INSERT line there "
                                                             "break",

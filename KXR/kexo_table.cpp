@@ -184,7 +184,7 @@ void kexo_table::end_table(const tk_exception& e) {
   m_pending_error.reset();  // the end names what is lost
   // Rows that run out of bytes in a table that reaches the end of the
   // dump: the dump was cut inside it.
-  const bool cut = m_end_pos >= m_stream->end() && e.message.rfind(kexo_text(KXM_EOF_REACHED), 0) == 0;
+  const bool cut = m_end_pos >= m_stream->end() && kexo_is_dump_end(e);
   std::string reason = e.message;
   if (cut)
     reason = fmt::format("the dump ends at byte {} inside table \"{}\" ({})", m_stream->end(),

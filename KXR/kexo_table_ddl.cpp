@@ -179,7 +179,7 @@ bool kexo_table::_init2(std::int64_t return_pos, const table_info& info) {
   } catch (const tk_exception& e) {
     m_stream->seek(return_pos);
     tk_trace(3, "The exception occured during a tableinitialization.\n");
-    if (e.level != tk_level::recoverable || e.message.rfind(kexo_text(KXM_EOF_REACHED), 0) != 0 || m_end_pos < m_stream->end()) throw;
+    if (e.level != tk_level::recoverable || !kexo_is_dump_end(e) || m_end_pos < m_stream->end()) throw;
     throw tk_exception(fmt::format("Table \"{}\" cannot be read: the dump ends at byte {} inside table \"{}\" ({})",
                                    port::utf16_to_utf8(name), m_stream->end(), port::utf16_to_utf8(name), e.message), tk_level::recoverable);
   } catch (const std::exception& e) {

@@ -118,7 +118,7 @@ void set_sql(ora_value& out, std::u16string literal) {
 
 // The form the column's type asks for, straight from the typed value;
 // false when the value's own type decides.
-bool typed_form(ora_column_kind kind, const udb_field& field, const t_ftd& column, ora_value& out) {
+bool typed_form(ora_column_kind kind, const udb_field& field, ora_value& out) {
   using k = ora_column_kind;
   using f = ora_value::form;
   const VARTYPE type = field.vt();
@@ -246,7 +246,7 @@ void ora_value_of(ora_column_kind kind, const udb_field& field, const t_ftd& col
   out.national = false;
   out.single = false;
   out.beyond_range = false;
-  if (!typed_form(kind, field, column, out)) own_form(field, column, out);
+  if (!typed_form(kind, field, out)) own_form(field, column, out);
   if (out.kind == ora_value::form::text && out.text.empty())
     out.kind = ora_value::form::null;
 }

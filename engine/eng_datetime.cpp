@@ -343,9 +343,10 @@ namespace engine {
 
 std::string format_zone(int minutes) {
   const char sign = minutes < 0 ? '-' : '+';
-  const int magnitude = minutes < 0 ? -minutes : minutes;
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "%c%02d:%02d", sign, magnitude / 60, magnitude % 60);
+  // Wide enough for any int, so that no offset is ever cut short.
+  const long long magnitude = minutes < 0 ? -static_cast<long long>(minutes) : minutes;
+  char buf[24];
+  std::snprintf(buf, sizeof buf, "%c%02lld:%02lld", sign, magnitude / 60, magnitude % 60);
   return buf;
 }
 

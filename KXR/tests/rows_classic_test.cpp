@@ -2,6 +2,7 @@
 // table ends, chunked LONG values and the LOB section.
 #include <gtest/gtest.h>
 
+#include "KXR/kexo_row_errors.h"
 #include "KXR/tests/rows_fixture.h"
 #include "TK/tk_excep.h"
 #include "port/sys/codepage.h"
@@ -240,6 +241,34 @@ TEST_F(row_test, value_past_the_data_end_fails_with_offset_and_column) {
   } catch (const tk_exception& e) {
     EXPECT_EQ(e.level, tk_level::recoverable);
     EXPECT_EQ(e.message, "Can't read record. EOF reached (byte offset 2) (column \"V\", row at byte offset 0)");
+  }
+}
+
+// Whether a row ran out of bytes used to be told by searching its message;
+// the type tells it now, and naming the column must not lose the type.
+TEST_F(row_test, only_a_row_that_runs_out_of_bytes_is_a_dump_end) {
+  add(schema, u"N", ORA_NUMBER, VT_R8, 8);
+  names({u"N"});
+  struct ending {
+    const char* what;
+    bytes row;
+    bool dump_end;
+  } cases[] = {
+      {"a value cut by the end of the bytes", bytes().u16(5).raw({0xC3, 0x02}), true},
+      {"a length cut by the end of the bytes", bytes().u8(0x05), true},
+      {"lengths that never hold", bytes().raw({0x40, 0x40, 0x40, 0x40, 0x40}), false},
+  };
+  for (const ending& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto s = stream_of(c.row);
+    try {
+      read(*s);
+      ADD_FAILURE() << "the row was read";
+    } catch (const tk_exception& e) {
+      EXPECT_EQ(kexo_is_dump_end(e), c.dump_end) << e.message;
+      EXPECT_TRUE(kexo_is_frame_error(e));
+      EXPECT_NE(e.message.find("(column \"N\", row at byte offset 0)"), std::string::npos) << e.message;
+    }
   }
 }
 
