@@ -34,21 +34,6 @@ std::string shown_name(std::string_view name) {
   return out;
 }
 
-// Bytes that may not be text, as a message shows them: printable ASCII as
-// it is, every other byte as \xNN.
-std::string escaped_bytes(std::string_view bytes) {
-  std::string out;
-  for (char c : bytes.substr(0, shown_name_bytes)) {
-    auto b = static_cast<unsigned char>(c);
-    if (b >= 0x20 && b < 0x7F)
-      out.push_back(c);
-    else
-      out += fmt::format("\\x{:02X}", b);
-  }
-  if (bytes.size() > shown_name_bytes) out += "...";
-  return out;
-}
-
 // The words after CREATE TABLE up to the line end, for a line whose name
 // cannot be found the usual way.
 std::string first_word_on_line(kexo_stream& stream) {
@@ -145,7 +130,7 @@ void kexo_classic_scan::parse_table_description(std::int64_t line_start) {
     m_reader.report_loss(tk_exception(
         fmt::format("Table \"{}\" at byte offset {}: its name is not valid text in the export's character set {}; "
                     "it is read under the name \"{}\"",
-                    escaped_bytes(name), line_start, kexo_charset_label(m_reader.charset().ddl_id()),
+                    escaped_bytes(name, shown_name_bytes), line_start, kexo_charset_label(m_reader.charset().ddl_id()),
                     tk_log_utf8(key)),
         tk_level::recoverable));
   }

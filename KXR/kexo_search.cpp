@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "KXR/kexo_stream.h"
 #include "TK/tk_excep.h"
 #include "TK/tk_log.h"
@@ -115,4 +117,17 @@ std::string read_object_name(kexo_stream& stream) {
   }
   stream.seek(start);
   return {};
+}
+
+std::string escaped_bytes(std::string_view bytes, std::size_t limit) {
+  std::string out;
+  for (char c : bytes.substr(0, limit)) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x20 && b < 0x7F)
+      out.push_back(c);
+    else
+      out += fmt::format("\\x{:02X}", b);
+  }
+  if (bytes.size() > limit) out += "...";
+  return out;
 }

@@ -34,6 +34,9 @@ std::string trim_leading_blanks(std::string_view s);
 std::string trim_trailing_blanks(std::string_view s);
 // Without leading and trailing spaces, tabs, carriage returns, line feeds.
 std::string trim_blanks(std::string_view s);
+// Bytes that may not be text, as a message shows them: printable ASCII as it
+// is, every other byte as \xNN; past `limit` bytes, cut and ended by "...".
+std::string escaped_bytes(std::string_view bytes, std::size_t limit = std::string_view::npos);
 
 // The text from the stream's position up to the next "(" on the same line,
 // without the "(" and trimmed of spaces; the stream is left just before the

@@ -401,23 +401,6 @@ bool kexo_table::add_field(std::string_view raw_piece) {
   return true;
 }
 
-namespace {
-
-// Bytes as a message shows them: printable ASCII as it is, the rest as \xNN.
-std::string escaped_bytes(std::string_view bytes) {
-  std::string out;
-  for (char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b >= 0x20 && b < 0x7F)
-      out.push_back(c);
-    else
-      out += fmt::format("\\x{:02X}", b);
-  }
-  return out;
-}
-
-}  // namespace
-
 std::u16string kexo_table::ddl_text(std::string_view bytes, std::int64_t offset, std::string_view what) {
   std::u16string text = dump_text(bytes);
   if (text.find(u'\uFFFD') == std::u16string::npos || !m_bad_text_at.insert(offset).second) return text;
