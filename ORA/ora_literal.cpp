@@ -7,6 +7,7 @@
 #include "TK/ole_date.h"
 #include "TK/ole_var.h"
 #include "TK/tk_log.h"
+#include "port/ole/date_text.h"
 
 namespace {
 
@@ -112,31 +113,33 @@ std::u16string binary_floating_literal(double value, bool single) {
 
 namespace {
 
-std::u16string two(int value) {
-  return {static_cast<char16_t>(u'0' + value / 10 % 10), static_cast<char16_t>(u'0' + value % 10)};
-}
+// The writer's literals keep their length whatever a field holds.
+constexpr date_text::overflow literal_fields = date_text::overflow::wrap;
+
+std::u16string widened(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
 }  // namespace
 
 std::u16string date_time_text(const date_time& when) {
-  std::u16string year;
-  for (char ch : std::to_string(when.year % 10000 + 10000).substr(1)) year += static_cast<char16_t>(ch);
-  return year + u"-" + two(when.month) + u"-" + two(when.day) + u" " + two(when.hour) + u":" +
-         two(when.minute) + u":" + two(when.second);
+  std::string text;
+  date_text::append_date_time(text, when, literal_fields);
+  return widened(text);
 }
 
 std::u16string zone_offset_text(int minutes) {
-  const int magnitude = minutes < 0 ? -minutes : minutes;
-  return (minutes < 0 ? u"-" : u"+") + two(magnitude / 60) + u":" + two(magnitude % 60);
+  std::string text;
+  date_text::append_zone(text, minutes, literal_fields);
+  return widened(text);
 }
 
 std::u16string timestamp_text(const date_time& when, std::optional<int> zone_minutes) {
-  std::u16string fraction;
-  for (char ch : std::to_string(1000000000u + when.nanosecond % 1000000000u).substr(1))
-    fraction += static_cast<char16_t>(ch);
-  std::u16string text = date_time_text(when) + u"." + fraction;
-  if (!zone_minutes) return text;
-  return text + u" " + zone_offset_text(*zone_minutes);
+  std::string text;
+  date_text::append_timestamp(text, when, 9, literal_fields);
+  if (zone_minutes) {
+    text += ' ';
+    date_text::append_zone(text, *zone_minutes, literal_fields);
+  }
+  return widened(text);
 }
 
 std::u16string date_value_literal(const date_time& when) {

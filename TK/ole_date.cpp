@@ -1,8 +1,7 @@
 #include "TK/ole_date.h"
 
-#include <fmt/format.h>
-
 #include "TK/tk_log.h"
+#include "port/ole/date_text.h"
 #include "port/ole/text.h"
 #include "port/ole/var_date.h"
 
@@ -291,24 +290,29 @@ void ole_date::init_from_string(std::string_view text) {
 std::string ole_date::to_string(bool with_milliseconds) const {
   tk_trace(1, "ole_date::to_string");
   const SYSTEMTIME& t = time;
+  std::string text;
   switch (kind) {
     case date_time:
       tk_trace(1, "printing datetime...");
-      if (date_only_at_midnight && t.wHour == 0 && t.wMinute == 0 && t.wSecond == 0 && t.wMilliseconds == 0)
-        return fmt::format("{:04d}-{:02d}-{:02d}", t.wYear, t.wMonth, t.wDay);
-      if (t.wMilliseconds != 0 && with_milliseconds)
-        return fmt::format("{:04d}-{:02d}-{:02d} {:02d}:{:02d}:{:02d}.{:03d}", t.wYear, t.wMonth, t.wDay, t.wHour,
-                           t.wMinute, t.wSecond, t.wMilliseconds);
-      return fmt::format("{:04d}-{:02d}-{:02d} {:02d}:{:02d}:{:02d}", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
-                         t.wSecond);
+      if (date_only_at_midnight && t.wHour == 0 && t.wMinute == 0 && t.wSecond == 0 && t.wMilliseconds == 0) {
+        date_text::append_date(text, date_time_of(t));
+        return text;
+      }
+      date_text::append_date_time(text, date_time_of(t));
+      if (t.wMilliseconds != 0 && with_milliseconds) date_text::append_milliseconds(text, t.wMilliseconds);
+      return text;
     case date_only:
       tk_trace(1, "printing date...");
-      return fmt::format("{:04d}-{:02d}-{:02d}", t.wYear, t.wMonth, t.wDay);
-    case time_only:
+      date_text::append_date(text, date_time_of(t));
+      return text;
+    case time_only: {
       tk_trace(1, "printing time...");
-      if (t.wMilliseconds != 0)
-        return fmt::format("0000-00-00 {:02d}:{:02d}:{:02d}.{:03d}", t.wHour, t.wMinute, t.wSecond, t.wMilliseconds);
-      return fmt::format("0000-00-00 {:02d}:{:02d}:{:02d}", t.wHour, t.wMinute, t.wSecond);
+      // A time alone has the zero date.
+      const ::date_time time_of_day{0, 0, 0, t.wHour, t.wMinute, t.wSecond, 0};
+      date_text::append_date_time(text, time_of_day);
+      if (t.wMilliseconds != 0) date_text::append_milliseconds(text, t.wMilliseconds);
+      return text;
+    }
     default:
       return {};
   }

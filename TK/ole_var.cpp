@@ -6,6 +6,7 @@
 
 #include "TK/ole_date.h"
 #include "TK/tk_log.h"
+#include "port/ole/date_text.h"
 
 namespace {
 
@@ -76,21 +77,6 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
     if (x != b[i]) return false;
   }
   return true;
-}
-
-// " +05:30", " -06:00".
-std::string zone_text(int minutes) {
-  const char sign = minutes < 0 ? '-' : '+';
-  const int magnitude = minutes < 0 ? -minutes : minutes;
-  return fmt::format(" {}{:02d}:{:02d}", sign, magnitude / 60, magnitude % 60);
-}
-
-// The fraction beyond milliseconds: ".346906" for 346 906 000 ns, the
-// digits after the last non-zero one left out.
-std::string fraction_text(std::uint32_t nanoseconds) {
-  std::string digits = fmt::format("{:09d}", nanoseconds);
-  digits.erase(digits.find_last_not_of('0') + 1);
-  return "." + digits;
 }
 
 }  // namespace
@@ -438,12 +424,17 @@ std::string ole_variant::to_string() const {
     {
       // A fraction finer than milliseconds is printed to its last digit.
       const date_time& t = date_value;
-      std::string text = t.nanosecond % 1'000'000u == 0
-                             ? ole_date(systemtime_of(t)).to_string(true)
-                             : fmt::format("{:04d}-{:02d}-{:02d} {:02d}:{:02d}:{:02d}", t.year, t.month, t.day,
-                                           t.hour, t.minute, t.second) +
-                                   fraction_text(t.nanosecond);
-      if (zone_minutes) text += zone_text(*zone_minutes);
+      std::string text;
+      if (t.nanosecond % 1'000'000u == 0) {
+        text = ole_date(systemtime_of(t)).to_string(true);
+      } else {
+        date_text::append_date_time(text, t);
+        date_text::append_trimmed_fraction(text, t.nanosecond);
+      }
+      if (zone_minutes) {
+        text += ' ';
+        date_text::append_zone(text, *zone_minutes);
+      }
       return text;
     }
     case VT_BSTR: return ole_utf16_to_utf8(value.bstrVal);

@@ -2,6 +2,7 @@
 
 #include "engine/eng_error.h"
 #include "engine/eng_text.h"
+#include "port/ole/date_text.h"
 
 #include <array>
 #include <cstdio>
@@ -252,41 +253,6 @@ std::optional<date_time> parse_stored(std::string_view text) {
   return d;
 }
 
-namespace {
-
-// Two digits of a value in 0 .. 99.
-char* put_two(char* at, int value) {
-  at[0] = static_cast<char>('0' + value / 10);
-  at[1] = static_cast<char>('0' + value % 10);
-  return at + 2;
-}
-
-constexpr std::size_t date_text_size = 19;  // YYYY-MM-DD HH:MI:SS
-
-bool fits_date_text(const date_time& v) {
-  return v.year >= 0 && v.year <= 9999 && v.month >= 0 && v.month <= 99 && v.day >= 0 && v.day <= 99 &&
-         v.hour >= 0 && v.hour <= 99 && v.minute >= 0 && v.minute <= 99 && v.second >= 0 && v.second <= 99;
-}
-
-// The date's text into `at` (date_text_size characters).
-// REQUIRES: fits_date_text(v).
-char* put_date(char* at, const date_time& v) {
-  at = put_two(at, v.year / 100);
-  at = put_two(at, v.year % 100);
-  *at++ = '-';
-  at = put_two(at, v.month);
-  *at++ = '-';
-  at = put_two(at, v.day);
-  *at++ = ' ';
-  at = put_two(at, v.hour);
-  *at++ = ':';
-  at = put_two(at, v.minute);
-  *at++ = ':';
-  return put_two(at, v.second);
-}
-
-}  // namespace
-
 std::string format_date(const date_time& v) {
   std::string out;
   format_date(v, out);
@@ -294,18 +260,10 @@ std::string format_date(const date_time& v) {
 }
 
 void format_date(const date_time& v, std::string& out) {
-  // Written into a buffer and copied into the caller's string once: every
-  // stored date and timestamp passes here.
-  if (!fits_date_text(v)) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", v.year, v.month, v.day, v.hour,
-                  v.minute, v.second);
-    out.assign(buf);
-    return;
-  }
-  char buf[date_text_size];
-  put_date(buf, v);
-  out.assign(buf, date_text_size);
+  // Every stored date and timestamp passes here: written over `out` in one
+  // append, its room kept.
+  out.clear();
+  date_text::append_date_time(out, v);
 }
 
 std::string format_timestamp(const date_time& v, int fraction_digits) {
@@ -315,26 +273,8 @@ std::string format_timestamp(const date_time& v, int fraction_digits) {
 }
 
 void format_timestamp(const date_time& v, int fraction_digits, std::string& out) {
-  if (fraction_digits <= 0) return format_date(v, out);
-  char frac[16];
-  if (v.nanosecond <= 999999999) {
-    std::uint32_t n = v.nanosecond;
-    for (int i = 8; i >= 0; --i, n /= 10) frac[i] = static_cast<char>('0' + n % 10);
-  } else {
-    std::snprintf(frac, sizeof frac, "%09u", v.nanosecond);
-  }
-  const std::size_t kept = static_cast<std::size_t>(fraction_digits > 9 ? 9 : fraction_digits);
-  if (!fits_date_text(v)) {
-    format_date(v, out);
-    out += '.';
-    out.append(frac, kept);
-    return;
-  }
-  char buf[date_text_size + 1 + 9];
-  char* at = put_date(buf, v);
-  *at++ = '.';
-  std::memcpy(at, frac, kept);
-  out.assign(buf, static_cast<std::size_t>(at - buf) + kept);
+  out.clear();
+  date_text::append_timestamp(out, v, fraction_digits);
 }
 
 }  // namespace engine
@@ -342,12 +282,9 @@ void format_timestamp(const date_time& v, int fraction_digits, std::string& out)
 namespace engine {
 
 std::string format_zone(int minutes) {
-  const char sign = minutes < 0 ? '-' : '+';
-  // Wide enough for any int, so that no offset is ever cut short.
-  const long long magnitude = minutes < 0 ? -static_cast<long long>(minutes) : minutes;
-  char buf[24];
-  std::snprintf(buf, sizeof buf, "%c%02lld:%02lld", sign, magnitude / 60, magnitude % 60);
-  return buf;
+  std::string out;
+  date_text::append_zone(out, minutes);
+  return out;
 }
 
 std::optional<int> parse_zone(std::string_view zone) {

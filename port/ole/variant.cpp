@@ -1,9 +1,9 @@
 #include "port/ole/variant.h"
 
 #include <charconv>
-#include <cstdio>
 #include <string>
 
+#include "port/ole/date_text.h"
 #include "port/ole/text.h"
 #include "port/ole/var_conv.h"
 #include "port/ole/var_date.h"
@@ -32,13 +32,10 @@ std::string date_text(DATE d, bool* ok) {
   SYSTEMTIME st;
   *ok = VariantTimeToSystemTime(d, &st) != 0;
   if (!*ok) return {};
-  char buf[40];
-  if (st.wHour == 0 && st.wMinute == 0 && st.wSecond == 0)
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", st.wYear, st.wMonth, st.wDay);
-  else
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", st.wYear, st.wMonth, st.wDay, st.wHour,
-                  st.wMinute, st.wSecond);
-  return buf;
+  std::string text;
+  if (st.wHour == 0 && st.wMinute == 0 && st.wSecond == 0) date_text::append_date(text, date_time_of(st));
+  else date_text::append_date_time(text, date_time_of(st));
+  return text;
 }
 
 // Text of a value for VT_BSTR; false when the type has no text form here.
