@@ -8,6 +8,7 @@
 #include "KXR/kexo_msg.h"
 #include "TK/tk_excep.h"
 #include "TK/tk_log.h"
+#include "port/ole/date_text.h"
 
 namespace {
 
@@ -127,7 +128,8 @@ ole_variant kexo_interval_ym_value(kexo_byte_view bytes) {
   if (months <= -12 || months >= 12) interval_error(bytes, "holds a month out of range");
   if ((years < 0 && months > 0) || (years > 0 && months < 0)) interval_error(bytes, "mixes signs");
   const bool negative = years < 0 || months < 0;
-  return ole_variant(fmt::format("{}{:02}-{:02}", negative ? '-' : '+', std::llabs(years), std::abs(months)));
+  return ole_variant(date_text::interval_year_month(negative, static_cast<std::uint64_t>(std::llabs(years)),
+                                                    static_cast<unsigned>(std::abs(months))));
 }
 
 ole_variant kexo_interval_ds_value(kexo_byte_view bytes) {
@@ -142,6 +144,8 @@ ole_variant kexo_interval_ds_value(kexo_byte_view bytes) {
   const bool any_negative = days < 0 || hours < 0 || minutes < 0 || seconds < 0 || nanos < 0;
   const bool any_positive = days > 0 || hours > 0 || minutes > 0 || seconds > 0 || nanos > 0;
   if (any_negative && any_positive) interval_error(bytes, "mixes signs");
-  return ole_variant(fmt::format("{}{:02} {:02}:{:02}:{:02}.{:09}", any_negative ? '-' : '+', std::llabs(days),
-                                 std::abs(hours), std::abs(minutes), std::abs(seconds), std::llabs(nanos)));
+  return ole_variant(date_text::interval_day_second(
+      any_negative, static_cast<std::uint64_t>(std::llabs(days)), static_cast<unsigned>(std::abs(hours)),
+      static_cast<unsigned>(std::abs(minutes)), static_cast<unsigned>(std::abs(seconds)),
+      static_cast<std::uint64_t>(std::llabs(nanos))));
 }
