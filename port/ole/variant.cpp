@@ -28,7 +28,7 @@ std::string double_text(double v) {
   return s;
 }
 
-std::string date_text(DATE d, bool* ok) {
+std::string ole_date_text(DATE d, bool* ok) {
   SYSTEMTIME st;
   *ok = VariantTimeToSystemTime(d, &st) != 0;
   if (!*ok) return {};
@@ -61,7 +61,7 @@ bool to_text(const VARIANT& v, std::uint16_t flags, std::string* out) {
       return true;
     case VT_DATE: {
       bool ok = false;
-      *out = date_text(v.date, &ok);
+      *out = ole_date_text(v.date, &ok);
       return ok;
     }
     default: return false;
