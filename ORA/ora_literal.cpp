@@ -134,7 +134,7 @@ std::u16string zone_offset_text(int minutes) {
 
 std::u16string timestamp_text(const date_time& when, std::optional<int> zone_minutes) {
   std::string text;
-  date_text::append_timestamp(text, when, 9, literal_fields);
+  date_text::append_timestamp(text, when, literal_fraction_digits, literal_fields);
   if (zone_minutes) {
     text += ' ';
     date_text::append_zone(text, *zone_minutes, literal_fields);

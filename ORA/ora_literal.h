@@ -25,10 +25,15 @@ std::u16string shortest_number_literal(double value, bool single);
 // value: 1.5E+300d, BINARY_DOUBLE_NAN, -BINARY_DOUBLE_INFINITY ...
 std::u16string binary_floating_literal(double value, bool single);
 
-// The masks of the date and timestamp texts below.
+// The masks of the date and timestamp texts below, and the fraction digits
+// a timestamp literal carries (its masks' FFn says the same).
 inline constexpr const char16_t* date_mask = u"YYYY-MM-DD HH24:MI:SS";
+inline constexpr int literal_fraction_digits = 9;
 inline constexpr const char16_t* timestamp_mask = u"YYYY-MM-DD HH24:MI:SS.FF9";
 inline constexpr const char16_t* timestamp_tz_mask = u"YYYY-MM-DD HH24:MI:SS.FF9 TZH:TZM";
+static_assert(timestamp_mask[24] == u'0' + literal_fraction_digits &&
+                  timestamp_tz_mask[24] == u'0' + literal_fraction_digits,
+              "a timestamp literal's mask must name the digits its text has");
 // "YYYY-MM-DD HH:MM:SS" of a date and time.
 std::u16string date_time_text(const date_time& when);
 // A UTC offset in minutes as "+HH:MM" or "-HH:MM".
