@@ -57,7 +57,7 @@ bool quarto_convertor::exchange_option(const udb_option& option, tk_dword& store
     case udb_option_id::pswd: return exchange(wide_name(name).c_str(), &stored_password, store);
     case udb_option_id::src: return exchange(wide_name(name).c_str(), &source, store);
     case udb_option_id::user: return exchange(wide_name(name).c_str(), &user, store);
-    default: return true;  // not remembered
+    default: return true;  // none: every remembered option has its case (agent_options_test asks)
   }
 }
 
@@ -78,7 +78,7 @@ bool quarto_convertor::serialize(bool store) {
   bool ok = true;
   for (const udb_option* option : remembered_options)
     ok = exchange_option(*option, stored_mode, stored_password, store) && ok;
-  ok = exchange("use_schema", &use_schema, store) && ok;
+  ok = exchange("use_schema", &use_schema, store) && ok;  // no option's; last, as it always was
   close();
   if (!store) {
     mode = udb_table_mode_from_number(static_cast<int>(stored_mode));
