@@ -8,19 +8,6 @@
 #include "TK/tk_utils.h"
 #include "UDB/udb_options.h"
 
-namespace {
-// The option's value in the profile, empty when the profile has none.
-std::u16string profile_value(const udb_profile& profile, udb_option_id id) {
-  const udb_option& option = udb_option_of(id);
-  return profile.get_value(option.profile_section, option.profile_key);
-}
-
-void set_profile_value(udb_profile& profile, udb_option_id id, const std::u16string& value) {
-  const udb_option& option = udb_option_of(id);
-  profile.set_value(option.profile_section, option.profile_key, value);
-}
-}  // namespace
-
 bool udb_mode_text_is_valid(std::u16string_view text) {
   return text.size() == 1 && text[0] >= u'0' && text[0] <= u'3';
 }
@@ -49,14 +36,14 @@ bool udb_converter::load_profile(udb_profile& profile) {
   // A value the command line would refuse is refused here too, before any
   // setting changes.
   const udb_option& mode_option = udb_option_of(udb_option_id::mode);
-  const std::u16string mode_value = profile_value(profile, udb_option_id::mode);
+  const std::u16string mode_value = udb_profile_value(profile, udb_option_id::mode);
   if (!mode_value.empty() && !mode_option.check(mode_value))
     throw tk_exception("The profile's " + tk_ucs2_to_utf8(mode_option.profile_key) + "=" +
                            tk_ucs2_to_utf8(mode_value) + " is not a valid mode (0 overwrite, 1 merge, 2 skip).",
                        tk_level::ends_operation);
   // The log file goes first: it is the one setting that can be refused, and
   // a refused profile must leave every setting as it was.
-  const std::u16string logfile = profile_value(profile, udb_option_id::logfile);
+  const std::u16string logfile = udb_profile_value(profile, udb_option_id::logfile);
   if (!logfile.empty()) {
     std::string narrow = tk_ucs2_to_ansi(logfile);
     tk_trace(1, "Logfile={}", narrow);
@@ -81,9 +68,9 @@ bool udb_converter::load_profile(udb_profile& profile) {
 }
 
 void udb_converter::apply_generic_settings(udb_profile& profile) {
-  if (auto src = profile_value(profile, udb_option_id::src); !src.empty()) source = src;
-  if (auto dest = profile_value(profile, udb_option_id::dest); !dest.empty()) destination = dest;
-  if (auto m = profile_value(profile, udb_option_id::mode); m.size() == 1) mode = udb_table_mode_from_number(m[0] - u'0');
+  if (auto src = udb_profile_value(profile, udb_option_id::src); !src.empty()) source = src;
+  if (auto dest = udb_profile_value(profile, udb_option_id::dest); !dest.empty()) destination = dest;
+  if (auto m = udb_profile_value(profile, udb_option_id::mode); m.size() == 1) mode = udb_table_mode_from_number(m[0] - u'0');
   for (const udb_option& option : udb_options) {
     if (!option.flag) continue;
     if (auto on = profile.get_value(option.profile_section, option.profile_key); !on.empty()) this->*option.flag = on != u"0";
@@ -100,11 +87,11 @@ void udb_converter::store_profile(udb_profile& profile) {
     tk_trace(1, "Selected Query: ({},{})", table, value);
     profile.set_value(u"Selected Tables", table, value);
   }
-  set_profile_value(profile, udb_option_id::src, source);
-  set_profile_value(profile, udb_option_id::dest, destination);
-  set_profile_value(profile, udb_option_id::logfile, tk_acp_to_ucs2(log_file));
+  udb_set_profile_value(profile, udb_option_id::src, source);
+  udb_set_profile_value(profile, udb_option_id::dest, destination);
+  udb_set_profile_value(profile, udb_option_id::logfile, tk_acp_to_ucs2(log_file));
   for (const udb_option& option : udb_options)
     if (option.flag) profile.set_value(option.profile_section, option.profile_key, this->*option.flag ? u"1" : u"0");
-  set_profile_value(profile, udb_option_id::mode,
+  udb_set_profile_value(profile, udb_option_id::mode,
                     std::u16string(1, static_cast<char16_t>(u'0' + udb_table_mode_number(mode))));
 }

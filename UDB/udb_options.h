@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <iterator>
+#include <string>
 #include <string_view>
 
 #include "UDB/udb_converter.h"
@@ -137,6 +138,13 @@ inline constexpr std::size_t udb_option_count = std::size(udb_options);
 
 // The entry of an option.
 constexpr const udb_option& udb_option_of(udb_option_id id) { return udb_options[static_cast<std::size_t>(id)]; }
+
+// The option's value in a profile, empty when the profile has none.
+// REQUIRES: the option has a profile key.
+std::u16string udb_profile_value(const udb_profile& profile, udb_option_id id);
+// Sets the option's profile key (the first value stays, see udb_profile).
+// REQUIRES: the option has a profile key.
+void udb_set_profile_value(udb_profile& profile, udb_option_id id, const std::u16string& value);
 
 // The option as messages name it: its name without the '=' ("--src").
 constexpr std::string_view udb_option_label(const udb_option& option) {

@@ -8,14 +8,6 @@
 #include "UDB/udb_prof.h"
 #include "app/qto_password.h"
 
-namespace {
-// The option's value in the profile, empty when the profile has none.
-std::u16string profile_value(const udb_profile& profile, udb_option_id id) {
-  const udb_option& option = udb_option_of(id);
-  return profile.get_value(option.profile_section, option.profile_key);
-}
-}  // namespace
-
 oracle_converter_impl::oracle_converter_impl() { tk_trace(2, "oracle_converter_impl::ctor"); }
 
 oracle_converter_impl::~oracle_converter_impl() {
@@ -47,7 +39,7 @@ void oracle_converter_impl::store_oracle_settings(const std::u16string& new_host
 }
 
 std::optional<std::u16string> oracle_converter_impl::profile_password(const udb_profile& profile) {
-  const std::u16string stored = profile_value(profile, udb_option_id::pswd);
+  const std::u16string stored = udb_profile_value(profile, udb_option_id::pswd);
   if (stored.empty()) return std::nullopt;
   std::optional<std::u16string> opened = qto_unseal_password(stored);
   if (!opened) throw tk_exception(qto_foreign_password_message, tk_level::ends_operation);
@@ -56,7 +48,7 @@ std::optional<std::u16string> oracle_converter_impl::profile_password(const udb_
 
 void oracle_converter_impl::check_profile_port(const udb_profile& profile) {
   const udb_option& option = udb_option_of(udb_option_id::port);
-  const std::u16string port = profile_value(profile, udb_option_id::port);
+  const std::u16string port = udb_profile_value(profile, udb_option_id::port);
   if (!option.check(port))
     throw tk_exception("The profile's " + tk_ucs2_to_utf8(option.profile_key) + "=" + tk_ucs2_to_utf8(port) +
                            " is not a valid port (a number from 1 to 65535).",
@@ -67,7 +59,7 @@ bool oracle_converter_impl::load_profile(udb_profile& profile) {
   tk_trace(2, "oracle_converter_impl::load_profile");
   const std::optional<std::u16string> opened = profile_password(profile);
   auto take = [&](udb_option_id id, std::u16string& member) {
-    if (auto value = profile_value(profile, id); !value.empty()) member = value;
+    if (auto value = udb_profile_value(profile, id); !value.empty()) member = value;
   };
   take(udb_option_id::host, host);
   if (opened) password = *opened;
@@ -79,8 +71,7 @@ bool oracle_converter_impl::load_profile(udb_profile& profile) {
 bool oracle_converter_impl::store_profile(udb_profile& profile) {
   tk_trace(2, "oracle_converter_impl::store_profile");
   auto put = [&](udb_option_id id, const std::u16string& value) {
-    const udb_option& option = udb_option_of(id);
-    if (!value.empty()) profile.set_value(option.profile_section, option.profile_key, value);
+    if (!value.empty()) udb_set_profile_value(profile, id, value);
   };
   put(udb_option_id::host, host);
   if (!password.empty()) put(udb_option_id::pswd, qto_seal_password(password));

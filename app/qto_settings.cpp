@@ -32,11 +32,6 @@ constexpr std::array<const udb_option*, remembered_count> remembered_options = [
   return list;
 }();
 
-// The option's value in the profile, empty when the profile has none.
-std::u16string profile_value(const udb_profile& profile, udb_option_id id) {
-  const udb_option& option = udb_option_of(id);
-  return profile.get_value(option.profile_section, option.profile_key);
-}
 
 // The settings file names wide values by wide names; the names are ASCII.
 std::u16string wide_name(const char* name) { return std::u16string(name, name + std::strlen(name)); }
@@ -95,7 +90,7 @@ bool quarto_convertor::load_profile(udb_profile& profile) {
   check_profile_port(profile);
   if (!udb_converter::load_profile(profile)) return false;
   if (!oracle_converter_impl::load_profile(profile)) return false;
-  if (auto value = profile_value(profile, udb_option_id::convert_sql); !value.empty())
+  if (auto value = udb_profile_value(profile, udb_option_id::convert_sql); !value.empty())
     set_convert_sql(value == u"1");
   return true;
 }
@@ -104,8 +99,7 @@ bool quarto_convertor::store_profile(udb_profile& profile) {
   for (const auto& table : table_list) selected_tables.emplace(table, u"");
   udb_converter::store_profile(profile);
   if (!oracle_converter_impl::store_profile(profile)) return false;
-  const udb_option& convert_sql_option = udb_option_of(udb_option_id::convert_sql);
-  profile.set_value(convert_sql_option.profile_section, convert_sql_option.profile_key, convert_sql ? u"1" : u"0");
+  udb_set_profile_value(profile, udb_option_id::convert_sql, convert_sql ? u"1" : u"0");
   return true;
 }
 
@@ -122,13 +116,13 @@ bool quarto_convertor::load_profile_file(const std::u16string& path) {
   // given itself, the command line's log file first.)
   const std::string narrow_path = tk_ucs2_to_utf8(path);
   if (logging_is_held()) return load_profile(profile);
-  const std::string log = tk_ucs2_to_ansi(profile_value(profile, udb_option_id::logfile));
+  const std::string log = tk_ucs2_to_ansi(udb_profile_value(profile, udb_option_id::logfile));
   const std::string log_key = "The profile's " + tk_ucs2_to_utf8(udb_option_of(udb_option_id::logfile).profile_key) + "=";
   if (port::same_file(log, narrow_path))
     throw tk_exception(log_key + " names the profile itself (" + narrow_path +
                            "): the log would overwrite it. Nothing was changed; give the log another file.",
                        tk_level::ends_operation);
-  const std::u16string src = profile_value(profile, udb_option_id::src);
+  const std::u16string src = udb_profile_value(profile, udb_option_id::src);
   if (port::same_file(log, tk_ucs2_to_ansi(src.empty() ? source : src)))
     throw tk_exception(log_key + " names the dump file (" + log +
                            "): the log would overwrite it. Nothing was changed; give the log another file.",
