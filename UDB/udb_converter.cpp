@@ -6,10 +6,7 @@
 #include "TK/tk_excep.h"
 #include "TK/tk_log.h"
 #include "TK/tk_utils.h"
-
-namespace {
-const std::u16string generic = u"Generic settings";
-}  // namespace
+#include "UDB/udb_options.h"
 
 bool udb_mode_text_is_valid(std::u16string_view text) {
   return text.size() == 1 && text[0] >= u'0' && text[0] <= u'3';
@@ -38,14 +35,15 @@ bool udb_converter::load_profile(udb_profile& profile) {
   tk_trace(1, "udb_converter::load_profile");
   // A value the command line would refuse is refused here too, before any
   // setting changes.
-  const std::u16string mode_value = profile.get_value(generic, u"mode");
-  if (!mode_value.empty() && !udb_mode_text_is_valid(mode_value))
-    throw tk_exception("The profile's mode=" + tk_ucs2_to_utf8(mode_value) +
-                           " is not a valid mode (0 overwrite, 1 merge, 2 skip).",
+  const udb_option& mode_option = udb_option_of(udb_option_id::mode);
+  const std::u16string mode_value = udb_profile_value(profile, udb_option_id::mode);
+  if (!mode_value.empty() && !mode_option.check(mode_value))
+    throw tk_exception("The profile's " + tk_ucs2_to_utf8(mode_option.profile_key) + "=" +
+                           tk_ucs2_to_utf8(mode_value) + " is not a valid mode (0 overwrite, 1 merge, 2 skip).",
                        tk_level::ends_operation);
   // The log file goes first: it is the one setting that can be refused, and
   // a refused profile must leave every setting as it was.
-  const std::u16string logfile = profile.get_value(generic, u"logfile");
+  const std::u16string logfile = udb_profile_value(profile, udb_option_id::logfile);
   if (!logfile.empty()) {
     std::string narrow = tk_ucs2_to_ansi(logfile);
     tk_trace(1, "Logfile={}", narrow);
@@ -70,12 +68,13 @@ bool udb_converter::load_profile(udb_profile& profile) {
 }
 
 void udb_converter::apply_generic_settings(udb_profile& profile) {
-  auto value = [&](const char16_t* key) { return profile.get_value(generic, key); };
-  if (auto src = value(u"src"); !src.empty()) source = src;
-  if (auto dest = value(u"dest"); !dest.empty()) destination = dest;
-  if (auto only = value(u"only definitions"); !only.empty()) only_definitions = only != u"0";
-  if (auto m = value(u"mode"); m.size() == 1) mode = udb_table_mode_from_number(m[0] - u'0');
-  if (auto skip = value(u"skip indexes"); !skip.empty()) skip_indexes = skip != u"0";
+  if (auto src = udb_profile_value(profile, udb_option_id::src); !src.empty()) source = src;
+  if (auto dest = udb_profile_value(profile, udb_option_id::dest); !dest.empty()) destination = dest;
+  if (auto m = udb_profile_value(profile, udb_option_id::mode); m.size() == 1) mode = udb_table_mode_from_number(m[0] - u'0');
+  for (const udb_option& option : udb_options) {
+    if (!option.flag) continue;
+    if (auto on = profile.get_value(option.profile_section, option.profile_key); !on.empty()) this->*option.flag = on != u"0";
+  }
 }
 
 void udb_converter::store_profile(udb_profile& profile) {
@@ -88,10 +87,11 @@ void udb_converter::store_profile(udb_profile& profile) {
     tk_trace(1, "Selected Query: ({},{})", table, value);
     profile.set_value(u"Selected Tables", table, value);
   }
-  profile.set_value(generic, u"src", source);
-  profile.set_value(generic, u"dest", destination);
-  profile.set_value(generic, u"logfile", tk_acp_to_ucs2(log_file));
-  profile.set_value(generic, u"skip indexes", skip_indexes ? u"1" : u"0");
-  profile.set_value(generic, u"only definitions", only_definitions ? u"1" : u"0");
-  profile.set_value(generic, u"mode", std::u16string(1, static_cast<char16_t>(u'0' + udb_table_mode_number(mode))));
+  udb_set_profile_value(profile, udb_option_id::src, source);
+  udb_set_profile_value(profile, udb_option_id::dest, destination);
+  udb_set_profile_value(profile, udb_option_id::logfile, tk_acp_to_ucs2(log_file));
+  for (const udb_option& option : udb_options)
+    if (option.flag) profile.set_value(option.profile_section, option.profile_key, this->*option.flag ? u"1" : u"0");
+  udb_set_profile_value(profile, udb_option_id::mode,
+                    std::u16string(1, static_cast<char16_t>(u'0' + udb_table_mode_number(mode))));
 }

@@ -37,7 +37,8 @@ class udb_converter : public tk_converter {
 
   // Applies a loaded profile: selected tables and queries, then from
   // "Generic settings" src, dest, logfile (through set_logfile, whose
-  // level-1 errors pass out of here), only definitions, mode, skip indexes.
+  // level-1 errors pass out of here), mode, and the on/off settings of the
+  // option table (udb_options.h: only definitions, skip indexes).
   // Tables the list holds already are not queued again. Answers true. A
   // mode other than one digit 0-3 raises a level-1 tk_exception naming it,
   // before any setting changes.

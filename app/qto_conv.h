@@ -42,6 +42,7 @@
 #include "app/qto_summary.h"
 
 class udb_profile;
+struct udb_option;
 
 class quarto_convertor : public udb_converter,
                          public oracle_converter_impl,
@@ -105,6 +106,10 @@ class quarto_convertor : public udb_converter,
   kexo_opener_t opener;
 
  private:
+  // One remembered setting of an option (qto_settings.cpp); the mode and
+  // the sealed password pass through the caller's stand-ins.
+  bool exchange_option(const udb_option& option, tk_dword& stored_mode, std::u16string& stored_password, bool store);
+
   enum class table_outcome { converted, failed, skipped };
   struct row_counts {
     std::int64_t stored = 0;

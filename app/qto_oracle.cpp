@@ -4,12 +4,9 @@
 #include "TK/tk_log.h"
 #include "TK/tk_utils.h"
 #include "UDB/udb_db.h"
+#include "UDB/udb_options.h"
 #include "UDB/udb_prof.h"
 #include "app/qto_password.h"
-
-namespace {
-const std::u16string oracle_section = u"Oracle settings";
-}  // namespace
 
 oracle_converter_impl::oracle_converter_impl() { tk_trace(2, "oracle_converter_impl::ctor"); }
 
@@ -42,52 +39,43 @@ void oracle_converter_impl::store_oracle_settings(const std::u16string& new_host
 }
 
 std::optional<std::u16string> oracle_converter_impl::profile_password(const udb_profile& profile) {
-  const std::u16string stored = profile.get_value(oracle_section, u"password");
+  const std::u16string stored = udb_profile_value(profile, udb_option_id::pswd);
   if (stored.empty()) return std::nullopt;
   std::optional<std::u16string> opened = qto_unseal_password(stored);
   if (!opened) throw tk_exception(qto_foreign_password_message, tk_level::ends_operation);
   return opened;
 }
 
-bool qto_port_is_valid(std::u16string_view port) {
-  if (port.empty()) return true;
-  if (port.size() > 5 || port[0] == u'0') return false;
-  long number = 0;
-  for (char16_t c : port) {
-    if (c < u'0' || c > u'9') return false;
-    number = number * 10 + (c - u'0');
-  }
-  return number >= 1 && number <= 65535;
-}
-
 void oracle_converter_impl::check_profile_port(const udb_profile& profile) {
-  const std::u16string port = profile.get_value(oracle_section, u"port");
-  if (!qto_port_is_valid(port))
-    throw tk_exception("The profile's port=" + tk_ucs2_to_utf8(port) + " is not a valid port (a number from 1 to 65535).",
+  const udb_option& option = udb_option_of(udb_option_id::port);
+  const std::u16string port = udb_profile_value(profile, udb_option_id::port);
+  if (!option.check(port))
+    throw tk_exception("The profile's " + tk_ucs2_to_utf8(option.profile_key) + "=" + tk_ucs2_to_utf8(port) +
+                           " is not a valid port (a number from 1 to 65535).",
                        tk_level::ends_operation);
 }
 
 bool oracle_converter_impl::load_profile(udb_profile& profile) {
   tk_trace(2, "oracle_converter_impl::load_profile");
   const std::optional<std::u16string> opened = profile_password(profile);
-  auto take = [&](const char16_t* key, std::u16string& member) {
-    if (auto value = profile.get_value(oracle_section, key); !value.empty()) member = value;
+  auto take = [&](udb_option_id id, std::u16string& member) {
+    if (auto value = udb_profile_value(profile, id); !value.empty()) member = value;
   };
-  take(u"host", host);
+  take(udb_option_id::host, host);
   if (opened) password = *opened;
-  take(u"port", port);
-  take(u"user", user);
+  take(udb_option_id::port, port);
+  take(udb_option_id::user, user);
   return true;
 }
 
 bool oracle_converter_impl::store_profile(udb_profile& profile) {
   tk_trace(2, "oracle_converter_impl::store_profile");
-  auto put = [&](const char16_t* key, const std::u16string& value) {
-    if (!value.empty()) profile.set_value(oracle_section, key, value);
+  auto put = [&](udb_option_id id, const std::u16string& value) {
+    if (!value.empty()) udb_set_profile_value(profile, id, value);
   };
-  put(u"host", host);
-  if (!password.empty()) put(u"password", qto_seal_password(password));
-  put(u"port", port);
-  put(u"user", user);
+  put(udb_option_id::host, host);
+  if (!password.empty()) put(udb_option_id::pswd, qto_seal_password(password));
+  put(udb_option_id::port, port);
+  put(udb_option_id::user, user);
   return true;
 }

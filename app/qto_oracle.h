@@ -13,16 +13,11 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "ORA/ora_engi.h"
 
 class udb_database;
 class udb_profile;
-
-// A port as the command line and profiles give it: empty (the default 1521)
-// or a decimal number 1 to 65535 without sign or blanks.
-bool qto_port_is_valid(std::u16string_view port);
 
 class oracle_converter_impl {
  public:
@@ -59,6 +54,6 @@ class oracle_converter_impl {
   // REQUIRES: nothing; raises the level-1 error described at load_profile.
   static std::optional<std::u16string> profile_password(const udb_profile& profile);
   // Raises a level-1 tk_exception naming the profile's port when it is not
-  // valid (qto_port_is_valid).
+  // valid (the --port option's check, udb_options.h).
   static void check_profile_port(const udb_profile& profile);
 };

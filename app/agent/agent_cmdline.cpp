@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <array>
+#include <cstddef>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -11,6 +13,7 @@
 #include "TK/tk_errh.h"
 #include "TK/tk_log.h"
 #include "TK/tk_utils.h"
+#include "UDB/udb_options.h"
 #include "app/agent/agent_report.h"
 #include "app/qto_conv.h"
 #include "app/qto_inputs.h"
@@ -18,18 +21,16 @@
 
 namespace {
 
-enum option_id {
-  opt_convert_sql, opt_dest, opt_help, opt_host, opt_logfile, opt_mode, opt_port, opt_profile,
-  opt_pswd, opt_silent, opt_skip_idx, opt_src, opt_tab_def, opt_tab_file, opt_user,
-};
+// The parser's table: the options of udb_options in their order, each by
+// its index (its udb_option_id), ended by the entry that takes the rest.
+constexpr std::array<tk_cmd_option, udb_option_count + 1> option_table = [] {
+  std::array<tk_cmd_option, udb_option_count + 1> table{};
+  for (std::size_t i = 0; i < udb_option_count; ++i) table[i] = {static_cast<int>(i), udb_options[i].name};
+  table[udb_option_count] = {0, ""};
+  return table;
+}();
 
-const tk_cmd_option option_table[] = {
-    {opt_convert_sql, "--convert_sql"}, {opt_dest, "--dest="},       {opt_help, "--help"},
-    {opt_host, "--host="},              {opt_logfile, "--logfile="}, {opt_mode, "--mode="},
-    {opt_port, "--port="},              {opt_profile, "--profile="}, {opt_pswd, "--pswd="},
-    {opt_silent, "--silent"},           {opt_skip_idx, "--skip_idx"}, {opt_src, "--src="},
-    {opt_tab_def, "--tab_def"},         {opt_tab_file, "--tab_file="}, {opt_user, "--user="},
-    {0, ""}};
+std::string label(udb_option_id id) { return std::string(udb_option_label(udb_option_of(id))); }
 
 // The connection options take effect after the whole line, without a profile.
 struct connection_options {
@@ -47,8 +48,8 @@ struct named_files {
   std::vector<named_file> inputs;  // profiles and table lists; the dump is added at the end
   std::optional<named_file> command_line_log;
   std::optional<named_file> profile_log;
-  std::string src_option = "--src";
-  std::string dest_option = "--dest";
+  std::string src_option = label(udb_option_id::src);
+  std::string dest_option = label(udb_option_id::dest);
 };
 
 struct parse_state {
@@ -59,20 +60,22 @@ struct parse_state {
 
 void trace_arguments(int argc, char** argv) {
   tk_trace(2, "parse_cmd_line");
-  const std::string hidden = "--pswd=";
+  const std::string hidden = udb_option_of(udb_option_id::pswd).name;
   for (int i = 0; i < argc; ++i) {
     const std::string argument = argv[i];
     tk_trace(1, "parameter #{}: {}", i, argument.starts_with(hidden) ? hidden : argument);
   }
 }
 
-// A mode is its decimal text exactly (no sign, no leading zero) and 0 to 3.
-void set_mode(quarto_convertor& convertor, const std::string& value) {
-  const long number = std::atol(value.c_str());
-  tk_trace(2, "\tgot mode {}", number);
-  if (std::to_string(number) != value || static_cast<unsigned long>(number) > 3)
-    print_and_exit("Invalid merge/overwrite mode");
-  convertor.set_mode(udb_table_mode_from_number(static_cast<int>(number)));
+// A mode is one digit, 0 to 3 (the option's check). The check sees the
+// value's bytes as they are: decoding them first would refuse bytes the
+// code page lacks with another message, and no such byte is a digit.
+void set_mode(quarto_convertor& convertor, const udb_option& option, const std::string& value) {
+  tk_trace(2, "\tgot mode {}", std::atol(value.c_str()));
+  std::u16string bytes;
+  for (const unsigned char byte : value) bytes.push_back(byte);
+  if (!option.check(bytes)) print_and_exit("Invalid merge/overwrite mode");
+  convertor.set_mode(udb_table_mode_from_number(value[0] - '0'));
 }
 
 // A FIFO, device or folder named as a file to read is refused before it is
@@ -86,81 +89,83 @@ void check_input_option(const std::string& option, const std::string& path) {
   print_and_exit(agent_input_refusal(option, path, status, error_number));
 }
 
+// How a message names a file a profile gave: "logfile= of profile p.qrto".
+std::string from_profile(udb_option_id id, const std::string& profile) {
+  return tk_ucs2_to_utf8(udb_option_of(id).profile_key) + "= of profile " + profile;
+}
+
 void load_profile(quarto_convertor& convertor, const std::string& value, parse_state& state) {
   const std::u16string path = tk_acp_to_ucs2(value);
   tk_trace(1, "parse_cmd_line - got profile {}", path);
-  check_input_option("--profile", value);
-  state.files.inputs.push_back({"--profile", value});
+  const std::string option = label(udb_option_id::profile);
+  check_input_option(option, value);
+  state.files.inputs.push_back({option, value});
   const std::string log_before = convertor.log_file;
   const std::u16string source_before = convertor.source, destination_before = convertor.destination;
   bool& profile_loaded = state.profile_loaded;
   profile_loaded = convertor.load_profile_file(path);
-  const std::string from_profile = " of profile " + value;
-  if (convertor.log_file != log_before) state.files.profile_log = named_file{"logfile=" + from_profile, convertor.log_file};
-  if (convertor.source != source_before) state.files.src_option = "src=" + from_profile;
-  if (convertor.destination != destination_before) state.files.dest_option = "dest=" + from_profile;
+  if (convertor.log_file != log_before)
+    state.files.profile_log = named_file{from_profile(udb_option_id::logfile, value), convertor.log_file};
+  if (convertor.source != source_before) state.files.src_option = from_profile(udb_option_id::src, value);
+  if (convertor.destination != destination_before) state.files.dest_option = from_profile(udb_option_id::dest, value);
   // A file that is not a profile is reported, then the options go on alone.
   if (!profile_loaded && !convertor.profile_error().empty())
     error_handler::instance().handle(tk_exception(convertor.profile_error(), tk_level::recoverable), false);
 }
 
-void apply_option(quarto_convertor& convertor, const ansi_cmd_line& line, parse_state& state) {
-  const std::string& value = line.value();
+void apply_option(quarto_convertor& convertor, const udb_option& option, const std::string& value, parse_state& state) {
+  if (option.flag) {
+    tk_trace(2, "\t{}", option.help);
+    convertor.*option.flag = true;
+    return;
+  }
   connection_options& connection = state.connection;
-  switch (line.id()) {
-    case opt_convert_sql:
+  switch (option.id) {
+    case udb_option_id::convert_sql:
       tk_trace(1, "parse_cmd_line - convert SQL is ON");
       convertor.set_convert_sql(true);
       break;
-    case opt_dest:
+    case udb_option_id::dest:
       tk_trace(2, "\tgot dest {}", value);
       convertor.destination = tk_acp_to_ucs2(value);
-      state.files.dest_option = "--dest";
+      state.files.dest_option = label(option.id);
       break;
-    case opt_help:
+    case udb_option_id::help:
       print_and_exit(agent_usage_text());
-    case opt_host: connection.host = tk_acp_to_ucs2(value); break;
-    case opt_logfile:
+    case udb_option_id::host: connection.host = tk_acp_to_ucs2(value); break;
+    case udb_option_id::logfile:
       tk_trace(1, "parse_cmd_line - got logfile {}", value);
       // Checked now, written only after the whole line: the command line's
       // log file wins over a profile's, whatever their order.
       convertor.set_logfile(value);
-      state.files.command_line_log = named_file{"--logfile", value};
+      state.files.command_line_log = named_file{label(option.id), value};
       break;
-    case opt_mode: set_mode(convertor, value); break;
-    case opt_port:
+    case udb_option_id::mode: set_mode(convertor, option, value); break;
+    case udb_option_id::port:
       connection.port = tk_acp_to_ucs2(value);
-      if (!qto_port_is_valid(connection.port))
-        print_and_exit("Invalid port: --port=" + value + " (a number from 1 to 65535)");
+      if (!option.check(connection.port))
+        print_and_exit("Invalid port: " + std::string(option.name) + value + " (a number from 1 to 65535)");
       break;
-    case opt_profile: load_profile(convertor, value, state); break;
-    case opt_pswd: connection.password = tk_acp_to_ucs2(value); break;
-    case opt_silent:
+    case udb_option_id::profile: load_profile(convertor, value, state); break;
+    case udb_option_id::pswd: connection.password = tk_acp_to_ucs2(value); break;
+    case udb_option_id::silent:
       tk_trace(1, "parse_cmd_line - silent mode is ON");
       convertor.set_silent(true);
       error_handler::instance().set_silent(true);
       break;
-    case opt_skip_idx:
-      tk_trace(2, "\tskip converting indexes");
-      convertor.skip_indexes = true;
-      break;
-    case opt_src:
+    case udb_option_id::src:
       convertor.source = tk_acp_to_ucs2(value);
-      state.files.src_option = "--src";
+      state.files.src_option = label(option.id);
       tk_trace(1, "parse_cmd_line - got src {}", convertor.source);
       break;
-    case opt_tab_def:
-      tk_trace(2, "\tconvert table definitions only");
-      convertor.only_definitions = true;
-      break;
-    case opt_tab_file:
+    case udb_option_id::tab_file:
       tk_trace(2, "\tparse_cmd_line - got tab_file {}", value);
-      check_input_option("--tab_file", value);
-      state.files.inputs.push_back({"--tab_file", value});
+      check_input_option(label(option.id), value);
+      state.files.inputs.push_back({label(option.id), value});
       convertor.process_tab_file(value);
       break;
-    case opt_user: connection.user = tk_acp_to_ucs2(value); break;
-    default: break;  // unrecognised: kept by the parser
+    case udb_option_id::user: connection.user = tk_acp_to_ucs2(value); break;
+    default: break;  // the on/off options are set above
   }
 }
 
@@ -168,7 +173,7 @@ void apply_option(quarto_convertor& convertor, const ansi_cmd_line& line, parse_
 std::string unknown_options_text(const std::vector<std::string>& arguments) {
   std::string text;
   for (const std::string& argument : arguments) text += "unknown option " + argument + "\n";
-  return text + "Run qrtoagent --help for the options.";
+  return text + "Run qrtoagent " + udb_option_of(udb_option_id::help).name + " for the options.";
 }
 
 void check_source(const std::u16string& source) {
@@ -237,8 +242,9 @@ bool parse_cmd_line(int argc, char** argv, quarto_convertor& convertor) {
   parse_state state;
   // Nothing is written to a log until every file of the line is checked.
   convertor.hold_logging(true);
-  ansi_cmd_line line(argc, argv, option_table);
-  for (; line.has_more(); line.next()) apply_option(convertor, line, state);
+  ansi_cmd_line line(argc, argv, option_table.data());
+  for (; line.has_more(); line.next())
+    if (line.id() >= 0) apply_option(convertor, udb_options[line.id()], line.value(), state);
   if (!line.unrecognised().empty()) print_and_exit(unknown_options_text(line.unrecognised()));
   if (convertor.destination.empty()) print_and_exit("You should enter destination Oracle database");
   if (convertor.source.empty()) print_and_exit("You should enter Oracle dump file name");

@@ -1,5 +1,5 @@
-// The console program's command line: the option table and parse_cmd_line,
-// which fills the convertor's settings from the arguments in order.
+// The console program's command line: parse_cmd_line fills the convertor's
+// settings from the arguments in order, with the options of UDB/udb_options.h.
 // One thread: main's.
 #pragma once
 

@@ -1,6 +1,9 @@
 #include "app/agent/agent_report.h"
 
+#include <cstddef>
+
 #include "TK/tk_log.h"
+#include "UDB/udb_options.h"
 #include "app/qto_conv.h"
 #include "app/qto_stream.h"
 #include "port/sys/process.h"
@@ -12,27 +15,34 @@ void print_and_exit(const std::string& text) {
   port::exit_now(-1);
 }
 
+namespace {
+
+// Where the descriptions start: "   --tab_file=... file containing ...".
+constexpr std::size_t option_column = 18;
+
+// An option's lines: its name (with "..." when it takes a value), then its
+// description; each further line of the description under the first.
+std::string usage_lines(const udb_option& option) {
+  std::string shown = option.name;
+  if (shown.ends_with('=')) shown += "...";
+  std::string text = "   " + shown;
+  text.append(option_column > text.size() + 1 ? option_column - text.size() : 1, ' ');
+  for (const char c : option.help) {
+    text += c;
+    if (c == '\n') text.append(option_column, ' ');
+  }
+  return text + "\n";
+}
+
+}  // namespace
+
 std::string agent_usage_text() {
-  return "qrtoagent v1.3\n"
-         "Usage: qrtoagent OPTIONS\n"
-         "\n"
-         "   --convert_sql  Import all SQL statements found in the dump file\n"
-         "   --dest=...     Oracle database name\n"
-         "   --help         display this help message and exit\n"
-         "   --host=...     Oracle server IP address or network name\n"
-         "   --logfile=...  path to the file where execution trace will be written\n"
-         "   --mode=...     how to process tables that already exist in Oracle database\n"
-         "                  (0 - overwrite, 1 - merge, 2 - skip)\n"
-         "   --port=...     Oracle port\n"
-         "   --profile=...  path to the file to load conversion settings from\n"
-         "   --pswd=...     Oracle user password\n"
-         "   --silent       disable program output\n"
-         "   --skip_idx     skip converting indexes\n"
-         "   --src=...      Oracle dump file name\n"
-         "   --tab_def      convert table definitions only\n"
-         "   --tab_file=... file containing the list of tables to convert\n"
-         "                  (one table name per line)\n"
-         "   --user=...     Oracle user name\n"
+  std::string text =
+      "qrtoagent v1.3\n"
+      "Usage: qrtoagent OPTIONS\n"
+      "\n";
+  for (const udb_option& option : udb_options) text += usage_lines(option);
+  return text +
          "\n"
          "NOTES:\n"
          "   1) If you have specified a profile, there is no need to specify any other\n"
