@@ -12,7 +12,8 @@
 // months + 60. An INTERVAL DAY TO SECOND is 11: days + 2^31, hours + 60,
 // minutes + 60, seconds + 60, nanoseconds + 2^31. Both become the text that
 // TO_YMINTERVAL / TO_DSINTERVAL read back: "+01-02", "-03 04:05:06.700000000".
-// Pure functions; any thread.
+// The bytes are read by port/ole/oracle_datetime; here they become values
+// and errors that name their offset. Pure functions; any thread.
 #pragma once
 
 #include "KXR/kexo_byte_view.h"

@@ -6,7 +6,9 @@
 // than 20 digits, end with 0x66. The decoding never passes through a
 // double: the base-100 digits become an integer or a DECIMAL of every digit
 // the dump holds (up to 40: 20 base-100 digits), and only a floating column
-// turns that into a double. Pure functions; any thread.
+// turns that into a double. The bytes are read by port/ole/oracle_number_bytes
+// (shared with the engine); here the value takes its column's type and an
+// error its offset. Pure functions; any thread.
 #pragma once
 
 #include "KXR/kexo_byte_view.h"

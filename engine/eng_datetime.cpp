@@ -3,6 +3,7 @@
 #include "engine/eng_error.h"
 #include "engine/eng_text.h"
 #include "port/ole/date_text.h"
+#include "port/ole/oracle_datetime.h"
 
 #include <array>
 #include <cstdio>
@@ -218,10 +219,17 @@ void check_date_time(const date_time& v) {
 }
 
 date_time date_of_oracle_bytes(const unsigned char* b) {
-  if (b[0] < 100 || b[1] < 100) throw ora_error(1841);  // before the year 1
-  const date_time v{(b[0] - 100) * 100 + (b[1] - 100), b[2], b[3], b[4] - 1, b[5] - 1, b[6] - 1, 0};
-  check_date_time(v);
-  return v;
+  using oracle_datetime::date_fault;
+  switch (oracle_datetime::check_date(b)) {
+    case date_fault::none: break;
+    case date_fault::year: throw ora_error(1841);
+    case date_fault::month: throw ora_error(1843);
+    case date_fault::day: throw ora_error(1847);
+    case date_fault::hour: throw ora_error(1850);
+    case date_fault::minute: throw ora_error(1851);
+    case date_fault::second: throw ora_error(1852);
+  }
+  return oracle_datetime::date_of(b);
 }
 
 date_time parse_with_mask(std::string_view value, std::string_view mask) {

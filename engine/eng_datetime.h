@@ -33,7 +33,8 @@ void check_date_time(const date_time& value);
 
 // Oracle's 7-byte DATE (century + 100, year of century + 100, month, day,
 // hour + 1, minute + 1, second + 1), as a bound value carries it; throws
-// ORA-01841 for a year before 1 and the range errors of check_date_time.
+// ORA-01841 for a year before 1 and the range errors of check_date_time
+// (the bytes read by port/ole/oracle_datetime under Oracle's rules).
 date_time date_of_oracle_bytes(const unsigned char* bytes);
 
 std::string format_date(const date_time& value);

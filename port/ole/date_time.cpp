@@ -1,5 +1,7 @@
 #include "port/ole/date_time.h"
 
+#include "port/ole/oracle_datetime.h"
+
 #include <cmath>
 
 namespace {
@@ -84,8 +86,4 @@ date_time date_time_of(const SYSTEMTIME& st) {
   return {st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond, st.wMilliseconds * 1'000'000u};
 }
 
-std::array<std::uint8_t, 7> oracle_date_bytes(const date_time& t) {
-  auto byte = [](int v) { return static_cast<std::uint8_t>(v); };
-  return {byte(t.year / 100 + 100), byte(t.year % 100 + 100), byte(t.month), byte(t.day),
-          byte(t.hour + 1),         byte(t.minute + 1),       byte(t.second + 1)};
-}
+std::array<std::uint8_t, 7> oracle_date_bytes(const date_time& t) { return oracle_datetime::date_bytes(t); }

@@ -85,5 +85,6 @@ date_time date_time_of(const SYSTEMTIME& st);
 
 // Oracle's 7-byte DATE of `t` (century + 100, year of century + 100, month,
 // day, hour + 1, minute + 1, second + 1; the fraction left out), as OCI
-// carries a DATE. REQUIRES: a year from 1 to 9999.
+// carries a DATE (oracle_datetime::date_bytes, which reads it back too).
+// REQUIRES: a year from 1 to 9999.
 std::array<std::uint8_t, 7> oracle_date_bytes(const date_time& t);

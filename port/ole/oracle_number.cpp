@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "port/ole/number_text.h"
+#include "port/ole/oracle_number_bytes.h"
 
 using ole_detail::number_text;
 
@@ -218,49 +219,15 @@ std::size_t to_bytes(const DECIMAL& d, unsigned char out[max_bytes]) {
 result from_bytes(const unsigned char* bytes, std::size_t size) {
   const result bad{DECIMAL(), fault::not_a_number};
   if (size == 0 || size > max_bytes) return bad;
-  const unsigned char head = bytes[0];
-  if (size == 1) return head == 0x80 ? result{} : bad;  // the bare 0x00 is minus infinity
-  const bool negative = (head & 0x80) == 0;
-  std::size_t end = size;
-  if (negative && bytes[end - 1] == 102) --end;
-  if (end < 2 || end - 1 > 20) return bad;
-  unsigned char digit[20];
-  const std::size_t count = end - 1;
-  for (std::size_t i = 0; i < count; ++i) {
-    const int v = negative ? 101 - bytes[i + 1] : bytes[i + 1] - 1;
-    if (v < 0 || v > 99) return bad;
-    digit[i] = static_cast<unsigned char>(v);
-  }
-  // value = Σ digit[i] × 100^(k − i)
-  const long long k = negative ? 62 - static_cast<long long>(head) : static_cast<long long>(head) - 193;
-  std::size_t first = 0, last = count - 1;
-  while (first < count && digit[first] == 0) ++first;
-  if (first == count) return {};
-  while (digit[last] == 0) --last;
-  const long long decimal_digits = 2 * static_cast<long long>(last - first + 1) - (digit[first] < 10) -
-                                   (digit[last] % 10 == 0);
-  const long long units = 2 * (k - static_cast<long long>(last));  // power of ten of the last digit's units
-  if (decimal_digits > DECIMAL::max_digits) {  // 39 or 40 digits: kept, as the value holds them
-    number_text n;
-    n.negative = negative;
-    for (std::size_t i = first; i <= last; ++i) {
-      n.digits += static_cast<char>('0' + digit[i] / 10);
-      n.digits += static_cast<char>('0' + digit[i] % 10);
-    }
-    n.exponent = units;
-    return from_number_text(std::move(n), DECIMAL::max_wide_digits);
-  }
-  // A last digit's decimal zero is left out as it comes: with it, 38
-  // digits could outgrow the mantissa.
-  uint128_t m = 0;
-  for (std::size_t i = first; i < last; ++i) m = m * 100 + digit[i];
-  long long exponent = units;
-  if (digit[last] % 10 == 0) m = m * 10 + digit[last] / 10, ++exponent;
-  else m = m * 100 + digit[last];
-  const auto d = DECIMAL::make(m, static_cast<int>(exponent), negative);
-  if (d) return {*d};
+  // Stricter than a dump's reading: one byte alone is zero only as 0x80
+  // (the bare 0x00 is minus infinity), and a negative value needs a digit.
+  if (size == 1) return bytes[0] == 0x80 ? result{} : bad;
+  if ((bytes[0] & 0x80) == 0 && size == 2 && bytes[1] == detail::negative_terminator) return bad;
+  number_parts parts;
+  if (decode(bytes, size, &parts) != byte_fault::none) return bad;
+  if (const auto d = decimal_of(parts)) return {*d};
   // Outside the range: below it is zero, above it an overflow.
-  return exponent < 0 ? result{} : overflow();
+  return parts.exponent < 0 ? result{} : overflow();
 }
 
 }  // namespace oracle_number

@@ -70,8 +70,9 @@ std::string oracle_text(double value);
 inline constexpr std::size_t max_bytes = 21;
 // Writes the internal form of `d` into `out`; returns its length.
 std::size_t to_bytes(const DECIMAL& d, unsigned char out[max_bytes]);
-// The value of an internal form; `not_a_number` for bytes that are none
-// (a digit out of range, the infinities, more than 20 digits).
+// The value of an internal form, decoded as oracle_number_bytes does;
+// `not_a_number` for bytes that are none (a digit out of range, the
+// infinities, more than 20 digits, a negative value without a digit).
 result from_bytes(const unsigned char* bytes, std::size_t size);
 
 }  // namespace oracle_number
