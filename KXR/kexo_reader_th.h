@@ -48,6 +48,7 @@
 
 #include "KXR/kexo_byte_view.h"
 #include "KXR/kexo_charset.h"
+#include "KXR/kexo_dump_version.h"
 #include "KXR/kexo_oratype.h"
 #include "KXR/kexo_stream.h"
 #include "KXR/kexo_values.h"
@@ -96,10 +97,10 @@ class kexo_field_names {
 
 class kexo_reader_th {
  public:
-  // The decoder for an export version (7 to 12; 1 and 2 for Data Pump
-  // format bytes); null for any other. `version_line` is the header word
-  // "EXPORT:Vnn.nn.nn" (version 8 reads its release from it).
-  static std::unique_ptr<kexo_reader_th> create(int version, const std::string& version_line);
+  // The decoder the table of versions names for `version`; null for a
+  // version it refuses or does not list. Version 8 takes its release from
+  // the header word.
+  static std::unique_ptr<kexo_reader_th> create(const kexo_dump_version& version);
 
   virtual ~kexo_reader_th();
   kexo_reader_th(const kexo_reader_th&) = delete;
@@ -402,8 +403,12 @@ class kexo_reader_th_7 : public kexo_reader_th {
 class kexo_reader_th_8 : public kexo_reader_th {
  public:
   kexo_reader_th_8() = default;
-  // Reads major, minor and patch from "EXPORT:Vnn.nn.nn".
-  void parse_version(const std::string& version_line);
+  // The release the column description's form depends on.
+  void set_release(const kexo_export_release& release) {
+    major = release.major;
+    minor = release.minor;
+    patch = release.patch;
+  }
   void skip_field_description(kexo_stream& stream, udb_schema& schema) override;
 
   std::int32_t major = 0;
