@@ -65,11 +65,11 @@ opened open_dump(const std::string& bytes, bool walk_dept) {
 }
 
 // A classic dump of the sample preset that says `number` in its header
-// word: written in that version's form where the generator knows it, else
-// version 12's with the word's number replaced.
-std::string classic_dump(int number) {
+// word: written by the generator in that version's form (a version the
+// reader reads), or version 12's with the word's number replaced.
+std::string classic_dump(int number, bool in_its_form) {
   static const std::string v12 = classic_fixture::generate_dump("--preset=sample --rows=2 --version=12");
-  if (number >= 7 && number <= 12)
+  if (in_its_form)
     return classic_fixture::generate_dump("--preset=sample --rows=2 --version=" + std::to_string(number));
   std::string bytes = v12;
   const std::size_t at = bytes.find("EXPORT:V12.");
@@ -110,7 +110,8 @@ TEST(dump_versions, every_listed_version_is_read_or_refused_as_listed) {
     for (int number = rule.first; number <= rule.last; ++number) {
       const bool classic = rule.format == kexo_dump_format::classic;
       SCOPED_TRACE((classic ? "classic " : "Data Pump ") + std::to_string(number));
-      const opened got = open_dump(classic ? classic_dump(number) : pump_dump(number), classic && rule.is_read());
+      const opened got =
+          open_dump(classic ? classic_dump(number, rule.is_read()) : pump_dump(number), classic && rule.is_read());
       if (rule.is_read()) {
         ASSERT_EQ(got.refusal, "");
         EXPECT_EQ(*got.decoder, decoder_class(rule.decoder));
@@ -133,7 +134,7 @@ TEST(dump_versions, a_version_not_listed_is_a_damaged_dump) {
   for (int number : {-1, 1, 2, 5, 6, 13, 17, 24, 99}) {
     SCOPED_TRACE(number);
     ASSERT_EQ(kexo_version_rule_of(version_of(kexo_dump_format::classic, number)), nullptr);
-    EXPECT_EQ(open_dump(classic_dump(number), false).refusal, corrupt);
+    EXPECT_EQ(open_dump(classic_dump(number, false), false).refusal, corrupt);
   }
   for (int number : {10, 200}) {
     SCOPED_TRACE(number);
