@@ -6,7 +6,8 @@
 // data segment `skip_field_description` (behind the INSERT statement), then
 // per row `get_record`, and `check_for_eof` to tell the end of the rows. The
 // classes differ in how they skip the binary column description, read
-// LONG RAW chunks and order CLOB text bytes:
+// LONG RAW chunks and order CLOB text bytes (which versions each reads is
+// said by the table of versions, kexo_dump_version.h):
 //
 //   kexo_reader_th        the classic row format; never made itself
 //   kexo_reader_th_7      export version 7
@@ -19,11 +20,12 @@
 // `get_ole_value`, which Data Pump rows use too. Text is decoded by the
 // dump's character sets (`set_charset`, lent by the reader).
 //
-// A classic row is read through one kexo_row_cursor over [row start, data
-// end), whether its bytes lie in the stream's buffer or not. Every read is
-// bounded by the data end given to `get_record` and by the end of the
-// stream; a value that would pass either fails the row with a level-0
-// framing error (kexo_dump_end, "Can't read record. EOF reached ...").
+// A row, classic or Data Pump, is read through one kexo_row_cursor over
+// [row start, data end), whether its bytes lie in the stream's buffer or
+// not. Every read is bounded by the data end given to `get_record` and by
+// the end of the stream; a value that would pass either fails the row with
+// a level-0 framing error (kexo_dump_end, "Can't read record. EOF
+// reached ...").
 // Errors name the byte offset and the column. A classic row whose lengths
 // hold but one of whose values cannot be decoded is read to its end first,
 // so that the value error (kexo_row_errors.h) comes with the position of
@@ -206,8 +208,8 @@ class kexo_reader_th {
   kexo_reader_th();
 
   // Reading helpers bounded by the data end and the stream end; a short
-  // read throws the level-0 EOF error naming the offset.
-  // Inline: Data Pump rows read every length through them.
+  // read throws the level-0 EOF error naming the offset. Inline: the column
+  // descriptions and the chunked values read every length through them.
   std::uint16_t read_u16le(kexo_stream& stream) {
     std::uint16_t v = 0;
     if (bytes_left(stream) < 2 || !stream.read_u16le(v)) throw_eof_at(stream.tell());
