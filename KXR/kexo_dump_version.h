@@ -87,6 +87,7 @@ struct kexo_version_rule {
   bool is_read() const { return decoder != kexo_row_decoder_kind::refused; }
 };
 
+// clang-format off
 inline constexpr kexo_version_rule kexo_version_rules[] = {
     {.format = kexo_dump_format::classic, .first = 7, .last = 7, .decoder = kexo_row_decoder_kind::classic_7},
     {.format = kexo_dump_format::classic, .first = 8, .last = 8, .decoder = kexo_row_decoder_kind::classic_8,
@@ -103,6 +104,7 @@ inline constexpr kexo_version_rule kexo_version_rules[] = {
     {.format = kexo_dump_format::data_pump, .first = 5, .last = 9, .format_byte = 1,
      .refusal = KXM_UNSUPPORTED_DB_VERSION},
 };
+// clang-format on
 
 // The rule that holds for `version`; null when none does (a damaged header).
 const kexo_version_rule* kexo_version_rule_of(const kexo_dump_version& version);
