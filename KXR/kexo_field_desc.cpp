@@ -2,7 +2,7 @@
 // form of each export version. Only the lengths of its parts matter, apart
 // from the character-set ids of CLOB columns, the LOB-section flag and (from
 // version 9 on) the Oracle type codes.
-#include <cstdio>
+#include <optional>
 #include <vector>
 
 #include <fmt/format.h>
@@ -57,10 +57,6 @@ void kexo_reader_th_7::skip_field_description(kexo_stream& stream, udb_schema&) 
   tk_trace(1, "After skipping all fields, pos={}", stream.tell());
 }
 
-void kexo_reader_th_8::parse_version(const std::string& version_line) {
-  std::sscanf(version_line.c_str(), "EXPORT:V%02d.%02d.%02d", &major, &minor, &patch);
-}
-
 void kexo_reader_th_8::skip_field_description(kexo_stream& stream, udb_schema&) {
   m_data_end = INT64_MAX;
   std::uint16_t count = read_u16le(stream);
@@ -71,14 +67,9 @@ void kexo_reader_th_8::skip_field_description(kexo_stream& stream, udb_schema&) 
     if (type == type_varchar2 || type == type_char) skip_bytes(stream, 4);
   }
   std::uint16_t lobs = read_u16le(stream);
-  bool release_804_805 = major == 8 && minor == 0 && (patch == 4 || patch == 5);
-  if (release_804_805) {
-    m_skip_blob_flag = 0;
-  } else if (major == 8 && minor == 0 && patch == 6) {
-    m_skip_blob_flag = 1;
-  } else {
-    m_skip_blob_flag = static_cast<std::int16_t>(read_u16le(stream));
-  }
+  // Early releases write no flag; their rows' LOB section is implied.
+  const std::optional<std::int16_t> implied = kexo_implied_lob_flag({major, minor, patch});
+  m_skip_blob_flag = implied ? *implied : static_cast<std::int16_t>(read_u16le(stream));
   // The descriptor length is a byte count: read unsigned, never backwards.
   for (std::uint16_t i = 0; i < lobs; ++i) skip_bytes(stream, read_u8(stream) + 2);
   tk_trace(1, "After skipping all fields, pos={}", stream.tell());

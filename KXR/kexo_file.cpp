@@ -13,7 +13,7 @@ kexo_file::kexo_file(kexo_file_params params)
     : udb_database(u"", 1, false),
       m_stream(std::move(params.stream)),
       m_tables(std::move(params.tables)),
-      m_version_line(std::move(params.version_line)),
+      m_version(std::move(params.version)),
       m_user_line(std::move(params.user_line)),
       m_tablespace_line(std::move(params.tablespace_line)),
       m_decoder(std::move(params.decoder)),
@@ -59,7 +59,7 @@ std::unique_ptr<udb_recordset> kexo_file::get_table(const std::u16string& name, 
     tk_wtrace(2, u"Table \"{}\" is found.\n", key);
     auto table =
         std::make_unique<kexo_table>(this, store_native_type, key, m_decoder->charset(), m_progress);
-    if (table->init(*m_stream, info, *m_decoder, m_version_line)) return table;
+    if (table->init(*m_stream, info, *m_decoder, m_version)) return table;
     tk_wtrace(3, u"Failed to init table '{}'", name);
     return nullptr;
   }

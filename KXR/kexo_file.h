@@ -45,14 +45,16 @@ class kexo_file : public udb_database {
   std::u16string name_in_dump(const std::u16string& name) const;
   kexo_stream& stream() { return *m_stream; }
   kexo_reader_th& decoder() { return *m_decoder; }
-  const std::string& version_line() const { return m_version_line; }
+  const kexo_dump_version& version() const { return m_version; }
+  // Classic: the header's version word ("EXPORT:V10.02.01"); else empty.
+  const std::string& version_line() const { return m_version.header_word(); }
   const std::string& user_line() const { return m_user_line; }
   const std::string& tablespace_line() const { return m_tablespace_line; }
 
  private:
   std::unique_ptr<kexo_stream> m_stream;
   std::unique_ptr<kexo_table_map> m_tables;
-  std::string m_version_line;
+  kexo_dump_version m_version;
   std::string m_user_line;
   std::string m_tablespace_line;
   std::unique_ptr<kexo_reader_th> m_decoder;

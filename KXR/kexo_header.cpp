@@ -21,16 +21,15 @@ bool scan_export_version(std::string_view word, int& version) {
   return true;
 }
 
-int find_export_version(kexo_stream& stream, std::string& version_line) {
+std::optional<kexo_dump_version> find_export_version(kexo_stream& stream) {
   for (int i = 0; i < 5; ++i) {
     std::string word = stream.read_word();
     int version = 0;
-    if (scan_export_version(word, version)) {
-      version_line = word;
-      return version;
-    }
+    if (!scan_export_version(word, version)) continue;
+    if (version == 0) return std::nullopt;
+    return kexo_dump_version::classic(version, std::move(word));
   }
-  return 0;
+  return std::nullopt;
 }
 
 std::string without_first_char(const std::string& word) { return word.empty() ? word : word.substr(1); }

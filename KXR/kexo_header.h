@@ -12,8 +12,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "KXR/kexo_dump_version.h"
 
 class kexo_stream;
 
@@ -32,9 +35,10 @@ struct kexo_binary_header {
 // number); nothing scanned: false.
 bool scan_export_version(std::string_view word, int& version);
 
-// Reads up to five words; the version of the first that scans, and that
-// word as the version line. 0 when none scans (a Data Pump dump, or V00).
-int find_export_version(kexo_stream& stream, std::string& version_line);
+// Reads up to five words; the classic version of the first that scans,
+// with that word. None when none scans or it names version 0: no classic
+// dump (a Data Pump dump, or a damaged one).
+std::optional<kexo_dump_version> find_export_version(kexo_stream& stream);
 
 // The word less its first character.
 std::string without_first_char(const std::string& word);

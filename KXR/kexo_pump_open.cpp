@@ -53,15 +53,15 @@ std::unique_ptr<kexo_file> kexo_reader::open_datapump(std::unique_ptr<kexo_strea
   std::uint8_t header[job_to] = {};
   const std::size_t got = stream->read(header, job_to);
   stream->seek(static_cast<std::int64_t>(std::min(got, header_size)));  // the scan starts behind the fields
-  // Later exports write headers of versions this reader does not read: a
-  // well-formed one is refused as such, not as a corrupt file.
-  if (got >= header_size && header[0] >= 5 && header[0] <= 9 && header[1] == 1 &&
-      be16(header + multipart_at) <= 1) {
+  const kexo_dump_version version = kexo_dump_version::data_pump(header[0], header[1]);
+  const kexo_version_rule* rule = kexo_version_rule_of(version);
+  // A version the reader refuses is named as such only in a well-formed
+  // header; anything else is a damaged file.
+  if (rule && !rule->is_read() && got >= header_size && be16(header + multipart_at) <= 1) {
     tk_trace(3, "Dump file version: {}.{} (expdp) is not read", header[0], header[1]);
-    fail_read(tk_exception(fmt::format("{}: Data Pump {}.{}", kexo_text(KXM_UNSUPPORTED_DB_VERSION), header[0],
-                                       header[1]), tk_level::ends_operation));
+    fail_read(kexo_version_refusal(*rule, version));
   }
-  if (got < 2 || header[0] > 4 || header[1] != 1) fail_read(KXM_CORRUPT_DUMP);
+  if (got < 2 || !rule || !rule->is_read()) fail_read(KXM_CORRUPT_DUMP);
   tk_trace(3, "Dump file version: {}.{} (expdp)\n", header[0], header[1]);
   kexo_status_line(fmt::format("Dump file version: {}.{} (expdp)\n", header[0], header[1]));
   if (got < header_size) {
@@ -94,7 +94,7 @@ std::unique_ptr<kexo_file> kexo_reader::open_datapump(std::unique_ptr<kexo_strea
     fail_read(KXM_ENCRYPTED_DUMP);
   }
 
-  auto decoder = kexo_reader_th::create(header[1], "");
+  auto decoder = kexo_reader_th::create(version);
   if (!decoder) {
     tk_trace(3, "Couldn't get propper tocken handlerfor value {}\n", header[1]);
     fail_read(KXM_CORRUPT_DUMP);
@@ -112,7 +112,7 @@ std::unique_ptr<kexo_file> kexo_reader::open_datapump(std::unique_ptr<kexo_strea
   kexo_status_line("Reading tables...\n");
 
   kexo_file_params params;
-  params.version_line = std::string(reinterpret_cast<const char*>(header + charset_at), 2);
+  params.version = version;
   params.tables = std::make_unique<kexo_table_map>();
   params.decoder = std::move(decoder);
   params.constraint_indexes = std::make_unique<kexo_constraint_index_map>();

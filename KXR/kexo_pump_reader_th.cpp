@@ -5,6 +5,7 @@
 
 #include "KXR/kexo_datetime.h"
 #include "KXR/kexo_pump_scan.h"
+#include "KXR/kexo_row_cursor.h"
 #include "KXR/kexo_row_errors.h"
 #include "KXR/kexo_values.h"
 #include "TK/tk_errh.h"
@@ -20,11 +21,11 @@ bool is_skipped_array(const t_orcale_ftd& column) {
 
 // A row that cannot be followed to its end: the rows behind it cannot be
 // found either.
-kexo_row_end broken_row(const tk_exception& e, bool ran_out, const kexo_stream& stream, std::int64_t row_start,
+kexo_row_end broken_row(const tk_exception& e, bool ran_out, std::int64_t dump_end, std::int64_t row_start,
                         std::int64_t data_end) {
-  const bool at_dump_end = data_end >= stream.end() && ran_out;
+  const bool at_dump_end = data_end >= dump_end && ran_out;
   std::string where = at_dump_end
-                          ? fmt::format("the dump ends at byte {} inside the row at byte offset {}", stream.end(), row_start)
+                          ? fmt::format("the dump ends at byte {} inside the row at byte offset {}", dump_end, row_start)
                           : fmt::format("the row at byte offset {} is broken", row_start);
   return kexo_row_end(fmt::format("{}: {}; the table's remaining rows cannot be read", where, e.message), tk_level::recoverable);
 }
@@ -42,12 +43,6 @@ void kexo_pump_reader_th::set_field(udb_record* record, int index, const t_ftd& 
   slot->assign(column.name, size, std::move(value));
 }
 
-std::uint16_t kexo_pump_reader_th::read_u16be(kexo_stream& stream) {
-  std::uint16_t v = 0;
-  if (bytes_left(stream) < 2 || !stream.read_u16be(v)) throw kexo_eof_error(stream.tell());
-  return v;
-}
-
 bool kexo_pump_reader_th::check_for_eof(kexo_stream& stream) {
   if (stream.tell() >= m_data_end) return true;
   int byte = stream.peek();
@@ -57,92 +52,108 @@ bool kexo_pump_reader_th::check_for_eof(kexo_stream& stream) {
 void kexo_pump_reader_th::get_record(kexo_stream& stream, const udb_schema& schema, std::int64_t data_end,
                                      std::int64_t* next_pos, udb_record* record) {
   m_data_end = data_end;
-  const std::int64_t row_start = stream.tell();
   name_fields_once(schema, record);
   m_replaced_text.clear();
   row_state row;
-  row.start = row_start;
-  row.last_pos = row_start;
+  kexo_row_cursor cursor(stream, data_end, m_row_scratch);
   try {
-    row.marker = read_u8(stream);
-    tk_trace(2, "Got marker {:02X}", row.marker);
-    row.has_lobs = row.marker == 0x08 || row.marker == 0x09 || row.marker == 0x0C;
-    if (row.has_lobs) {
-      tk_trace(2, "The dump file contains LOBs");
-      row.field_count = read_u8(stream);
-    } else {
-      if (row.marker != 0x3C) tk_trace(2, "Potential error: unexpected marker ({:02X} instead of 0x3C)", row.marker);
-      tk_trace(1, "Got record length: {}", read_u16be(stream));
-      row.field_count = read_u8(stream);
-    }
-  } catch (tk_exception& e) {
-    kexo_name_column(e, u"(row header)", row_start);
-    throw broken_row(e, kexo_is_dump_end(e), stream, row_start, m_data_end);
-  }
-  if (row.field_count != schema.size())
-    tk_trace(2, "Potential error: number of fields in the record ({}) is not equal to schema size ({})",
-             row.field_count, schema.size());
-  try {
-    read_columns(stream, schema, record, row);
-  } catch (const kexo_row_end&) {
+    *next_pos = read_row(cursor, schema, record, row);
+  } catch (...) {
+    cursor.leave_stream();
     throw;
-  } catch (const tk_exception& e) {
-    throw broken_row(e, kexo_is_dump_end(e), stream, row_start, m_data_end);
   }
-  tk_trace(1, "After reading all fields, pos: {}", stream.tell());
-  try {
-    if (row.has_xml) {
-      read_xml_stage(stream, schema, record, row);
-    } else if (row.has_lobs) {
-      read_lob_stage(stream, schema, record, row);
-    }
-  } catch (const column_error& e) {  // names its column already
-    throw broken_row(e.error, e.ran_out, stream, row_start, m_data_end);
-  } catch (tk_exception& e) {
-    kexo_name_column(e, u"(LOB values)", row_start);
-    throw broken_row(e, kexo_is_dump_end(e), stream, row_start, m_data_end);
-  }
-  *next_pos = stream.tell();
+  cursor.finish(*next_pos);
   tk_trace(1, "last_pos={}", *next_pos);
   // The row's framing held: this record alone is lost.
   if (row.bad_value) throw *row.bad_value;
 }
 
-bool kexo_pump_reader_th::skip_hidden(kexo_stream& stream, int count, row_state& row) {
+std::int64_t kexo_pump_reader_th::read_row(kexo_row_cursor& cursor, const udb_schema& schema, udb_record* record,
+                                           row_state& row) {
+  const std::int64_t dump_end = cursor.stream_end();
+  const std::int64_t row_start = cursor.row_start();
+  row.start = row_start;
+  row.last_pos = row_start;
+  try {
+    row.marker = cursor.u8();
+    tk_trace(2, "Got marker {:02X}", row.marker);
+    row.has_lobs = row.marker == 0x08 || row.marker == 0x09 || row.marker == 0x0C;
+    if (row.has_lobs) {
+      tk_trace(2, "The dump file contains LOBs");
+      row.field_count = cursor.u8();
+    } else {
+      if (row.marker != 0x3C) tk_trace(2, "Potential error: unexpected marker ({:02X} instead of 0x3C)", row.marker);
+      const std::uint16_t length = cursor.u16be();
+      tk_trace(1, "Got record length: {}", length);
+      row.field_count = cursor.u8();
+    }
+  } catch (tk_exception& e) {
+    kexo_name_column(e, u"(row header)", row_start);
+    throw broken_row(e, kexo_is_dump_end(e), dump_end, row_start, m_data_end);
+  }
+  if (row.field_count != schema.size())
+    tk_trace(2, "Potential error: number of fields in the record ({}) is not equal to schema size ({})",
+             row.field_count, schema.size());
+  try {
+    read_columns(cursor, schema, record, row);
+  } catch (const kexo_row_end&) {
+    throw;
+  } catch (const tk_exception& e) {
+    throw broken_row(e, kexo_is_dump_end(e), dump_end, row_start, m_data_end);
+  }
+  tk_trace(1, "After reading all fields, pos: {}", cursor.tell());
+  try {
+    if (row.has_xml) {
+      read_xml_stage(cursor, schema, record, row);
+    } else if (row.has_lobs) {
+      read_lob_stage(cursor, schema, record, row);
+    }
+  } catch (const column_error& e) {  // names its column already
+    throw broken_row(e.error, e.ran_out, dump_end, row_start, m_data_end);
+  } catch (tk_exception& e) {
+    kexo_name_column(e, u"(LOB values)", row_start);
+    throw broken_row(e, kexo_is_dump_end(e), dump_end, row_start, m_data_end);
+  }
+  return cursor.tell();
+}
+
+bool kexo_pump_reader_th::skip_hidden(kexo_row_cursor& cursor, int count, row_state& row) {
   for (int k = 0; k < count; ++k) {
     ++row.inline_count;
-    if (row.inline_count > row.field_count && !extend_field_count(stream, row)) return false;
-    row.last_pos = stream.tell();
-    std::uint32_t length = read_u8(stream);
+    if (row.inline_count > row.field_count && !extend_field_count(cursor, row)) return false;
+    row.last_pos = cursor.tell();
+    std::uint32_t length = cursor.u8();
     if (length == 0) {
       if (!row.has_lobs) {
-        stream.seek(row.last_pos);
+        cursor.seek(row.last_pos);
         return false;
       }
-      std::uint8_t s = read_u8(stream);
-      length = read_u8(stream);
+      std::uint8_t s = cursor.u8();
+      length = cursor.u8();
       if (s == 0 && length == 0) return false;
     }
     if (length == 0xFF) continue;
-    if (length == 0xFE) length = read_u16be(stream);
-    skip_bytes(stream, length);
+    if (length == 0xFE) length = cursor.u16be();
+    cursor.skip(length);
   }
   return true;
 }
 
-void kexo_pump_reader_th::decode_inline(kexo_stream& stream, const t_orcale_ftd& column, std::uint32_t length,
+void kexo_pump_reader_th::decode_inline(kexo_row_cursor& cursor, const t_orcale_ftd& column, std::uint32_t length,
                                         row_state& row, ole_variant* out) {
   const kexo_value_encoding encoding = kexo_value_encoding_of(column.vartype, column.oratype, column.type_code);
   switch (encoding) {
     case kexo_value_encoding::raw_bytes:
     case kexo_value_encoding::blob:
     case kexo_value_encoding::skip:
-      return read_value_into(column, encoding, stream, length, out);
+      // LONG RAW chunks and continuation blocks are read from the stream.
+      read_value_into(column, encoding, cursor.stream_here(), length, out);
+      return cursor.adopt();
     default:
       break;
   }
-  const std::int64_t origin = stream.tell();
-  const kexo_byte_view bytes = value_bytes(stream, length);  // a short read breaks the row
+  const std::int64_t origin = cursor.tell();
+  const kexo_byte_view bytes = cursor.bytes(length);  // a short read breaks the row
   try {
     if (encoding == kexo_value_encoding::timestamp_tz) return decode_zoned_value(column, bytes, out);
     const std::size_t replaced = kexo_decode_value_into(encoding, column.vartype, bytes, charset(), out);
@@ -159,14 +170,14 @@ void kexo_pump_reader_th::decode_inline(kexo_stream& stream, const t_orcale_ftd&
   }
 }
 
-void kexo_pump_reader_th::read_columns(kexo_stream& stream, const udb_schema& schema, udb_record* record,
+void kexo_pump_reader_th::read_columns(kexo_row_cursor& cursor, const udb_schema& schema, udb_record* record,
                                        row_state& row) {
   const int n = static_cast<int>(schema.size());
   for (int i = 0; i < n; ++i) {
     const t_orcale_ftd& column = column_at(schema, i);
     tk_trace(1, "Reading field #{} ('{}'): ora_type={}, length={}", i, column.name, column.oratype, column.size);
     try {
-      if (column.hidden_before && !skip_hidden(stream, column.hidden_before, row)) {
+      if (column.hidden_before && !skip_hidden(cursor, column.hidden_before, row)) {
         add_last_fields(schema, i, record, row);
         row.has_lobs = row.has_xml = false;
         return;
@@ -185,13 +196,13 @@ void kexo_pump_reader_th::read_columns(kexo_stream& stream, const udb_schema& sc
           tk_trace(2, "Got SDO_GEOMETRY type");
           set_field(record, i, column, column.size, ole_variant());
           ++row.inline_count;
-          std::uint8_t first = read_u8(stream);
+          std::uint8_t first = cursor.u8();
           if (first == 0xFF) {
             tk_trace(2, "Got NULL SDO_GEOMETRY, do not skip 2nd byte");
             continue;
           }
           tk_trace(2, "Skip 2 bytes for SDO_GEOMETRY");
-          read_u8(stream);
+          cursor.u8();
           row.lobs.push_back(i);
           continue;
         }
@@ -201,18 +212,18 @@ void kexo_pump_reader_th::read_columns(kexo_stream& stream, const udb_schema& sc
       if (is_skipped_array(column)) {
         tk_trace(2, "Skip column having __ARRAY type");
         set_field(record, i, column, column.size, ole_variant());
-        row.last_pos = stream.tell();
+        row.last_pos = cursor.tell();
         continue;
       }
       ++row.inline_count;
       tk_trace(1, "clob_file={}, fld_count={}, rec_fields={}", row.has_lobs, row.inline_count, row.field_count);
-      if (row.inline_count > row.field_count && !extend_field_count(stream, row)) {
+      if (row.inline_count > row.field_count && !extend_field_count(cursor, row)) {
         tk_trace(2, "Processing the last record");
         add_last_fields(schema, i, record, row);
         row.has_lobs = row.has_xml = false;  // no values behind a row that ended early
         return;
       }
-      if (!read_inline(stream, column, i, record, row)) {
+      if (!read_inline(cursor, column, i, record, row)) {
         add_last_fields(schema, i, record, row);
         return;
       }
@@ -225,7 +236,7 @@ void kexo_pump_reader_th::read_columns(kexo_stream& stream, const udb_schema& sc
   }
   if (n > 0 && column_at(schema, n - 1).hidden_after) {
     try {
-      skip_hidden(stream, column_at(schema, n - 1).hidden_after, row);
+      skip_hidden(cursor, column_at(schema, n - 1).hidden_after, row);
     } catch (tk_exception& e) {
       kexo_name_column(e, u"(columns left out)", row.last_pos);
       throw;
@@ -235,15 +246,15 @@ void kexo_pump_reader_th::read_columns(kexo_stream& stream, const udb_schema& sc
 
 // The field count is used up: a continuation header may follow (markers
 // 18 and 08), F = 255 reads on; otherwise the row has ended.
-bool kexo_pump_reader_th::extend_field_count(kexo_stream& stream, row_state& row) {
+bool kexo_pump_reader_th::extend_field_count(kexo_row_cursor& cursor, row_state& row) {
   tk_trace(1, "Processing (fld_count > rec_fields)");
   if (row.marker == 0x18) {
-    row.last_pos = stream.tell();
+    row.last_pos = cursor.tell();
     std::uint8_t head[4];
-    for (auto& b : head) b = read_u8(stream);
+    for (auto& b : head) b = cursor.u8();
     if (head[0] == 0x18) {
       tk_trace(2, "marker == 0x18 and *data == 0x18, it's last record");
-      stream.seek(row.last_pos);
+      cursor.seek(row.last_pos);
       return false;
     }
     if (head[0] != 0x14) tk_trace(2, "Unknown format at: {}, expected 0x14", row.last_pos);
@@ -251,13 +262,13 @@ bool kexo_pump_reader_th::extend_field_count(kexo_stream& stream, row_state& row
     return true;
   }
   if (row.marker == 0x08) {
-    row.last_pos = stream.tell();
+    row.last_pos = cursor.tell();
     std::uint8_t head[2];
-    head[0] = read_u8(stream);
-    head[1] = read_u8(stream);
+    head[0] = cursor.u8();
+    head[1] = cursor.u8();
     if ((head[0] == 0x00 || head[0] == 0x08 || head[0] == 0x0C) && head[1] == 0x00) {
       tk_trace(2, "marker == 0x08 and *data == 0x{:02X}, it's last record", head[0]);
-      stream.seek(row.last_pos);
+      cursor.seek(row.last_pos);
       return false;
     }
     if (head[0] != 0x00) tk_trace(2, "Unknown format at: {}, expected 0x00", row.last_pos);
@@ -267,23 +278,23 @@ bool kexo_pump_reader_th::extend_field_count(kexo_stream& stream, row_state& row
   return row.field_count == 255;
 }
 
-bool kexo_pump_reader_th::read_inline(kexo_stream& stream, const t_orcale_ftd& column, int index,
+bool kexo_pump_reader_th::read_inline(kexo_row_cursor& cursor, const t_orcale_ftd& column, int index,
                                       udb_record* record, row_state& row) {
-  row.last_pos = stream.tell();
+  row.last_pos = cursor.tell();
   tk_trace(1, "Reading at position: {}", row.last_pos);
-  if (bytes_left(stream) < 2) throw kexo_eof_error(row.last_pos);
-  std::uint32_t length = read_u8(stream);
+  if (cursor.data_left() < 2) throw kexo_eof_error(row.last_pos);
+  std::uint32_t length = cursor.u8();
   ++row.byte_counter;
   tk_trace(1, "fld_size={}", length);
   if (length == 0) {
     tk_trace(2, "Got field size=0");
     if (!row.has_lobs) {
       tk_trace(2, "Unexpected EOR (2)");
-      stream.seek(row.last_pos);
+      cursor.seek(row.last_pos);
       return false;
     }
-    std::uint8_t s = read_u8(stream);
-    length = read_u8(stream);
+    std::uint8_t s = cursor.u8();
+    length = cursor.u8();
     if (s == 0 && length == 0) {
       tk_trace(2, "Unexpected EOR (1)");
       return false;
@@ -301,10 +312,10 @@ bool kexo_pump_reader_th::read_inline(kexo_stream& stream, const t_orcale_ftd& c
     slot->set_empty();
   } else {
     if (length == 0xFE) {
-      length = read_u16be(stream);
+      length = cursor.u16be();
       tk_trace(1, "GOT FIELD SIZE (2): {}", length);
     }
-    decode_inline(stream, column, length, row, slot.get());
+    decode_inline(cursor, column, length, row, slot.get());
     row.byte_counter += length;
   }
   return true;

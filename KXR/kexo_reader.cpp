@@ -68,36 +68,30 @@ std::unique_ptr<kexo_file> kexo_reader::open(std::unique_ptr<kexo_source> source
   std::size_t got = stream->read(first, 3);
   tk_trace(2, "Version pre-number {}\n", std::string(reinterpret_cast<const char*>(first), got));
 
-  std::string version_line;
-  int version = find_export_version(*stream, version_line);
-  if (version == 0) {
+  std::optional<kexo_dump_version> version = find_export_version(*stream);
+  if (!version) {
     stream->clear();
     return open_datapump(std::move(stream));
   }
-  return read_classic(std::move(stream), version, version_line, first);
+  return read_classic(std::move(stream), *version, first);
 }
 
-std::unique_ptr<kexo_file> kexo_reader::read_classic(std::unique_ptr<kexo_stream> stream, int version,
-                                                     const std::string& version_line,
+std::unique_ptr<kexo_file> kexo_reader::read_classic(std::unique_ptr<kexo_stream> stream, kexo_dump_version version,
                                                      const std::uint8_t* first_bytes) {
-  tk_trace(3, "Dump file version: {} (exp)\n", version);
-  kexo_status_line(fmt::format("Dump file version: {} (exp)\n", version));
-  // Only the classic decoders may read a classic dump: the factory's other
-  // numbers belong to Data Pump dumps.
-  // Newer exports write versions the reader does not read: a well-formed
-  // header is refused as such, not as a damaged file.
-  if (version >= 18 && version <= 23) {
-    tk_trace(3, "Dump file version {} is not supported\n", version);
-    fail_read(tk_exception(fmt::format("{}: {}", kexo_text(KXM_UNSUPPORTED_DB_VERSION), version_line), tk_level::ends_operation));
+  tk_trace(3, "Dump file version: {} (exp)\n", version.number());
+  kexo_status_line(fmt::format("Dump file version: {} (exp)\n", version.number()));
+  const kexo_version_rule* rule = kexo_version_rule_of(version);
+  if (rule && !rule->is_read()) {
+    tk_trace(3, "Dump file version {} is not supported\n", version.number());
+    fail_read(kexo_version_refusal(*rule, version));
   }
-  std::unique_ptr<kexo_reader_th> decoder;
-  if (version >= 7 && version <= 12) decoder = kexo_reader_th::create(version, version_line);
+  // A decoder is made for a version its rule reads: `rule` is set below.
+  std::unique_ptr<kexo_reader_th> decoder = kexo_reader_th::create(version);
   if (!decoder) {
-    tk_trace(3, "Couldn't get propper tocken handlerfor value {}\n", version);
+    tk_trace(3, "Couldn't get propper tocken handlerfor value {}\n", version.number());
     fail_read(KXM_CORRUPT_DUMP);
   }
   kexo_file_params params;
-  params.version_line = version_line;
   params.user_line = without_first_char(stream->read_word());
   tk_trace(2, "User name {}\n", params.user_line);
   params.tablespace_line = without_first_char(stream->read_word());
@@ -105,7 +99,7 @@ std::unique_ptr<kexo_file> kexo_reader::read_classic(std::unique_ptr<kexo_stream
   kexo_status_line(fmt::format("Tablespace name: {}\n", params.tablespace_line));
 
   const std::uint16_t first_id = kexo_charset_id(first_bytes[1], first_bytes[2]);
-  if (version <= 7) {
+  if (!rule->binary_header) {
     check_charset_id(first_id, 1, "database");
     m_charset.set_database(first_id);
   } else {
@@ -122,6 +116,7 @@ std::unique_ptr<kexo_file> kexo_reader::read_classic(std::unique_ptr<kexo_stream
   decoder->set_charset(&m_charset);  // the scan walks rows with it
   kexo_classic_scan(*this, *decoder, *stream, *params.tables).run();
 
+  params.version = std::move(version);
   params.decoder = std::move(decoder);
   params.stream = std::move(stream);
   params.progress = this;

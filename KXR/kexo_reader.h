@@ -26,6 +26,7 @@
 #include <string_view>
 
 #include "KXR/kexo_charset.h"
+#include "KXR/kexo_dump_version.h"
 #include "KXR/kexo_progress_sink.h"
 #include "KXR/kexo_table_info.h"
 #include "TK/tk_excep.h"
@@ -102,8 +103,8 @@ class kexo_reader : public tk_singleton<kexo_reader>, public kexo_progress_sink 
 
  private:
   void start_read();
-  std::unique_ptr<kexo_file> read_classic(std::unique_ptr<kexo_stream> stream, int version,
-                                          const std::string& version_line, const std::uint8_t* first_bytes);
+  std::unique_ptr<kexo_file> read_classic(std::unique_ptr<kexo_stream> stream, kexo_dump_version version,
+                                          const std::uint8_t* first_bytes);
   void read_binary_header(kexo_stream& stream);
   // Sets the export session's set (file bytes 1-2) of a version 8+ dump.
   void set_session_charset(std::uint16_t id);

@@ -14,36 +14,30 @@
 #include "TK/tk_log.h"
 #include "port/sys/codepage.h"
 
-std::unique_ptr<kexo_reader_th> kexo_reader_th::create(int version, const std::string& version_line) {
-  tk_trace(2, "kexo_reader_th::create({})", version);
-  std::unique_ptr<kexo_reader_th> decoder;
-  switch (version) {
-    case 1:
-    case 2:
-      decoder = std::make_unique<kexo_pump_reader_th>();
-      decoder->m_skip_blob_flag = 1;
-      break;
-    case 7:
-      decoder = std::make_unique<kexo_reader_th_7>();
-      break;
-    case 8: {
-      auto v8 = std::make_unique<kexo_reader_th_8>();
-      if (!version_line.empty()) v8->parse_version(version_line);
-      decoder = std::move(v8);
-      break;
+std::unique_ptr<kexo_reader_th> kexo_reader_th::create(const kexo_dump_version& version) {
+  tk_trace(2, "kexo_reader_th::create({})", version.number());
+  const kexo_version_rule* rule = kexo_version_rule_of(version);
+  switch (rule ? rule->decoder : kexo_row_decoder_kind::refused) {
+    case kexo_row_decoder_kind::data_pump: {
+      auto pump = std::make_unique<kexo_pump_reader_th>();
+      pump->m_skip_blob_flag = 1;
+      return pump;
     }
-    case 9:
-      decoder = std::make_unique<kexo_reader_th_9>();
-      break;
-    case 10:
-    case 11:
-    case 12:
-      decoder = std::make_unique<kexo_reader_th_10>();
-      break;
-    default:
+    case kexo_row_decoder_kind::classic_7:
+      return std::make_unique<kexo_reader_th_7>();
+    case kexo_row_decoder_kind::classic_8: {
+      auto v8 = std::make_unique<kexo_reader_th_8>();
+      v8->set_release(version.release());
+      return v8;
+    }
+    case kexo_row_decoder_kind::classic_9:
+      return std::make_unique<kexo_reader_th_9>();
+    case kexo_row_decoder_kind::classic_10:
+      return std::make_unique<kexo_reader_th_10>();
+    case kexo_row_decoder_kind::refused:
       break;
   }
-  return decoder;
+  return nullptr;
 }
 
 kexo_reader_th::kexo_reader_th() = default;

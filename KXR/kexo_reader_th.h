@@ -6,7 +6,8 @@
 // data segment `skip_field_description` (behind the INSERT statement), then
 // per row `get_record`, and `check_for_eof` to tell the end of the rows. The
 // classes differ in how they skip the binary column description, read
-// LONG RAW chunks and order CLOB text bytes:
+// LONG RAW chunks and order CLOB text bytes (which versions each reads is
+// said by the table of versions, kexo_dump_version.h):
 //
 //   kexo_reader_th        the classic row format; never made itself
 //   kexo_reader_th_7      export version 7
@@ -19,11 +20,12 @@
 // `get_ole_value`, which Data Pump rows use too. Text is decoded by the
 // dump's character sets (`set_charset`, lent by the reader).
 //
-// A classic row is read through one kexo_row_cursor over [row start, data
-// end), whether its bytes lie in the stream's buffer or not. Every read is
-// bounded by the data end given to `get_record` and by the end of the
-// stream; a value that would pass either fails the row with a level-0
-// framing error (kexo_dump_end, "Can't read record. EOF reached ...").
+// A row, classic or Data Pump, is read through one kexo_row_cursor over
+// [row start, data end), whether its bytes lie in the stream's buffer or
+// not. Every read is bounded by the data end given to `get_record` and by
+// the end of the stream; a value that would pass either fails the row with
+// a level-0 framing error (kexo_dump_end, "Can't read record. EOF
+// reached ...").
 // Errors name the byte offset and the column. A classic row whose lengths
 // hold but one of whose values cannot be decoded is read to its end first,
 // so that the value error (kexo_row_errors.h) comes with the position of
@@ -48,6 +50,7 @@
 
 #include "KXR/kexo_byte_view.h"
 #include "KXR/kexo_charset.h"
+#include "KXR/kexo_dump_version.h"
 #include "KXR/kexo_oratype.h"
 #include "KXR/kexo_stream.h"
 #include "KXR/kexo_values.h"
@@ -96,10 +99,10 @@ class kexo_field_names {
 
 class kexo_reader_th {
  public:
-  // The decoder for an export version (7 to 12; 1 and 2 for Data Pump
-  // format bytes); null for any other. `version_line` is the header word
-  // "EXPORT:Vnn.nn.nn" (version 8 reads its release from it).
-  static std::unique_ptr<kexo_reader_th> create(int version, const std::string& version_line);
+  // The decoder the table of versions names for `version`; null for a
+  // version it refuses or does not list. Version 8 takes its release from
+  // the header word.
+  static std::unique_ptr<kexo_reader_th> create(const kexo_dump_version& version);
 
   virtual ~kexo_reader_th();
   kexo_reader_th(const kexo_reader_th&) = delete;
@@ -205,8 +208,8 @@ class kexo_reader_th {
   kexo_reader_th();
 
   // Reading helpers bounded by the data end and the stream end; a short
-  // read throws the level-0 EOF error naming the offset.
-  // Inline: Data Pump rows read every length through them.
+  // read throws the level-0 EOF error naming the offset. Inline: the column
+  // descriptions and the chunked values read every length through them.
   std::uint16_t read_u16le(kexo_stream& stream) {
     std::uint16_t v = 0;
     if (bytes_left(stream) < 2 || !stream.read_u16le(v)) throw_eof_at(stream.tell());
@@ -402,8 +405,12 @@ class kexo_reader_th_7 : public kexo_reader_th {
 class kexo_reader_th_8 : public kexo_reader_th {
  public:
   kexo_reader_th_8() = default;
-  // Reads major, minor and patch from "EXPORT:Vnn.nn.nn".
-  void parse_version(const std::string& version_line);
+  // The release the column description's form depends on.
+  void set_release(const kexo_export_release& release) {
+    major = release.major;
+    minor = release.minor;
+    patch = release.patch;
+  }
   void skip_field_description(kexo_stream& stream, udb_schema& schema) override;
 
   std::int32_t major = 0;

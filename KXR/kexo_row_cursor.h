@@ -1,4 +1,4 @@
-// kexo_row_cursor: checked reads of one classic row over [row start, data end).
+// kexo_row_cursor: checked reads of one row over [row start, data end).
 //
 // The row decoder reads a row only through its cursor, whether the row lies
 // whole in the stream's buffer or runs past it: the cursor reads by pointer
@@ -7,8 +7,9 @@
 // would pass it throws the framing error naming the byte offset where it
 // began (kexo_eof_error), so a corrupt length never reads beyond the row's
 // data. Two bounds apply, as the row's format asks: value bytes stop at the
-// data end (or the stream end, if nearer); the framing words (lengths, the
-// record terminator) may reach the stream end.
+// data end (or the stream end, if nearer); the framing words of a classic
+// row (lengths, the record terminator) may reach the stream end, those of a
+// Data Pump row (`u8`, `u16be`) stop where value bytes do.
 //
 // Values that are read by the stream-based readers (chunked LONG, LOBs,
 // XMLTYPE, continued RAW) are handed the stream at the cursor's position
@@ -39,6 +40,7 @@ class kexo_row_cursor {
   // cursor).
   void start_row() { m_row_start = tell(); }
   std::int64_t data_end() const { return m_data_end; }
+  std::int64_t stream_end() const { return m_stream_end; }
   // Where value bytes stop: the nearer of the data end and the stream end.
   std::int64_t value_end() const { return m_value_end; }
   // The dump offset of the next byte.
@@ -88,6 +90,14 @@ class kexo_row_cursor {
     const std::uint8_t* at = m_at;
     m_at += n;
     return kexo_byte_view(at, n, origin);
+  }
+  // A byte, and a two-byte big-endian word, bounded as value bytes are:
+  // the framing of a Data Pump row stops where its data does. Throw as
+  // `bytes` does.
+  std::uint8_t u8() { return bytes(1).data()[0]; }
+  std::uint16_t u16be() {
+    const std::uint8_t* p = bytes(2).data();
+    return static_cast<std::uint16_t>(p[0] << 8 | p[1]);
   }
   // Steps over n value bytes, bounded as `bytes`.
   void skip(std::int64_t n) {

@@ -2,7 +2,6 @@
 #include "KXR/kexo_table.h"
 
 #include <fmt/format.h>
-#include <strings.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -52,8 +51,8 @@ kexo_table::kexo_table(kexo_file* database, bool store_native_type, const std::u
 kexo_table::~kexo_table() { tk_trace(2, "kexo_table::dtor"); }
 
 bool kexo_table::init(kexo_stream& stream, const table_info& info, kexo_reader_th& decoder,
-                      const std::string& version_line) {
-  tk_trace(2, "kexo_table::init({})", version_line);
+                      const kexo_dump_version& version) {
+  tk_trace(2, "kexo_table::init({})", version.label());
   m_stream = &stream;
   m_decoder = &decoder;
   record_count = info.counter;
@@ -61,8 +60,7 @@ bool kexo_table::init(kexo_stream& stream, const table_info& info, kexo_reader_t
   m_decoder->forget_schema();
   m_decoder->m_left_out = nullptr;
   const std::int64_t saved = stream.tell();
-  const bool classic = version_line.size() >= 7 && strncasecmp(version_line.c_str(), "EXPORT:", 7) == 0;
-  bool ok = classic ? _init2(saved, info) : _init1(saved, info);
+  bool ok = version.is_classic() ? _init2(saved, info) : _init1(saved, info);
   stream.seek(saved);
   return ok;
 }

@@ -65,7 +65,9 @@ class kexo_table : public udb_recordset {
 
   // Sets the table up from its entry of the table map. False when the table
   // cannot be used; a failure the user must hear of is thrown.
-  bool init(kexo_stream& stream, const table_info& info, kexo_reader_th& decoder, const std::string& version_line);
+  // `version` is the dump's: classic tables and Data Pump tables are set up
+  // from different descriptions.
+  bool init(kexo_stream& stream, const table_info& info, kexo_reader_th& decoder, const kexo_dump_version& version);
 
   // Classic: reads only the columns of the CREATE TABLE line that starts
   // at `start` (the classic scan frames the table's rows with them). False

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "KXR/kexo_dump_version.h"
 #include "UDB/udb_idx.h"
 
 class kexo_progress_sink;
@@ -68,7 +69,8 @@ using kexo_constraint_index_map = std::map<std::pair<std::u16string, std::u16str
 // What a dump database is built from; the dump database takes the owned parts.
 struct kexo_file_params {
   std::unique_ptr<kexo_stream> stream;
-  std::string version_line;     // classic: the "EXPORT:V.." word
+  // The dump's format and version; the opener sets it.
+  kexo_dump_version version = kexo_dump_version::data_pump(0, 1);
   std::string user_line;        // classic only
   std::string tablespace_line;  // classic only
   std::unique_ptr<kexo_table_map> tables;

@@ -38,7 +38,8 @@ struct decoded {
 
 class pump_rows : public ::testing::Test {
  protected:
-  void columns(std::initializer_list<col> list) {
+  void columns(std::initializer_list<col> list) { columns(std::vector<col>(list)); }
+  void columns(const std::vector<col>& list) {
     schema.clear();
     for (const auto& c : list) {
       auto f = std::make_unique<t_orcale_ftd>(c.size, c.oratype, std::u16string(c.name, c.name + std::strlen(c.name)),
@@ -303,4 +304,106 @@ TEST_F(pump_rows, a_reused_record_carries_the_names_of_the_schema_it_was_read_fo
   decoder.get_record(stream, other, stream.end(), &next, &record);
   EXPECT_EQ(names(), (std::vector<std::u16string>{u"X", u"Y", u"Z"}));
   EXPECT_EQ(field_text(*record[1]), "hi");
+}
+
+namespace {
+
+// Small rows of each kind the decoder frames, and what reading each of
+// their prefixes gives: "X COLUMN R", the framing error of a read that
+// stopped at byte X in COLUMN, named with R, the offset of the row or of
+// the column's in-line part; or "next N: VALUES", a shorter row read whole.
+struct sweep_row {
+  const char* what;
+  std::vector<col> columns;
+  std::string bytes;
+  std::vector<std::string> at_each_cut;
+};
+
+const sweep_row sweep_rows[] = {
+    // A 2-byte length (FE).
+    {"in-line",
+     {{"A", ORA_NUMBER, VT_I4}, {"B", ORA_VARCHAR2, VT_BSTR, 400}, {"C", ORA_NUMBER, VT_I4}},
+     "\x3C\x00\x10\x03"s + n1 + "\xFE\x00\x03hey"s + n2,
+     {
+      "0 (row header) 0", "1 (row header) 0", "1 (row header) 0", "3 (row header) 0", "4 A 4", "4 A 4", "5 A 4",
+      "7 B 7", "7 B 7", "8 B 7", "10 B 7", "10 B 7", "10 B 7", "13 C 13", "13 C 13", "14 C 13"
+     }},
+    // A RAW value continued by a 06 01 block, which the stream-based reader reads.
+    {"RAW",
+     {{"ID", ORA_NUMBER, VT_I4}, {"R", ORA_RAW, VT_BLOB, 8}},
+     "\x3C\x00\x0E\x02"s + n1 + "\x02\xAB\xCD\x06\x01\x00\x00\x01\xEF"s,
+     {
+      "0 (row header) 0", "1 (row header) 0", "1 (row header) 0", "3 (row header) 0", "4 ID 4", "4 ID 4", "5 ID 4",
+      "7 R 7", "7 R 7", "8 R 7", "next 10: 1|0xABCD|", "next 10: 1|0xABCD|", "next 10: 1|0xABCD|", "13 R 7",
+      "13 R 7", "15 R 7"
+     }},
+    // A BLOB behind the row, then a chunked CLOB.
+    {"LOB",
+     {{"ID", ORA_NUMBER, VT_I4}, {"L", ORA_BLOB, VT_BLOB}, {"C", ORA_CLOB, VT_BSTR, 0, 873}},
+     "\x08\x01"s + n1 + "\x00\x01\xFE\x00\x02\xAB\xCD"s + "\x01\x01\xFE\x00\x02\x00h\x06\x00\x02\x00i"s,
+     {
+      "0 (row header) 0", "1 (row header) 0", "2 ID 2", "2 ID 2", "3 ID 2", "5 L 0", "6 L 0", "7 L 0", "8 L 0",
+      "8 L 0", "10 L 0", "10 L 0", "12 C 0", "13 C 0", "14 C 0", "15 C 0", "15 C 0", "17 C 0", "17 C 0", "19 C 0",
+      "20 C 0", "21 C 0", "22 C 0", "22 C 0"
+     }},
+    {"XMLTYPE",
+     {{"ID", ORA_NUMBER, VT_I4}, {"X", ORA_XMLTYPE, VT_BSTR, 0, 873}},
+     "\x09\x01"s + n1 + "\xFE\x00\x02\x00<\x06\xFE\x00\x02\x00>"s,
+     {
+      "0 (row header) 0", "1 (row header) 0", "2 ID 2", "2 ID 2", "3 ID 2", "5 X 0", "6 X 0", "6 X 0", "8 X 0",
+      "8 X 0", "next 10: 1|<|", "next 10: 1|<|", "12 X 0", "12 X 0", "14 X 0", "14 X 0"
+     }},
+    {"SDO_GEOMETRY",
+     {{"ID", ORA_NUMBER, VT_I4}, {"G", ORA_OBJECT, VT_BLOB}},
+     "\x0C\x02"s + n1 + "\x01\x01\x00\x01\xFE\x00\x02\xAB\xCD"s,
+     {
+      "0 (row header) 0", "1 (row header) 0", "2 ID 2", "2 ID 2", "3 ID 2", "5 G 2", "6 G 2", "7 G 0", "8 G 0",
+      "9 G 0", "10 G 0", "10 G 0", "12 G 0", "12 G 0"
+     }},
+};
+
+// "X COLUMN R" as the framing error's text.
+std::string eof_text(const std::string& entry) {
+  const std::size_t first = entry.find(' ');
+  const std::size_t last = entry.rfind(' ');
+  return std::string(kexo_text(KXM_EOF_REACHED)) + " (byte offset " + entry.substr(0, first) + ") (column \"" +
+         entry.substr(first + 1, last - first - 1) + "\", row at byte offset " + entry.substr(last + 1) + ")";
+}
+
+std::string row_read(const decoded& d) {
+  std::string text = "next " + std::to_string(d.next) + ": ";
+  for (const std::string& value : d.values) text += value + "|";
+  return text;
+}
+
+}  // namespace
+
+// A row cut at each of its bytes, by the end of the dump or by the data end
+// (where the next segment begins): the row fails with the framing error
+// that names where the read stopped and in which column, or, where the
+// prefix is a whole row, reads as that row.
+TEST_F(pump_rows, a_row_cut_at_each_byte_fails_where_the_read_stopped) {
+  const std::string rest = "; the table's remaining rows cannot be read";
+  for (const sweep_row& r : sweep_rows) {
+    SCOPED_TRACE(r.what);
+    columns(r.columns);
+    ASSERT_EQ(r.at_each_cut.size(), r.bytes.size());
+    EXPECT_EQ(read(r.bytes).error, "");
+    for (std::size_t k = 0; k < r.bytes.size(); ++k) {
+      SCOPED_TRACE(k);
+      const std::string& want = r.at_each_cut[k];
+      const decoded cut = read(r.bytes.substr(0, k));
+      const decoded ended = read(r.bytes, static_cast<std::int64_t>(k));
+      if (want.starts_with("next ")) {
+        EXPECT_EQ(cut.error, "");
+        EXPECT_EQ(row_read(cut), want);
+        EXPECT_EQ(ended.error, "");
+        EXPECT_EQ(row_read(ended), want);
+        continue;
+      }
+      EXPECT_EQ(cut.error,
+                "the dump ends at byte " + std::to_string(k) + " inside the row at byte offset 0: " + eof_text(want) + rest);
+      EXPECT_EQ(ended.error, "the row at byte offset 0 is broken: " + eof_text(want) + rest);
+    }
+  }
 }

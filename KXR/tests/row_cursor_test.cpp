@@ -109,6 +109,31 @@ TEST(row_cursor, value_bytes_stop_at_the_data_end_and_framing_words_at_the_strea
   }
 }
 
+// A Data Pump row's framing words stop where its value bytes do, and read
+// alike across the stream's refills.
+TEST(row_cursor, data_pump_framing_words_stop_at_the_data_end) {
+  for (std::size_t chunk : chunks) {
+    SCOPED_TRACE(chunk);
+    auto stream = stream_of(counting(100), chunk);
+    std::vector<std::uint8_t> scratch;
+    kexo_row_cursor row(*stream, 40, scratch);
+    for (std::int64_t at = 0; at + 3 <= 40; at += 3) {
+      ASSERT_EQ(row.u8(), at);
+      ASSERT_EQ(row.u16be(), (at + 1) << 8 | (at + 2));
+    }
+    EXPECT_EQ(row.tell(), 39);
+    EXPECT_EQ(eof_message([&] { row.u16be(); }), eof_at(39));
+    EXPECT_EQ(row.tell(), 39);
+    EXPECT_EQ(row.u8(), 39);
+    EXPECT_EQ(eof_message([&] { row.u8(); }), eof_at(40));
+    // The stream's end when it comes first.
+    auto short_stream = stream_of(counting(5), chunk);
+    kexo_row_cursor short_row(*short_stream, 1000, scratch);
+    short_row.skip(4);
+    EXPECT_EQ(eof_message([&] { short_row.u16be(); }), eof_at(4));
+  }
+}
+
 TEST(row_cursor, a_stream_reader_takes_over_and_hands_back) {
   for (std::size_t chunk : chunks) {
     auto stream = stream_of(counting(100), chunk);

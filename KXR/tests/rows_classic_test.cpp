@@ -13,7 +13,7 @@ namespace {
 
 struct row_test : ::testing::Test {
   udb_schema schema{1};
-  std::unique_ptr<kexo_reader_th> decoder = kexo_reader_th::create(10, "EXPORT:V10.02.01");
+  std::unique_ptr<kexo_reader_th> decoder = kexo_reader_th::create(kexo_dump_version::classic(10, "EXPORT:V10.02.01"));
   udb_record record;
   std::int64_t next = -1;
 

@@ -48,7 +48,7 @@ struct sweep : ::testing::Test {
 
   // Decodes once; true when a row came out.
   bool decode(int version, const std::vector<std::uint8_t>& b) {
-    auto decoder = kexo_reader_th::create(version, "EXPORT:V08.01.07");
+    auto decoder = kexo_reader_th::create(kexo_dump_version::classic(version, "EXPORT:V08.01.07"));
     decoder->m_skip_blob_flag = 0;
     decoder->m_field_names = {u"N", u"V", u"D", u"T", u"L", u"R", u"C", u"B", u"X"};
     decoder->charset().set_database(873);

@@ -16,7 +16,7 @@ struct description_case {
   std::unique_ptr<kexo_stream> stream;
 
   description_case(int version, const std::string& line, const bytes& b)
-      : decoder(kexo_reader_th::create(version, line)), stream(stream_of(b)) {}
+      : decoder(kexo_reader_th::create(kexo_dump_version::classic(version, line))), stream(stream_of(b)) {}
   std::int64_t skip() {
     decoder->skip_field_description(*stream, schema);
     return stream->tell();
@@ -29,28 +29,28 @@ bytes with_row(bytes b) { return b.raw({0x02, 0x00, 0xC1, 0x02}); }
 }  // namespace
 
 TEST(rows_factory, versions_choose_their_decoder) {
-  EXPECT_NE(dynamic_cast<kexo_reader_th_7*>(kexo_reader_th::create(7, "").get()), nullptr);
-  EXPECT_NE(dynamic_cast<kexo_reader_th_10*>(kexo_reader_th::create(12, "").get()), nullptr);
-  EXPECT_NE(dynamic_cast<kexo_reader_th_10*>(kexo_reader_th::create(11, "").get()), nullptr);
-  auto v9 = kexo_reader_th::create(9, "");
+  EXPECT_NE(dynamic_cast<kexo_reader_th_7*>(kexo_reader_th::create(kexo_dump_version::classic(7)).get()), nullptr);
+  EXPECT_NE(dynamic_cast<kexo_reader_th_10*>(kexo_reader_th::create(kexo_dump_version::classic(12)).get()), nullptr);
+  EXPECT_NE(dynamic_cast<kexo_reader_th_10*>(kexo_reader_th::create(kexo_dump_version::classic(11)).get()), nullptr);
+  auto v9 = kexo_reader_th::create(kexo_dump_version::classic(9));
   EXPECT_NE(dynamic_cast<kexo_reader_th_9*>(v9.get()), nullptr);
   EXPECT_EQ(dynamic_cast<kexo_reader_th_10*>(v9.get()), nullptr);
   EXPECT_FALSE(v9->is_clob_utf16());
-  for (int bad : {0, 3, 5, 6, 13}) EXPECT_EQ(kexo_reader_th::create(bad, ""), nullptr) << bad;
-  auto v8 = kexo_reader_th::create(8, "EXPORT:V08.01.07");
+  for (int bad : {0, 3, 5, 6, 13}) EXPECT_EQ(kexo_reader_th::create(kexo_dump_version::classic(bad)), nullptr) << bad;
+  auto v8 = kexo_reader_th::create(kexo_dump_version::classic(8, "EXPORT:V08.01.07"));
   auto* v8p = dynamic_cast<kexo_reader_th_8*>(v8.get());
   ASSERT_NE(v8p, nullptr);
   EXPECT_EQ(v8p->major, 8);
   EXPECT_EQ(v8p->minor, 1);
   EXPECT_EQ(v8p->patch, 7);
   EXPECT_EQ(v8->m_skip_blob_flag, 0);
-  EXPECT_EQ(kexo_reader_th::create(7, "")->m_skip_blob_flag, 1);
+  EXPECT_EQ(kexo_reader_th::create(kexo_dump_version::classic(7))->m_skip_blob_flag, 1);
 }
 
 TEST(rows_factory, data_pump_format_bytes_give_the_data_pump_decoder) {
-  for (int format : {1, 2}) {
-    auto pump = kexo_reader_th::create(format, "");
-    ASSERT_NE(dynamic_cast<kexo_pump_reader_th*>(pump.get()), nullptr) << format;
+  for (int major : {0, 1, 4}) {
+    auto pump = kexo_reader_th::create(kexo_dump_version::data_pump(major, 1));
+    ASSERT_NE(dynamic_cast<kexo_pump_reader_th*>(pump.get()), nullptr) << major;
     EXPECT_EQ(pump->m_skip_blob_flag, 1);
     EXPECT_TRUE(pump->is_clob_utf16());
   }
@@ -156,7 +156,7 @@ namespace {
 
 std::vector<std::uint8_t> longraw(int version, const bytes& b, std::uint32_t n,
                                   std::int64_t* end = nullptr) {
-  auto decoder = kexo_reader_th::create(version, "EXPORT:V08.01.07");
+  auto decoder = kexo_reader_th::create(kexo_dump_version::classic(version, "EXPORT:V08.01.07"));
   auto s = stream_of(b);
   auto bytes = decoder->get_longraw_value(*s, n).get_byte_array();
   if (end) *end = s->tell();
