@@ -2,6 +2,8 @@
 // and the columns of each row agreeing with one another.
 #include "port/oci/oracle_types.h"
 
+#include "port/oci/oci_api.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -150,4 +152,57 @@ TEST(oracle_types, known_numbers_and_names) {
     EXPECT_EQ(row->reader, c.reader) << c.name;
     EXPECT_EQ(row->writer, c.writer) << c.name;
   }
+}
+
+// The OCI declarations take their numbers from the table: they must still be
+// the values Oracle documents.
+TEST(oracle_types, oci_type_constants_keep_oracles_values) {
+  struct { ub2 declared; ub2 documented; } cases[] = {
+      {SQLT_CHR, 1},
+      {SQLT_NUM, 2},
+      {SQLT_INT, 3},
+      {SQLT_FLT, 4},
+      {SQLT_STR, 5},
+      {SQLT_VNU, 6},
+      {SQLT_PDN, 7},
+      {SQLT_LNG, 8},
+      {SQLT_VCS, 9},
+      {SQLT_RID, 11},
+      {SQLT_DAT, 12},
+      {SQLT_VBI, 15},
+      {SQLT_BFLOAT, 21},
+      {SQLT_BDOUBLE, 22},
+      {SQLT_BIN, 23},
+      {SQLT_LBI, 24},
+      {SQLT_UIN, 68},
+      {SQLT_LVC, 94},
+      {SQLT_LVB, 95},
+      {SQLT_AFC, 96},
+      {SQLT_AVC, 97},
+      {SQLT_IBFLOAT, 100},
+      {SQLT_IBDOUBLE, 101},
+      {SQLT_RDD, 104},
+      {SQLT_LAB, 105},
+      {SQLT_NTY, 108},
+      {SQLT_REF, 110},
+      {SQLT_CLOB, 112},
+      {SQLT_BLOB, 113},
+      {SQLT_BFILEE, 114},
+      {SQLT_CFILEE, 115},
+      {SQLT_RSET, 116},
+      {SQLT_DATE, 184},
+      {SQLT_TIME, 185},
+      {SQLT_TIME_TZ, 186},
+      {SQLT_TIMESTAMP, 187},
+      {SQLT_TIMESTAMP_TZ, 188},
+      {SQLT_INTERVAL_YM, 189},
+      {SQLT_INTERVAL_DS, 190},
+      {SQLT_TIMESTAMP_LTZ, 232},
+      {OCI_TYPECODE_TIMESTAMP_INTERNAL, 180},
+      {OCI_TYPECODE_TIMESTAMP_TZ_INTERNAL, 181},
+      {OCI_TYPECODE_INTERVAL_YM_INTERNAL, 182},
+      {OCI_TYPECODE_INTERVAL_DS_INTERNAL, 183},
+      {OCI_TYPECODE_TIMESTAMP_LTZ_INTERNAL, 231},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.declared, c.documented);
 }

@@ -1,0 +1,46 @@
+// The writer's kind of a target column, from its dictionary type text.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ORA/ora_colkind.h"
+
+namespace {
+
+std::u16string wide(std::string_view text) { return std::u16string(text.begin(), text.end()); }
+
+}  // namespace
+
+// Every name of the table of Oracle types is its row's kind; its national
+// form, when the row's kind is plain text, is national text.
+TEST(colkind, every_type_name_is_its_rows_kind) {
+  for (const auto& row : oracle_type_rows()) {
+    const oracle_type_match first = oracle_type_named(row.name);
+    SCOPED_TRACE(std::string(row.name));
+    EXPECT_EQ(ora_kind_of(wide(row.name)), first.type->writer);
+    if (!row.national_name.empty()) {
+      const ora_column_kind national = row.writer == ora_column_kind::plain ? ora_column_kind::national : row.writer;
+      EXPECT_EQ(ora_kind_of(wide(row.national_name)), national);
+    }
+  }
+}
+
+// The dictionary spells date-time types with their precisions inside the
+// name; a size elsewhere is no type the writer treats apart.
+TEST(colkind, spellings_with_sizes) {
+  using k = ora_column_kind;
+  struct { const char16_t* type; k kind; } cases[] = {
+      {u"TIMESTAMP(6)", k::timestamp},
+      {u"TIMESTAMP(0) WITH TIME ZONE", k::timestamp_tz},
+      {u"TIMESTAMP (9) WITH TIME ZONE", k::timestamp_tz},
+      {u"TIMESTAMP(3) WITH LOCAL TIME ZONE", k::timestamp},
+      {u"INTERVAL YEAR(2) TO MONTH", k::interval_ym},
+      {u"INTERVAL DAY(3) TO SECOND(2)", k::interval_ds},
+      {u"NUMBER(10, 2)", k::plain},
+      {u"NVARCHAR2(10)", k::plain},
+      {u"MY_TYPE", k::plain},
+      {u"", k::plain},
+      {u"CLOB\u00e9", k::plain},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(ora_kind_of(cases[i].type), cases[i].kind) << "case " << i;
+}
