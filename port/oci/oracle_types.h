@@ -291,6 +291,13 @@ constexpr const oracle_type* oracle_type_of(std::uint16_t code) {
 }
 constexpr const oracle_type* oracle_type_of(oracle_code code) { return oracle_type_of(oracle_code_number(code)); }
 
+// The first row the reader reads as `reader` (its plain name for messages).
+constexpr const oracle_type* oracle_type_read_as(oracle_reader_type reader) {
+  for (const auto& row : oracle_types_detail::rows)
+    if (row.reader == reader) return &row;
+  return nullptr;
+}
+
 // A found name: its row, and whether it names the national form.
 struct oracle_type_match {
   const oracle_type* type = nullptr;

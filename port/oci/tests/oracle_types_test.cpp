@@ -145,6 +145,11 @@ TEST(oracle_types, known_numbers_and_names) {
       {231, "TIMESTAMP WITH LOCAL TIME ZONE", ORA_TIMESTAMP, ora_column_kind::timestamp},
       {208, "UROWID", ORA_UNMAPPED, ora_column_kind::plain},
   };
+  // The name a message gives a reader type is its first row's.
+  EXPECT_EQ(oracle_type_read_as(ORA_NUMBER)->name, "NUMBER");
+  EXPECT_EQ(oracle_type_read_as(ORA_FLOAT)->name, "FLOAT");
+  EXPECT_EQ(oracle_type_read_as(ORA_TIMESTAMP)->name, "TIMESTAMP");
+  EXPECT_EQ(oracle_type_read_as(ORA_NVARCHAR2), nullptr) << "read only as a national form";
   for (const auto& c : cases) {
     const oracle_type* row = oracle_type_of(c.code);
     ASSERT_NE(row, nullptr) << c.code;
