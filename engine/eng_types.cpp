@@ -151,35 +151,47 @@ bool ora_type::is_text_storage() const {
          kind != ora_kind::binary_float && kind != ora_kind::binary_double;
 }
 
+namespace {
+
+// A type the table of Oracle types spells as the engine does.
+ora_type read_kind(token_reader& in, ora_kind kind, const std::string& word) {
+  switch (kind) {
+    case ora_kind::varchar2:
+    case ora_kind::nvarchar2: return read_character(in, kind, true, 4000);
+    case ora_kind::char_:
+    case ora_kind::nchar: return read_character(in, kind, false, 2000);
+    case ora_kind::raw: return read_character(in, kind, true, 2000);
+    case ora_kind::number: return read_numeric(in, word);
+    case ora_kind::float_: return read_float(in, word);
+    case ora_kind::long_: return make(in.accept_word("RAW") ? ora_kind::long_raw : ora_kind::long_);
+    case ora_kind::timestamp: return read_timestamp(in);
+    case ora_kind::urowid: {
+      ora_type t = make(ora_kind::urowid);
+      t.length = optional_paren_int(in, 4000);
+      return t;
+    }
+    default: return make(kind);
+  }
+}
+
+}  // namespace
+
 ora_type parse_type(token_reader& in) {
   if (!in.at_name()) throw ora_error(902);
   std::string word = in.peek().kind == tok::word ? ascii_upper(in.peek().text) : in.peek().text;
   in.next();
-  if (word == "VARCHAR2" || word == "VARCHAR") return read_character(in, ora_kind::varchar2, true, 4000);
-  if (word == "NVARCHAR2") return read_character(in, ora_kind::nvarchar2, true, 4000);
-  if (word == "CHAR" || word == "CHARACTER") return read_character(in, ora_kind::char_, false, 2000);
-  if (word == "NCHAR") return read_character(in, ora_kind::nchar, false, 2000);
-  if (word == "RAW") return read_character(in, ora_kind::raw, true, 2000);
-  if (word == "NUMBER" || word == "NUMERIC" || word == "DECIMAL" || word == "DEC" ||
-      word == "INTEGER" || word == "INT" || word == "SMALLINT")
-    return read_numeric(in, word);
-  if (word == "FLOAT" || word == "REAL" || word == "DOUBLE") return read_float(in, word);
-  if (word == "BINARY_FLOAT") return make(ora_kind::binary_float);
-  if (word == "BINARY_DOUBLE") return make(ora_kind::binary_double);
-  if (word == "LONG") return make(in.accept_word("RAW") ? ora_kind::long_raw : ora_kind::long_);
-  if (word == "DATE") return make(ora_kind::date);
-  if (word == "TIMESTAMP") return read_timestamp(in);
-  if (word == "INTERVAL") return read_interval(in);
-  if (word == "CLOB") return make(ora_kind::clob);
-  if (word == "NCLOB") return make(ora_kind::nclob);
-  if (word == "BLOB") return make(ora_kind::blob);
-  if (word == "BFILE") return make(ora_kind::bfile);
-  if (word == "ROWID") return make(ora_kind::rowid);
-  if (word == "UROWID") {
-    ora_type t = make(ora_kind::urowid);
-    t.length = optional_paren_int(in, 4000);
-    return t;
+  if (const oracle_type_match type = oracle_engine_type_named(word)) {
+    const ora_kind kind = type.national ? national_kind(type.type->engine) : type.type->engine;
+    if (kind != ora_kind::other) return read_kind(in, kind, word);
   }
+  // The standard's spellings of the same types.
+  if (word == "VARCHAR") return read_character(in, ora_kind::varchar2, true, 4000);
+  if (word == "CHARACTER") return read_character(in, ora_kind::char_, false, 2000);
+  if (word == "NUMERIC" || word == "DECIMAL" || word == "DEC" || word == "INTEGER" || word == "INT" ||
+      word == "SMALLINT")
+    return read_numeric(in, word);
+  if (word == "REAL" || word == "DOUBLE") return read_float(in, word);
+  if (word == "INTERVAL") return read_interval(in);
   return read_named(in, word);
 }
 

@@ -316,6 +316,17 @@ constexpr oracle_type_match oracle_type_named(std::string_view name, bool classi
   return {};
 }
 
+// The engine's own spelling of a type: the row of that name (or national
+// name) an engine column describes itself with.
+constexpr oracle_type_match oracle_engine_type_named(std::string_view name) {
+  for (const auto& row : oracle_types_detail::rows) {
+    if (!row.engine_describes) continue;
+    if (row.name == name) return {&row, false};
+    if (!row.national_name.empty() && row.national_name == name) return {&row, true};
+  }
+  return {};
+}
+
 // The row an engine column of `kind` describes itself with (the first one
 // marked so; for `other` the named-type row, the engine telling the zoned
 // and interval forms apart by their text).
