@@ -12,6 +12,12 @@ bool contains_word(std::string_view upper_text, std::string_view word) {
   return upper_text.find(word) != std::string_view::npos;
 }
 
+// The first word of a type's name (LONG of LONG RAW).
+std::string_view first_word(oracle_code code) {
+  const std::string_view name = oracle_type_of(code)->name;
+  return name.substr(0, name.find(' '));
+}
+
 // The type's own name: upper-cased, quotes and an owner prefix removed,
 // up to the first "(" or blank.
 std::string type_name(std::string_view text) {
@@ -103,14 +109,15 @@ bool kexo_classic_type(std::string_view type_text, std::string_view next_word,
   // [LOCAL] TIME ZONE, INTERVAL YEAR TO MONTH, INTERVAL DAY TO SECOND.
   std::string upper(type_text);
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (name == "LONG" && upper_equals(type_name(next_word), "RAW")) {
-    name = "LONG RAW";
-  } else if (name == "TIMESTAMP") {
-    name = contains_word(upper, "LOCAL")       ? "TIMESTAMP WITH LOCAL TIME ZONE"
-           : contains_word(upper, "TIME ZONE") ? "TIMESTAMP WITH TIME ZONE"
-                                               : "TIMESTAMP";
-  } else if (name == "INTERVAL") {
-    name = contains_word(upper, "YEAR") ? "INTERVAL YEAR TO MONTH" : "INTERVAL DAY TO SECOND";
+  auto named = [](oracle_code code) { return std::string(oracle_type_of(code)->name); };
+  if (name == first_word(oracle_code::long_raw) && upper_equals(type_name(next_word), "RAW")) {
+    name = named(oracle_code::long_raw);
+  } else if (name == first_word(oracle_code::timestamp)) {
+    name = contains_word(upper, "LOCAL")       ? named(oracle_code::timestamp_ltz)
+           : contains_word(upper, "TIME ZONE") ? named(oracle_code::timestamp_tz)
+                                               : named(oracle_code::timestamp);
+  } else if (name == first_word(oracle_code::interval_ym)) {
+    name = named(contains_word(upper, "YEAR") ? oracle_code::interval_ym : oracle_code::interval_ds);
   }
   const oracle_type_match word = oracle_type_named(name, true);
   if (!word) {
