@@ -1,9 +1,11 @@
 // The writer's kind of a target column, from its dictionary type text.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "ORA/ora_colkind.h"
+#include "ORA/ora_engi.h"
 
 namespace {
 
@@ -43,4 +45,19 @@ TEST(colkind, spellings_with_sizes) {
       {u"CLOB\u00e9", k::plain},
   };
   for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(ora_kind_of(cases[i].type), cases[i].kind) << "case " << i;
+}
+
+// The types the writer reads back are the rows the table marks so; a mark
+// lost or added shows here by name.
+TEST(colkind, readable_type_names_are_the_marked_rows) {
+  const std::set<std::u16string> expected = {
+      u"VARCHAR",      u"VARCHAR2",     u"NVARCHAR2",     u"NUMBER",    u"FLOAT",        u"LONG",
+      u"DATE",         u"BINARY_FLOAT", u"BINARY_DOUBLE", u"TIMESTAMP", u"TIMESTAMP(3)", u"TIMESTAMP(6)",
+      u"RAW",          u"LONG RAW",     u"ROWID",         u"UROWID",    u"CHAR",         u"BYTE",
+      u"NCHAR",        u"CLOB",         u"NCLOB",         u"BFILE",     u"BLOB",         u"XMLTYPE"};
+  EXPECT_EQ(ora_engine::ora_native_types(), expected);
+  for (const char16_t* name : {u"TIMESTAMP(9) WITH TIME ZONE", u"INTERVAL YEAR(2) TO MONTH", u"NUMBER"})
+    EXPECT_TRUE(ora_engine::is_readable_type(name));
+  for (const char16_t* name : {u"CFILE", u"NESTED TABLE", u"TIME", u"ANYDATA"})
+    EXPECT_FALSE(ora_engine::is_readable_type(name));
 }
