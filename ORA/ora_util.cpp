@@ -1,5 +1,7 @@
 #include "ORA/ora_util.h"
 
+#include <vector>
+
 #include "ORA/ora_literal.h"
 #include "TK/tk_excep.h"
 #include "TK/tk_log.h"
@@ -106,9 +108,18 @@ VARTYPE get_refined_num_type(int& precision, int& scale) {
 bool is_sized_text_type(const std::u16string& native) {
   // VARCHAR2(n [BYTE|CHAR]), VARCHAR(n ...), CHAR(n ...), NVARCHAR2(n),
   // NCHAR(n).
-  static const char16_t* const names[] = {u"VARCHAR2", u"VARCHAR", u"CHAR", u"NVARCHAR2", u"NCHAR"};
-  for (const char16_t* name : names) {
-    const std::u16string prefix = std::u16string(name) + u"(";
+  // The sized text types of the table of Oracle types, in both forms.
+  static const std::vector<std::u16string> names = [] {
+    std::vector<std::u16string> out;
+    for (const auto& row : oracle_type_rows()) {
+      if (row.word_size != oracle_word_one_size || row.encoding != oracle_value_encoding::text) continue;
+      for (std::string_view name : {row.name, row.national_name})
+        if (!name.empty()) out.emplace_back(name.begin(), name.end());
+    }
+    return out;
+  }();
+  for (const std::u16string& name : names) {
+    const std::u16string prefix = name + u"(";
     if (native.rfind(prefix, 0) != 0 || native.back() != u')') continue;
     std::size_t i = prefix.size();
     while (i < native.size() && native[i] == u' ') ++i;

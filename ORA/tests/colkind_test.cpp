@@ -6,6 +6,7 @@
 
 #include "ORA/ora_colkind.h"
 #include "ORA/ora_engi.h"
+#include "ORA/ora_util.h"
 
 namespace {
 
@@ -60,4 +61,14 @@ TEST(colkind, readable_type_names_are_the_marked_rows) {
     EXPECT_TRUE(ora_engine::is_readable_type(name));
   for (const char16_t* name : {u"CFILE", u"NESTED TABLE", u"TIME", u"ANYDATA"})
     EXPECT_FALSE(ora_engine::is_readable_type(name));
+}
+
+TEST(colkind, sized_text_types_are_the_tables_sized_text_rows) {
+  struct { const char16_t* native; bool sized; } cases[] = {
+      {u"VARCHAR2(10)", true}, {u"NVARCHAR2(5)", true},  {u"VARCHAR(3 CHAR)", true}, {u"CHAR(2 BYTE)", true},
+      {u"NCHAR(4)", true},     {u"RAW(16)", false},      {u"NUMBER(5)", false},      {u"VARCHAR2", false},
+      {u"VARCHAR2(x)", false}, {u"STRING(10)", false},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(is_sized_text_type(cases[i].native), cases[i].sized) << "case " << i;
 }
