@@ -77,16 +77,13 @@ std::uint32_t length_bits(std::int64_t first, std::int64_t last) {
   throw kexo_early_end(offset, column);
 }
 
-const char* kind_of(int oratype) {
+std::string_view kind_of(int oratype) {
   switch (oratype) {
     case ORA_NUMBER:
-      return "NUMBER";
     case ORA_FLOAT:
-      return "FLOAT";
     case ORA_DATE:
-      return "DATE";
     case ORA_TIMESTAMP:
-      return "TIMESTAMP";
+      return oracle_type_read_as(static_cast<oracle_reader_type>(oratype))->name;
     default:
       return "value";
   }

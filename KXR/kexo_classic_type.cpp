@@ -8,52 +8,15 @@
 
 namespace {
 
-// Oracle's type numbers of the datetime and interval kinds: they tell the
-// value decoding which form the bytes take.
-constexpr std::uint16_t code_timestamp = 180;
-constexpr std::uint16_t code_timestamp_tz = 181;
-constexpr std::uint16_t code_interval_ym = 182;
-constexpr std::uint16_t code_interval_ds = 183;
-constexpr std::uint16_t code_timestamp_ltz = 231;
-
 bool contains_word(std::string_view upper_text, std::string_view word) {
   return upper_text.find(word) != std::string_view::npos;
 }
 
-struct word_rule {
-  const char* name;
-  VARTYPE vartype;
-  int size;  // -1: exactly one size must be given, and it is the size
-  int oratype;
-  std::uint16_t type_code;
-  bool national = false;
-};
-
-// The Oracle type names a classic dump writes, with the aliases that share a
-// type. NUMBER has its own rule; LONG followed by RAW is LONG RAW.
-constexpr word_rule rules[] = {
-    {"NVARCHAR2", VT_BSTR, -1, ORA_NVARCHAR2, 0, true},
-    {"VARCHAR2", VT_BSTR, -1, ORA_VARCHAR2, 0},
-    {"VARCHAR", VT_BSTR, -1, ORA_VARCHAR2, 0},
-    {"NCHAR", VT_BSTR, -1, ORA_NCHAR, 0, true},
-    {"CHAR", VT_BSTR, -1, ORA_CHAR, 0},
-    {"DATE", VT_DATE, 8, ORA_DATE, 0},
-    {"FLOAT", VT_R8, 4, ORA_FLOAT, 0},
-    // The IEEE types keep their width: only they hold NaN and infinities.
-    {"BINARY_FLOAT", VT_R4, 4, ORA_FLOAT, ORA_CODE_BINARY_FLOAT},
-    {"BINARY_DOUBLE", VT_R8, 8, ORA_FLOAT, ORA_CODE_BINARY_DOUBLE},
-    {"LONG", VT_BSTR, 0, ORA_LONG, 0},
-    {"CLOB", VT_BSTR, 0, ORA_CLOB, 0},
-    {"NCLOB", VT_BSTR, 0, ORA_CLOB, 0, true},
-    {"BLOB", VT_BLOB, 0, ORA_BLOB, 0},
-    {"BFILE", VT_BLOB, 0, ORA_BFILE, 0},
-    {"ROWID", VT_BSTR, 0, ORA_ROWID, 0},
-    {"UROWID", VT_BSTR, 0, ORA_ROWID, 0},
-    {"RAW", VT_BLOB, -1, ORA_RAW, 0},
-    {"TIMESTAMP", VT_DATE, 0, ORA_TIMESTAMP, 0},
-    {"KEY", VT_BSTR, 0, ORA_KEY, 0},
-    {"XMLTYPE", VT_BSTR, 0, ORA_XMLTYPE, 0},
-};
+// The first word of a type's name (LONG of LONG RAW).
+std::string_view first_word(oracle_code code) {
+  const std::string_view name = oracle_type_of(code)->name;
+  return name.substr(0, name.find(' '));
+}
 
 // The type's own name: upper-cased, quotes and an owner prefix removed,
 // up to the first "(" or blank.
@@ -142,38 +105,37 @@ bool kexo_classic_type(std::string_view type_text, std::string_view next_word,
   int sizes[4] = {};
   int count = 0;
   bool has_sizes = kexo_type_sizes(type_text, sizes, 4, &count);
-  if (name == "NUMBER") {
+  // Types of several words are named in full: LONG RAW, TIMESTAMP WITH
+  // [LOCAL] TIME ZONE, INTERVAL YEAR TO MONTH, INTERVAL DAY TO SECOND.
+  std::string upper(type_text);
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  auto named = [](oracle_code code) { return std::string(oracle_type_of(code)->name); };
+  if (name == first_word(oracle_code::long_raw) && upper_equals(type_name(next_word), "RAW")) {
+    name = named(oracle_code::long_raw);
+  } else if (name == first_word(oracle_code::timestamp)) {
+    name = contains_word(upper, "LOCAL")       ? named(oracle_code::timestamp_ltz)
+           : contains_word(upper, "TIME ZONE") ? named(oracle_code::timestamp_tz)
+                                               : named(oracle_code::timestamp);
+  } else if (name == first_word(oracle_code::interval_ym)) {
+    name = named(contains_word(upper, "YEAR") ? oracle_code::interval_ym : oracle_code::interval_ds);
+  }
+  const oracle_type_match word = oracle_type_named(name, true);
+  if (!word) {
+    // A kind without a row of its own: the value decoding tells by the type
+    // number whether it can read it; the table leaves it out when not.
+    out->vartype = VT_BLOB;
+    return true;
+  }
+  const oracle_type& type = *word.type;
+  if (type.word_size == oracle_word_number_sizes) {
     number_type(sizes, has_sizes ? count : 0, out);
     return true;
   }
-  if (name == "LONG" && upper_equals(type_name(next_word), "RAW")) {
-    *out = {VT_BLOB, 0, 0, 0, ORA_LONG_RAW, 0};
-    return true;
-  }
-  std::string upper(type_text);
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  for (const auto& rule : rules) {
-    if (name != rule.name) continue;
-    *out = {rule.vartype, rule.size, 0, 0, rule.oratype, rule.type_code, rule.national};
-    if (rule.oratype == ORA_TIMESTAMP) {
-      out->type_code = contains_word(upper, "LOCAL")       ? code_timestamp_ltz
-                       : contains_word(upper, "TIME ZONE") ? code_timestamp_tz
-                                                           : code_timestamp;
-    }
-    if (rule.size >= 0) return true;
-    if (!has_sizes || count != 1) return false;
-    out->size = sizes[0];
-    return true;
-  }
-  // A kind without a rule of its own: the value decoding tells by the type
-  // number whether it can read it; the table leaves it out when not.
-  out->vartype = VT_BLOB;
-  if (name == "INTERVAL") {
-    // An interval arrives as its text (+YY-MM, +DD HH:MI:SS.FFFFFFFFF).
-    const bool year_month = contains_word(upper, "YEAR");
-    out->vartype = VT_BSTR;
-    out->oratype = year_month ? ORA_INTERVAL_YM : ORA_INTERVAL_DS;
-    out->type_code = year_month ? code_interval_ym : code_interval_ds;
-  }
+  const int reader = word.national ? oracle_national_reader(type.reader) : type.reader;
+  const std::uint16_t code = type.code_tells ? oracle_code_number(type.code) : 0;
+  *out = {type.word_vartype, type.word_size, 0, 0, reader, code, word.national};
+  if (type.word_size >= 0) return true;
+  if (!has_sizes || count != 1) return false;
+  out->size = sizes[0];
   return true;
 }

@@ -13,14 +13,14 @@
 
 namespace {
 
-constexpr std::uint16_t type_varchar2 = 1;
-constexpr std::uint16_t type_char = 96;
-constexpr std::uint16_t type_xmltype = 58;
-constexpr std::uint16_t type_clob = 112;
-constexpr std::uint16_t type_blob = 113;
-constexpr std::uint16_t type_bfile = 114;
-constexpr std::uint16_t type_object = 121;
-constexpr std::uint16_t type_varray = 123;
+constexpr std::uint16_t type_varchar2 = oracle_code_number(oracle_code::varchar2);
+constexpr std::uint16_t type_char = oracle_code_number(oracle_code::char_);
+constexpr std::uint16_t type_xmltype = oracle_code_number(oracle_code::opaque);
+constexpr std::uint16_t type_clob = oracle_code_number(oracle_code::clob);
+constexpr std::uint16_t type_blob = oracle_code_number(oracle_code::blob);
+constexpr std::uint16_t type_bfile = oracle_code_number(oracle_code::bfile);
+constexpr std::uint16_t type_object = oracle_code_number(oracle_code::object);
+constexpr std::uint16_t type_varray = oracle_code_number(oracle_code::varray);
 constexpr std::uint16_t charset_utf8 = 871;
 
 bool is_object_type(std::uint16_t type) {

@@ -5,7 +5,8 @@
 // CREATE TABLE). The reader works with its own small set of types, the
 // oratype numbers below, which decide how a column's values are decoded;
 // the generic model needs a value type (VARTYPE), and the target table is
-// created from the Oracle type text. `t_orcale_ftd` is a column description
+// created from the Oracle type text (all of them rows of
+// port/oci/oracle_types.h). `t_orcale_ftd` is a column description
 // (t_ftd) that carries the oratype and the column's character-set id; the
 // functions convert between the views. Pure functions; any thread.
 #pragma once
@@ -15,43 +16,18 @@
 #include <string_view>
 
 #include "UDB/udb_db.h"
+#include "port/oci/oracle_types.h"
 
-// The reader's column types.
-enum kexo_oratype : int {
-  ORA_UNMAPPED = 0,  // a Data Pump type number that maps to none
-  ORA_NUMBER = 1,
-  ORA_CHAR = 2,
-  ORA_NCHAR = 3,
-  ORA_VARCHAR2 = 4,
-  ORA_NVARCHAR2 = 5,
-  ORA_BLOB = 6,
-  ORA_BFILE = 7,
-  ORA_CLOB = 8,
-  ORA_RAW = 9,
-  ORA_LONG_RAW = 10,
-  ORA_DATE = 11,
-  ORA_FLOAT = 12,
-  ORA_LONG = 13,
-  ORA_ROWID = 14,
-  ORA_TIMESTAMP = 15,
-  ORA_KEY = 16,
-  ORA_XMLTYPE = 17,
-  ORA_OBJECT = 18,
-  ORA_NESTED_TABLE = 19,
-  ORA_VARRAY = 20,
-  ORA_UNKNOWN_WORD = 21,  // a classic type word the reader does not know
-  ORA_INTERVAL_YM = 22,   // INTERVAL YEAR TO MONTH
-  ORA_INTERVAL_DS = 23,   // INTERVAL DAY TO SECOND
-};
-
-// Oracle type numbers the value decoding distinguishes within an oratype.
-inline constexpr std::uint16_t ORA_CODE_BINARY_FLOAT = 100;
-inline constexpr std::uint16_t ORA_CODE_BINARY_DOUBLE = 101;
-inline constexpr std::uint16_t ORA_CODE_TIMESTAMP = 180;
-inline constexpr std::uint16_t ORA_CODE_TIMESTAMP_TZ = 181;
-inline constexpr std::uint16_t ORA_CODE_INTERVAL_YM = 182;
-inline constexpr std::uint16_t ORA_CODE_INTERVAL_DS = 183;
-inline constexpr std::uint16_t ORA_CODE_TIMESTAMP_LTZ = 231;
+// The reader's column types and the Oracle type numbers the value decoding
+// tells apart within one of them, from the one table of Oracle types.
+using kexo_oratype = oracle_reader_type;
+inline constexpr std::uint16_t ORA_CODE_BINARY_FLOAT = oracle_code_number(oracle_code::binary_float);
+inline constexpr std::uint16_t ORA_CODE_BINARY_DOUBLE = oracle_code_number(oracle_code::binary_double);
+inline constexpr std::uint16_t ORA_CODE_TIMESTAMP = oracle_code_number(oracle_code::timestamp);
+inline constexpr std::uint16_t ORA_CODE_TIMESTAMP_TZ = oracle_code_number(oracle_code::timestamp_tz);
+inline constexpr std::uint16_t ORA_CODE_INTERVAL_YM = oracle_code_number(oracle_code::interval_ym);
+inline constexpr std::uint16_t ORA_CODE_INTERVAL_DS = oracle_code_number(oracle_code::interval_ds);
+inline constexpr std::uint16_t ORA_CODE_TIMESTAMP_LTZ = oracle_code_number(oracle_code::timestamp_ltz);
 
 // A dump column: a t_ftd with the reader's type and the column's Oracle
 // character-set id (0 until a description gives one). `type_code` is the

@@ -32,17 +32,15 @@ constexpr XMLSize_t entity_expansion_limit = 1000;
 constexpr int depth_limit = 128;
 constexpr std::size_t text_limit = 64 * 1024;
 
-// Names for the types a message may name.
+// What a message calls a column's type.
 std::string type_name(int type_num) {
-  switch (type_num) {
-    case 208: return "UROWID";
-    case 122: return "nested table";
-    case 111: return "REF";
-    case 121: return "object";
-    case 123: return "VARRAY";
-    default: return fmt::format("type {}", type_num);
-  }
+  const oracle_type* type =
+      type_num > 0 && type_num <= UINT16_MAX ? oracle_type_of(static_cast<std::uint16_t>(type_num)) : nullptr;
+  if (type && !type->label.empty()) return std::string(type->label);
+  return fmt::format("type {}", type_num);
 }
+
+constexpr int code_of(oracle_code code) { return oracle_code_number(code); }
 
 std::u16string as_u16(const XMLCh* text) {
   return text ? std::u16string(reinterpret_cast<const char16_t*>(text)) : std::u16string();
@@ -54,12 +52,14 @@ std::u16string trimmed(const std::u16string& s) {
   return s.substr(b, s.find_last_not_of(u' ') - b + 1);
 }
 
-bool is_text_type(int type_num) { return type_num == 1 || type_num == 96; }
+bool is_text_type(int type_num) {
+  return type_num == code_of(oracle_code::varchar2) || type_num == code_of(oracle_code::char_);
+}
 
 // FLOAT(b) is a NUMBER with a binary precision and no scale; NUMBER(p) has
 // the scale 0.
 bool is_float(const kexo_column_record& column) {
-  return column.type_num == 2 && column.precision > 0 && !column.has_scale;
+  return column.type_num == code_of(oracle_code::number) && column.precision > 0 && !column.has_scale;
 }
 
 // A column of the national character set: its CHARSETFORM says so (2);
@@ -90,16 +90,20 @@ int character_length(const kexo_column_record& column, bool national) {
 std::u16string declared_type_text(const kexo_column_record& column, bool national) {
   if (is_text_type(column.type_num)) {
     const int characters = character_length(column, national);
-    const char* name = column.type_num == 96 ? (national ? "NCHAR" : "CHAR") : (national ? "NVARCHAR2" : "VARCHAR2");
+    const oracle_type& type = *oracle_type_of(static_cast<std::uint16_t>(column.type_num));
+    const std::string_view name = national ? type.national_name : type.name;
     if (national) return port::utf8_to_utf16(fmt::format("{}({})", name, characters));
     if (characters > 0) return port::utf8_to_utf16(fmt::format("{}({} CHAR)", name, characters));
     return port::utf8_to_utf16(fmt::format("{}({})", name, column.length));
   }
-  if (is_float(column))
-    return column.precision == 126 ? u"FLOAT" : port::utf8_to_utf16(fmt::format("FLOAT({})", column.precision));
+  if (is_float(column)) {
+    const std::string float_name(oracle_type_of(oracle_code::float_)->name);
+    return column.precision == 126 ? port::utf8_to_utf16(float_name)
+                                    : port::utf8_to_utf16(fmt::format("{}({})", float_name, column.precision));
+  }
   // NUMBER(*,0) (also INTEGER) has a scale and no precision.
-  if (column.type_num == 2 && column.precision == 0 && column.has_scale)
-    return port::utf8_to_utf16(fmt::format("NUMBER(*,{})", column.scale));
+  if (column.type_num == code_of(oracle_code::number) && column.precision == 0 && column.has_scale)
+    return port::utf8_to_utf16(fmt::format("{}(*,{})", oracle_type_of(oracle_code::number)->name, column.scale));
   return {};
 }
 
@@ -107,7 +111,7 @@ std::u16string declared_type_text(const kexo_column_record& column, bool nationa
 // bytes holds values padded to n bytes: a target CHAR would pad them again
 // to its own measure and change them, so it gets a text column instead.
 bool keeps_type_text(const kexo_column_record& column, bool national) {
-  return column.type_num != 96 || national || character_length(column, national) > 0;
+  return column.type_num != code_of(oracle_code::char_) || national || character_length(column, national) > 0;
 }
 
 }  // namespace
@@ -306,10 +310,10 @@ void kexo_parser::clear_columns() { m_columns.clear(); }
 
 void kexo_parser::add_table_columns() {
   for (auto& [position, column] : m_columns) {
-    if (column.type_num == 58) {
+    if (column.type_num == code_of(oracle_code::opaque)) {
       m_type58_columns.insert(column.col_num);
     } else if (m_type58_columns.count(column.col_num)) {
-      column.type_num = 58;
+      column.type_num = code_of(oracle_code::opaque);
     }
     // No storage in the table's segment (virtual and other columns
     // computed from others): the rows hold no value of it.

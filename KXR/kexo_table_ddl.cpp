@@ -147,8 +147,10 @@ std::string full_type_text(const std::vector<std::string>& words, std::size_t* u
 
 // NCHAR(n), NVARCHAR2(n) or NCLOB.
 std::u16string national_type_text(const kexo_column_type& type) {
-  if (type.oratype == ORA_CLOB) return u"NCLOB";
-  return port::utf8_to_utf16(fmt::format("{}({})", type.oratype == ORA_NCHAR ? "NCHAR" : "NVARCHAR2", type.size));
+  const oracle_code code = type.oratype == ORA_CLOB    ? oracle_code::clob
+                           : type.oratype == ORA_NCHAR ? oracle_code::char_
+                                                       : oracle_code::varchar2;
+  return native2text_of_form(oracle_code_number(code), type.size, true, 0, 0);
 }
 
 }  // namespace
@@ -382,7 +384,7 @@ bool kexo_table::add_field(std::string_view raw_piece) {
   const bool interval = type.oratype == ORA_INTERVAL_YM || type.oratype == ORA_INTERVAL_DS;
   if (m_store_native_type && (type.vartype != VT_BSTR || interval)) {
     const bool long_raw = type.oratype == ORA_LONG_RAW;
-    spec.native_type = long_raw ? std::u16string(u"LONG RAW") : dump_text(type_text);
+    spec.native_type = long_raw ? port::utf8_to_utf16(oracle_type_of(oracle_code::long_raw)->name) : dump_text(type_text);
   }
   // Without its own type text a national column would be made in the
   // database character set; its length counts characters.

@@ -20,26 +20,12 @@
 #include "KXR/kexo_oratype.h"
 #include "TK/ole_var.h"
 
-enum class kexo_value_encoding {
-  skip,           // the bytes are passed over; empty value
-  number,         // NUMBER digits, exact
-  float_number,   // NUMBER digits of a FLOAT column, as a double
-  binary_float,   // IEEE single (BINARY_FLOAT)
-  binary_double,  // IEEE double (BINARY_DOUBLE)
-  date,           // 7 bytes
-  timestamp,      // 7, 11 or 13 bytes
-  timestamp_tz,   // 13 bytes: UTC time and zone (TIMESTAMP WITH TIME ZONE)
-  interval_ym,    // 5 bytes, as "+YY-MM" text
-  interval_ds,    // 11 bytes, as "+DD HH:MI:SS.FFFFFFFFF" text
-  text,           // the database character set
-  national_text,  // the national character set
-  raw_bytes,      // bytes kept as they are (read by get_longraw_value)
-  blob,           // BLOB: skipped in the row, or chunked bytes
-  long_text,      // LONG read as character data (Data Pump)
-};
+// The encodings, declared with the table of Oracle types.
+using kexo_value_encoding = oracle_value_encoding;
 
-// The encoding of a column's values. The Oracle type code, when given,
-// decides first (IEEE numbers, zoned timestamps, intervals). Inline: the
+// The encoding of a column's values. The Oracle type code, when given and
+// telling more than the reader type (IEEE numbers, timestamps, intervals),
+// decides first, by its row in the table of Oracle types. Inline: the
 // Data Pump rows ask it for every value.
 inline kexo_value_encoding kexo_binary_encoding_of(int oratype) {
   switch (oratype) {
@@ -59,11 +45,9 @@ inline kexo_value_encoding kexo_binary_encoding_of(int oratype) {
 }
 
 inline kexo_value_encoding kexo_value_encoding_of(VARTYPE vt, int oratype, std::uint16_t type_code) {
-  if (type_code == ORA_CODE_BINARY_FLOAT) return kexo_value_encoding::binary_float;
-  if (type_code == ORA_CODE_BINARY_DOUBLE) return kexo_value_encoding::binary_double;
-  if (type_code == ORA_CODE_TIMESTAMP_TZ) return kexo_value_encoding::timestamp_tz;
-  if (type_code == ORA_CODE_INTERVAL_YM || oratype == ORA_INTERVAL_YM) return kexo_value_encoding::interval_ym;
-  if (type_code == ORA_CODE_INTERVAL_DS || oratype == ORA_INTERVAL_DS) return kexo_value_encoding::interval_ds;
+  if (const oracle_type* type = oracle_type_of(type_code); type && type->code_tells) return type->encoding;
+  if (oratype == ORA_INTERVAL_YM) return kexo_value_encoding::interval_ym;
+  if (oratype == ORA_INTERVAL_DS) return kexo_value_encoding::interval_ds;
   switch (vt) {
     case VT_I1:
     case VT_I2:

@@ -7,6 +7,7 @@
 #include "TK/tk_excep.h"
 #include "TK/tk_utils.h"
 #include "port/oci/oci_loader.h"
+#include "port/oci/oracle_types.h"
 
 namespace {
 
@@ -88,12 +89,22 @@ std::u16string ora_engine::get_table_filter(const std::u16string& name) {
 }
 
 const std::set<std::u16string>& ora_engine::ora_native_types() {
-  static const std::set<std::u16string> names = {
-      u"VARCHAR",      u"VARCHAR2",     u"NVARCHAR2", u"NUMBER", u"FLOAT",     u"LONG",
-      u"DATE",         u"BINARY_FLOAT", u"BINARY_DOUBLE", u"TIMESTAMP", u"TIMESTAMP(3)",
-      u"TIMESTAMP(6)", u"RAW",          u"LONG RAW",  u"ROWID",  u"UROWID",    u"CHAR",
-      u"BYTE",         u"NCHAR",        u"CLOB",      u"NCLOB",  u"BFILE",     u"BLOB",
-      u"XMLTYPE"};
+  // The table's names of types the writer reads back, with two usual
+  // TIMESTAMP precisions and BYTE, as the list has always held them.
+  static const std::set<std::u16string> names = [] {
+    std::set<std::u16string> out;
+    auto add = [&out](std::string_view name) { out.emplace(name.begin(), name.end()); };
+    for (const auto& row : oracle_type_rows()) {
+      if (!row.writer_reads) continue;
+      add(row.name);
+      if (!row.national_name.empty()) add(row.national_name);
+    }
+    const std::string timestamp(oracle_type_of(oracle_code::timestamp)->name);
+    add(timestamp + "(3)");
+    add(timestamp + "(6)");
+    add("BYTE");
+    return out;
+  }();
   return names;
 }
 

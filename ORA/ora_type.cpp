@@ -68,7 +68,8 @@ VARTYPE ora_type::get_vartype() const {
 std::unique_ptr<t_ftd> ora_type::get_ftd() const {
   const VARTYPE vartype = get_vartype();
   // A LOB is known by its type; the dictionary pass refines the name (NCLOB).
-  const std::u16string native = type == SQLT_CLOB ? u"CLOB" : type == SQLT_BLOB ? u"BLOB" : u"";
+  const oracle_type* lob = type == SQLT_CLOB || type == SQLT_BLOB ? oracle_type_of(type) : nullptr;
+  const std::u16string native = lob ? std::u16string(lob->name.begin(), lob->name.end()) : std::u16string();
   auto ftd = std::make_unique<t_ftd>(size, name, vartype, !nullable, false, ole_variant(), native);
   ftd->is_timestamp = type == SQLT_TIMESTAMP || type == SQLT_TIMESTAMP_TZ || type == SQLT_TIMESTAMP_LTZ ||
                       type == OCI_TYPECODE_TIMESTAMP_LTZ_INTERNAL;

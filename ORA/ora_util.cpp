@@ -1,9 +1,12 @@
 #include "ORA/ora_util.h"
 
+#include <vector>
+
 #include "ORA/ora_literal.h"
 #include "TK/tk_excep.h"
 #include "TK/tk_log.h"
 #include "UDB/udb_db.h"
+#include "port/oci/oracle_types.h"
 
 namespace {
 
@@ -17,9 +20,16 @@ std::u16string decimal_text(int value) {
   return out;
 }
 
-std::u16string sized(const char16_t* name, int size, const char16_t* tail = u")") {
-  return std::u16string(name) + u"(" + decimal_text(size) + tail;
+// An Oracle type's name (or its national form's) from the table of Oracle types.
+std::u16string type_name(oracle_code code, bool national = false) {
+  const oracle_type& type = *oracle_type_of(code);
+  const std::string_view name = national ? type.national_name : type.name;
+  return std::u16string(name.begin(), name.end());
 }
+
+std::u16string sized(const std::u16string& name, int size) { return name + u"(" + decimal_text(size) + u")"; }
+
+std::u16string number_type(const char16_t* sizes) { return type_name(oracle_code::number) + sizes; }
 
 bool is_large(const t_ftd& column) {
   return column.size == 0 || column.size > largest_sized_type;
@@ -34,29 +44,31 @@ bool is_byte_vartype(VARTYPE type) {
 std::u16string get_ora_native_type(const t_ftd& column, bool bare) {
   switch (column.vartype) {
     case VT_I2: case VT_UI1:
-      return bare ? u"NUMBER" : u"NUMBER(5,0)";
+      return number_type(bare ? u"" : u"(5,0)");
     case VT_I4: case VT_UI2: case VT_INT:
-      return bare ? u"NUMBER" : u"NUMBER(11,0)";
+      return number_type(bare ? u"" : u"(11,0)");
     case VT_BOOL: case VT_I1:
-      return bare ? u"NUMBER" : u"NUMBER(3,0)";
+      return number_type(bare ? u"" : u"(3,0)");
     case VT_UI4: case VT_I8: case VT_UI8: case VT_UINT:
-      return bare ? u"NUMBER" : u"NUMBER(19,0)";
+      return number_type(bare ? u"" : u"(19,0)");
     case VT_R4: case VT_R8: case VT_CY:
-      return u"NUMBER";
+      return number_type(u"");
     case VT_DECIMAL:
-      if (bare) return u"NUMBER";
-      return u"NUMBER(" + decimal_text(column.precision) + u"," + decimal_text(column.scale) + u")";
+      if (bare) return number_type(u"");
+      return number_type(u"(") + decimal_text(column.precision) + u"," + decimal_text(column.scale) + u")";
     case VT_DATE:
-      return column.is_timestamp ? u"TIMESTAMP" : u"DATE";
-    case VT_BSTR:
+      return type_name(column.is_timestamp ? oracle_code::timestamp : oracle_code::date);
+    case VT_BSTR: {
       // The national character set is Unicode whatever the database's is,
       // so every character of the dump arrives; a column of n characters
       // or bytes in the dump holds at most n characters.
-      if (is_large(column)) return column.is_long ? u"LONG" : u"CLOB";
-      return bare ? u"NVARCHAR2" : sized(u"NVARCHAR2", column.size);
+      if (is_large(column)) return type_name(column.is_long ? oracle_code::long_ : oracle_code::clob);
+      const std::u16string name = type_name(oracle_code::varchar2, true);
+      return bare ? name : sized(name, column.size);
+    }
     case VT_BLOB:
-      if (is_large(column)) return u"BLOB";
-      return bare ? u"RAW" : sized(u"RAW", column.size);
+      if (is_large(column)) return type_name(oracle_code::blob);
+      return bare ? type_name(oracle_code::raw) : sized(type_name(oracle_code::raw), column.size);
     default:
       throw tk_mail_assertion("ora_util", 178);
   }
@@ -96,9 +108,18 @@ VARTYPE get_refined_num_type(int& precision, int& scale) {
 bool is_sized_text_type(const std::u16string& native) {
   // VARCHAR2(n [BYTE|CHAR]), VARCHAR(n ...), CHAR(n ...), NVARCHAR2(n),
   // NCHAR(n).
-  static const char16_t* const names[] = {u"VARCHAR2", u"VARCHAR", u"CHAR", u"NVARCHAR2", u"NCHAR"};
-  for (const char16_t* name : names) {
-    const std::u16string prefix = std::u16string(name) + u"(";
+  // The sized text types of the table of Oracle types, in both forms.
+  static const std::vector<std::u16string> names = [] {
+    std::vector<std::u16string> out;
+    for (const auto& row : oracle_type_rows()) {
+      if (row.word_size != oracle_word_one_size || row.encoding != oracle_value_encoding::text) continue;
+      for (std::string_view name : {row.name, row.national_name})
+        if (!name.empty()) out.emplace_back(name.begin(), name.end());
+    }
+    return out;
+  }();
+  for (const std::u16string& name : names) {
+    const std::u16string prefix = name + u"(";
     if (native.rfind(prefix, 0) != 0 || native.back() != u')') continue;
     std::size_t i = prefix.size();
     while (i < native.size() && native[i] == u' ') ++i;

@@ -151,35 +151,47 @@ bool ora_type::is_text_storage() const {
          kind != ora_kind::binary_float && kind != ora_kind::binary_double;
 }
 
+namespace {
+
+// A type the table of Oracle types spells as the engine does.
+ora_type read_kind(token_reader& in, ora_kind kind, const std::string& word) {
+  switch (kind) {
+    case ora_kind::varchar2:
+    case ora_kind::nvarchar2: return read_character(in, kind, true, 4000);
+    case ora_kind::char_:
+    case ora_kind::nchar: return read_character(in, kind, false, 2000);
+    case ora_kind::raw: return read_character(in, kind, true, 2000);
+    case ora_kind::number: return read_numeric(in, word);
+    case ora_kind::float_: return read_float(in, word);
+    case ora_kind::long_: return make(in.accept_word("RAW") ? ora_kind::long_raw : ora_kind::long_);
+    case ora_kind::timestamp: return read_timestamp(in);
+    case ora_kind::urowid: {
+      ora_type t = make(ora_kind::urowid);
+      t.length = optional_paren_int(in, 4000);
+      return t;
+    }
+    default: return make(kind);
+  }
+}
+
+}  // namespace
+
 ora_type parse_type(token_reader& in) {
   if (!in.at_name()) throw ora_error(902);
   std::string word = in.peek().kind == tok::word ? ascii_upper(in.peek().text) : in.peek().text;
   in.next();
-  if (word == "VARCHAR2" || word == "VARCHAR") return read_character(in, ora_kind::varchar2, true, 4000);
-  if (word == "NVARCHAR2") return read_character(in, ora_kind::nvarchar2, true, 4000);
-  if (word == "CHAR" || word == "CHARACTER") return read_character(in, ora_kind::char_, false, 2000);
-  if (word == "NCHAR") return read_character(in, ora_kind::nchar, false, 2000);
-  if (word == "RAW") return read_character(in, ora_kind::raw, true, 2000);
-  if (word == "NUMBER" || word == "NUMERIC" || word == "DECIMAL" || word == "DEC" ||
-      word == "INTEGER" || word == "INT" || word == "SMALLINT")
-    return read_numeric(in, word);
-  if (word == "FLOAT" || word == "REAL" || word == "DOUBLE") return read_float(in, word);
-  if (word == "BINARY_FLOAT") return make(ora_kind::binary_float);
-  if (word == "BINARY_DOUBLE") return make(ora_kind::binary_double);
-  if (word == "LONG") return make(in.accept_word("RAW") ? ora_kind::long_raw : ora_kind::long_);
-  if (word == "DATE") return make(ora_kind::date);
-  if (word == "TIMESTAMP") return read_timestamp(in);
-  if (word == "INTERVAL") return read_interval(in);
-  if (word == "CLOB") return make(ora_kind::clob);
-  if (word == "NCLOB") return make(ora_kind::nclob);
-  if (word == "BLOB") return make(ora_kind::blob);
-  if (word == "BFILE") return make(ora_kind::bfile);
-  if (word == "ROWID") return make(ora_kind::rowid);
-  if (word == "UROWID") {
-    ora_type t = make(ora_kind::urowid);
-    t.length = optional_paren_int(in, 4000);
-    return t;
+  if (const oracle_type_match type = oracle_engine_type_named(word)) {
+    const ora_kind kind = type.national ? national_kind(type.type->engine) : type.type->engine;
+    if (kind != ora_kind::other) return read_kind(in, kind, word);
   }
+  // The standard's spellings of the same types.
+  if (word == "VARCHAR") return read_character(in, ora_kind::varchar2, true, 4000);
+  if (word == "CHARACTER") return read_character(in, ora_kind::char_, false, 2000);
+  if (word == "NUMERIC" || word == "DECIMAL" || word == "DEC" || word == "INTEGER" || word == "INT" ||
+      word == "SMALLINT")
+    return read_numeric(in, word);
+  if (word == "REAL" || word == "DOUBLE") return read_float(in, word);
+  if (word == "INTERVAL") return read_interval(in);
   return read_named(in, word);
 }
 
@@ -204,29 +216,11 @@ std::string type_source(const ora_type& t) {
 }
 
 std::string dictionary_type(const ora_type& t) {
-  switch (t.kind) {
-    case ora_kind::varchar2: return "VARCHAR2";
-    case ora_kind::nvarchar2: return "NVARCHAR2";
-    case ora_kind::char_: return "CHAR";
-    case ora_kind::nchar: return "NCHAR";
-    case ora_kind::number: return "NUMBER";
-    case ora_kind::float_: return "FLOAT";
-    case ora_kind::binary_float: return "BINARY_FLOAT";
-    case ora_kind::binary_double: return "BINARY_DOUBLE";
-    case ora_kind::long_: return "LONG";
-    case ora_kind::date: return "DATE";
-    case ora_kind::timestamp: return "TIMESTAMP(" + std::to_string(t.fraction) + ")";
-    case ora_kind::raw: return "RAW";
-    case ora_kind::long_raw: return "LONG RAW";
-    case ora_kind::clob: return "CLOB";
-    case ora_kind::nclob: return "NCLOB";
-    case ora_kind::blob: return "BLOB";
-    case ora_kind::bfile: return "BFILE";
-    case ora_kind::rowid: return "ROWID";
-    case ora_kind::urowid: return "UROWID";
-    case ora_kind::other: return t.other;
-  }
-  return t.other;
+  if (t.kind == ora_kind::other) return t.other;
+  const oracle_type_match row = oracle_type_of_engine_kind(t.kind);
+  std::string name(row.national ? row.type->national_name : row.type->name);
+  if (t.kind == ora_kind::timestamp) name += "(" + std::to_string(t.fraction) + ")";
+  return name;
 }
 
 int dictionary_length(const ora_type& t) {
@@ -262,40 +256,41 @@ int dictionary_length(const ora_type& t) {
 
 int dictionary_char_length(const ora_type& t) { return t.is_character() ? t.length : 0; }
 
+namespace {
+
+// The type number a describe reports: the kind's row, or for a type kept by
+// name the row its text spells.
+oracle_code describe_code(const ora_type& t) {
+  if (t.kind == ora_kind::other) {
+    if (t.other.rfind("INTERVAL YEAR", 0) == 0) return oracle_code::ansi_interval_ym;
+    if (t.other.rfind("INTERVAL DAY", 0) == 0) return oracle_code::ansi_interval_ds;
+    if (t.other.find("LOCAL TIME ZONE") != std::string::npos) return oracle_code::ansi_timestamp_ltz;
+    if (t.other.find("TIME ZONE") != std::string::npos) return oracle_code::ansi_timestamp_tz;
+  }
+  return oracle_type_of_engine_kind(t.kind).type->code;
+}
+
+}  // namespace
+
 describe_info describe(const ora_type& t) {
   describe_info d;
   d.data_size = static_cast<unsigned short>(dictionary_length(t));
+  d.type_code = oracle_code_number(describe_code(t));
   switch (t.kind) {
-    case ora_kind::varchar2: d.type_code = 1; d.charset_form = 1; break;
-    case ora_kind::nvarchar2: d.type_code = 1; d.charset_form = 2; break;
-    case ora_kind::char_: d.type_code = 96; d.charset_form = 1; break;
-    case ora_kind::nchar: d.type_code = 96; d.charset_form = 2; break;
+    case ora_kind::varchar2:
+    case ora_kind::char_:
+    case ora_kind::long_:
+    case ora_kind::clob: d.charset_form = 1; break;
+    case ora_kind::nvarchar2:
+    case ora_kind::nchar:
+    case ora_kind::nclob: d.charset_form = 2; break;
     case ora_kind::number:
-      d.type_code = 2;
       d.precision = static_cast<short>(t.precision < 0 ? 0 : t.precision);
       d.scale = static_cast<signed char>(t.precision < 0 ? -127 : t.scale);
       break;
-    case ora_kind::float_: d.type_code = 2; d.precision = static_cast<short>(t.precision); d.scale = -127; break;
-    case ora_kind::binary_float: d.type_code = 100; break;
-    case ora_kind::binary_double: d.type_code = 101; break;
-    case ora_kind::long_: d.type_code = 8; d.charset_form = 1; break;
-    case ora_kind::date: d.type_code = 12; break;
-    case ora_kind::timestamp: d.type_code = 187; d.scale = static_cast<signed char>(t.fraction); break;
-    case ora_kind::raw: d.type_code = 23; break;
-    case ora_kind::long_raw: d.type_code = 24; break;
-    case ora_kind::clob: d.type_code = 112; d.charset_form = 1; break;
-    case ora_kind::nclob: d.type_code = 112; d.charset_form = 2; break;
-    case ora_kind::blob: d.type_code = 113; break;
-    case ora_kind::bfile: d.type_code = 114; break;
-    case ora_kind::rowid: d.type_code = 104; break;
-    case ora_kind::urowid: d.type_code = 208; break;
-    case ora_kind::other:
-      if (t.other.rfind("INTERVAL YEAR", 0) == 0) d.type_code = 189;
-      else if (t.other.rfind("INTERVAL DAY", 0) == 0) d.type_code = 190;
-      else if (t.other.find("LOCAL TIME ZONE") != std::string::npos) d.type_code = 232;
-      else if (t.other.find("TIME ZONE") != std::string::npos) d.type_code = 188;
-      else d.type_code = 108;
-      break;
+    case ora_kind::float_: d.precision = static_cast<short>(t.precision); d.scale = -127; break;
+    case ora_kind::timestamp: d.scale = static_cast<signed char>(t.fraction); break;
+    default: break;
   }
   return d;
 }

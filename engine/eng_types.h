@@ -9,15 +9,14 @@
 
 #include <string>
 
+#include "port/oci/oracle_types.h"
+
 namespace engine {
 
 class token_reader;
 
-enum class ora_kind {
-  varchar2, nvarchar2, char_, nchar, number, float_, binary_float, binary_double,
-  long_, date, timestamp, raw, long_raw, clob, nclob, blob, bfile, rowid, urowid,
-  other  // kept by name only: XMLTYPE, SDO_GEOMETRY, INTERVAL..., TIMESTAMP WITH TIME ZONE
-};
+// ora_kind is declared with the table of Oracle types (port/oci/oracle_types.h),
+// which gives each kind its dictionary name and its describe type number.
 
 struct ora_type {
   ora_kind kind = ora_kind::varchar2;

@@ -18,6 +18,8 @@
 
 #include <cstddef>
 
+#include "port/oci/oracle_types.h"
+
 extern "C" {
 
 // ---- Scalar types (Oracle's fixed-width names) ----
@@ -201,53 +203,53 @@ inline constexpr ub1 SQLCS_EXPLICIT = 3;
 inline constexpr ub1 SQLCS_FLEXIBLE = 4;
 inline constexpr ub1 SQLCS_LIT_NULL = 5;
 
-// ---- External data types (SQLT codes) ----
-inline constexpr ub2 SQLT_CHR = 1;            // VARCHAR2
-inline constexpr ub2 SQLT_NUM = 2;            // NUMBER
-inline constexpr ub2 SQLT_INT = 3;            // signed integer
-inline constexpr ub2 SQLT_FLT = 4;            // floating point
-inline constexpr ub2 SQLT_STR = 5;            // zero-terminated text
-inline constexpr ub2 SQLT_VNU = 6;
-inline constexpr ub2 SQLT_PDN = 7;
-inline constexpr ub2 SQLT_LNG = 8;            // LONG
-inline constexpr ub2 SQLT_VCS = 9;
-inline constexpr ub2 SQLT_RID = 11;           // ROWID
-inline constexpr ub2 SQLT_DAT = 12;           // DATE
-inline constexpr ub2 SQLT_VBI = 15;
-inline constexpr ub2 SQLT_BFLOAT = 21;
-inline constexpr ub2 SQLT_BDOUBLE = 22;
-inline constexpr ub2 SQLT_BIN = 23;           // RAW
-inline constexpr ub2 SQLT_LBI = 24;           // LONG RAW
-inline constexpr ub2 SQLT_UIN = 68;
-inline constexpr ub2 SQLT_LVC = 94;
-inline constexpr ub2 SQLT_LVB = 95;
-inline constexpr ub2 SQLT_AFC = 96;           // CHAR
-inline constexpr ub2 SQLT_AVC = 97;
-inline constexpr ub2 SQLT_IBFLOAT = 100;      // BINARY_FLOAT
-inline constexpr ub2 SQLT_IBDOUBLE = 101;     // BINARY_DOUBLE
-inline constexpr ub2 SQLT_RDD = 104;          // ROWID descriptor
-inline constexpr ub2 SQLT_LAB = 105;
-inline constexpr ub2 SQLT_NTY = 108;          // named type (XMLTYPE, SDO_GEOMETRY)
-inline constexpr ub2 SQLT_REF = 110;
-inline constexpr ub2 SQLT_CLOB = 112;
-inline constexpr ub2 SQLT_BLOB = 113;
-inline constexpr ub2 SQLT_BFILEE = 114;
-inline constexpr ub2 SQLT_CFILEE = 115;
-inline constexpr ub2 SQLT_RSET = 116;
-inline constexpr ub2 SQLT_DATE = 184;
-inline constexpr ub2 SQLT_TIME = 185;
-inline constexpr ub2 SQLT_TIME_TZ = 186;
-inline constexpr ub2 SQLT_TIMESTAMP = 187;
-inline constexpr ub2 SQLT_TIMESTAMP_TZ = 188;
-inline constexpr ub2 SQLT_INTERVAL_YM = 189;
-inline constexpr ub2 SQLT_INTERVAL_DS = 190;
-inline constexpr ub2 SQLT_TIMESTAMP_LTZ = 232;
+// ---- External data types (SQLT codes): numbers from the table of Oracle types ----
+inline constexpr ub2 SQLT_CHR = oracle_code_number(oracle_code::varchar2);  // VARCHAR2
+inline constexpr ub2 SQLT_NUM = oracle_code_number(oracle_code::number);  // NUMBER
+inline constexpr ub2 SQLT_INT = oracle_code_number(oracle_code::integer);  // signed integer
+inline constexpr ub2 SQLT_FLT = oracle_code_number(oracle_code::float_);  // floating point
+inline constexpr ub2 SQLT_STR = oracle_code_number(oracle_code::string);  // zero-terminated text
+inline constexpr ub2 SQLT_VNU = oracle_code_number(oracle_code::varnum);
+inline constexpr ub2 SQLT_PDN = oracle_code_number(oracle_code::packed_decimal);
+inline constexpr ub2 SQLT_LNG = oracle_code_number(oracle_code::long_);  // LONG
+inline constexpr ub2 SQLT_VCS = oracle_code_number(oracle_code::varchar);
+inline constexpr ub2 SQLT_RID = oracle_code_number(oracle_code::rowid);  // ROWID
+inline constexpr ub2 SQLT_DAT = oracle_code_number(oracle_code::date);  // DATE
+inline constexpr ub2 SQLT_VBI = oracle_code_number(oracle_code::varraw);
+inline constexpr ub2 SQLT_BFLOAT = oracle_code_number(oracle_code::native_float);
+inline constexpr ub2 SQLT_BDOUBLE = oracle_code_number(oracle_code::native_double);
+inline constexpr ub2 SQLT_BIN = oracle_code_number(oracle_code::raw);  // RAW
+inline constexpr ub2 SQLT_LBI = oracle_code_number(oracle_code::long_raw);  // LONG RAW
+inline constexpr ub2 SQLT_UIN = oracle_code_number(oracle_code::unsigned_integer);
+inline constexpr ub2 SQLT_LVC = oracle_code_number(oracle_code::long_varchar);
+inline constexpr ub2 SQLT_LVB = oracle_code_number(oracle_code::long_varraw);
+inline constexpr ub2 SQLT_AFC = oracle_code_number(oracle_code::char_);  // CHAR
+inline constexpr ub2 SQLT_AVC = oracle_code_number(oracle_code::charz);
+inline constexpr ub2 SQLT_IBFLOAT = oracle_code_number(oracle_code::binary_float);  // BINARY_FLOAT
+inline constexpr ub2 SQLT_IBDOUBLE = oracle_code_number(oracle_code::binary_double);  // BINARY_DOUBLE
+inline constexpr ub2 SQLT_RDD = oracle_code_number(oracle_code::rowid_descriptor);  // ROWID descriptor
+inline constexpr ub2 SQLT_LAB = oracle_code_number(oracle_code::label);
+inline constexpr ub2 SQLT_NTY = oracle_code_number(oracle_code::named_type);  // named type (XMLTYPE, SDO_GEOMETRY)
+inline constexpr ub2 SQLT_REF = oracle_code_number(oracle_code::ref);
+inline constexpr ub2 SQLT_CLOB = oracle_code_number(oracle_code::clob);
+inline constexpr ub2 SQLT_BLOB = oracle_code_number(oracle_code::blob);
+inline constexpr ub2 SQLT_BFILEE = oracle_code_number(oracle_code::bfile);
+inline constexpr ub2 SQLT_CFILEE = oracle_code_number(oracle_code::cfile);
+inline constexpr ub2 SQLT_RSET = oracle_code_number(oracle_code::result_set);
+inline constexpr ub2 SQLT_DATE = oracle_code_number(oracle_code::ansi_date);
+inline constexpr ub2 SQLT_TIME = oracle_code_number(oracle_code::time);
+inline constexpr ub2 SQLT_TIME_TZ = oracle_code_number(oracle_code::time_tz);
+inline constexpr ub2 SQLT_TIMESTAMP = oracle_code_number(oracle_code::ansi_timestamp);
+inline constexpr ub2 SQLT_TIMESTAMP_TZ = oracle_code_number(oracle_code::ansi_timestamp_tz);
+inline constexpr ub2 SQLT_INTERVAL_YM = oracle_code_number(oracle_code::ansi_interval_ym);
+inline constexpr ub2 SQLT_INTERVAL_DS = oracle_code_number(oracle_code::ansi_interval_ds);
+inline constexpr ub2 SQLT_TIMESTAMP_LTZ = oracle_code_number(oracle_code::ansi_timestamp_ltz);
 // Internal type codes that an implicit describe reports for these columns.
-inline constexpr ub2 OCI_TYPECODE_TIMESTAMP_INTERNAL = 180;
-inline constexpr ub2 OCI_TYPECODE_TIMESTAMP_TZ_INTERNAL = 181;
-inline constexpr ub2 OCI_TYPECODE_INTERVAL_YM_INTERNAL = 182;
-inline constexpr ub2 OCI_TYPECODE_INTERVAL_DS_INTERNAL = 183;
-inline constexpr ub2 OCI_TYPECODE_TIMESTAMP_LTZ_INTERNAL = 231;
+inline constexpr ub2 OCI_TYPECODE_TIMESTAMP_INTERNAL = oracle_code_number(oracle_code::timestamp);
+inline constexpr ub2 OCI_TYPECODE_TIMESTAMP_TZ_INTERNAL = oracle_code_number(oracle_code::timestamp_tz);
+inline constexpr ub2 OCI_TYPECODE_INTERVAL_YM_INTERNAL = oracle_code_number(oracle_code::interval_ym);
+inline constexpr ub2 OCI_TYPECODE_INTERVAL_DS_INTERNAL = oracle_code_number(oracle_code::interval_ds);
+inline constexpr ub2 OCI_TYPECODE_TIMESTAMP_LTZ_INTERNAL = oracle_code_number(oracle_code::timestamp_ltz);
 
 // ---- Sizes ----
 inline constexpr ub4 OCI_ERROR_MAXMSG_SIZE = 1024;

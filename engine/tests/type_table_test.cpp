@@ -1,0 +1,53 @@
+// The engine reads, names and describes each type of the table of Oracle
+// types it keeps as the table says.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/eng_lexer.h"
+#include "engine/eng_types.h"
+
+namespace engine {
+namespace {
+
+ora_type parsed(const std::string& text) {
+  token_reader in(tokenize(text));
+  return parse_type(in);
+}
+
+TEST(type_table, each_engine_type_reads_back_as_its_row) {
+  for (const auto& row : oracle_type_rows()) {
+    if (!row.engine_describes || row.engine == ora_kind::other) continue;
+    for (bool national : {false, true}) {
+      const std::string_view name = national ? row.national_name : row.name;
+      if (name.empty()) continue;
+      SCOPED_TRACE(std::string(name));
+      const ora_kind kind = national ? national_kind(row.engine) : row.engine;
+      const bool sized = kind == ora_kind::varchar2 || kind == ora_kind::nvarchar2 || kind == ora_kind::raw;
+      const ora_type t = parsed(std::string(name) + (sized ? "(10)" : ""));
+      EXPECT_EQ(t.kind, kind);
+      EXPECT_EQ(describe(t).type_code, oracle_code_number(row.code));
+      const std::string dictionary = dictionary_type(t);
+      EXPECT_EQ(dictionary.substr(0, name.size()), name);
+      EXPECT_EQ(parsed(type_source(t)).kind, kind) << "the catalog's text reads back";
+    }
+  }
+}
+
+TEST(type_table, types_kept_by_name_describe_as_their_row) {
+  struct { const char* declared; oracle_code code; } cases[] = {
+      {"INTERVAL YEAR TO MONTH", oracle_code::ansi_interval_ym},
+      {"INTERVAL DAY(3) TO SECOND(2)", oracle_code::ansi_interval_ds},
+      {"TIMESTAMP(3) WITH LOCAL TIME ZONE", oracle_code::ansi_timestamp_ltz},
+      {"TIMESTAMP WITH TIME ZONE", oracle_code::ansi_timestamp_tz},
+      {"SYS.XMLTYPE", oracle_code::named_type},
+  };
+  for (const auto& c : cases) {
+    const ora_type t = parsed(c.declared);
+    EXPECT_EQ(t.kind, ora_kind::other) << c.declared;
+    EXPECT_EQ(describe(t).type_code, oracle_code_number(c.code)) << c.declared;
+  }
+}
+
+}  // namespace
+}  // namespace engine
