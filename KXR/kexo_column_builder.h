@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "KXR/kexo_oratype.h"
+#include "KXR/values/kexo_oratype.h"
 
 // What a dump's description says of one column, in either format.
 struct kexo_column_spec {

@@ -3,13 +3,13 @@
 
 #include <algorithm>
 
-#include "KXR/kexo_charset_names.h"
+#include "KXR/values/kexo_charset_names.h"
 #include "KXR/kexo_file.h"
-#include "KXR/kexo_header.h"
+#include "KXR/classic/kexo_header.h"
 #include "KXR/kexo_msg.h"
-#include "KXR/kexo_oracle_sets.h"
+#include "KXR/values/kexo_oracle_sets.h"
 #include "KXR/kexo_reader_th.h"
-#include "KXR/kexo_scan.h"
+#include "KXR/classic/kexo_scan.h"
 #include "KXR/kexo_stream.h"
 #include "TK/tk_errh.h"
 #include "TK/tk_front.h"

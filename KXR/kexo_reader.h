@@ -25,7 +25,7 @@
 #include <string>
 #include <string_view>
 
-#include "KXR/kexo_charset.h"
+#include "KXR/values/kexo_charset.h"
 #include "KXR/kexo_dump_version.h"
 #include "KXR/kexo_progress_sink.h"
 #include "KXR/kexo_table_info.h"

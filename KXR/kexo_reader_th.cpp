@@ -7,9 +7,9 @@
 #include <algorithm>
 
 #include "KXR/kexo_msg.h"
-#include "KXR/kexo_pump_reader_th.h"
+#include "KXR/datapump/kexo_pump_reader_th.h"
 #include "KXR/kexo_row_errors.h"
-#include "KXR/kexo_values.h"
+#include "KXR/values/kexo_values.h"
 #include "TK/tk_errh.h"
 #include "TK/tk_log.h"
 #include "port/sys/codepage.h"

@@ -49,11 +49,11 @@
 #include <vector>
 
 #include "KXR/kexo_byte_view.h"
-#include "KXR/kexo_charset.h"
+#include "KXR/values/kexo_charset.h"
 #include "KXR/kexo_dump_version.h"
-#include "KXR/kexo_oratype.h"
+#include "KXR/values/kexo_oratype.h"
 #include "KXR/kexo_stream.h"
-#include "KXR/kexo_values.h"
+#include "KXR/values/kexo_values.h"
 #include "TK/ole_var.h"
 #include "UDB/udb_db.h"
 

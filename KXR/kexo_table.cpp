@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "KXR/kexo_charset.h"
-#include "KXR/kexo_charset_names.h"
+#include "KXR/values/kexo_charset.h"
+#include "KXR/values/kexo_charset_names.h"
 #include "KXR/kexo_file.h"
 #include "KXR/kexo_msg.h"
 #include "KXR/kexo_progress_sink.h"

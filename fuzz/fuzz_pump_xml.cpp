@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "KXR/kexo_parser.h"
+#include "KXR/datapump/kexo_parser.h"
 #include "KXR/kexo_table_info.h"
-#include "KXR/kexo_xml_platform.h"
+#include "KXR/datapump/kexo_xml_platform.h"
 #include "TK/tk_excep.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "KXR/kexo_charset.h"
-#include "KXR/kexo_charset_names.h"
-#include "KXR/kexo_oracle_sets.h"
+#include "KXR/values/kexo_charset.h"
+#include "KXR/values/kexo_charset_names.h"
+#include "KXR/values/kexo_oracle_sets.h"
 #include "testsupport/oracle_charset_cases.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "KXR/kexo_charset.h"
-#include "KXR/kexo_charset_table.h"
+#include "KXR/values/kexo_charset.h"
+#include "KXR/values/kexo_charset_table.h"
 #include "TK/tk_excep.h"
 
 namespace {

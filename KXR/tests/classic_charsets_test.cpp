@@ -4,7 +4,7 @@
 // cannot use and of DDL text that is not valid in its set.
 #include <gtest/gtest.h>
 
-#include "KXR/kexo_charset.h"
+#include "KXR/values/kexo_charset.h"
 #include "KXR/kexo_table.h"
 #include "classic_fixture.h"
 

@@ -2,7 +2,7 @@
 // the "\n/" ending of every statement.
 #include <gtest/gtest.h>
 
-#include "KXR/kexo_sql.h"
+#include "KXR/classic/kexo_sql.h"
 #include "KXR/kexo_stream.h"
 #include "classic_fixture.h"
 

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "KXR/kexo_msg.h"
-#include "KXR/kexo_oratype.h"
+#include "KXR/values/kexo_oratype.h"
 #include "KXR/kexo_row_errors.h"
 #include "KXR/kexo_table.h"
 #include "TK/tk_errh.h"

@@ -9,7 +9,7 @@
 #include <limits>
 
 #include "KXR/kexo_msg.h"
-#include "KXR/kexo_oratype.h"
+#include "KXR/values/kexo_oratype.h"
 #include "KXR/kexo_table.h"
 #include "TK/tk_errh.h"
 #include "port/ole/oracle_number.h"

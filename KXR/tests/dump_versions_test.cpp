@@ -8,7 +8,7 @@
 #include "KXR/kexo_dump_version.h"
 #include "KXR/kexo_file.h"
 #include "KXR/kexo_msg.h"
-#include "KXR/kexo_pump_reader_th.h"
+#include "KXR/datapump/kexo_pump_reader_th.h"
 #include "KXR/kexo_reader.h"
 #include "KXR/kexo_reader_th.h"
 #include "classic_fixture.h"

@@ -5,8 +5,8 @@
 
 #include "KXR/kexo_file.h"
 #include "KXR/kexo_msg.h"
-#include "KXR/kexo_pump_block.h"
-#include "KXR/kexo_pump_scan.h"
+#include "KXR/datapump/kexo_pump_block.h"
+#include "KXR/datapump/kexo_pump_scan.h"
 #include "KXR/kexo_reader.h"
 #include "KXR/kexo_reader_th.h"
 #include "KXR/kexo_source.h"

@@ -7,11 +7,11 @@
 #include <iterator>
 
 #include "KXR/kexo_file.h"
-#include "KXR/kexo_oratype.h"
-#include "KXR/kexo_parser.h"
+#include "KXR/values/kexo_oratype.h"
+#include "KXR/datapump/kexo_parser.h"
 #include "KXR/kexo_reader.h"
 #include "KXR/kexo_row_errors.h"
-#include "KXR/kexo_xml_platform.h"
+#include "KXR/datapump/kexo_xml_platform.h"
 #include "classic_fixture.h"
 #include "pump_fixture.h"
 #include "testsupport/test_env.h"

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "KXR/kexo_oratype.h"
+#include "KXR/values/kexo_oratype.h"
 #include "KXR/kexo_reader.h"
 #include "KXR/kexo_source.h"
 #include "classic_fixture.h"

@@ -8,8 +8,8 @@
 #include <fstream>
 
 #include "KXR/kexo_msg.h"
-#include "KXR/kexo_oratype.h"
-#include "KXR/kexo_pump_reader_th.h"
+#include "KXR/values/kexo_oratype.h"
+#include "KXR/datapump/kexo_pump_reader_th.h"
 #include "KXR/kexo_source.h"
 #include "KXR/kexo_stream.h"
 #include "classic_fixture.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "KXR/kexo_oratype.h"
+#include "KXR/values/kexo_oratype.h"
 #include "KXR/kexo_reader_th.h"
 #include "KXR/kexo_source.h"
 #include "KXR/kexo_stream.h"

@@ -7,7 +7,7 @@
 #include <charconv>
 #include <fstream>
 
-#include "KXR/kexo_oratype.h"
+#include "KXR/values/kexo_oratype.h"
 #include "KXR/tests/classic_fixture.h"
 #include "port/sys/codepage.h"
 

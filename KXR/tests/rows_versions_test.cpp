@@ -2,7 +2,7 @@
 // descriptions behind INSERT statements and the LONG RAW forms.
 #include <gtest/gtest.h>
 
-#include "KXR/kexo_pump_reader_th.h"
+#include "KXR/datapump/kexo_pump_reader_th.h"
 #include "KXR/tests/rows_fixture.h"
 #include "TK/tk_excep.h"
 

@@ -3,10 +3,10 @@
 
 #include <vector>
 
-#include "KXR/kexo_datetime.h"
-#include "KXR/kexo_ieee.h"
-#include "KXR/kexo_oratype.h"
-#include "KXR/kexo_values.h"
+#include "KXR/values/kexo_datetime.h"
+#include "KXR/values/kexo_ieee.h"
+#include "KXR/values/kexo_oratype.h"
+#include "KXR/values/kexo_values.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "KXR/kexo_number.h"
-#include "KXR/kexo_values.h"
+#include "KXR/values/kexo_number.h"
+#include "KXR/values/kexo_values.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "KXR/kexo_oratype.h"
+#include "KXR/values/kexo_oratype.h"
 #include "TK/tk_excep.h"
 
 TEST(values_oratype, native_type_numbers_map_to_oratypes) {

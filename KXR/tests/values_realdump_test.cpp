@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "KXR/kexo_datetime.h"
-#include "KXR/kexo_number.h"
+#include "KXR/values/kexo_datetime.h"
+#include "KXR/values/kexo_number.h"
 
 namespace {
 

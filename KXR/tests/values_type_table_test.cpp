@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "KXR/kexo_oratype.h"
-#include "KXR/kexo_values.h"
+#include "KXR/values/kexo_oratype.h"
+#include "KXR/values/kexo_values.h"
 #include "TK/tk_excep.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "KXR/kexo_datetime.h"
-#include "KXR/kexo_number.h"
+#include "KXR/values/kexo_datetime.h"
+#include "KXR/values/kexo_number.h"
 #include "TK/tk_excep.h"
 #include "engine/eng_datetime.h"
 #include "engine/eng_error.h"

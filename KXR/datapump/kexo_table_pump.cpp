@@ -1,0 +1,125 @@
+// kexo_table: the Data Pump set-up (the table's XML description, its keys
+// and its data segments) and the move to a later data segment.
+//
+// The rows of a segment end, at the latest, where the next segment's
+// description begins (whichever table it belongs to) or at the end of the
+// dump, so a damaged row can never run into the next description.
+#include <fmt/format.h>
+
+#include "KXR/values/kexo_charset.h"
+#include "KXR/kexo_file.h"
+#include "KXR/kexo_msg.h"
+#include "KXR/values/kexo_oratype.h"
+#include "KXR/datapump/kexo_parser.h"
+#include "KXR/datapump/kexo_pump_block.h"
+#include "KXR/kexo_reader_th.h"
+#include "KXR/kexo_stream.h"
+#include "KXR/kexo_table.h"
+#include "KXR/datapump/kexo_xml_platform.h"
+#include "TK/tk_errh.h"
+#include "TK/tk_log.h"
+#include "port/sys/codepage.h"
+
+namespace {
+
+// Where the rows that start at `data_start` must end.
+std::int64_t rows_end(kexo_file& file, kexo_stream& stream, std::int64_t data_start) {
+  std::int64_t end = stream.end();
+  for (const auto& [key, info] : *file.tables())
+    for (std::int64_t p : info.data_positions)
+      if (p > data_start && p < end) end = p;
+  return end;
+}
+
+// A table whose description cannot be used: the user hears of it (level 0)
+// and the other tables go on.
+class table_unreadable : public tk_exception {
+ public:
+  table_unreadable(const std::u16string& table, const std::string& why)
+      : tk_exception(fmt::format("Table '{}' cannot be read: {}", port::utf16_to_utf8(table), why), tk_level::recoverable) {}
+};
+
+// A Data Pump file header names no national character set; its national
+// columns give it by their id. Their values are decoded in it.
+void take_national_set(const udb_schema& schema, const std::u16string& table, kexo_charset& charset) {
+  for (const auto& field : schema) {
+    const auto& column = static_cast<const t_orcale_ftd&>(*field);
+    const bool national = column.oratype == ORA_NCHAR || column.oratype == ORA_NVARCHAR2;
+    if (!national || column.charset_id == 0 || column.charset_id == charset.national_id()) continue;
+    tk_trace(3, "National character set of the dump: {}", column.charset_id);
+    try {
+      charset.set_national(column.charset_id);
+    } catch (const tk_exception& e) {
+      throw table_unreadable(table, fmt::format("its national character set (id {}) cannot be decoded here: {}",
+                                                column.charset_id, e.message));
+    }
+  }
+}
+
+}  // namespace
+
+bool kexo_table::_init1(std::int64_t return_pos, const table_info& info) {
+  tk_trace(2, "kexo_table::_init1({})", static_cast<int>(info.data_positions.size()));
+  m_datapump = true;
+  try {
+    const bool has_rows = !info.data_positions.empty() && info.data_positions.size() == info.data_starts.size();
+    m_segments.clear();
+    if (has_rows) {
+      m_start_pos = info.data_positions.front();
+      m_end_pos = rows_end(*m_database, *m_stream, info.data_starts.front());
+      for (std::size_t i = 0; i < info.data_positions.size(); ++i)
+        m_segments.push_back({info.data_positions[i], info.data_starts[i], m_decoder->m_skip_blob_flag != 0, {}});
+      tk_trace(3, "XML start pos (stage 2, {}): {}, end pos : {}", name, m_start_pos, m_end_pos);
+    } else {
+      m_start_pos = info.start;
+      m_end_pos = info.end;
+      tk_trace(3, "Table '{}' has no records", name);
+    }
+
+    if (!info.problem.empty()) throw table_unreadable(name, info.problem);
+    std::vector<std::uint8_t> block;
+    kexo_block_status status = kexo_read_block(info.start, info.end, *m_stream, block);
+    if (status != kexo_block_status::ok)
+      throw table_unreadable(name, fmt::format("its description at byte offset {} is damaged or cut", info.start));
+    kexo_xml_platform_init();
+    kexo_parser parser(m_store_native_type);
+    std::string text = kexo_description_utf8(block, m_charset);
+    // Rows read against part of their columns would be misread: a table
+    // whose description cannot be read to its end is not read.
+    if (!parser.parse(text.c_str(), text.size() + 1, this))
+      throw table_unreadable(name, fmt::format("its description at byte offset {} cannot be read: {}", info.start,
+                                               parser.failure() ? parser.failure()->message : "damaged XML"));
+    if (schema.empty()) throw table_unreadable(name, "it has no column the reader can decode");
+    take_national_set(schema, name, m_charset);
+    if (auto* handler = error_handler::instance_or_null())
+      for (const tk_exception& loss : parser.losses()) handler->handle(loss, false);
+    m_database->add_relationships(parser.foreign_keys());
+    if (auto* keys = m_database->get_constraint_indexes()) {
+      auto found = keys->find({parser.get_owner(), parser.table_name()});
+      if (found != keys->end())
+        for (const auto& index : found->second) indexes.push_back(index);
+    }
+
+    m_lst_records.clear();
+    m_first_row.reset();
+    if (has_rows && info.data_starts.front() != 0) {
+      m_first_row = info.data_starts.front();
+      m_lst_records.push_back(*m_first_row);
+    }
+    reset();
+    tk_trace(1, "bHasNoRecords={}", has_rows ? 0 : 1);
+    return true;
+  } catch (const table_unreadable&) {
+    m_stream->seek(return_pos);
+    throw;
+  } catch (const tk_exception& e) {
+    m_stream->seek(return_pos);
+    tk_trace(3, "The exception occured during a tableinitialization.\n{}", e.message);
+    return false;
+  }
+}
+
+void kexo_table::enter_pump_segment(const kexo_data_segment& segment) {
+  if (!m_stream->seek(segment.end)) throw tk_exception("Data Pump segment out of the dump", tk_level::ends_operation);
+  m_end_pos = rows_end(*m_database, *m_stream, segment.end);
+}

@@ -1,0 +1,34 @@
+#include "KXR/values/kexo_ieee.h"
+
+#include <fmt/format.h>
+
+#include <bit>
+
+#include "TK/tk_excep.h"
+
+namespace {
+
+template <class Bits>
+Bits unflip(Bits stored) {
+  constexpr Bits sign = Bits{1} << (sizeof(Bits) * 8 - 1);
+  return (stored & sign) ? stored & ~sign : ~stored;
+}
+
+void check_size(const kexo_byte_view& bytes, std::size_t wanted, const char* type) {
+  if (bytes.size() != wanted)
+    throw tk_exception(fmt::format("Can't read record. A {} value at byte offset {} has {} bytes, not {}",
+                                   type, bytes.origin(), bytes.size(), wanted), tk_level::recoverable);
+}
+
+}  // namespace
+
+ole_variant kexo_binary_float_value(kexo_byte_view bytes) {
+  check_size(bytes, 4, "BINARY_FLOAT");
+  float f = std::bit_cast<float>(unflip(bytes.u32be(0)));
+  return ole_variant(f);
+}
+
+ole_variant kexo_binary_double_value(kexo_byte_view bytes) {
+  check_size(bytes, 8, "BINARY_DOUBLE");
+  return ole_variant(std::bit_cast<double>(unflip(bytes.u64be(0))));
+}
