@@ -114,6 +114,73 @@ constexpr oracle_reader_type oracle_national_reader(oracle_reader_type reader) {
   return reader == ORA_VARCHAR2 ? ORA_NVARCHAR2 : reader == ORA_CHAR ? ORA_NCHAR : reader;
 }
 
+// How a reader type's values are typed in the generic model.
+enum class oracle_value_rule : std::uint8_t {
+  fixed,          // the value type the reader type gives
+  by_precision,   // NUMBER: the narrowest integer of its precision, DECIMAL with a scale, else a double
+  text_or_bytes,  // XMLTYPE: text where the column's character set is known, else its bytes
+};
+
+// What a reader type is, whatever type number it was read from.
+struct oracle_reader_facts {
+  oracle_reader_type reader;
+  oracle_value_rule rule;
+  VARTYPE vartype;  // the value type (`fixed`); VT_NULL: the reader keeps no value of it
+  bool timestamp;   // a date-time value that keeps fractions of a second
+};
+
+namespace oracle_types_detail {
+
+using r = oracle_value_rule;
+
+// One entry per reader type, in the order of their numbers.
+// clang-format off
+inline constexpr oracle_reader_facts reader_facts[] = {
+  // reader            rule               value type  timestamp
+  {ORA_UNMAPPED,       r::fixed,          VT_NULL,    false},
+  {ORA_NUMBER,         r::by_precision,   VT_EMPTY,   false},
+  {ORA_CHAR,           r::fixed,          VT_BSTR,    false},
+  {ORA_NCHAR,          r::fixed,          VT_BSTR,    false},
+  {ORA_VARCHAR2,       r::fixed,          VT_BSTR,    false},
+  {ORA_NVARCHAR2,      r::fixed,          VT_BSTR,    false},
+  {ORA_BLOB,           r::fixed,          VT_BLOB,    false},
+  {ORA_BFILE,          r::fixed,          VT_BLOB,    false},
+  {ORA_CLOB,           r::fixed,          VT_BSTR,    false},
+  {ORA_RAW,            r::fixed,          VT_BLOB,    false},
+  {ORA_LONG_RAW,       r::fixed,          VT_BLOB,    false},
+  {ORA_DATE,           r::fixed,          VT_DATE,    false},
+  {ORA_FLOAT,          r::fixed,          VT_R8,      false},
+  {ORA_LONG,           r::fixed,          VT_BSTR,    false},
+  {ORA_ROWID,          r::fixed,          VT_BSTR,    false},
+  {ORA_TIMESTAMP,      r::fixed,          VT_DATE,    true},
+  {ORA_KEY,            r::fixed,          VT_BSTR,    false},
+  {ORA_XMLTYPE,        r::text_or_bytes,  VT_EMPTY,   false},
+  {ORA_OBJECT,         r::fixed,          VT_BLOB,    false},
+  {ORA_NESTED_TABLE,   r::fixed,          VT_BLOB,    false},
+  {ORA_VARRAY,         r::fixed,          VT_BLOB,    false},
+  {ORA_UNKNOWN_WORD,   r::fixed,          VT_NULL,    false},
+  // An interval is kept as its text.
+  {ORA_INTERVAL_YM,    r::fixed,          VT_BSTR,    false},
+  {ORA_INTERVAL_DS,    r::fixed,          VT_BSTR,    false},
+};
+// clang-format on
+
+inline constexpr bool reader_facts_in_order = [] {
+  for (std::size_t i = 0; i < std::size(reader_facts); ++i)
+    if (reader_facts[i].reader != static_cast<int>(i)) return false;
+  return true;
+}();
+static_assert(reader_facts_in_order, "reader_facts is indexed by reader type");
+
+}  // namespace oracle_types_detail
+
+// The facts of a reader type; those of ORA_UNMAPPED for a number that is
+// no reader type.
+constexpr const oracle_reader_facts& oracle_reader_facts_of(int reader) {
+  const auto& facts = oracle_types_detail::reader_facts;
+  return reader > 0 && reader < static_cast<int>(std::size(facts)) ? facts[reader] : facts[ORA_UNMAPPED];
+}
+
 // How the reader decodes a value's bytes.
 enum class oracle_value_encoding {
   skip,           // the bytes are passed over; empty value
