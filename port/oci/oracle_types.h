@@ -127,6 +127,7 @@ struct oracle_reader_facts {
   oracle_value_rule rule;
   VARTYPE vartype;  // the value type (`fixed`); VT_NULL: the reader keeps no value of it
   bool timestamp;   // a date-time value that keeps fractions of a second
+  bool long_;       // LONG or LONG RAW: no size of its own
 };
 
 namespace oracle_types_detail {
@@ -136,32 +137,32 @@ using r = oracle_value_rule;
 // One entry per reader type, in the order of their numbers.
 // clang-format off
 inline constexpr oracle_reader_facts reader_facts[] = {
-  // reader            rule               value type  timestamp
-  {ORA_UNMAPPED,       r::fixed,          VT_NULL,    false},
-  {ORA_NUMBER,         r::by_precision,   VT_EMPTY,   false},
-  {ORA_CHAR,           r::fixed,          VT_BSTR,    false},
-  {ORA_NCHAR,          r::fixed,          VT_BSTR,    false},
-  {ORA_VARCHAR2,       r::fixed,          VT_BSTR,    false},
-  {ORA_NVARCHAR2,      r::fixed,          VT_BSTR,    false},
-  {ORA_BLOB,           r::fixed,          VT_BLOB,    false},
-  {ORA_BFILE,          r::fixed,          VT_BLOB,    false},
-  {ORA_CLOB,           r::fixed,          VT_BSTR,    false},
-  {ORA_RAW,            r::fixed,          VT_BLOB,    false},
-  {ORA_LONG_RAW,       r::fixed,          VT_BLOB,    false},
-  {ORA_DATE,           r::fixed,          VT_DATE,    false},
-  {ORA_FLOAT,          r::fixed,          VT_R8,      false},
-  {ORA_LONG,           r::fixed,          VT_BSTR,    false},
-  {ORA_ROWID,          r::fixed,          VT_BSTR,    false},
-  {ORA_TIMESTAMP,      r::fixed,          VT_DATE,    true},
-  {ORA_KEY,            r::fixed,          VT_BSTR,    false},
-  {ORA_XMLTYPE,        r::text_or_bytes,  VT_EMPTY,   false},
-  {ORA_OBJECT,         r::fixed,          VT_BLOB,    false},
-  {ORA_NESTED_TABLE,   r::fixed,          VT_BLOB,    false},
-  {ORA_VARRAY,         r::fixed,          VT_BLOB,    false},
-  {ORA_UNKNOWN_WORD,   r::fixed,          VT_NULL,    false},
+  // reader            rule               value type  timestamp  long
+  {ORA_UNMAPPED,       r::fixed,          VT_NULL,    false,     false},
+  {ORA_NUMBER,         r::by_precision,   VT_EMPTY,   false,     false},
+  {ORA_CHAR,           r::fixed,          VT_BSTR,    false,     false},
+  {ORA_NCHAR,          r::fixed,          VT_BSTR,    false,     false},
+  {ORA_VARCHAR2,       r::fixed,          VT_BSTR,    false,     false},
+  {ORA_NVARCHAR2,      r::fixed,          VT_BSTR,    false,     false},
+  {ORA_BLOB,           r::fixed,          VT_BLOB,    false,     false},
+  {ORA_BFILE,          r::fixed,          VT_BLOB,    false,     false},
+  {ORA_CLOB,           r::fixed,          VT_BSTR,    false,     false},
+  {ORA_RAW,            r::fixed,          VT_BLOB,    false,     false},
+  {ORA_LONG_RAW,       r::fixed,          VT_BLOB,    false,     true},
+  {ORA_DATE,           r::fixed,          VT_DATE,    false,     false},
+  {ORA_FLOAT,          r::fixed,          VT_R8,      false,     false},
+  {ORA_LONG,           r::fixed,          VT_BSTR,    false,     true},
+  {ORA_ROWID,          r::fixed,          VT_BSTR,    false,     false},
+  {ORA_TIMESTAMP,      r::fixed,          VT_DATE,    true,      false},
+  {ORA_KEY,            r::fixed,          VT_BSTR,    false,     false},
+  {ORA_XMLTYPE,        r::text_or_bytes,  VT_EMPTY,   false,     false},
+  {ORA_OBJECT,         r::fixed,          VT_BLOB,    false,     false},
+  {ORA_NESTED_TABLE,   r::fixed,          VT_BLOB,    false,     false},
+  {ORA_VARRAY,         r::fixed,          VT_BLOB,    false,     false},
+  {ORA_UNKNOWN_WORD,   r::fixed,          VT_NULL,    false,     false},
   // An interval is kept as its text.
-  {ORA_INTERVAL_YM,    r::fixed,          VT_BSTR,    false},
-  {ORA_INTERVAL_DS,    r::fixed,          VT_BSTR,    false},
+  {ORA_INTERVAL_YM,    r::fixed,          VT_BSTR,    false,     false},
+  {ORA_INTERVAL_DS,    r::fixed,          VT_BSTR,    false,     false},
 };
 // clang-format on
 
