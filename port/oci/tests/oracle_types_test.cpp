@@ -104,12 +104,16 @@ TEST(oracle_types, reader_facts_agree_with_the_rows) {
       EXPECT_NE(facts.vartype, VT_NULL);
     }
     EXPECT_EQ(facts.timestamp, row.encoding == e::timestamp || row.encoding == e::timestamp_tz);
+    if (row.encoding == e::raw_bytes || row.encoding == e::blob) {
+      EXPECT_EQ(facts.bytes, row.encoding) << "a row read as bytes is read so as a byte value";
+    }
   }
   for (int reader : {-1, 0, static_cast<int>(ORA_INTERVAL_DS) + 1, 1000}) {
     const oracle_reader_facts& facts = oracle_reader_facts_of(reader);
     EXPECT_EQ(facts.reader, ORA_UNMAPPED) << reader;
     EXPECT_EQ(facts.vartype, VT_NULL) << reader;
     EXPECT_FALSE(facts.timestamp) << reader;
+    EXPECT_EQ(facts.bytes, e::skip) << reader;
   }
   EXPECT_EQ(oracle_reader_facts_of(ORA_UNKNOWN_WORD).vartype, VT_NULL);
 }
