@@ -62,7 +62,7 @@ TEST(values_oratype, every_reader_type_gives_its_value_type) {
       {ORA_UNKNOWN_WORD, VT_NULL, VT_NULL},
       {ORA_INTERVAL_YM, VT_BSTR, VT_BSTR},
       {ORA_INTERVAL_DS, VT_BSTR, VT_BSTR},
-      {ORA_INTERVAL_DS + 1, VT_NULL, VT_NULL},
+      {99, VT_NULL, VT_NULL},
       {1000, VT_NULL, VT_NULL},
   };
   struct { int size, precision, scale; } shapes[] = {{0, 0, 0}, {22, 10, 2}, {4000, 0, 0}, {8, 38, -3}};

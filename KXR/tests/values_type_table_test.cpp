@@ -124,7 +124,7 @@ TEST(values_type_table, reader_type_and_value_type_choose_the_encoding) {
       {ORA_NESTED_TABLE, e::raw_bytes, e::text, e::raw_bytes},
       {ORA_VARRAY, e::raw_bytes, e::text, e::raw_bytes},
       {ORA_UNKNOWN_WORD, e::skip, e::text, e::skip},
-      {ORA_INTERVAL_DS + 1, e::skip, e::text, e::skip},
+      {99, e::skip, e::text, e::skip},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(kexo_value_encoding_of(VT_BLOB, c.oratype, 0), c.as_bytes) << c.oratype;

@@ -81,7 +81,8 @@ enum class oracle_code : std::uint16_t {
 
 constexpr std::uint16_t oracle_code_number(oracle_code code) { return static_cast<std::uint16_t>(code); }
 
-// The dump reader's column types: what decides how a column is read.
+// The dump reader's column types: what decides how a column is read. Each
+// has its entry in reader_facts below, in this order.
 enum oracle_reader_type : int {
   ORA_UNMAPPED = 0,  // a type number the reader cannot decode
   ORA_NUMBER = 1,

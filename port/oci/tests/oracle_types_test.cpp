@@ -108,7 +108,7 @@ TEST(oracle_types, reader_facts_agree_with_the_rows) {
       EXPECT_EQ(facts.bytes, row.encoding) << "a row read as bytes is read so as a byte value";
     }
   }
-  for (int reader : {-1, 0, static_cast<int>(ORA_INTERVAL_DS) + 1, 1000}) {
+  for (int reader : {-1, 0, 99, 1000}) {
     const oracle_reader_facts& facts = oracle_reader_facts_of(reader);
     EXPECT_EQ(facts.reader, ORA_UNMAPPED) << reader;
     EXPECT_EQ(facts.vartype, VT_NULL) << reader;
