@@ -9,7 +9,7 @@ std::unique_ptr<t_orcale_ftd> kexo_build_column(const kexo_column_spec& spec) {
     tk_trace(3, "Scale({}) > precision({}), kept", spec.scale, spec.precision);
   column->precision = spec.precision;
   column->scale = spec.scale;
-  column->is_timestamp = spec.vartype == VT_DATE && spec.oratype == ORA_TIMESTAMP;
+  column->is_timestamp = spec.vartype == VT_DATE && oracle_reader_facts_of(spec.oratype).timestamp;
   column->charset_id = spec.charset_id;
   column->type_code = spec.type_code;
   if (!spec.native_type.empty()) {

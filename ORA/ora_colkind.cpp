@@ -35,11 +35,25 @@ std::string_view leading_words(oracle_code code, std::size_t words) {
 
 }  // namespace
 
+oracle_type_match ora_type_named(const std::u16string& data_type) {
+  const std::string name = ascii_name(data_type);
+  return name.empty() ? oracle_type_match{} : oracle_type_named(name);
+}
+
+bool is_national_sized_text(const std::u16string& data_type) {
+  const oracle_type_match match = ora_type_named(data_type);
+  return match && match.national && match.type->word_size == oracle_word_one_size;
+}
+
+bool is_long_type(const std::u16string& data_type) {
+  const oracle_type_match match = ora_type_named(data_type);
+  return match && !match.national && oracle_reader_facts_of(match.type->reader).long_;
+}
+
 ora_column_kind ora_kind_of(const std::u16string& type) {
   using k = ora_column_kind;
   // A type named exactly (CLOB, NUMBER, NVARCHAR2 ...).
-  const std::string name = ascii_name(type);
-  if (const oracle_type_match match = oracle_type_named(name); match && !name.empty()) {
+  if (const oracle_type_match match = ora_type_named(type)) {
     const ora_column_kind kind = match.type->writer;
     if (kind != k::plain) return kind;
     if (match.national) return k::national;

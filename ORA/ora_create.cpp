@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <set>
 
+#include "ORA/ora_colkind.h"
 #include "ORA/ora_db.h"
 #include "ORA/ora_excep.h"
 #include "ORA/ora_report.h"
@@ -36,7 +37,8 @@ bool ends_with(const std::u16string& text, const char16_t* tail) {
 // units. A length in characters (CHAR semantics, or not known) may hold
 // characters beyond the Basic Multilingual Plane, two UTF-16 units each.
 bool length_is_units(const std::u16string& native) {
-  if (native.rfind(u"NVARCHAR2(", 0) == 0 || native.rfind(u"NCHAR(", 0) == 0) return true;
+  const auto sizes = native.find(u'(');
+  if (sizes != std::u16string::npos && is_national_sized_text(native.substr(0, sizes))) return true;
   return !native.empty() && !ends_with(native, u"CHAR)");
 }
 

@@ -71,8 +71,12 @@ ora_column_kind kind_of_column(const t_ftd& column) {
 }
 
 bool is_long_column(const t_ftd& column) {
-  if (column.native_type.empty()) return column.vartype == VT_BSTR && get_ora_native_type(column, false) == u"LONG";
-  return column.native_type == u"LONG";
+  static const std::u16string long_name = [] {
+    const std::string_view name = oracle_type_of(oracle_code::long_)->name;
+    return std::u16string(name.begin(), name.end());
+  }();
+  if (column.native_type.empty()) return column.vartype == VT_BSTR && get_ora_native_type(column, false) == long_name;
+  return column.native_type == long_name;
 }
 
 // An expression default the target computes as Oracle does (the embedded

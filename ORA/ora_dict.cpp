@@ -110,8 +110,23 @@ const std::set<std::u16string>& ora_engine::ora_native_types() {
 
 bool ora_engine::is_readable_type(const std::u16string& data_type) {
   if (ora_native_types().count(data_type)) return true;
-  if (data_type.rfind(u"TIMESTAMP(", 0) == 0 || data_type.rfind(u"INTERVAL ", 0) == 0) return true;
-  if (data_type == u"SDO_GEOMETRY") {
+  // The dictionary names a TIMESTAMP with its precision, TIMESTAMP(6), and
+  // an interval with its fields', INTERVAL DAY(2) TO SECOND(6).
+  static const std::u16string timestamp = [] {
+    const std::string_view name = oracle_type_of(oracle_code::timestamp)->name;
+    return std::u16string(name.begin(), name.end()) + u"(";
+  }();
+  static const std::u16string interval = [] {
+    std::string_view name = oracle_type_of(oracle_code::interval_ym)->name;
+    name = name.substr(0, name.find(' ') + 1);  // "INTERVAL "
+    return std::u16string(name.begin(), name.end());
+  }();
+  if (data_type.rfind(timestamp, 0) == 0 || data_type.rfind(interval, 0) == 0) return true;
+  static const std::u16string geometry = [] {
+    const std::string_view name = oracle_type_of(oracle_code::object)->name;
+    return std::u16string(name.begin(), name.end());
+  }();
+  if (data_type == geometry) {
     const auto library = port::current_oci_library();
     return library && library->embedded;
   }

@@ -4,6 +4,7 @@
 
 #include <ctime>
 
+#include "ORA/ora_colkind.h"
 #include "ORA/ora_db.h"
 #include "ORA/ora_engi.h"
 #include "ORA/ora_report.h"
@@ -144,7 +145,7 @@ void ora_table::read_dictionary() {
     // The dictionary's type decides how values are written (LOB, XMLTYPE,
     // zoned timestamp, interval, binary floating), never the size.
     column.native_type = type;
-    if (type == u"NVARCHAR2" || type == u"NCHAR") {
+    if (is_national_sized_text(type)) {
       if (static_cast<std::size_t>(position) >= columns().size())
         throw tk_mail_assertion("ora_tab", 597);
       ora_type& result_column = *columns()[position];
@@ -152,7 +153,7 @@ void ora_table::read_dictionary() {
       tk_trace(1, "Tuning field size for NCHAR/NVARCHAR (eye={})", size);
       column.size = size / 2;
       result_column.size = size / 2;
-    } else if (type == u"LONG" || type == u"LONG RAW") {
+    } else if (is_long_type(type)) {
       column.size = 0;
     }
   }

@@ -71,8 +71,8 @@ std::unique_ptr<t_ftd> ora_type::get_ftd() const {
   const oracle_type* lob = type == SQLT_CLOB || type == SQLT_BLOB ? oracle_type_of(type) : nullptr;
   const std::u16string native = lob ? std::u16string(lob->name.begin(), lob->name.end()) : std::u16string();
   auto ftd = std::make_unique<t_ftd>(size, name, vartype, !nullable, false, ole_variant(), native);
-  ftd->is_timestamp = type == SQLT_TIMESTAMP || type == SQLT_TIMESTAMP_TZ || type == SQLT_TIMESTAMP_LTZ ||
-                      type == OCI_TYPECODE_TIMESTAMP_LTZ_INTERNAL;
+  const oracle_type* row = oracle_type_of(type);
+  ftd->is_timestamp = vartype == VT_DATE && row && oracle_reader_facts_of(row->reader).timestamp;
   return ftd;
 }
 

@@ -196,22 +196,21 @@ ora_type parse_type(token_reader& in) {
 }
 
 std::string type_source(const ora_type& t) {
-  auto with_length = [&](const char* name) {
-    return std::string(name) + "(" + std::to_string(t.length) + (t.char_semantics ? " CHAR)" : ")");
-  };
+  // The dictionary's name (a TIMESTAMP's with its fraction) and the sizes
+  // the dictionary keeps apart.
+  const std::string name = dictionary_type(t);
   switch (t.kind) {
-    case ora_kind::varchar2: return with_length("VARCHAR2");
-    case ora_kind::nvarchar2: return with_length("NVARCHAR2");
-    case ora_kind::char_: return with_length("CHAR");
-    case ora_kind::nchar: return with_length("NCHAR");
-    case ora_kind::raw: return with_length("RAW");
+    case ora_kind::varchar2:
+    case ora_kind::nvarchar2:
+    case ora_kind::char_:
+    case ora_kind::nchar:
+    case ora_kind::raw: return name + "(" + std::to_string(t.length) + (t.char_semantics ? " CHAR)" : ")");
     case ora_kind::number:
-      if (t.precision < 0) return "NUMBER";
-      return "NUMBER(" + std::to_string(t.precision) + "," + std::to_string(t.scale) + ")";
-    case ora_kind::float_: return "FLOAT(" + std::to_string(t.precision) + ")";
-    case ora_kind::timestamp: return "TIMESTAMP(" + std::to_string(t.fraction) + ")";
-    case ora_kind::urowid: return "UROWID(" + std::to_string(t.length) + ")";
-    default: return dictionary_type(t);
+      if (t.precision < 0) return name;
+      return name + "(" + std::to_string(t.precision) + "," + std::to_string(t.scale) + ")";
+    case ora_kind::float_: return name + "(" + std::to_string(t.precision) + ")";
+    case ora_kind::urowid: return name + "(" + std::to_string(t.length) + ")";
+    default: return name;
   }
 }
 

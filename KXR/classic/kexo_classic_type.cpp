@@ -110,7 +110,7 @@ bool kexo_classic_type(std::string_view type_text, std::string_view next_word,
   std::string upper(type_text);
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   auto named = [](oracle_code code) { return std::string(oracle_type_of(code)->name); };
-  if (name == first_word(oracle_code::long_raw) && upper_equals(type_name(next_word), "RAW")) {
+  if (name == first_word(oracle_code::long_raw) && upper_equals(type_name(next_word), named(oracle_code::raw))) {
     name = named(oracle_code::long_raw);
   } else if (name == first_word(oracle_code::timestamp)) {
     name = contains_word(upper, "LOCAL")       ? named(oracle_code::timestamp_ltz)

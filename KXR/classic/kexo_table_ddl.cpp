@@ -105,6 +105,12 @@ bool starts_with_nocase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && strncasecmp(text.data(), prefix.data(), prefix.size()) == 0;
 }
 
+// The first word of a type's name (INTERVAL of INTERVAL YEAR TO MONTH).
+std::string_view first_word(oracle_code code) {
+  const std::string_view name = oracle_type_of(code)->name;
+  return name.substr(0, name.find(' '));
+}
+
 // Words that continue a TIMESTAMP or INTERVAL type: WITH [LOCAL] TIME ZONE,
 // DAY(p) TO SECOND(s), YEAR(p) TO MONTH.
 bool continues_datetime_type(std::string_view word) {
@@ -124,7 +130,8 @@ bool continues_datetime_type(std::string_view word) {
 std::string full_type_text(const std::vector<std::string>& words, std::size_t* used) {
   std::string text = words[1];
   *used = 1;
-  const bool datetime = starts_with_nocase(text, "TIMESTAMP") || starts_with_nocase(text, "INTERVAL");
+  const bool datetime = starts_with_nocase(text, first_word(oracle_code::timestamp)) ||
+                        starts_with_nocase(text, first_word(oracle_code::interval_ym));
   for (std::size_t i = 2; i < words.size(); ++i) {
     std::size_t next = i;
     while (next < words.size() && words[next].empty()) ++next;  // runs of blanks

@@ -32,6 +32,62 @@ TEST(values_oratype, oratypes_map_to_value_types) {
         << c.oratype << " p" << c.precision << " s" << c.scale;
 }
 
+// Every reader type, in and out of range, gives the value type it always
+// has: NUMBER by its precision and scale (the size standing in for a
+// missing precision), XMLTYPE as text only where a character set is known,
+// and nothing for a type the reader cannot decode.
+TEST(values_oratype, every_reader_type_gives_its_value_type) {
+  struct { int oratype; VARTYPE without_charset, with_charset; } types[] = {
+      {-1, VT_NULL, VT_NULL},
+      {ORA_UNMAPPED, VT_NULL, VT_NULL},
+      {ORA_CHAR, VT_BSTR, VT_BSTR},
+      {ORA_NCHAR, VT_BSTR, VT_BSTR},
+      {ORA_VARCHAR2, VT_BSTR, VT_BSTR},
+      {ORA_NVARCHAR2, VT_BSTR, VT_BSTR},
+      {ORA_BLOB, VT_BLOB, VT_BLOB},
+      {ORA_BFILE, VT_BLOB, VT_BLOB},
+      {ORA_CLOB, VT_BSTR, VT_BSTR},
+      {ORA_RAW, VT_BLOB, VT_BLOB},
+      {ORA_LONG_RAW, VT_BLOB, VT_BLOB},
+      {ORA_DATE, VT_DATE, VT_DATE},
+      {ORA_FLOAT, VT_R8, VT_R8},
+      {ORA_LONG, VT_BSTR, VT_BSTR},
+      {ORA_ROWID, VT_BSTR, VT_BSTR},
+      {ORA_TIMESTAMP, VT_DATE, VT_DATE},
+      {ORA_KEY, VT_BSTR, VT_BSTR},
+      {ORA_XMLTYPE, VT_BLOB, VT_BSTR},
+      {ORA_OBJECT, VT_BLOB, VT_BLOB},
+      {ORA_NESTED_TABLE, VT_BLOB, VT_BLOB},
+      {ORA_VARRAY, VT_BLOB, VT_BLOB},
+      {ORA_UNKNOWN_WORD, VT_NULL, VT_NULL},
+      {ORA_INTERVAL_YM, VT_BSTR, VT_BSTR},
+      {ORA_INTERVAL_DS, VT_BSTR, VT_BSTR},
+      {99, VT_NULL, VT_NULL},
+      {1000, VT_NULL, VT_NULL},
+  };
+  struct { int size, precision, scale; } shapes[] = {{0, 0, 0}, {22, 10, 2}, {4000, 0, 0}, {8, 38, -3}};
+  for (const auto& t : types)
+    for (const auto& s : shapes)
+      for (std::uint16_t charset : {std::uint16_t{0}, std::uint16_t{871}, std::uint16_t{2000}})
+        EXPECT_EQ(t_orcale_ftd::ora2oletype(t.oratype, s.size, s.precision, s.scale, charset),
+                  charset != 0 ? t.with_charset : t.without_charset)
+            << t.oratype << " size " << s.size << " p" << s.precision << " s" << s.scale << " cs" << charset;
+
+  // NUMBER: the narrowest integer that holds its precision, DECIMAL with a
+  // scale, a double past 20 digits or for a precision that is no count.
+  struct { int size, precision, scale; VARTYPE vt; } numbers[] = {
+      {0, 0, 0, VT_I1},   {2, 0, 0, VT_I1},    {3, 0, 0, VT_I2},    {5, 0, 0, VT_I4},
+      {22, 0, 0, VT_R8},  {20, 0, 0, VT_I8},   {22, 1, 0, VT_I1},   {22, 2, 0, VT_I1},
+      {22, 3, 0, VT_I2},  {22, 4, 0, VT_I2},   {22, 5, 0, VT_I4},   {22, 9, 0, VT_I4},
+      {22, 10, 0, VT_I8}, {22, 20, 0, VT_I8},  {22, 21, 0, VT_R8},  {22, 38, 0, VT_R8},
+      {22, -1, 0, VT_R8}, {22, 0, 2, VT_DECIMAL}, {22, 10, -2, VT_DECIMAL}, {0, 0, -1, VT_DECIMAL},
+  };
+  for (const auto& n : numbers)
+    for (std::uint16_t charset : {std::uint16_t{0}, std::uint16_t{871}})
+      EXPECT_EQ(t_orcale_ftd::ora2oletype(ORA_NUMBER, n.size, n.precision, n.scale, charset), n.vt)
+          << "size " << n.size << " p" << n.precision << " s" << n.scale;
+}
+
 TEST(values_oratype, type_numbers_give_type_texts) {
   EXPECT_EQ(native2text(2, 22, 0, 10, 2), u"NUMBER(10, 2)");
   EXPECT_EQ(native2text(2, 22, 0, 126, 0), u"FLOAT");

@@ -93,3 +93,47 @@ TEST(values_type_table, type_texts_follow_the_row_pattern) {
     }
   }
 }
+
+// Without a telling type number the value type and the reader type choose
+// the encoding: bytes by the reader type (LONG's as Data Pump's character
+// data), text by the character set's form, dates by their kind; whatever
+// else is passed over.
+TEST(values_type_table, reader_type_and_value_type_choose_the_encoding) {
+  using e = kexo_value_encoding;
+  struct { int oratype; e as_bytes, as_text, as_date; } cases[] = {
+      {-1, e::skip, e::text, e::skip},
+      {ORA_UNMAPPED, e::skip, e::text, e::skip},
+      {ORA_NUMBER, e::skip, e::text, e::skip},
+      {ORA_CHAR, e::skip, e::text, e::skip},
+      {ORA_NCHAR, e::skip, e::national_text, e::skip},
+      {ORA_VARCHAR2, e::skip, e::text, e::skip},
+      {ORA_NVARCHAR2, e::skip, e::national_text, e::skip},
+      {ORA_BLOB, e::blob, e::text, e::blob},
+      {ORA_BFILE, e::raw_bytes, e::text, e::raw_bytes},
+      {ORA_CLOB, e::skip, e::text, e::skip},
+      {ORA_RAW, e::raw_bytes, e::text, e::raw_bytes},
+      {ORA_LONG_RAW, e::raw_bytes, e::text, e::raw_bytes},
+      {ORA_DATE, e::skip, e::text, e::date},
+      {ORA_FLOAT, e::skip, e::text, e::skip},
+      {ORA_LONG, e::long_text, e::text, e::long_text},
+      {ORA_ROWID, e::skip, e::text, e::skip},
+      {ORA_TIMESTAMP, e::skip, e::text, e::timestamp},
+      {ORA_KEY, e::skip, e::text, e::skip},
+      {ORA_XMLTYPE, e::skip, e::text, e::skip},
+      {ORA_OBJECT, e::skip, e::text, e::skip},
+      {ORA_NESTED_TABLE, e::raw_bytes, e::text, e::raw_bytes},
+      {ORA_VARRAY, e::raw_bytes, e::text, e::raw_bytes},
+      {ORA_UNKNOWN_WORD, e::skip, e::text, e::skip},
+      {99, e::skip, e::text, e::skip},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(kexo_value_encoding_of(VT_BLOB, c.oratype, 0), c.as_bytes) << c.oratype;
+    EXPECT_EQ(kexo_value_encoding_of(VT_BSTR, c.oratype, 0), c.as_text) << c.oratype;
+    EXPECT_EQ(kexo_value_encoding_of(VT_DATE, c.oratype, 0), c.as_date) << c.oratype;
+    EXPECT_EQ(kexo_value_encoding_of(VT_NULL, c.oratype, 0), e::skip) << c.oratype;
+  }
+  for (VARTYPE vt : {VT_BLOB, VT_BSTR, VT_DATE, VT_R8}) {
+    EXPECT_EQ(kexo_value_encoding_of(vt, ORA_INTERVAL_YM, 0), e::interval_ym);
+    EXPECT_EQ(kexo_value_encoding_of(vt, ORA_INTERVAL_DS, 0), e::interval_ds);
+  }
+}

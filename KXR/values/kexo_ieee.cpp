@@ -5,6 +5,7 @@
 #include <bit>
 
 #include "TK/tk_excep.h"
+#include "port/oci/oracle_types.h"
 
 namespace {
 
@@ -14,7 +15,8 @@ Bits unflip(Bits stored) {
   return (stored & sign) ? stored & ~sign : ~stored;
 }
 
-void check_size(const kexo_byte_view& bytes, std::size_t wanted, const char* type) {
+void check_size(const kexo_byte_view& bytes, std::size_t wanted, oracle_code code) {
+  const std::string_view type = oracle_type_of(code)->name;
   if (bytes.size() != wanted)
     throw tk_exception(fmt::format("Can't read record. A {} value at byte offset {} has {} bytes, not {}",
                                    type, bytes.origin(), bytes.size(), wanted), tk_level::recoverable);
@@ -23,12 +25,12 @@ void check_size(const kexo_byte_view& bytes, std::size_t wanted, const char* typ
 }  // namespace
 
 ole_variant kexo_binary_float_value(kexo_byte_view bytes) {
-  check_size(bytes, 4, "BINARY_FLOAT");
+  check_size(bytes, 4, oracle_code::binary_float);
   float f = std::bit_cast<float>(unflip(bytes.u32be(0)));
   return ole_variant(f);
 }
 
 ole_variant kexo_binary_double_value(kexo_byte_view bytes) {
-  check_size(bytes, 8, "BINARY_DOUBLE");
+  check_size(bytes, 8, oracle_code::binary_double);
   return ole_variant(std::bit_cast<double>(unflip(bytes.u64be(0))));
 }

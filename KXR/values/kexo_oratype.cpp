@@ -7,7 +7,6 @@
 #include <cctype>
 #include <charconv>
 #include <cstdint>
-#include <initializer_list>
 
 #include "KXR/values/kexo_charset.h"
 #include "KXR/kexo_msg.h"
@@ -15,10 +14,6 @@
 #include "TK/tk_log.h"
 
 namespace {
-
-bool in(int v, std::initializer_list<int> set) {
-  return std::find(set.begin(), set.end(), v) != set.end();
-}
 
 std::u16string widen(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 
@@ -47,20 +42,19 @@ int t_orcale_ftd::native2oratype_of_form(int type_num, bool national) {
 VARTYPE t_orcale_ftd::ora2oletype(int oratype, int size, int precision, int scale,
                                   std::uint16_t charset_id) {
   tk_trace(1, "t_orcale_ftd::ora2oletype(type={},s={},p={})", oratype, scale, precision);
-  if (precision == 0 && scale == 0) precision = size;
-  if (oratype == ORA_INTERVAL_YM || oratype == ORA_INTERVAL_DS) return VT_BSTR;  // the interval's text
-  if (oratype < ORA_NUMBER || oratype > ORA_VARRAY) return VT_NULL;
-  if (oratype == ORA_NUMBER) {
-    if (scale != 0) return VT_DECIMAL;
-    auto p = static_cast<unsigned>(precision);
-    return p < 3 ? VT_I1 : p < 5 ? VT_I2 : p < 10 ? VT_I4 : p <= 20 ? VT_I8 : VT_R8;
+  const oracle_reader_facts& facts = oracle_reader_facts_of(oratype);
+  switch (facts.rule) {
+    case oracle_value_rule::fixed:
+      return facts.vartype;
+    case oracle_value_rule::text_or_bytes:
+      return charset_id != 0 ? VT_BSTR : VT_BLOB;
+    case oracle_value_rule::by_precision:
+      break;
   }
-  if (oratype == ORA_FLOAT) return VT_R8;
-  if (in(oratype, {ORA_BLOB, ORA_BFILE, ORA_RAW, ORA_LONG_RAW, ORA_OBJECT, ORA_NESTED_TABLE, ORA_VARRAY}))
-    return VT_BLOB;
-  if (in(oratype, {ORA_DATE, ORA_TIMESTAMP})) return VT_DATE;
-  if (oratype == ORA_XMLTYPE) return charset_id != 0 ? VT_BSTR : VT_BLOB;
-  return VT_BSTR;
+  if (precision == 0 && scale == 0) precision = size;
+  if (scale != 0) return VT_DECIMAL;
+  const auto p = static_cast<unsigned>(precision);  // a negative precision is no count: a double
+  return p < 3 ? VT_I1 : p < 5 ? VT_I2 : p < 10 ? VT_I4 : p <= 20 ? VT_I8 : VT_R8;
 }
 
 std::u16string native2text(int type_num, int length, std::uint16_t charset_id, int precision,

@@ -27,22 +27,7 @@ using kexo_value_encoding = oracle_value_encoding;
 // telling more than the reader type (IEEE numbers, timestamps, intervals),
 // decides first, by its row in the table of Oracle types. Inline: the
 // Data Pump rows ask it for every value.
-inline kexo_value_encoding kexo_binary_encoding_of(int oratype) {
-  switch (oratype) {
-    case ORA_BFILE:
-    case ORA_RAW:
-    case ORA_LONG_RAW:
-    case ORA_NESTED_TABLE:
-    case ORA_VARRAY:
-      return kexo_value_encoding::raw_bytes;
-    case ORA_BLOB:
-      return kexo_value_encoding::blob;
-    case ORA_LONG:
-      return kexo_value_encoding::long_text;
-    default:
-      return kexo_value_encoding::skip;
-  }
-}
+inline kexo_value_encoding kexo_binary_encoding_of(int oratype) { return oracle_reader_facts_of(oratype).bytes; }
 
 inline kexo_value_encoding kexo_value_encoding_of(VARTYPE vt, int oratype, std::uint16_t type_code) {
   if (const oracle_type* type = oracle_type_of(type_code); type && type->code_tells) return type->encoding;

@@ -72,3 +72,25 @@ TEST(colkind, sized_text_types_are_the_tables_sized_text_rows) {
   for (std::size_t i = 0; i < std::size(cases); ++i)
     EXPECT_EQ(is_sized_text_type(cases[i].native), cases[i].sized) << "case " << i;
 }
+
+// The dictionary names that change how a column is sized: the national
+// sized texts (lengths in characters) and the LONG types (no size). Only the
+// exact name counts, never a longer one or a near spelling.
+TEST(colkind, national_and_long_types_by_exact_name) {
+  struct { const char16_t* type; bool national, long_; } cases[] = {
+      {u"NVARCHAR2", true, false}, {u"NCHAR", true, false},     {u"LONG", false, true},
+      {u"LONG RAW", false, true},  {u"NCLOB", false, false},    {u"VARCHAR2", false, false},
+      {u"CHAR", false, false},     {u"NVARCHAR2(5)", false, false}, {u"LONGS", false, false},
+      {u"long", false, false},     {u"RAW", false, false},      {u"", false, false},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(is_national_sized_text(cases[i].type), cases[i].national) << "case " << i;
+    EXPECT_EQ(is_long_type(cases[i].type), cases[i].long_) << "case " << i;
+  }
+  struct { const char16_t* type; bool readable; } dictionary[] = {
+      {u"TIMESTAMP(0)", true},  {u"INTERVAL DAY(2) TO SECOND(6)", true}, {u"TIMESTAMP", true},
+      {u"TIMESTAMP (6)", false}, {u"INTERVAL", false}, {u"INTERVALS", false}, {u"SDO_GEOMETRY(1)", false},
+  };
+  for (std::size_t i = 0; i < std::size(dictionary); ++i)
+    EXPECT_EQ(ora_engine::is_readable_type(dictionary[i].type), dictionary[i].readable) << "dictionary case " << i;
+}

@@ -81,7 +81,8 @@ enum class oracle_code : std::uint16_t {
 
 constexpr std::uint16_t oracle_code_number(oracle_code code) { return static_cast<std::uint16_t>(code); }
 
-// The dump reader's column types: what decides how a column is read.
+// The dump reader's column types: what decides how a column is read. Each
+// has its entry in reader_facts below, in this order.
 enum oracle_reader_type : int {
   ORA_UNMAPPED = 0,  // a type number the reader cannot decode
   ORA_NUMBER = 1,
@@ -132,6 +133,78 @@ enum class oracle_value_encoding {
   blob,           // BLOB: skipped in the row, or chunked bytes
   long_text,      // LONG read as character data (Data Pump)
 };
+
+// How a reader type's values are typed in the generic model.
+enum class oracle_value_rule : std::uint8_t {
+  fixed,          // the value type the reader type gives
+  by_precision,   // NUMBER: the narrowest integer of its precision, DECIMAL with a scale, else a double
+  text_or_bytes,  // XMLTYPE: text where the column's character set is known, else its bytes
+};
+
+// What a reader type is, whatever type number it was read from.
+struct oracle_reader_facts {
+  oracle_reader_type reader;
+  oracle_value_rule rule;
+  VARTYPE vartype;  // the value type (`fixed`); VT_NULL: the reader keeps no value of it
+  bool timestamp;   // a date-time value that keeps fractions of a second
+  bool long_;       // LONG or LONG RAW: no size of its own
+  // How a value of it held as bytes (or as a date of no date type) is
+  // decoded; skip: it is not.
+  oracle_value_encoding bytes;
+};
+
+namespace oracle_types_detail {
+
+using r = oracle_value_rule;
+using e = oracle_value_encoding;
+
+// One entry per reader type, in the order of their numbers.
+// clang-format off
+inline constexpr oracle_reader_facts reader_facts[] = {
+  // reader            rule               value type  timestamp  long   bytes
+  {ORA_UNMAPPED,       r::fixed,          VT_NULL,    false,     false, e::skip},
+  {ORA_NUMBER,         r::by_precision,   VT_EMPTY,   false,     false, e::skip},
+  {ORA_CHAR,           r::fixed,          VT_BSTR,    false,     false, e::skip},
+  {ORA_NCHAR,          r::fixed,          VT_BSTR,    false,     false, e::skip},
+  {ORA_VARCHAR2,       r::fixed,          VT_BSTR,    false,     false, e::skip},
+  {ORA_NVARCHAR2,      r::fixed,          VT_BSTR,    false,     false, e::skip},
+  {ORA_BLOB,           r::fixed,          VT_BLOB,    false,     false, e::blob},
+  {ORA_BFILE,          r::fixed,          VT_BLOB,    false,     false, e::raw_bytes},
+  {ORA_CLOB,           r::fixed,          VT_BSTR,    false,     false, e::skip},
+  {ORA_RAW,            r::fixed,          VT_BLOB,    false,     false, e::raw_bytes},
+  {ORA_LONG_RAW,       r::fixed,          VT_BLOB,    false,     true,  e::raw_bytes},
+  {ORA_DATE,           r::fixed,          VT_DATE,    false,     false, e::skip},
+  {ORA_FLOAT,          r::fixed,          VT_R8,      false,     false, e::skip},
+  {ORA_LONG,           r::fixed,          VT_BSTR,    false,     true,  e::long_text},
+  {ORA_ROWID,          r::fixed,          VT_BSTR,    false,     false, e::skip},
+  {ORA_TIMESTAMP,      r::fixed,          VT_DATE,    true,      false, e::skip},
+  {ORA_KEY,            r::fixed,          VT_BSTR,    false,     false, e::skip},
+  {ORA_XMLTYPE,        r::text_or_bytes,  VT_EMPTY,   false,     false, e::skip},
+  {ORA_OBJECT,         r::fixed,          VT_BLOB,    false,     false, e::skip},
+  {ORA_NESTED_TABLE,   r::fixed,          VT_BLOB,    false,     false, e::raw_bytes},
+  {ORA_VARRAY,         r::fixed,          VT_BLOB,    false,     false, e::raw_bytes},
+  {ORA_UNKNOWN_WORD,   r::fixed,          VT_NULL,    false,     false, e::skip},
+  // An interval is kept as its text.
+  {ORA_INTERVAL_YM,    r::fixed,          VT_BSTR,    false,     false, e::skip},
+  {ORA_INTERVAL_DS,    r::fixed,          VT_BSTR,    false,     false, e::skip},
+};
+// clang-format on
+
+inline constexpr bool reader_facts_in_order = [] {
+  for (std::size_t i = 0; i < std::size(reader_facts); ++i)
+    if (reader_facts[i].reader != static_cast<int>(i)) return false;
+  return true;
+}();
+static_assert(reader_facts_in_order, "reader_facts is indexed by reader type");
+
+}  // namespace oracle_types_detail
+
+// The facts of a reader type; those of ORA_UNMAPPED for a number that is
+// no reader type.
+constexpr const oracle_reader_facts& oracle_reader_facts_of(int reader) {
+  const auto& facts = oracle_types_detail::reader_facts;
+  return reader > 0 && reader < static_cast<int>(std::size(facts)) ? facts[reader] : facts[ORA_UNMAPPED];
+}
 
 // The kind of a target column as far as the Oracle writer's values go.
 enum class ora_column_kind {

@@ -90,6 +90,34 @@ TEST(oracle_types, reader_columns_agree) {
   }
 }
 
+// Every reader type a row reads with keeps a value, and keeps fractions of
+// a second exactly where the row's encoding has them; a number that is no
+// reader type has the facts of none.
+TEST(oracle_types, reader_facts_agree_with_the_rows) {
+  using e = oracle_value_encoding;
+  for (const auto& row : oracle_type_rows()) {
+    SCOPED_TRACE(row_text(row));
+    if (row.reader == ORA_UNMAPPED) continue;
+    const oracle_reader_facts& facts = oracle_reader_facts_of(row.reader);
+    EXPECT_EQ(facts.reader, row.reader);
+    if (facts.rule == oracle_value_rule::fixed) {
+      EXPECT_NE(facts.vartype, VT_NULL);
+    }
+    EXPECT_EQ(facts.timestamp, row.encoding == e::timestamp || row.encoding == e::timestamp_tz);
+    if (row.encoding == e::raw_bytes || row.encoding == e::blob) {
+      EXPECT_EQ(facts.bytes, row.encoding) << "a row read as bytes is read so as a byte value";
+    }
+  }
+  for (int reader : {-1, 0, 99, 1000}) {
+    const oracle_reader_facts& facts = oracle_reader_facts_of(reader);
+    EXPECT_EQ(facts.reader, ORA_UNMAPPED) << reader;
+    EXPECT_EQ(facts.vartype, VT_NULL) << reader;
+    EXPECT_FALSE(facts.timestamp) << reader;
+    EXPECT_EQ(facts.bytes, e::skip) << reader;
+  }
+  EXPECT_EQ(oracle_reader_facts_of(ORA_UNKNOWN_WORD).vartype, VT_NULL);
+}
+
 // A national form is a kind of its own to the engine.
 TEST(oracle_types, national_forms_match_the_reader) {
   for (const auto& row : oracle_type_rows()) {
