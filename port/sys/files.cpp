@@ -80,11 +80,26 @@ bool same_file(const std::string& a, const std::string& b) {
   const bool a_exists = ::stat(a.c_str(), &sa) == 0, b_exists = ::stat(b.c_str(), &sb) == 0;
   if (a_exists && b_exists) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
   if (a_exists != b_exists) return false;  // one exists, the other does not: two files
-  std::error_code ec_a, ec_b;
-  const auto ra = std::filesystem::weakly_canonical(std::filesystem::absolute(a, ec_a), ec_a);
-  const auto rb = std::filesystem::weakly_canonical(std::filesystem::absolute(b, ec_b), ec_b);
-  if (ec_a || ec_b) return absolute_path(a) == absolute_path(b);
-  return ra == rb;
+  return resolved_path(a) == resolved_path(b);
+}
+
+std::string resolved_path(const std::string& path) {
+  namespace fs = std::filesystem;
+  if (path.empty()) return path;
+  std::error_code ec;
+  fs::path p = fs::absolute(path, ec);
+  if (ec) return absolute_path(path);
+  // As many links as the kernel follows in one path before it gives ELOOP.
+  for (int links = 0; links < 40; ++links) {
+    const fs::path resolved = fs::weakly_canonical(p, ec);
+    if (ec) return p.lexically_normal().string();
+    // weakly_canonical stops at a link to a missing file: follow it here.
+    if (!fs::is_symlink(fs::symlink_status(resolved, ec))) return resolved.lexically_normal().string();
+    const fs::path target = fs::read_symlink(resolved, ec);
+    if (ec) return resolved.lexically_normal().string();
+    p = target.is_absolute() ? target : resolved.parent_path() / target;
+  }
+  return p.lexically_normal().string();
 }
 
 std::string program_path() {

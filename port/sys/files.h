@@ -34,9 +34,16 @@ int open_input_file(const std::string& path, input_status& status, int& error_nu
 input_status check_input_file(const std::string& path);
 
 // True when `a` and `b` name one file: the same device and inode when both
-// exist, otherwise the same resolved path (the folder's symbolic links
-// resolved, the file need not exist). Empty paths name nothing.
+// exist, otherwise the same resolved_path. Empty paths name nothing.
 bool same_file(const std::string& a, const std::string& b);
+
+// The one spelling of a file the run reads or writes, as every check and the
+// embedded engine see it: absolute, with "." and ".." gone, repeated slashes
+// one ("//x" is "/x"), and every symbolic link resolved, a last one that
+// points to a file not yet created included (that file is what an open with
+// O_CREAT makes, and where SQLite puts the journal files). The file need not
+// exist. An empty path stays empty; a loop of links is left where it loops.
+std::string resolved_path(const std::string& path);
 
 // The running program's full path (/proc/self/exe); empty when unknown.
 std::string program_path();

@@ -96,6 +96,38 @@ TEST(files, same_file_by_inode_or_by_resolved_path) {
   EXPECT_FALSE(port::same_file("", ""));
 }
 
+// Regression: "//home/me/v.db" was read as host "home" and a relative path
+// by the checks while SQLite opened /home/me/v.db; a link to a database not
+// yet created was checked under the link's name while SQLite put its
+// journals beside the file the link names.
+TEST(files, resolved_path_is_the_one_spelling_of_a_file) {
+  const std::string dir = test_env::make_temp_dir("resolved");
+  ASSERT_EQ(::mkdir((dir + "/real").c_str(), 0700), 0);
+  std::ofstream(dir + "/real/t.db") << "x";
+  ASSERT_EQ(::symlink((dir + "/real").c_str(), (dir + "/via").c_str()), 0);
+  ASSERT_EQ(::symlink("real/t.db", (dir + "/link.db").c_str()), 0);
+  ASSERT_EQ(::symlink("real/new.db", (dir + "/dangling.db").c_str()), 0);
+  ASSERT_EQ(::symlink("dangling.db", (dir + "/chain.db").c_str()), 0);
+  ASSERT_EQ(::symlink("loop.db", (dir + "/loop.db").c_str()), 0);
+  char cwd[4096];
+  ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+  const struct {
+    std::string path, resolved;
+  } cases[] = {
+      {"/" + dir + "/real/t.db", dir + "/real/t.db"},
+      {"/" + dir + "//real///new.db", dir + "/real/new.db"},
+      {dir + "/via/../real/./t.db", dir + "/real/t.db"},
+      {dir + "/via/new.db", dir + "/real/new.db"},
+      {dir + "/link.db", dir + "/real/t.db"},
+      {dir + "/dangling.db", dir + "/real/new.db"},
+      {dir + "/chain.db", dir + "/real/new.db"},
+      {dir + "/loop.db", dir + "/loop.db"},
+      {"x.db", std::string(cwd) + "/x.db"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(port::resolved_path(c.path), c.resolved) << c.path;
+}
+
 TEST(files, program_path_and_absolute_paths) {
   EXPECT_EQ(port::program_path().substr(port::program_path().rfind('/') + 1), "port_sys_tests");
   EXPECT_EQ(port::absolute_path("/a/b/../c/./d.log"), "/a/c/d.log");
