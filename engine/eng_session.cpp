@@ -2,8 +2,11 @@
 
 #include "engine/eng_cursor.h"
 #include "engine/eng_error.h"
+#include "engine/eng_file_owner.h"
 #include "engine/eng_insert.h"
 #include "engine/eng_text.h"
+#include "port/sys/database_location.h"
+#include "port/sys/files.h"
 
 #include <cerrno>
 #include <cstring>
@@ -15,35 +18,39 @@ namespace engine {
 
 namespace {
 
-bool is_local_host(std::string_view host) {
-  return host.empty() || iequals_ascii(host, "localhost") || host == "127.0.0.1" ||
-         host == "::1" || host == "[::1]";
-}
-
-// Splits "host[:port]" (an IPv6 host in brackets, or ::1 alone).
-std::string_view host_of(std::string_view address) {
-  if (!address.empty() && address.front() == '[') return address.substr(0, address.find(']') + 1);
-  if (address.rfind("::1", 0) == 0) return "::1";
-  return address.substr(0, address.find(':'));
-}
-
-void create_private_file(const std::string& path) {
+// Messages name the file as the identifier wrote it (`name`); `path` is
+// the resolved path that is opened.
+void create_private_file(const std::string& path, const std::string& name) {
   int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
   if (fd < 0 && errno != EEXIST)
-    throw ora_error(1157, path + " cannot be created: " + std::strerror(errno));
+    throw ora_error(1157, name + " cannot be created: " + std::strerror(errno));
   if (fd >= 0) ::close(fd);
 }
 
-void check_file(const std::string& path) {
+void check_file(const std::string& path, const std::string& name) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
-    create_private_file(path);
+    create_private_file(path, name);
     return;
   }
-  if (S_ISDIR(st.st_mode)) throw ora_error(1157, path + " is a folder, not a database file");
-  if (!S_ISREG(st.st_mode)) throw ora_error(1157, path + " is not a regular file");
+  if (S_ISDIR(st.st_mode)) throw ora_error(1157, name + " is a folder, not a database file");
+  if (!S_ISREG(st.st_mode)) throw ora_error(1157, name + " is not a regular file");
   if (::access(path.c_str(), R_OK | W_OK) != 0)
-    throw ora_error(1157, path + " cannot be written: " + std::strerror(errno));
+    throw ora_error(1157, name + " cannot be written: " + std::strerror(errno));
+}
+
+// Only a file the engine made, or an empty one, is opened for writing: any
+// other is refused before SQLite could recover, checkpoint or journal it.
+bool check_owner(const std::string& path, const std::string& name) {
+  switch (inspect_database_file(path)) {
+    case database_file_kind::empty: return true;
+    case database_file_kind::ours: return false;
+    case database_file_kind::foreign:
+      throw ora_error::with_text(1122, std::string(ora_standard_text(1122)) + " - " + name +
+                                           " is a SQLite database that the embedded engine did not create");
+    case database_file_kind::not_database: break;
+  }
+  throw ora_error(1122, name + " is not a database file");
 }
 
 // The path as SQLite takes it literally: a relative path gets "./" in front,
@@ -56,19 +63,14 @@ std::string literal_file_name(const std::string& path) {
 }  // namespace
 
 std::string database_path(std::string_view id) {
-  if (id.rfind("//", 0) != 0) {
-    if (id.empty()) throw ora_error(12162);
-    return std::string(id);
+  const port::database_location location = port::locate_database(id);
+  switch (location.what) {
+    case port::database_location::kind::file: return location.file;
+    case port::database_location::kind::remote_host:
+      throw ora_error(12541, "the embedded engine serves local database files only, not host " + location.host);
+    case port::database_location::kind::no_name: break;
   }
-  std::string_view rest = id.substr(2);
-  std::size_t slash = rest.find('/');
-  std::string_view address = rest.substr(0, slash);
-  std::string_view host = host_of(address);
-  if (!is_local_host(host))
-    throw ora_error(12541, "the embedded engine serves local database files only, not host " +
-                               std::string(host));
-  if (slash == std::string_view::npos || slash + 1 == rest.size()) throw ora_error(12162);
-  return std::string(rest.substr(slash + 1));
+  throw ora_error(12162);
 }
 
 session::session(const std::string& connect_identifier, const std::string& user) {
@@ -97,38 +99,28 @@ session::~session() {
   sqlite3_exec(db_.get(), "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
 }
 
-void session::open_file(const std::string& path) {
-  check_file(path);
+void session::open_file(const std::string& name) {
+  const std::string path = port::resolved_path(name);
+  check_file(path, name);
+  const bool empty = check_owner(path, name);
   int rc = db_.open(literal_file_name(path), false);
-  if (rc != SQLITE_OK) throw ora_error(1157, path + ": " + sqlite3_errstr(rc));
+  if (rc != SQLITE_OK) throw ora_error(1157, name + ": " + sqlite3_errstr(rc));
   sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
   sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
   sqlite3_busy_timeout(db_.get(), 200);
-  bool foreign = false;
   try {
     db_.exec("PRAGMA locking_mode = EXCLUSIVE");
-    foreign = is_foreign_database();
-    if (foreign) throw ora_error::with_text(1122, std::string(ora_standard_text(1122)) + " - " + path +
-                                                      " is a SQLite database that the embedded engine did not create");
+    // The mark goes into the header while the file is in rollback-journal
+    // mode, so that it is in the file itself before any table is.
+    if (empty) db_.exec("PRAGMA application_id = " + std::to_string(engine_application_id));
     db_.exec("PRAGMA journal_mode = WAL");
     db_.exec("PRAGMA synchronous = NORMAL");
   } catch (const ora_error& e) {
-    if (foreign) throw;
-    if (e.number() == 54) throw ora_error(54, path + " is in use by another session");
-    if (e.number() == 1122 || e.number() == 600) throw ora_error(1122, path + " is not a database file");
+    if (e.number() == 54) throw ora_error(54, name + " is in use by another session");
+    if (e.number() == 1122 || e.number() == 600) throw ora_error(1122, name + " is not a database file");
     throw;
   }
   catalog_ = std::make_unique<catalog>(db_.get());
-}
-
-// A SQLite database made by something else is left alone: its tables are no
-// Oracle schema, and switching it to WAL would already change it.
-bool session::is_foreign_database() {
-  sqlite_stmt probe(db_.get(),
-      "SELECT (SELECT count(*) FROM sqlite_schema WHERE substr(name, 1, 7) <> 'sqlite_' COLLATE NOCASE),"
-      " (SELECT count(*) FROM sqlite_schema WHERE name = '_tessaly_meta' AND type = 'table')");
-  probe.step();
-  return probe.integer(0) > 0 && probe.integer(1) == 0;
 }
 
 void session::claim_schema(const std::string& path, const std::string& user) {

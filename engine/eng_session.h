@@ -72,8 +72,7 @@ class session {
   void untrack(cursor* c) { cursors_.erase(c); }
 
  private:
-  void open_file(const std::string& path);
-  bool is_foreign_database();
+  void open_file(const std::string& name);
   void claim_schema(const std::string& path, const std::string& user);
   // Runs one of the transaction statements below.
   void run(sqlite_stmt& statement);

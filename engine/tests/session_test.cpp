@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -191,6 +194,150 @@ TEST(connect_identifier, a_name_that_looks_like_a_uri_or_memory_is_a_file_of_tha
   EXPECT_EQ(stat((dir + "/file:other.db").c_str(), &st), 0);
   EXPECT_EQ(stat((dir + "/:memory:").c_str(), &st), 0);
   EXPECT_TRUE(file_bytes(dir + "/other.db") == other_before) << "file:other.db opened other.db";
+}
+
+// A file and its journal files, byte for byte; absent ones as absent.
+std::map<std::string, std::optional<std::string>> database_files(const std::string& path) {
+  std::map<std::string, std::optional<std::string>> files;
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+    struct stat st {};
+    const std::string file = path + suffix;
+    files[suffix] = stat(file.c_str(), &st) == 0 ? std::optional<std::string>(file_bytes(file)) : std::nullopt;
+  }
+  return files;
+}
+
+void sqlite_exec(const std::string& path, const char* sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+}
+
+std::int64_t sqlite_integer(const std::string& path, const char* sql) {
+  sqlite3* db = nullptr;
+  sqlite3_stmt* stmt = nullptr;
+  std::int64_t value = -1;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+      sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+    value = sqlite3_column_int64(stmt, 0);
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+  return value;
+}
+
+// A database another program is writing in WAL mode, copied with its -wal
+// and -shm while open: its table exists only in the -wal file.
+void make_wal_only_database(const std::string& path) {
+  const std::string live = path + ".live";
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(live.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode = WAL; CREATE TABLE notes(x); INSERT INTO notes VALUES('mine');",
+                         nullptr, nullptr, nullptr), SQLITE_OK);
+  for (const char* suffix : {"", "-wal", "-shm"})
+    std::filesystem::copy_file(live + suffix, path + suffix);
+  sqlite3_close(db);
+}
+
+// Regression: an empty database another program made (application id and
+// user version set, no tables) was taken over and filled; one whose tables
+// were only in its -wal file was refused but checkpointed first.
+TEST(bad_database_files, a_sqlite_file_the_engine_did_not_create_is_refused_whatever_it_holds_and_left_as_it_was) {
+  const std::string dir = test_env::make_temp_dir("foreign");
+  const struct {
+    const char* name;
+    void (*make)(const std::string& path);
+  } cases[] = {
+      {"header only", [](const std::string& path) {
+         sqlite_exec(path, "PRAGMA application_id = 1234; PRAGMA user_version = 7;");
+       }},
+      {"tables only in the wal", make_wal_only_database},
+      {"zero bytes and a wal", [](const std::string& path) {
+         make_wal_only_database(path + ".donor");
+         std::ofstream(path, std::ios::binary);
+         std::filesystem::copy_file(path + ".donor-wal", path + "-wal");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir + "/" + c.name + ".db";
+    c.make(path);
+    const auto before = database_files(path);
+    oci_client client;
+    EXPECT_EQ(client.connect(path), OCI_ERROR);
+    EXPECT_EQ(client.error_code(), 1122) << client.error_text();
+    EXPECT_NE(client.error_text().find(path + " is a SQLite database that the embedded engine did not create"),
+              std::string::npos) << client.error_text();
+    client.disconnect();
+    EXPECT_TRUE(database_files(path) == before) << "the database or a journal file was changed";
+  }
+}
+
+// A zero-byte file is no one's and is used; the engine marks what it makes,
+// so that its own file is known also when a crash left the catalog in the
+// -wal file; a file made before the mark is known by its catalog.
+TEST(ownership, the_engine_takes_an_empty_file_and_its_own_files_only) {
+  const std::string dir = test_env::make_temp_dir("own");
+  const std::string empty = dir + "/empty.db";
+  std::ofstream(empty, std::ios::binary);
+  {
+    oci_client c;
+    ASSERT_EQ(c.connect(empty), OCI_SUCCESS) << c.error_text();
+  }
+  EXPECT_EQ(sqlite_integer(empty, "PRAGMA application_id"), 0x54736C79);
+
+  const std::string crashed = dir + "/crashed.db";
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    oci_client c;
+    if (c.connect(crashed) != OCI_SUCCESS) _exit(2);
+    if (c.exec("CREATE TABLE \"T\" (\"C\" NUMBER)") != OCI_SUCCESS) _exit(3);
+    _exit(0);  // the catalog and the table are in the -wal file only
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  struct stat st {};
+  ASSERT_EQ(stat((crashed + "-wal").c_str(), &st), 0);
+  {
+    oci_client c;
+    ASSERT_EQ(c.connect(crashed), OCI_SUCCESS) << c.error_text();
+    EXPECT_EQ(count_of(c, "T"), "0");
+  }
+
+  const std::string unmarked = dir + "/unmarked.db";
+  {
+    oci_client c;
+    ASSERT_EQ(c.connect(unmarked), OCI_SUCCESS);
+  }
+  sqlite_exec(unmarked, "PRAGMA application_id = 0");
+  oci_client c;
+  EXPECT_EQ(c.connect(unmarked), OCI_SUCCESS) << c.error_text();
+}
+
+// Regression: with the database named through a link, SQLite kept its
+// journal files beside the file the link names, where no check looked. The
+// engine opens the resolved file itself; "//x" after the port is /x.
+TEST(connect_identifier, a_link_or_a_doubled_slash_names_the_file_it_resolves_to) {
+  const std::string dir = test_env::make_temp_dir("linked");
+  ASSERT_EQ(mkdir((dir + "/real").c_str(), 0700), 0);
+  ASSERT_EQ(symlink("real/t.db", (dir + "/link.db").c_str()), 0);
+  {
+    oci_client c;
+    ASSERT_EQ(c.connect(dir + "/link.db"), OCI_SUCCESS) << c.error_text();
+    ASSERT_EQ(c.exec("CREATE TABLE \"T\" (\"C\" NUMBER)"), OCI_SUCCESS);
+    struct stat st {};
+    EXPECT_EQ(stat((dir + "/real/t.db-wal").c_str(), &st), 0);
+    EXPECT_NE(lstat((dir + "/link.db-wal").c_str(), &st), 0);
+  }
+  struct stat st {};
+  ASSERT_EQ(lstat((dir + "/link.db").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays a link";
+  oci_client c;
+  ASSERT_EQ(c.connect("//localhost:1521//" + dir + "/real/t.db"), OCI_SUCCESS) << c.error_text();
+  EXPECT_EQ(count_of(c, "T"), "0");
 }
 
 TEST(bad_database_files, a_read_only_file_is_refused) {
