@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "TK/tk_utils.h"
+#include "app/qto_run_files.h"
 
 std::string qto_source_refusal(port::input_status status, int error_number) {
   switch (status) {
@@ -26,8 +27,5 @@ port::input_status qto_check_source(const std::string& path, int& error_number) 
 }
 
 std::string qto_database_file(const std::u16string& destination) {
-  std::string dest = tk_ucs2_to_ansi(destination);
-  if (!dest.starts_with("//")) return dest;
-  const std::size_t slash = dest.find('/', 2);
-  return slash == std::string::npos ? std::string() : dest.substr(slash + 1);
+  return qto_database_file(u"", u"1521", destination);
 }

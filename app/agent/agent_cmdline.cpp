@@ -17,6 +17,7 @@
 #include "app/agent/agent_report.h"
 #include "app/qto_conv.h"
 #include "app/qto_inputs.h"
+#include "app/qto_run_files.h"
 #include "port/sys/files.h"
 
 namespace {
@@ -184,29 +185,23 @@ void check_source(const std::u16string& source) {
 }
 
 // No file the run writes (the log, the database and its journal files) may
-// be a file it reads or writes for another purpose: checked by device and
-// inode, or by resolved path for a file not yet created, before anything is
-// opened for writing.
+// be a file it reads or writes for another purpose (qto_run_files.h),
+// checked before anything is opened for writing.
 void check_outputs(const quarto_convertor& convertor, const named_files& files, const std::optional<named_file>& log) {
-  std::vector<named_file> others = files.inputs;
-  others.push_back({files.src_option, tk_ucs2_to_ansi(convertor.source)});
-  std::vector<named_file> outputs;
-  const std::string db = qto_database_file(convertor.destination);
-  if (!db.empty())
-    for (const char* suffix : {"", "-wal", "-journal", "-shm"}) outputs.push_back({files.dest_option, db + suffix});
+  qto_run_files run;
+  for (const named_file& input : files.inputs) run.inputs.push_back({input.option, input.path, {}});
+  run.inputs.push_back({files.src_option, tk_ucs2_to_ansi(convertor.source), {}});
+  for (qto_named_file& user_file : qto_user_files()) run.inputs.push_back(std::move(user_file));
+  const std::string db = qto_database_file(convertor.host, convertor.port, convertor.destination);
+  if (!db.empty()) run.database = qto_named_file{files.dest_option, db, tk_ucs2_to_utf8(convertor.destination)};
   if (log) {
-    for (const named_file& output : outputs)
-      if (port::same_file(log->path, output.path))
-        print_and_exit(agent_same_file_refusal(log->option, output.option, log->path));
     const port::input_status status = port::check_input_file(log->path);
     if (status == port::input_status::folder || status == port::input_status::not_regular)
       print_and_exit(agent_input_refusal(log->option, log->path, status, 0));
-    outputs.push_back(*log);
+    run.log = qto_named_file{log->option, log->path, {}};
   }
-  for (const named_file& output : outputs)
-    for (const named_file& other : others)
-      if (port::same_file(output.path, other.path))
-        print_and_exit(agent_same_file_refusal(output.option, other.option, output.path));
+  if (const auto clash = qto_find_file_clash(run))
+    print_and_exit(agent_same_file_refusal(clash->output.label, clash->other.label, clash->output.text()));
 }
 
 }  // namespace
@@ -250,11 +245,12 @@ bool parse_cmd_line(int argc, char** argv, quarto_convertor& convertor) {
   if (convertor.source.empty()) print_and_exit("You should enter Oracle dump file name");
   check_source(convertor.source);
   const std::optional<named_file>& log = state.files.command_line_log ? state.files.command_line_log : state.files.profile_log;
-  check_outputs(convertor, state.files, log);
-  convertor.hold_logging(false);
-  if (log) convertor.set_logfile(log->path);
+  // The connection settings first: they say which file the destination is.
   if (!state.profile_loaded)
     convertor.store_oracle_settings(state.connection.host, state.connection.user, state.connection.password,
                                     state.connection.port);
+  check_outputs(convertor, state.files, log);
+  convertor.hold_logging(false);
+  if (log) convertor.set_logfile(log->path);
   return true;
 }

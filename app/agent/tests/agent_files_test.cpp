@@ -10,12 +10,15 @@
 
 #include <cerrno>
 #include <chrono>
+#include <map>
 #include <filesystem>
 #include <regex>
 #include <thread>
 
 #include "app/agent/agent_cmdline.h"
 #include "app/agent/tests/e2e_fixture.h"
+#include "port/sys/seal.h"
+#include "port/sys/settings_file.h"
 
 namespace {
 
@@ -140,6 +143,68 @@ TEST_F(agent_e2e, an_output_that_is_a_file_the_run_uses_otherwise_is_refused_and
     EXPECT_EQ(e2e::read_file(profile), profile_bytes) << line;
     EXPECT_EQ(e2e::read_file(tables), table_bytes) << line;
     EXPECT_FALSE(exists(fresh)) << line;
+  }
+}
+
+// Every file below `dir` (links as their targets' names), byte for byte.
+std::map<std::string, std::string> snapshot(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    if (entry.is_symlink()) files[entry.path().string()] = "-> " + fs::read_symlink(entry.path()).string();
+    else if (entry.is_regular_file()) files[entry.path().string()] = e2e::read_file(entry.path().string());
+  }
+  return files;
+}
+
+// Regression: --dest=//home/me/v.db was read by the checks as host "home"
+// and a relative path while the engine opened /home/me/v.db, so the log
+// overwrote the database and, with --src=t.db-wal, SQLite deleted the dump;
+// a linked --dest had its journal files checked under the link's name; the
+// settings file the run read was taken as the log.
+TEST_F(agent_e2e, no_spelling_of_a_file_escapes_the_same_file_checks) {
+  const std::string source = dir + "/sample.dmp";
+  fs::copy_file(dump({"--preset=sample"}), source);
+  const std::string db = dir + "/v.db";
+  ASSERT_EQ(convert(source, db).status, 0);
+  fs::copy_file(source, dir + "/t.db-wal");
+  fs::create_directory(dir + "/real");
+  fs::copy_file(source, dir + "/real/u.db-wal");
+  ASSERT_EQ(::symlink("real/u.db", (dir + "/link.db").c_str()), 0);
+  const std::string profile = dir + "/plain.qrto";
+  e2e::write_file(profile, profile_text({"src=" + source, "dest=/" + db, "logfile=" + db}));
+  const std::string settings = port::settings_path(), key = port::secret_key_path();
+  ASSERT_TRUE(exists(settings));
+  const std::string settings_bytes = e2e::read_file(settings);
+  const std::string src = "--src=" + source;
+  struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{src, "--dest=/" + db, "--logfile=" + db}, "--logfile and --dest name the same file (" + db + ")"},
+      {{src, "--dest=/" + db, "--logfile=" + db + "-journal"}, "--logfile and --dest name the same file"},
+      {{"--src=" + dir + "/t.db-wal", "--dest=/" + dir + "/t.db"},
+       "--dest and --src name the same file (" + dir + "/t.db-wal)"},
+      {{"--src=" + dir + "/real/u.db-wal", "--dest=" + dir + "/link.db"},
+       "--dest and --src name the same file (" + dir + "/real/u.db-wal)"},
+      {{"--profile=" + profile}, "logfile= of profile " + profile + " and dest= of profile " + profile},
+      {{src, "--dest=" + db, "--logfile=" + settings}, "--logfile and the settings file name the same file"},
+      {{src, "--dest=" + dir + "/../" + fs::path(dir).filename().string() + "/x.db", "--logfile=" + key},
+       "--logfile and the key file name the same file"},
+      {{src, "--dest=" + key}, "--dest and the key file name the same file"},
+  };
+  const auto before = snapshot(dir);
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.push_back("--user=scott");
+    const std::string line = joined(args);
+    const auto r = run_limited(args);
+    EXPECT_EQ(r.status, 255) << line << r.out << r.err;
+    EXPECT_EQ(r.out, "") << line;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << line << r.err;
+    EXPECT_NE(r.err.find("Nothing was changed"), std::string::npos) << line << r.err;
+    EXPECT_TRUE(snapshot(dir) == before) << line;
+    EXPECT_EQ(e2e::read_file(settings), settings_bytes) << line;
+    EXPECT_FALSE(exists(key)) << line;
   }
 }
 

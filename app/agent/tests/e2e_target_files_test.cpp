@@ -4,6 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <map>
+#include <optional>
+
 #include "app/agent/tests/e2e_fixture.h"
 
 namespace {
@@ -49,6 +53,50 @@ TEST_F(agent_e2e, a_sqlite_database_whose_table_is_named_sqlitelog_is_refused_an
   EXPECT_FALSE(exists(db + "-journal"));
   EXPECT_EQ(e2e::query(db, "select line from sqlitelog order by at"),
             (std::vector<std::vector<std::string>>{{"started"}, {"stopped"}}));
+}
+
+// Every file of a database, byte for byte; absent ones as absent.
+std::map<std::string, std::optional<std::string>> database_files(const std::string& path) {
+  std::map<std::string, std::optional<std::string>> files;
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+    files[suffix] = exists(path + suffix) ? std::optional<std::string>(e2e::read_file(path + suffix)) : std::nullopt;
+  return files;
+}
+
+// Regression: an empty database another program made (application id and
+// user version set, no tables) was taken over and filled, exit 0; one whose
+// tables were only in its -wal file was refused but checkpointed first.
+TEST_F(agent_e2e, a_sqlite_file_the_engine_did_not_create_is_refused_whatever_it_holds_and_left_as_it_was) {
+  const std::string header_only = dir + "/header.db";
+  make_foreign_database(header_only, "PRAGMA application_id = 1234; PRAGMA user_version = 7;");
+  // Copied while another program writes it in WAL mode.
+  const std::string wal_only = dir + "/wal.db";
+  sqlite3* live = nullptr;
+  ASSERT_EQ(sqlite3_open((dir + "/live.db").c_str(), &live), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(live, "PRAGMA journal_mode = WAL; CREATE TABLE notes(x); INSERT INTO notes VALUES('mine');",
+                         nullptr, nullptr, nullptr), SQLITE_OK);
+  for (const char* suffix : {"", "-wal", "-shm"})
+    std::filesystem::copy_file(dir + "/live.db" + suffix, wal_only + suffix);
+  sqlite3_close(live);
+  for (const std::string& db : {header_only, wal_only}) {
+    const auto before = database_files(db);
+    const auto r = convert(dump({"--preset=sample"}), db);
+    EXPECT_EQ(r.status, 255) << r.out << r.err;
+    EXPECT_NE((r.out + r.err).find(db + " is a SQLite database that the embedded engine did not create"),
+              std::string::npos) << r.out << r.err;
+    EXPECT_TRUE(database_files(db) == before) << db << ": the database or a journal file was changed";
+  }
+  EXPECT_EQ(e2e::query(header_only, "PRAGMA user_version"), (std::vector<std::vector<std::string>>{{"7"}}));
+}
+
+// A zero-byte file is no one's database: it is used.
+TEST_F(agent_e2e, a_zero_byte_destination_is_converted_into) {
+  const std::string dump_path = dump({"--preset=sample"});
+  const std::string db = dir + "/empty.db";
+  e2e::write_file(db, "");
+  const auto r = convert(dump_path, db);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(e2e::compare(db, manifest_of(dump_path)), std::vector<std::string>{});
 }
 
 // --dest='file:x.db?mode=memory' ended with status 0 and every row in a
