@@ -74,9 +74,11 @@ class quarto_convertor : public udb_converter,
   bool store_profile(udb_profile& profile);
   // False when the file is not a profile; udb_profile::error_text-like
   // detail in profile_error(). A missing file raises the level-1 error
-  // "Profile does not exist. ..."; a profile whose logfile names the
-  // profile itself or its dump raises a level-1 error before anything is
-  // applied, unless logging is held (the console then checks all files).
+  // "Profile does not exist. ..."; a profile whose log or database would
+  // overwrite a file the run uses (the profile, its dump, the database, the
+  // settings or key file; qto_run_files.h) raises a level-1 error before
+  // anything is applied, unless logging is held (the console then checks
+  // all files).
   bool load_profile_file(const std::u16string& path);
   bool store_profile_file(const std::u16string& path);
   const std::string& profile_error() const { return profile_error_; }
@@ -109,6 +111,8 @@ class quarto_convertor : public udb_converter,
   // One remembered setting of an option (qto_settings.cpp); the mode and
   // the sealed password pass through the caller's stand-ins.
   bool exchange_option(const udb_option& option, tk_dword& stored_mode, std::u16string& stored_password, bool store);
+  // The refusal of load_profile_file (qto_settings.cpp).
+  void check_profile_files(const udb_profile& profile, const std::string& profile_path) const;
 
   enum class table_outcome { converted, failed, skipped };
   struct row_counts {

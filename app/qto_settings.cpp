@@ -12,7 +12,7 @@
 #include "UDB/udb_prof.h"
 #include "app/qto_conv.h"
 #include "app/qto_password.h"
-#include "port/sys/files.h"
+#include "app/qto_run_files.h"
 
 namespace {
 
@@ -36,7 +36,39 @@ constexpr std::array<const udb_option*, remembered_count> remembered_options = [
 // The settings file names wide values by wide names; the names are ASCII.
 std::u16string wide_name(const char* name) { return std::u16string(name, name + std::strlen(name)); }
 
+// How a refusal names a file a profile gives; the target database is its
+// dest= when it is the file that would be overwritten.
+std::string described(const qto_named_file& file, bool overwritten) {
+  if (file.label == "dest=" && !overwritten) return "the target database";
+  return file.label;
+}
+
 }  // namespace
+
+void quarto_convertor::check_profile_files(const udb_profile& profile, const std::string& profile_path) const {
+  const auto value = [&](udb_option_id id, const std::u16string& current) {
+    std::u16string given = udb_profile_value(profile, id);
+    return given.empty() ? current : given;
+  };
+  qto_run_files files;
+  files.inputs.push_back({"the profile itself", profile_path, {}});
+  const std::u16string src = value(udb_option_id::src, source);
+  if (!src.empty()) files.inputs.push_back({"the dump file", tk_ucs2_to_ansi(src), {}});
+  for (qto_named_file& user_file : qto_user_files()) files.inputs.push_back(std::move(user_file));
+  const std::u16string dest = value(udb_option_id::dest, destination);
+  const std::string db = qto_database_file(value(udb_option_id::host, host), value(udb_option_id::port, port), dest);
+  if (!db.empty()) files.database = qto_named_file{"dest=", db, tk_ucs2_to_utf8(dest)};
+  const std::string log = tk_ucs2_to_ansi(udb_profile_value(profile, udb_option_id::logfile));
+  if (!log.empty()) files.log = qto_named_file{"logfile=", log, {}};
+  const std::optional<qto_file_clash> clash = qto_find_file_clash(files);
+  if (!clash) return;
+  const bool by_log = clash->output.label == "logfile=";
+  const std::string what = by_log ? "the log" : "the database";
+  throw tk_exception("The profile's " + described(clash->output, true) + " names " + described(clash->other, false) +
+                         " (" + clash->output.text() + "): " + what + " would overwrite it. Nothing was changed; give " +
+                         what + " another file.",
+                     tk_level::ends_operation);
+}
 
 bool quarto_convertor::exchange_option(const udb_option& option, tk_dword& stored_mode, std::u16string& stored_password,
                                        bool store) {
@@ -111,22 +143,10 @@ bool quarto_convertor::load_profile_file(const std::u16string& path) {
     tk_trace(3, "{}", profile_error_);
     return false;
   }
-  // Its log would overwrite the profile or the dump: refused before the log
-  // is named. (A front end that holds the log checks every file it was
-  // given itself, the command line's log file first.)
-  const std::string narrow_path = tk_ucs2_to_utf8(path);
-  if (logging_is_held()) return load_profile(profile);
-  const std::string log = tk_ucs2_to_ansi(udb_profile_value(profile, udb_option_id::logfile));
-  const std::string log_key = "The profile's " + tk_ucs2_to_utf8(udb_option_of(udb_option_id::logfile).profile_key) + "=";
-  if (port::same_file(log, narrow_path))
-    throw tk_exception(log_key + " names the profile itself (" + narrow_path +
-                           "): the log would overwrite it. Nothing was changed; give the log another file.",
-                       tk_level::ends_operation);
-  const std::u16string src = udb_profile_value(profile, udb_option_id::src);
-  if (port::same_file(log, tk_ucs2_to_ansi(src.empty() ? source : src)))
-    throw tk_exception(log_key + " names the dump file (" + log +
-                           "): the log would overwrite it. Nothing was changed; give the log another file.",
-                       tk_level::ends_operation);
+  // Its log would overwrite a file the run uses: refused before the log is
+  // named. (A front end that holds the log checks every file it was given
+  // itself, the command line's log file first.)
+  if (!logging_is_held()) check_profile_files(profile, tk_ucs2_to_utf8(path));
   return load_profile(profile);
 }
 

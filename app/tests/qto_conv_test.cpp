@@ -206,15 +206,25 @@ TEST_F(qto_conv_test, profiles_hold_the_password_sealed_and_read_plain_ones) {
 }
 
 // Regression: a profile whose log file was the profile itself (or its dump)
-// was overwritten by the log as soon as the profile was applied.
+// was overwritten by the log as soon as the profile was applied; so was its
+// database (spelt plainly, or with "//" and its -wal file), and the settings
+// file the wizard had read.
 TEST_F(qto_conv_test, a_profile_whose_log_is_itself_or_its_dump_is_refused_and_left_as_it_was) {
-  const std::string path = dir + "/self.qrto", dump = dir + "/d.dmp";
+  const std::string path = dir + "/self.qrto", dump = dir + "/d.dmp", db = dir + "/t.db";
   std::ofstream(dump) << "dump bytes";
+  const std::string settings = port::settings_path();
+  const auto generic = [&](const std::string& lines) { return "[Generic settings]\r\nsrc=" + dump + "\r\n" + lines; };
   struct {
     std::string text, message;
   } cases[] = {
       {"[Generic settings]\r\nlogfile=" + path + "\r\n", "The profile's logfile= names the profile itself"},
       {"[Generic settings]\r\nsrc=" + dump + "\r\nlogfile=" + dump + "\r\n", "The profile's logfile= names the dump file"},
+      {generic("dest=" + db + "\r\nlogfile=" + db + "\r\n"),
+       "The profile's logfile= names the target database (" + db + "): the log would overwrite it."},
+      {generic("dest=/" + db + "\r\nlogfile=" + db + "-wal\r\n"),
+       "The profile's logfile= names the target database (" + db + "-wal)"},
+      {generic("dest=" + db + "\r\nlogfile=" + settings + "\r\n"), "The profile's logfile= names the settings file"},
+      {generic("dest=" + dump + "\r\n"), "The profile's dest= names the dump file (" + dump + "): the database would"},
   };
   tk_logger logger(nullptr, false, 3, false);  // as the wizard has it: a named log is written at once
   for (const auto& c : cases) {
@@ -232,6 +242,9 @@ TEST_F(qto_conv_test, a_profile_whose_log_is_itself_or_its_dump_is_refused_and_l
     tk_trace(3, "a line after the refusal");
     EXPECT_EQ(read_file(path), c.text);
     EXPECT_EQ(read_file(dump), "dump bytes");
+    // The wizard saves its settings there as it ends; no log line goes in.
+    EXPECT_EQ(read_file(settings).find("a line after the refusal"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(db));
   }
 }
 

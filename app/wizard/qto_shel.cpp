@@ -98,7 +98,7 @@ int qto_run(const char* profile) {
   } catch (const std::exception& e) {
     report_startup_failure(e);  // the pages and the convertor are gone: no owner
   }
-  return 0;
+  return -1;  // nothing was converted: a refused profile is no success
 }
 
 int qto_main(int argc, char** argv) {

@@ -43,8 +43,9 @@ std::u16string qto_profile_argument(const char* argument);
 
 // The wizard over the program's convertor, after the logger and the error
 // handler: `profile` null or empty for the interactive wizard. A failure
-// before the sheet (a missing profile, no OCI library) is shown in a box
-// captioned "Error" and gives 0. The sheet's result otherwise.
+// before the sheet (a missing or refused profile, no OCI library) is shown
+// in a box captioned "Error" and gives -1: nothing was converted. The
+// sheet's result otherwise.
 int qto_run(const char* profile);
 
 // The program's entry: the first argument, when there is one, is the path

@@ -188,10 +188,33 @@ TEST_F(wizard_end_to_end, a_row_error_asks_continue_or_abort_and_abort_ends_the_
 TEST_F(wizard_end_to_end, a_missing_profile_on_the_command_line_is_reported_and_the_wizard_ends) {
   modal_watcher answers;
   const std::string missing = dir_ + "/no such job.qrto";
-  EXPECT_EQ(qto_run(missing.c_str()), 0);
+  EXPECT_EQ(qto_run(missing.c_str()), -1);
   ASSERT_EQ(answers.seen.size(), 1);
   EXPECT_TRUE(answers.seen[0].startsWith("Error|Profile does not exist.")) << answers.seen[0].toStdString();
   EXPECT_FALSE(wizard_shell::get());  // no sheet was left behind
+}
+
+// Regression: a profile whose logfile= was its dest= overwrote the database
+// as the wizard opened it, before any click; the console refused it. Spelt
+// plainly or with "//", it is refused before anything is written.
+TEST_F(wizard_end_to_end, a_profile_whose_log_would_overwrite_its_database_is_refused_before_anything_is_written) {
+  const std::string dump = make_dump("--preset=sample");
+  const std::string db = dir_ + "/valuable.db", profile = dir_ + "/plain.qrto";
+  std::ofstream(db, std::ios::binary) << "the user's database";
+  for (const std::string& dest : {db, "/" + db}) {
+    SCOPED_TRACE(dest);
+    write_profile(profile, dump, dest, 0, {"EMP"});
+    std::ofstream(profile, std::ios::app) << "[Generic settings]\nlogfile=" << db << "\n";
+    modal_watcher answers;
+    EXPECT_EQ(qto_run(profile.c_str()), -1);
+    ASSERT_EQ(answers.seen.size(), 1);
+    EXPECT_TRUE(answers.seen[0].startsWith(QString::fromStdString(
+        "Error|The profile's logfile= names the target database (" + db + "): the log would overwrite it.")))
+        << answers.seen[0].toStdString();
+    EXPECT_FALSE(wizard_shell::get());
+    std::ifstream in(db, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the user's database");
+  }
 }
 
 TEST_F(wizard_end_to_end, a_dump_that_cannot_be_read_returns_to_the_dump_file_page) {
