@@ -20,23 +20,27 @@ namespace {
 
 // Messages name the file as the identifier wrote it (`name`); `path` is
 // the resolved path that is opened.
-void create_private_file(const std::string& path, const std::string& name) {
+// True when it made the file (another may have made it meanwhile).
+bool create_private_file(const std::string& path, const std::string& name) {
   int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
   if (fd < 0 && errno != EEXIST)
     throw ora_error(1157, name + " cannot be created: " + std::strerror(errno));
-  if (fd >= 0) ::close(fd);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
 }
 
-void check_file(const std::string& path, const std::string& name) {
+// True when it created the file.
+bool check_file(const std::string& path, const std::string& name) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
-    create_private_file(path, name);
-    return;
+    return create_private_file(path, name);
   }
   if (S_ISDIR(st.st_mode)) throw ora_error(1157, name + " is a folder, not a database file");
   if (!S_ISREG(st.st_mode)) throw ora_error(1157, name + " is not a regular file");
   if (::access(path.c_str(), R_OK | W_OK) != 0)
     throw ora_error(1157, name + " cannot be written: " + std::strerror(errno));
+  return false;
 }
 
 // Only a file the engine made, or an empty one, is opened for writing: any
@@ -101,8 +105,14 @@ session::~session() {
 
 void session::open_file(const std::string& name) {
   const std::string path = port::resolved_path(name);
-  check_file(path, name);
-  const bool empty = check_owner(path, name);
+  const bool created = check_file(path, name);
+  bool empty = true;
+  try {
+    empty = check_owner(path, name);
+  } catch (const ora_error&) {
+    if (created) ::unlink(path.c_str());  // the file it just made for a foreign -wal
+    throw;
+  }
   int rc = db_.open(literal_file_name(path), false);
   if (rc != SQLITE_OK) throw ora_error(1157, name + ": " + sqlite3_errstr(rc));
   sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_DQS_DML, 0, nullptr);

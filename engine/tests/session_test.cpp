@@ -271,6 +271,16 @@ TEST(bad_database_files, a_sqlite_file_the_engine_did_not_create_is_refused_what
     client.disconnect();
     EXPECT_TRUE(database_files(path) == before) << "the database or a journal file was changed";
   }
+  // A -wal with content beside a database not yet created belongs to
+  // someone: the connect is refused and leaves no file behind.
+  const std::string missing = dir + "/missing.db";
+  std::filesystem::copy_file(dir + "/tables only in the wal.db-wal", missing + "-wal");
+  const auto before = database_files(missing);
+  oci_client client;
+  EXPECT_EQ(client.connect(missing), OCI_ERROR);
+  EXPECT_EQ(client.error_code(), 1122) << client.error_text();
+  client.disconnect();
+  EXPECT_TRUE(database_files(missing) == before);
 }
 
 // A zero-byte file is no one's and is used; the engine marks what it makes,
