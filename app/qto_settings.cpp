@@ -36,10 +36,13 @@ constexpr std::array<const udb_option*, remembered_count> remembered_options = [
 // The settings file names wide values by wide names; the names are ASCII.
 std::u16string wide_name(const char* name) { return std::u16string(name, name + std::strlen(name)); }
 
+// "logfile=": how a refusal names a file by the profile's key.
+std::string key_label(udb_option_id id) { return tk_ucs2_to_utf8(udb_option_of(id).profile_key) + "="; }
+
 // How a refusal names a file a profile gives; the target database is its
 // dest= when it is the file that would be overwritten.
 std::string described(const qto_named_file& file, bool overwritten) {
-  if (file.label == "dest=" && !overwritten) return "the target database";
+  if (file.label == key_label(udb_option_id::dest) && !overwritten) return "the target database";
   return file.label;
 }
 
@@ -57,12 +60,12 @@ void quarto_convertor::check_profile_files(const udb_profile& profile, const std
   for (qto_named_file& user_file : qto_user_files()) files.inputs.push_back(std::move(user_file));
   const std::u16string dest = value(udb_option_id::dest, destination);
   const std::string db = qto_database_file(value(udb_option_id::host, host), value(udb_option_id::port, port), dest);
-  if (!db.empty()) files.database = qto_named_file{"dest=", db, tk_ucs2_to_utf8(dest)};
+  if (!db.empty()) files.database = qto_named_file{key_label(udb_option_id::dest), db, tk_ucs2_to_utf8(dest)};
   const std::string log = tk_ucs2_to_ansi(udb_profile_value(profile, udb_option_id::logfile));
-  if (!log.empty()) files.log = qto_named_file{"logfile=", log, {}};
+  if (!log.empty()) files.log = qto_named_file{key_label(udb_option_id::logfile), log, {}};
   const std::optional<qto_file_clash> clash = qto_find_file_clash(files);
   if (!clash) return;
-  const bool by_log = clash->output.label == "logfile=";
+  const bool by_log = clash->output.label == key_label(udb_option_id::logfile);
   const std::string what = by_log ? "the log" : "the database";
   throw tk_exception("The profile's " + described(clash->output, true) + " names " + described(clash->other, false) +
                          " (" + clash->output.text() + "): " + what + " would overwrite it. Nothing was changed; give " +
