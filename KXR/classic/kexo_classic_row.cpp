@@ -177,8 +177,15 @@ void kexo_reader_th::read_value(kexo_stream& stream, const field_column& field, 
     case ORA_BLOB:
     case ORA_BFILE:
     case ORA_CLOB:
-      if (field.index >= 0 && n != kexo_chunked_length && column.oratype != ORA_BFILE)
-        m_lob_columns.push_back(field.index);
+      if (n == kexo_chunked_length || column.oratype == ORA_BFILE)
+        return read_value_into(column, field.encoding, stream, n, out);
+      if (field.index >= 0) m_lob_columns.push_back(field.index);
+      // With a LOB section behind the row, the row holds the LOB's locator:
+      // binary, no text, and its value comes from the section.
+      if (m_skip_blob_flag == 0) {
+        skip_bytes(stream, n);
+        return out->set_empty();
+      }
       return read_value_into(column, field.encoding, stream, n, out);
     case ORA_LONG:
       *out = get_long_value(stream, n, column.charset_id);
@@ -375,7 +382,8 @@ void kexo_reader_th::read_lob_section(kexo_row_cursor& row, const udb_schema& sc
       get_blob_value(stream, VT_EMPTY, column.charset_id);
       continue;
     }
-    VARTYPE vt = (*record)[index]->vt();
+    // A CLOB's section holds text, a BLOB's bytes.
+    const VARTYPE vt = column.oratype == ORA_CLOB ? VT_BSTR : VT_EMPTY;
     ole_variant& value = slot_for(record, index, column, 0);
     value = get_blob_value(stream, vt, column.charset_id);
     name_replaced_text(column);
