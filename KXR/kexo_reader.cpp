@@ -103,7 +103,7 @@ std::unique_ptr<kexo_file> kexo_reader::read_classic(std::unique_ptr<kexo_stream
     check_charset_id(first_id, 1, "database");
     m_charset.set_database(first_id);
   } else {
-    read_binary_header(*stream);
+    read_binary_header(*stream, version.number() < 9);
     set_session_charset(first_id);
   }
   const std::string charsets = kexo_charset_line(m_charset);
@@ -128,14 +128,16 @@ std::unique_ptr<kexo_file> kexo_reader::read_classic(std::unique_ptr<kexo_stream
   return file;
 }
 
-void kexo_reader::read_binary_header(kexo_stream& stream) {
+void kexo_reader::read_binary_header(kexo_stream& stream, bool any_national_set) {
   kexo_binary_header header;
   if (!read_classic_binary_header(stream, header)) {
     tk_trace(3, "The dump's header ends early or is damaged");
     fail_read(KXM_CORRUPT_DUMP);
   }
   check_charset_id(header.charset_id, header.charset_id_at, "database");
-  check_charset_id(header.ncharset_id, header.charset_id_at + 2, "national");
+  // Told by the first national column, if any.
+  m_charset.set_national_doubt(
+      charset_doubt(header.ncharset_id, header.charset_id_at + 2, "national", any_national_set));
   m_charset.set_database(header.charset_id);
   m_charset.set_national(header.ncharset_id);
 
@@ -163,6 +165,12 @@ bool decodable(std::uint16_t id) {
 }  // namespace
 
 void kexo_reader::check_charset_id(std::uint16_t id, std::int64_t offset, const char* role) {
+  std::string doubt = charset_doubt(id, offset, role, false);
+  if (!doubt.empty()) report_loss(tk_exception(std::move(doubt), tk_level::recoverable));
+}
+
+std::string kexo_reader::charset_doubt(std::uint16_t id, std::int64_t offset, const char* role,
+                                       bool any_national_set) {
   const std::string_view what = role == std::string_view("session")
                                     ? "its names and definitions are read in the database character set"
                                 : role == std::string_view("national")
@@ -171,15 +179,15 @@ void kexo_reader::check_charset_id(std::uint16_t id, std::int64_t offset, const 
   std::string why;
   if (!decodable(id)) {
     why = "which the reader does not know";
-  } else if (role == std::string_view("national") && id != kexo_id_al16utf16 && id != kexo_id_utf8) {
+  } else if (role == std::string_view("national") && !any_national_set && id != kexo_id_al16utf16 &&
+             id != kexo_id_utf8) {
     why = "which cannot be a national character set (AL16UTF16 or UTF8)";
   } else if (role != std::string_view("national") && id == kexo_id_al16utf16) {
     why = fmt::format("which cannot be the {} character set", role);
   }
-  if (why.empty()) return;
-  report_loss(tk_exception(fmt::format("The dump's header names the {} character set {} at byte offset {}, {}: {}",
-                                       role, kexo_charset_label(id), offset, why, what),
-                           tk_level::recoverable));
+  if (why.empty()) return {};
+  return fmt::format("The dump's header names the {} character set {} at byte offset {}, {}: {}", role,
+                     kexo_charset_label(id), offset, why, what);
 }
 
 void kexo_reader::set_session_charset(std::uint16_t id) {

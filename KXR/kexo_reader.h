@@ -105,12 +105,18 @@ class kexo_reader : public tk_singleton<kexo_reader>, public kexo_progress_sink 
   void start_read();
   std::unique_ptr<kexo_file> read_classic(std::unique_ptr<kexo_stream> stream, kexo_dump_version version,
                                           const std::uint8_t* first_bytes);
-  void read_binary_header(kexo_stream& stream);
+  // any_national_set: the version predates 9i, when the national set could
+  // be any set.
+  void read_binary_header(kexo_stream& stream, bool any_national_set);
   // Sets the export session's set (file bytes 1-2) of a version 8+ dump.
   void set_session_charset(std::uint16_t id);
   // Names a set id the reader does not know or that cannot stand where it
   // stands (a loss: the run goes on).
   void check_charset_id(std::uint16_t id, std::int64_t offset, const char* role);
+  // What check_charset_id would report (empty: nothing). A national set
+  // other than AL16UTF16 and UTF8 is doubtful only from 9i on.
+  static std::string charset_doubt(std::uint16_t id, std::int64_t offset, const char* role,
+                                   bool any_national_set);
 
   std::mutex m_overall_lock;
   int m_progress = 0;

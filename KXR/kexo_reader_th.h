@@ -347,6 +347,10 @@ class kexo_reader_th {
            m_resolved_longest_national == m_charset->max_bytes_per_char(true);
   }
   void set_length_rule(field_column* field) const;
+  // Whether the segment's INSERT lists a column of the national set.
+  bool lists_national_column() const;
+  void tell_national_doubt();
+  bool m_national_checked = false;  // for the segment resolved last
 
   kexo_charset m_own_charset;
   kexo_charset* m_charset = &m_own_charset;

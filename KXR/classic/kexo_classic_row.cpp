@@ -10,6 +10,7 @@
 #include "KXR/kexo_reader_th.h"
 #include "KXR/kexo_row_cursor.h"
 #include "KXR/kexo_row_errors.h"
+#include "TK/tk_errh.h"
 #include "TK/tk_log.h"
 #include "port/sys/codepage.h"
 
@@ -177,8 +178,15 @@ void kexo_reader_th::read_value(kexo_stream& stream, const field_column& field, 
     case ORA_BLOB:
     case ORA_BFILE:
     case ORA_CLOB:
-      if (field.index >= 0 && n != kexo_chunked_length && column.oratype != ORA_BFILE)
-        m_lob_columns.push_back(field.index);
+      if (n == kexo_chunked_length || column.oratype == ORA_BFILE)
+        return read_value_into(column, field.encoding, stream, n, out);
+      if (field.index >= 0) m_lob_columns.push_back(field.index);
+      // With a LOB section behind the row, the row holds the LOB's locator:
+      // binary, no text, and its value comes from the section.
+      if (m_skip_blob_flag == 0) {
+        skip_bytes(stream, n);
+        return out->set_empty();
+      }
       return read_value_into(column, field.encoding, stream, n, out);
     case ORA_LONG:
       *out = get_long_value(stream, n, column.charset_id);
@@ -375,7 +383,8 @@ void kexo_reader_th::read_lob_section(kexo_row_cursor& row, const udb_schema& sc
       get_blob_value(stream, VT_EMPTY, column.charset_id);
       continue;
     }
-    VARTYPE vt = (*record)[index]->vt();
+    // A CLOB's section holds text, a BLOB's bytes.
+    const VARTYPE vt = column.oratype == ORA_CLOB ? VT_BSTR : VT_EMPTY;
     ole_variant& value = slot_for(record, index, column, 0);
     value = get_blob_value(stream, vt, column.charset_id);
     name_replaced_text(column);
@@ -432,10 +441,33 @@ void kexo_reader_th::resolve_field_names(const udb_schema& schema) {
   for (std::size_t i = 0; i < schema.size(); ++i)
     if (!listed[i]) m_unlisted.push_back(static_cast<int>(i));
   m_named_record = nullptr;
+  m_national_checked = false;
   m_resolved_schema = &schema;
   m_resolved_names = m_field_names.version();
   m_resolved_longest = m_charset->max_bytes_per_char(false);
   m_resolved_longest_national = m_charset->max_bytes_per_char(true);
+}
+
+bool kexo_reader_th::lists_national_column() const {
+  const std::uint16_t national = m_charset->national_id();
+  for (const field_column& field : m_field_columns) {
+    const t_orcale_ftd& column = *field.column;
+    if (field.encoding == kexo_value_encoding::national_text) return true;
+    if (column.oratype == ORA_CLOB && column.charset_id != 0 && column.charset_id == national &&
+        national != m_charset->database_id())
+      return true;
+  }
+  return false;
+}
+
+// The national set's doubt is told by the first segment that holds a
+// national column: values decoded in a set that may be wrong.
+void kexo_reader_th::tell_national_doubt() {
+  m_national_checked = true;
+  if (!m_charset->has_national_doubt() || !lists_national_column()) return;
+  tk_exception doubt(m_charset->take_national_doubt(), tk_level::recoverable);
+  tk_trace(3, "{}", doubt.message);
+  if (auto* handler = error_handler::instance_or_null()) handler->handle(doubt, false);
 }
 
 void kexo_reader_th::name_fields(const udb_schema& schema, udb_record* record) {
@@ -454,7 +486,11 @@ void kexo_reader_th::get_record(kexo_stream& stream, const udb_schema& schema,
                                 std::int64_t data_end, std::int64_t* next_pos, udb_record* record) {
   m_data_end = data_end;
   if (!is_resolved_for(schema)) resolve_field_names(schema);
-  if (!m_frame_only) name_fields_once(schema, record);
+  if (!m_frame_only) {
+    name_fields_once(schema, record);
+    if (!m_national_checked) [[unlikely]]
+      tell_national_doubt();
+  }
   m_lob_columns.clear();
   m_value_error.reset();
   m_replaced_text.clear();

@@ -120,7 +120,6 @@ TEST(classic_charsets, unknown_or_contradictory_set_ids_are_named_and_the_dump_r
       {kexo_id_al16utf16, 178, 2000, "the session character set 2000 AL16UTF16 at byte offset 1, which cannot be "
                                      "the session character set"},
       {178, 557, 2000, "the database character set 557 at byte offset "},
-      {178, 178, 178, "the national character set 178 WE8MSWIN1252 at byte offset "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.told);
@@ -132,5 +131,52 @@ TEST(classic_charsets, unknown_or_contradictory_set_ids_are_named_and_the_dump_r
     ASSERT_EQ(reader.m_lst_losses.size(), 1u);
     EXPECT_NE(reader.m_lst_losses.front().find(c.told), std::string::npos) << reader.m_lst_losses.front();
     EXPECT_EQ(walk(*file->get_table(u"T", 1)).rows, std::vector<std::string>{"7"});
+  }
+}
+
+// A national set is a loss only where a national column's values are
+// decoded in it: from 9i the set must be AL16UTF16 or UTF8, before it any
+// set was legal, and a set the reader does not know is one at any version.
+// Regression: 8i dumps with WE8ISO8859P1 and no national column exited 2.
+TEST(classic_charsets, a_national_set_is_told_only_where_a_national_column_uses_it) {
+  struct {
+    int version;
+    std::uint16_t national;
+    bool national_column;
+    std::string value, read, told;
+  } cases[] = {
+      {10, 178, true, "Ore", "Ore", "the national character set 178 WE8MSWIN1252 at byte offset 50, which cannot be a "
+                                    "national character set (AL16UTF16 or UTF8)"},
+      {10, 178, false, "", "", ""},
+      {8, 31, true, "\xD8re", "\u00D8re", ""},
+      {8, 1, false, "", "", ""},
+      {8, 0x1234, true, "Ore", "Ore", "the national character set 4660 at byte offset 50, which the reader does not know"},
+      {8, 0x1234, false, "", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.version) + " " + std::to_string(c.national) + (c.national_column ? " N" : ""));
+    kexo_reader reader;
+    dump d({.version = c.version, .ncharset = c.national});
+    if (c.national_column) {
+      d.line("TABLE \"T\"").line("CREATE TABLE \"T\" (\"N\" NUMBER(2), \"V\" NVARCHAR2(10))");
+      d.line("INSERT INTO \"T\" (\"N\", \"V\") VALUES (:1, :2)").description8({{2, 22}, {1, 20}});
+      d.row({number(7), c.value}).row({number(8), std::nullopt}).end_of_rows();
+    } else {
+      d.line("TABLE \"T\"").line("CREATE TABLE \"T\" (\"N\" NUMBER(2))");
+      d.line("INSERT INTO \"T\" (\"N\") VALUES (:1)").description8({{2, 22}}).row({number(7)}).end_of_rows();
+    }
+    auto file = open_bytes(d.line("EXIT").bytes());
+    EXPECT_TRUE(reader.m_lst_losses.empty()) << reader.m_lst_losses.front();
+    walk_result rows;
+    auto [t, reports, said] = open_reporting([&] {
+      auto table = file->get_table(u"T", 1);
+      if (table) rows = walk(*table);
+      return table;
+    });
+    ASSERT_TRUE(t);
+    EXPECT_EQ(reports, c.told.empty() ? 0 : 1) << said;
+    if (!c.told.empty()) EXPECT_NE(said.find(c.told), std::string::npos) << said;
+    if (c.national_column) EXPECT_EQ(rows.rows, (std::vector<std::string>{"7|" + c.read, "8|~"}));
+    else EXPECT_EQ(rows.rows, std::vector<std::string>{"7"});
   }
 }

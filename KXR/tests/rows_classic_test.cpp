@@ -405,6 +405,23 @@ TEST_F(lob_test, empty_lob_and_marker_run) {
   EXPECT_EQ(blob(), (std::vector<std::uint8_t>{'a', 'b', 'c', 'd', 'e'}));
 }
 
+// Regression: a CLOB's in-row locator (binary) was decoded as text of an
+// AL32UTF8 database and reported as arriving with U+FFFD, though the value
+// comes whole from the LOB section.
+TEST_F(lob_test, the_in_row_locator_is_not_text) {
+  decoder->charset().set_database(kexo_id_al32utf8);
+  bytes b;
+  b.value({0x00, 0x54, 0x80, 0xFF, 0xC3, 0x28, 0x01}).value({0x80, 0xFF}).value({1, 2, 3}).value({0xC1, 0x02});
+  b.raw({0x01, 0x00});                                      // the prefix Oracle writes
+  b.u16(0xFFFC).u64(4).u16(4).raw({0x00, 0x41, 0x00, 0x42});  // C: UTF-16BE text
+  b.u16(2).raw({0x80, 0xFF}).raw({0xFF, 0xFF});              // B
+  auto s = stream_of(b);
+  read(*s);
+  EXPECT_EQ(field(0).get_bstr(), u"AB");
+  EXPECT_EQ(blob(), (std::vector<std::uint8_t>{0x80, 0xFF}));
+  EXPECT_TRUE(decoder->m_replaced_text.empty());
+}
+
 // A locator whose LOB section holds no bytes is an empty LOB: both
 // arrived as NULL.
 TEST_F(lob_test, empty_lobs_arrived_as_null) {

@@ -62,6 +62,7 @@ void kexo_charset::reset() {
   database_ = charset{};
   session_ = charset{};
   code_page_ = 0;
+  national_doubt_.clear();
   column_decoders_.clear();
   database_.decoder = locale_decoder();
   national_.mode = kexo_mode_utf16be;

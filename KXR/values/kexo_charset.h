@@ -27,6 +27,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "KXR/values/kexo_text_decoder.h"
 
@@ -77,6 +78,14 @@ class kexo_charset {
   std::uint16_t ddl_id() const { return session_.decoder ? session_.id : database_.id; }
   // The Windows code page of the database character set (0: the locale's).
   std::uint16_t code_page() const { return code_page_; }
+  // What may keep national text from arriving as written (the header names
+  // a national set the reader does not know, or one that cannot be one), to
+  // be told when a national column is met: a set no column uses loses
+  // nothing. take_national_doubt gives it once, then empty.
+  void set_national_doubt(std::string why) { national_doubt_ = std::move(why); }
+  std::string take_national_doubt() { return std::exchange(national_doubt_, std::string()); }
+  bool has_national_doubt() const { return !national_doubt_.empty(); }
+
   // The longest character of a set, in bytes.
   int max_bytes_per_char(bool national) const {
     return national ? national_.longest_char : database_.longest_char;
@@ -124,6 +133,7 @@ class kexo_charset {
   charset national_;
   charset session_;  // no decoder: the database set serves
   std::uint16_t code_page_ = 0;
+  std::string national_doubt_;
   std::map<std::uint16_t, std::unique_ptr<kexo_text_decoder>> column_decoders_;
 };
 

@@ -21,6 +21,7 @@
 #include "TK/tk_front.h"
 #include "TK/tk_log.h"
 #include "TK/tk_utils.h"
+#include "port/ole/oracle_number.h"
 #include "testsupport/test_env.h"
 
 namespace {
@@ -521,4 +522,35 @@ TEST_F(writer_values_test, bound_values_are_stored_as_their_literals_are) {
   const std::vector<std::string> traced = stored_cells(path, "TRACED");
   EXPECT_EQ(traced.size(), rows.size() * schema.size());
   EXPECT_EQ(stored_cells(path, "BOUND"), traced);
+}
+
+// Regression: a NUMBER of 39 or 40 digits (a value computed in Oracle) kept
+// them bound but lost two written as a literal, as a traced run writes it.
+TEST_F(writer_values_test, numbers_of_40_digits_arrive_whole_bound_and_traced) {
+  const char* texts[] = {"1421.651162790697674418604651162790697674", "-123456789012345678901234567890.123456789"};
+  udb_schema schema(0);
+  schema.push_back(column(u"ID", VT_I4, 0, true));
+  schema.push_back(column(u"V", VT_DECIMAL, 0, false, {}, ole_variant(), u"NUMBER"));
+  std::vector<row_values> rows;
+  for (const char* text : texts) {
+    const auto wide = oracle_number::parse(text);
+    ASSERT_TRUE(wide.ok() && wide.value.is_wide()) << text;
+    ole_variant value;
+    value.set_decimal(wide.value);
+    rows.push_back({{u"ID", ole_variant(static_cast<int>(rows.size()) + 1)}, {u"V", value}});
+  }
+  const std::string log = test_env::make_temp_dir("wide") + "/trace.log";
+  for (const char16_t* table : {u"TRACED", u"BOUND"}) {
+    SCOPED_TRACE(tk_ucs2_to_utf8(table));
+    std::unique_ptr<tk_logger> logger;
+    if (std::u16string(table) == u"TRACED") logger = std::make_unique<tk_logger>(log.c_str(), true, 3, false);
+    auto target = db().create_table(table, schema, udb_indexes());
+    for (const auto& values : rows) EXPECT_NO_THROW(target->append_record(*record(values)));
+  }
+  std::ifstream written(log);
+  const std::string trace((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+  EXPECT_NE(trace.find(texts[0]), std::string::npos) << "the traced run writes its values into the text";
+  for (const char* table : {"TRACED", "BOUND"})
+    EXPECT_EQ(sqlite_column(std::string("SELECT V FROM ") + table + " ORDER BY ID"),
+              (std::vector<std::string>{std::string("text:") + texts[0], std::string("text:") + texts[1]}));
 }

@@ -199,8 +199,9 @@ TEST_F(binds, a_number_bound_in_its_internal_form_is_stored_as_its_literal_is) {
 }
 
 // A NUMBER holds 20 base-100 digits: a value of 39 or 40 digits bound in
-// its internal form (as the writer binds a dump's value) is stored and read
-// back digit for digit; a literal of the same digits is rounded to 38.
+// its internal form (as the writer binds a dump's value) or written as a
+// literal (as a traced run writes it) is stored and read back digit for
+// digit.
 TEST_F(binds, numbers_of_39_and_40_digits_were_cut_to_38) {
   c.exec("CREATE TABLE \"W\" (\"ID\" NUMBER(5), \"V\" NUMBER)");
   ASSERT_EQ(prepare("INSERT INTO \"W\" (\"ID\", \"V\") VALUES(:1, :2)"), OCI_SUCCESS);
@@ -218,7 +219,7 @@ TEST_F(binds, numbers_of_39_and_40_digits_were_cut_to_38) {
   }
   c.exec("INSERT INTO \"W\" (\"ID\", \"V\") VALUES(3, " + texts[0] + ")");
   EXPECT_EQ(c.query("SELECT \"V\" FROM \"W\" ORDER BY \"ID\""),
-            (std::vector<row>{{texts[0]}, {texts[1]}, {"1421.6511627906976744186046511627906977"}}));
+            (std::vector<row>{{texts[0]}, {texts[1]}, {texts[0]}}));
 }
 
 TEST_F(binds, one_prepared_statement_takes_row_after_row_and_returns_each_rowid) {

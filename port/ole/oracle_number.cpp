@@ -27,10 +27,9 @@ long long base100_count(long long count, long long exponent) {
   return floor_half(exponent + count - 1) - floor_half(exponent) + 1;
 }
 
-// The NUMBER of a digit string: `max_digits` significant digits at most (38
-// for a literal, 40 for a value stored so), rounded half away from zero;
-// zero below NUMBER's smallest magnitude.
-result from_number_text(number_text n, int max_digits = DECIMAL::max_digits) {
+// The NUMBER of a digit string: `max_digits` significant digits at most,
+// rounded half away from zero; zero below NUMBER's smallest magnitude.
+result from_number_text(number_text n, int max_digits) {
   const auto lead = n.digits.find_first_not_of('0');
   if (lead == std::string::npos) return {};
   n.digits.erase(0, lead);
@@ -126,17 +125,15 @@ std::size_t wide_to_bytes(std::string_view digits, long long exponent, bool nega
 
 }  // namespace
 
+// Oracle reads a literal into as many digits as a NUMBER holds: 40, or 39
+// when they do not pair up into 20 base-100 digits.
 result parse(std::string_view text) {
-  auto n = ole_detail::parse_number_text(text);
-  if (!n) return {DECIMAL(), fault::not_a_number};
-  return from_number_text(std::move(*n));
-}
-
-result parse_stored(std::string_view text) {
   auto n = ole_detail::parse_number_text(text);
   if (!n) return {DECIMAL(), fault::not_a_number};
   return from_number_text(std::move(*n), DECIMAL::max_wide_digits);
 }
+
+result parse_stored(std::string_view text) { return parse(text); }
 
 result from_double(double value) {
   char buf[64];

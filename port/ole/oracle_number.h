@@ -5,10 +5,12 @@
 // the mantissa) so that its digit count is its count of significant digits.
 //
 // - `parse`: a numeric literal ([+|-]digits[.digits][(e|E)[+|-]digits],
-//   blanks around), rounded to 38 significant digits; a value below 1e-130
-//   becomes zero, one beyond 9.99…9e125 is an overflow. A NUMBER can hold
-//   40 digits (computed values do): `parse_stored` and the internal byte
-//   form keep them.
+//   blanks around), kept to every digit a NUMBER holds (20 base-100
+//   digits: 40 decimal digits, or 39 when they do not pair up; computed
+//   values have them), rounded half away from zero beyond; a value below
+//   1e-130 becomes zero, one beyond NUMBER's largest is an overflow. A
+//   stored value's text (`parse_stored`) and the internal byte form are
+//   read the same way.
 // - `from_double`: the shortest decimal that reads back as a double, by the
 //   same rules.
 // - Rounding to a scale (negative scales too) and to significant digits.
@@ -38,8 +40,8 @@ struct result {
 };
 
 result parse(std::string_view text);
-// A NUMBER's text as stored (the engine's exact text of a value): every
-// digit kept up to 40 (a NUMBER of 20 base-100 digits), rounded beyond.
+// A NUMBER's text as stored (the engine's exact text of a value), read as
+// `parse` reads a literal.
 result parse_stored(std::string_view text);
 // REQUIRES: `value` is finite.
 result from_double(double value);

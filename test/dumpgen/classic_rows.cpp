@@ -13,8 +13,18 @@ constexpr uint16_t null_length = 0xFFFE;
 constexpr uint16_t chunked_length = 0xFFFD;
 constexpr size_t max_plain_length = 0xFFEF;
 
-// guess: the bytes of an in-row LOB locator; a reader skips them.
-const std::string lob_locator(20, '\0');
+// A LOB's row holds its locator, binary and no text of any set (a reader
+// that decodes it as text finds sequences no set defines); the value
+// follows the row in the LOB section.
+// guess: the locator's layout (86 bytes: a header, then bytes that name the
+// LOB, which differ from row to row); only its length frames the row.
+std::string lob_locator(uint64_t row_index) {
+    std::string out("\x00\x54\x00\x01\x02\x0C\x80\x80\x00\x02\x00\x00\x00\x01", 14);
+    for (size_t i = 0; out.size() < 86; ++i)
+        out.push_back(char(0x80 | ((row_index * 131 + i * 37) & 0x7F) | (i % 3 == 0 ? 0x40 : 0)));
+    out[20] = '\xFF';  // a byte no UTF-8 text holds
+    return out;
+}
 
 void put_plain(byte_sink& out, const std::string& bytes) {
     if (bytes.empty() || bytes.size() > max_plain_length)
@@ -71,15 +81,23 @@ void classic_row_writer::write_row(byte_sink& out, const std::vector<const colum
         }
         // guess: a NULL LOB is FFFE in the row and has no LOB section entry.
         if (is_lob(cols[i]->kind) && lob_section_) {
-            put_plain(out, lob_locator);
+            put_plain(out, lob_locator(row_index + i));
             lobs.push_back(i);
             continue;
         }
         write_column(out, *cols[i], *values[i], row_index);
     }
     if (lob_section_) {
-        out.put_zeros(2);  // guess: the 2 prefix bytes are zeros
-        for (size_t i : lobs) write_lob_entry(out, lob_bytes(*cols[i], *values[i]), row_index + i);
+        bool utf16_clob = false;
+        for (size_t i : lobs) utf16_clob = utf16_clob || is_utf16be_clob(*cols[i]);
+        // Oracle's rows with CLOB text in UTF-16 start the section 01 00.
+        // guess: the 2 prefix bytes are zeros in every other row.
+        out.put_le16(utf16_clob ? 1 : 0);
+        for (size_t i : lobs) {
+            const std::string bytes = lob_bytes(*cols[i], *values[i]);
+            if (is_utf16be_clob(*cols[i]) && !bytes.empty()) write_lob_with_total(out, bytes);
+            else write_lob_entry(out, bytes, row_index + i);
+        }
     }
     if (options_.row_terminator) out.put_zeros(2);  // guess: every row ends with 00 00
 }
@@ -144,18 +162,33 @@ void classic_row_writer::write_lob_entry(byte_sink& out, const std::string& byte
         out.put_le16(uint16_t(bytes.size()));
         out.put(bytes);
     } else if (form == 1) {
-        out.put_le16(0xFFFC);
-        out.put_le64(bytes.size());
-        for (size_t at = 0; at < bytes.size(); at += options_.chunk_bytes) {
-            std::string part = bytes.substr(at, options_.chunk_bytes);
-            out.put_le16(uint16_t(part.size()));
-            out.put(part);
-        }
+        write_lob_with_total(out, bytes);
     } else {
         out.put_le16(0xFFFA);
         out.put_le16(0x0001);  // guess: one word that differs from FFFA, no extra bytes
         write_equal_run_chunks(out, bytes, options_.chunk_bytes);
     }
+}
+
+// FC FF, the byte count (4 bytes, little-endian, and 4 zero bytes), then
+// chunks of a 2-byte size and that many bytes.
+void classic_row_writer::write_lob_with_total(byte_sink& out, const std::string& bytes) {
+    out.put_le16(0xFFFC);
+    out.put_le64(bytes.size());
+    for (size_t at = 0; at < bytes.size(); at += options_.chunk_bytes) {
+        std::string part = bytes.substr(at, options_.chunk_bytes);
+        out.put_le16(uint16_t(part.size()));
+        out.put(part);
+    }
+}
+
+// Versions 10 and later write the text of a CLOB in a UTF8 or AL32UTF8
+// database, and of an NCLOB in AL16UTF16, as UTF-16 big-endian: always in
+// the FC FF form.
+bool classic_row_writer::is_utf16be_clob(const column_def& c) const {
+    if (c.kind == col_kind::blob || version_.major < 10) return false;
+    const uint16_t id = column_charset_id(c.kind, sets_);
+    return id == 2000 || id == 871 || id == 873;
 }
 
 std::string classic_row_writer::lob_bytes(const column_def& c, const std::string& canonical) const {

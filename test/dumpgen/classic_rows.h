@@ -40,6 +40,8 @@ private:
     void write_long_raw(byte_sink& out, const std::string& bytes, uint64_t row_index);
     void write_chunked_raw(byte_sink& out, const std::string& bytes);
     void write_lob_entry(byte_sink& out, const std::string& bytes, uint64_t row_index);
+    void write_lob_with_total(byte_sink& out, const std::string& bytes);
+    bool is_utf16be_clob(const column_def& c) const;
     std::string lob_bytes(const column_def& c, const std::string& canonical) const;
 
     classic_version version_;

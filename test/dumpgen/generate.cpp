@@ -28,13 +28,17 @@ text_sets charsets_of(const options& o) {
     std::string db = o.charset.empty() ? (o.format == "datapump" ? "AL32UTF8" : "WE8MSWIN1252") : o.charset;
     text_sets sets{&find_charset(db), &find_charset(o.ncharset)};
     if (is_utf16(*sets.db)) throw std::invalid_argument("AL16UTF16 is a national character set only");
-    if (sets.national->id != 2000 && sets.national->id != 871)
-        throw std::invalid_argument("the national character set is AL16UTF16 or UTF8");
     if (o.session_charset.empty()) return sets;
     if (o.format == "datapump") throw std::invalid_argument("--session-charset is for classic dumps");
     sets.session = &find_charset(o.session_charset);
     if (is_utf16(*sets.session)) throw std::invalid_argument("no session writes AL16UTF16");
     return sets;
+}
+
+// From 9i the national set is AL16UTF16 or UTF8; before, any set may be.
+void check_national_set(const text_sets& sets, bool before_9i) {
+    if (before_9i || sets.national->id == 2000 || sets.national->id == 871) return;
+    throw std::invalid_argument("the national character set is AL16UTF16 or UTF8 (any set before version 9)");
 }
 
 bool keep_rows(const options& o, const dump_def& d) {
@@ -75,6 +79,7 @@ void write_classic(const options& o, preset_request r) {
     c.version = parse_classic_version(o.version.empty() ? "10" : o.version);
     if (r.sets.session && c.version.major == 7)
         throw std::invalid_argument("a version 7 dump names one character set: --session-charset needs 8 or later");
+    check_national_set(r.sets, c.version.major < 9);
     c.sets = r.sets;
     c.rows.chunk_bytes = chunk_of(o, 100);
     c.rows.row_terminator = o.row_terminator;
@@ -93,6 +98,7 @@ void write_classic(const options& o, preset_request r) {
 }
 
 void write_datapump(const options& o, const preset_request& r) {
+    check_national_set(r.sets, false);
     datapump_options p = datapump_options_from(o, r.sets);
     p.lob_chunk = chunk_of(o, 1000);
     dump_def d = make_preset(r);

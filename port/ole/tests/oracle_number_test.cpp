@@ -1,4 +1,4 @@
-// oracle_number: literals rounded half away from zero to 38 digits, the
+// oracle_number: literals kept to the 40 digits a NUMBER holds, the
 // range (underflow to zero, overflow refused), rounding to a scale and to
 // significant digits, Oracle's text, and the internal byte form.
 #include <gtest/gtest.h>
@@ -26,7 +26,7 @@ struct parse_case {
   std::string plain;  // when parsed
 };
 
-TEST(oracle_number, parses_literals_to_numbers_of_38_digits) {
+TEST(oracle_number, parses_literals_to_numbers_of_40_digits) {
   const std::vector<parse_case> cases = {
       {"42", fault::none, "42"},
       {" -1.2500000000000000e+01 ", fault::none, "-12.5"},
@@ -35,11 +35,18 @@ TEST(oracle_number, parses_literals_to_numbers_of_38_digits) {
       {".5", fault::none, "0.5"},
       {"1.5E+20", fault::none, "150000000000000000000"},
       {"12345678901234567890123456789012345678", fault::none, "12345678901234567890123456789012345678"},
-      // A 39th digit rounds half away from zero, both signs; a carry adds a digit.
-      {"123456789012345678901234567890123456785", fault::none, "123456789012345678901234567890123456790"},
-      {"-123456789012345678901234567890123456785", fault::none, "-123456789012345678901234567890123456790"},
-      {"123456789012345678901234567890123456784", fault::none, "123456789012345678901234567890123456780"},
-      {nines38 + "9", fault::none, "1" + std::string(39, '0')},
+      // 39 and 40 digits that pair up into 20 base-100 digits are kept.
+      {"1421.651162790697674418604651162790697674", fault::none, "1421.651162790697674418604651162790697674"},
+      {"-123456789012345678901234567890123456785", fault::none, "-123456789012345678901234567890123456785"},
+      {nines38 + "9", fault::none, nines38 + "9"},
+      // A 41st digit rounds half away from zero, both signs; a carry adds a digit.
+      {"123456789012345678901234567890123456789050", fault::none, "123456789012345678901234567890123456789100"},
+      {"-123456789012345678901234567890123456789050", fault::none, "-123456789012345678901234567890123456789100"},
+      {"123456789012345678901234567890123456789049", fault::none, "123456789012345678901234567890123456789000"},
+      {nines38 + "9999", fault::none, "1" + std::string(42, '0')},
+      // Digits that do not pair up fill a 21st base-100 digit at 40: 39 are kept.
+      {"1.234567890123456789012345678901234567895", fault::none, "1.2345678901234567890123456789012345679"},
+      {"12345678901234567890123456789012345678905", fault::none, "12345678901234567890123456789012345678900"},
       // The smallest magnitude stays; anything below it is zero.
       {"1e-130", fault::none, "0." + std::string(129, '0') + "1"},
       {"-1e-130", fault::none, "-0." + std::string(129, '0') + "1"},
@@ -48,7 +55,7 @@ TEST(oracle_number, parses_literals_to_numbers_of_38_digits) {
       // The largest magnitude stays; beyond it, or rounded beyond it, is an overflow.
       {"9." + std::string(37, '9') + "e125", fault::none, nines38 + std::string(88, '0')},
       {"1e126", fault::overflow, ""},
-      {"-9." + std::string(38, '9') + "e125", fault::overflow, ""},
+      {"-9." + std::string(40, '9') + "e125", fault::overflow, ""},
       {"1e100000000", fault::overflow, ""},
       {"", fault::not_a_number, ""},
       {"1e", fault::not_a_number, ""},
@@ -242,7 +249,7 @@ TEST(oracle_number, reads_unusual_internal_forms_as_their_values) {
 }
 
 // A NUMBER of 20 base-100 digits holds 39 or 40 decimal digits; the bound
-// and stored forms keep them, a literal is still rounded to 38.
+// and stored forms and a literal keep them.
 TEST(oracle_number, values_of_39_and_40_digits_keep_every_digit_stored) {
   const std::string forty = "1421.651162790697674418604651162790697674";
   const std::vector<bytes_case> cases = {
@@ -258,11 +265,11 @@ TEST(oracle_number, values_of_39_and_40_digits_keep_every_digit_stored) {
     EXPECT_EQ(oracle_number::plain_text(r.value), c.text) << c.bytes;
     unsigned char out[oracle_number::max_bytes];
     EXPECT_EQ(hex(out, oracle_number::to_bytes(r.value, out)), c.bytes) << c.text;
-    // The engine's stored text reads back digit for digit; a literal rounds.
+    // The engine's stored text and a literal read back digit for digit.
     const auto stored = oracle_number::parse_stored(c.text);
     ASSERT_TRUE(stored.ok()) << c.text;
     EXPECT_TRUE(stored.value.identical(r.value)) << c.text;
-    EXPECT_EQ(oracle_number::parse(c.text).value.digits(), 38) << c.text;
+    EXPECT_TRUE(oracle_number::parse(c.text).value.identical(r.value)) << c.text;
     EXPECT_EQ(oracle_number::negated(oracle_number::negated(r.value)), r.value);
   }
   // 40 digits that do not pair up fill 21 base-100 digits: 39 are kept.
