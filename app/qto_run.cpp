@@ -143,6 +143,16 @@ void quarto_convertor::note_foreign_keys() {
   events_->note(note);
 }
 
+void quarto_convertor::note_temporary_table(const std::u16string& target_name, udb_table_kind kind, bool existed) {
+  if (kind == udb_table_kind::ordinary || existed || oracle_target(*database).makes_temporary_tables()) return;
+  const std::string note = "Note: table \"" + tk_ucs2_to_utf8(target_name) +
+                           "\" is a global temporary table in the dump (ON COMMIT " +
+                           (kind == udb_table_kind::temporary_session ? "PRESERVE" : "DELETE") +
+                           " ROWS); the embedded database keeps it as an ordinary table.\n";
+  tk_trace(3, "{}", note);
+  events_->note(note);
+}
+
 void quarto_convertor::report_unexpected(const std::exception& e) {
   tk_trace(3, "ERROR:\n{}", e.what());
   error_handler::instance().count_report();
@@ -286,6 +296,7 @@ quarto_convertor::table_outcome quarto_convertor::convert_table(ora_tn_validator
     target = database->create_table(target_name, dump_table->schema, indexes);
   }
   if (!existed || mode == udb_table_mode::overwrite) created_objects_.insert(tk_ucs2_to_utf8(target_name));
+  note_temporary_table(target_name, dump_table->schema.table_kind, existed && mode != udb_table_mode::overwrite);
   tk_trace(2, "Right after creating table");
   const std::string renamed = existed ? report_columns_left_out(name, *dump_table, *target) : std::string();
   if (!acceptable) {
