@@ -296,7 +296,6 @@ quarto_convertor::table_outcome quarto_convertor::convert_table(ora_tn_validator
     target = database->create_table(target_name, dump_table->schema, indexes);
   }
   if (!existed || mode == udb_table_mode::overwrite) created_objects_.insert(tk_ucs2_to_utf8(target_name));
-  note_temporary_table(target_name, dump_table->schema.table_kind, existed && mode != udb_table_mode::overwrite);
   tk_trace(2, "Right after creating table");
   const std::string renamed = existed ? report_columns_left_out(name, *dump_table, *target) : std::string();
   if (!acceptable) {
@@ -309,8 +308,11 @@ quarto_convertor::table_outcome quarto_convertor::convert_table(ora_tn_validator
   const std::string existing = !existed ? ""
                                : mode == udb_table_mode::overwrite ? "replaced the existing table; "
                                                                    : "added to the existing table; " + renamed;
+  // Said after the table's own line, which the console ends with its outcome.
+  const bool kept_existing = existed && mode != udb_table_mode::overwrite;
   if (only_definitions) {
     end_table(name, existing + "definition only");
+    note_temporary_table(target_name, dump_table->schema.table_kind, kept_existing);
     return table_outcome::converted;
   }
   const row_counts counts = convert_rows(*dump_table, *target);
@@ -318,6 +320,7 @@ quarto_convertor::table_outcome quarto_convertor::convert_table(ora_tn_validator
   if (counts.rejected > 0) outcome += ", " + std::to_string(counts.rejected) + " rejected";
   if (!counts.complete) outcome += ", the rest not read";
   end_table(name, outcome);
+  note_temporary_table(target_name, dump_table->schema.table_kind, kept_existing);
   target.reset();  // the target table goes before the dump table
   return counts.complete ? table_outcome::converted : table_outcome::failed;
 }
