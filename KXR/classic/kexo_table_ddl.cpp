@@ -169,11 +169,11 @@ bool length_in_characters(std::string_view type_text) {
 // formats make the same target column: VARCHAR2(n), VARCHAR2(n CHAR) or
 // CHAR(n CHAR). A CHAR(n) in bytes gets none, as in Data Pump.
 std::u16string database_text_type_text(const kexo_column_type& type, std::string_view type_text) {
-  if (type.national || type.vartype != VT_BSTR || (type.oratype != ORA_VARCHAR2 && type.oratype != ORA_CHAR))
-    return {};
+  if (type.national || type.vartype != VT_BSTR || (type.oratype != ORA_VARCHAR2 && type.oratype != ORA_CHAR)) return {};
   const bool characters = length_in_characters(type_text);
   if (type.oratype == ORA_CHAR && !characters) return {};
-  const std::string_view name = oracle_type_of(type.oratype == ORA_CHAR ? oracle_code::char_ : oracle_code::varchar2)->name;
+  const std::string_view name =
+      oracle_type_of(type.oratype == ORA_CHAR ? oracle_code::char_ : oracle_code::varchar2)->name;
   return port::utf8_to_utf16(fmt::format("{}({}{})", name, type.size, characters ? " CHAR" : ""));
 }
 
@@ -475,8 +475,8 @@ bool kexo_table::read_inline_constraint(std::string_view piece) {
     at = 2;
   }
   std::string rest;  // the text after PRIMARY KEY or UNIQUE
-  const bool primary = at + 1 < words.size() && equals_nocase(words[at], "PRIMARY") &&
-                       starts_with_nocase(words[at + 1], "KEY");
+  const bool primary =
+      at + 1 < words.size() && equals_nocase(words[at], "PRIMARY") && starts_with_nocase(words[at + 1], "KEY");
   const bool unique = !primary && starts_with_nocase(words[at], "UNIQUE");
   if (primary) {
     rest = words[at + 1].substr(3);
@@ -485,7 +485,8 @@ bool kexo_table::read_inline_constraint(std::string_view piece) {
     rest = words[at].substr(6);
     at += 1;
   } else {
-    return at > 0;  // CHECK, FOREIGN KEY ... of a named constraint
+    // CHECK (...), FOREIGN KEY (...) ..., named or not.
+    return at > 0 || starts_with_nocase(words[0], "CHECK") || equals_nocase(words[0], "FOREIGN");
   }
   for (; at < words.size(); ++at) rest += ' ' + words[at];
   auto list = parenthesised(rest);

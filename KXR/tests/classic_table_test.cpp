@@ -313,8 +313,8 @@ TEST(classic_table, keys_from_alter_table_and_create_table_lines) {
        "\"REGION_ID\" NUMBER,  CONSTRAINT \"COUNTRY_C_ID_PK\" PRIMARY KEY (\"COUNTRY_ID\") ENABLE ) "
        "ORGANIZATION INDEX  PCTFREE 10 INITRANS 2 MAXTRANS 255 TABLESPACE \"USERS\" PCTTHRESHOLD 50",
        "", {"PK COUNTRY_C_ID_PK(COUNTRY_ID)"}},
-      {"inline keys with and without names, a check passed over",
-       "(\"A\" NUMBER, \"B\" NUMBER, \"C\" NUMBER, CONSTRAINT \"CK\" CHECK (A > 0) ENABLE, "
+      {"inline keys with and without names, checks passed over",
+       "(\"A\" NUMBER, \"B\" NUMBER, \"C\" NUMBER, CONSTRAINT \"CK\" CHECK (A > 0) ENABLE, CHECK (B < 9) ENABLE, "
        "PRIMARY KEY (\"A\") ENABLE, CONSTRAINT \"U_BC\" UNIQUE (\"B\", \"C\") ENABLE) PCTFREE 10",
        "CREATE INDEX \"I_C\" ON \"T\" (\"C\" ) PCTFREE 10\n", {"PK (A)", "UK U_BC(B,C)", "IX I_C(C)"}},
   };
