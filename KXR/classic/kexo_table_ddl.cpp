@@ -105,6 +105,11 @@ bool starts_with_nocase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && strncasecmp(text.data(), prefix.data(), prefix.size()) == 0;
 }
 
+// The word is `keyword`, alone or with its parenthesis: UNIQUE, UNIQUE("A").
+bool is_keyword(std::string_view word, std::string_view keyword) {
+  return starts_with_nocase(word, keyword) && (word.size() == keyword.size() || word[keyword.size()] == '(');
+}
+
 // The first word of a type's name (INTERVAL of INTERVAL YEAR TO MONTH).
 std::string_view first_word(oracle_code code) {
   const std::string_view name = oracle_type_of(code)->name;
@@ -477,7 +482,7 @@ bool kexo_table::read_inline_constraint(std::string_view piece) {
   std::string rest;  // the text after PRIMARY KEY or UNIQUE
   const bool primary =
       at + 1 < words.size() && equals_nocase(words[at], "PRIMARY") && starts_with_nocase(words[at + 1], "KEY");
-  const bool unique = !primary && starts_with_nocase(words[at], "UNIQUE");
+  const bool unique = !primary && is_keyword(words[at], "UNIQUE");
   if (primary) {
     rest = words[at + 1].substr(3);
     at += 2;
@@ -486,7 +491,7 @@ bool kexo_table::read_inline_constraint(std::string_view piece) {
     at += 1;
   } else {
     // CHECK (...), FOREIGN KEY (...) ..., named or not.
-    return at > 0 || starts_with_nocase(words[0], "CHECK") || equals_nocase(words[0], "FOREIGN");
+    return at > 0 || is_keyword(words[0], "CHECK") || equals_nocase(words[0], "FOREIGN");
   }
   for (; at < words.size(); ++at) rest += ' ' + words[at];
   auto list = parenthesised(rest);

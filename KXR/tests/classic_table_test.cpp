@@ -338,6 +338,13 @@ TEST(classic_table, keys_from_alter_table_and_create_table_lines) {
   ASSERT_EQ(t->schema.size(), 3u);
   EXPECT_TRUE(t->schema[0]->b_not_null);
   EXPECT_FALSE(t->schema[1]->b_not_null);
+  // Columns whose unquoted names begin with a keyword stay columns.
+  dump plain({.version = 10});
+  plain.line("TABLE \"T\"").line("CREATE TABLE \"T\" (UNIQUE_ID NUMBER, CHECKED CHAR(1), PRIMARY_NO NUMBER)");
+  t = open_t(plain.line("EXIT").bytes(), file);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->schema.size(), 3u);
+  EXPECT_TRUE(t->indexes.empty());
 }
 
 // CREATE GLOBAL TEMPORARY TABLE: a table of the dump without rows, listed
