@@ -178,6 +178,30 @@ TEST(declared_columns, keys_and_temporary_tables_of_a_classic_dump_arrive) {
   }
 }
 
+// The console says that OL$ is kept as an ordinary table, after its own
+// line, and a table list naming OL$ finds it.
+TEST(declared_columns, a_global_temporary_table_is_noted_and_listed) {
+  const std::string dir = test_env::make_temp_dir("e2e_temporary");
+  const std::string dump = dir + "/d.dmp", list = dir + "/tables.txt", console = dir + "/console.txt";
+  ASSERT_EQ(std::system((test_env::binary_path("bin/dumpgen") + " --format=classic --version=11 --preset=structure "
+                         "--out='" + dump + "' > /dev/null 2>&1").c_str()),
+            0);
+  std::ofstream(list) << "OL$\n";
+  const std::string run = "timeout 300 " + test_env::binary_path("bin/qrtoagent") + " --src='" + dump + "' --dest='" +
+                          dir + "/t.db' --user=scott --tab_file='" + list + "' > '" + console + "' 2>&1";
+  const int result = std::system(run.c_str());
+  EXPECT_TRUE(WIFEXITED(result) && WEXITSTATUS(result) == 0);
+  std::ifstream in(console);
+  const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(said.find("Converting table OL$ (0 rows stored)\nNote: table \"OL$\" is a global temporary table in the "
+                      "dump (ON COMMIT PRESERVE ROWS); the embedded database keeps it as an ordinary table.\n"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(rows_of(dir + "/t.db", "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE '\\_%' "
+                                   "ESCAPE '\\'"),
+            std::vector<std::string>{"OL$"});
+}
+
 // A text column keeps its length semantics: a length in bytes is as many
 // UTF-16 units, one in characters twice as many; a CHAR in bytes names no
 // semantics in either format and gets room for two units a byte. Both
