@@ -103,6 +103,9 @@ class kexo_table : public udb_recordset {
   bool read_insert_block(std::int64_t data_position, std::string& column_list);
   bool process_table_desc(std::string_view text);
   bool add_field(std::string_view piece);
+  // A piece of the definition that is a constraint of the table, not a
+  // column: true. Its primary or unique key is kept for the key list.
+  bool read_inline_constraint(std::string_view piece);
   std::vector<std::u16string> get_fields_names(std::string_view column_list) const;
   std::optional<std::int64_t> find_delimeter(char c, std::int64_t limit);
   // Index, key and default sections (kexo_table_keys.cpp).
@@ -110,6 +113,9 @@ class kexo_table : public udb_recordset {
   bool parse_alters(const std::vector<alter_section>& sections);
   void parse_add_constraint(std::int64_t limit, udb_relationships& foreign_keys);
   void parse_default_clause(std::int64_t limit);
+  // Adds a key to the index list. A key Oracle named itself has no name in
+  // the dump and is one of its own: never merged with another unnamed one.
+  void add_key(const udb_index& key);
   // The column's default from the text after DEFAULT, inline or in an
   // ALTER TABLE section: a quoted literal gives its value, a number itself,
   // NULL none, anything else is kept as an expression.
@@ -161,6 +167,9 @@ class kexo_table : public udb_recordset {
   // Classic: what the set-up of keys and defaults left out, told once the
   // set-up is done.
   std::vector<tk_exception> m_set_up_losses;
+  // Classic: the keys the definition itself declares (an index-organized
+  // table's primary key), added to the index list with the table's others.
+  std::vector<udb_index> m_inline_keys;
   // Classic: where the definition's column text starts, and where the
   // column being read starts (-1: not known).
   std::int64_t m_columns_at = -1;

@@ -85,6 +85,7 @@ std::unique_ptr<udb_recordset> ora_database::create_table(const std::u16string& 
                              u" columns and Oracle allows at most 1000 (ORA-01792); it is not created",
                          tk_level::recoverable);
     ora_schema_initializer initializer(table_name, schema, index_list);
+    if (!makes_temporary_tables()) initializer.kind = udb_table_kind::ordinary;
     initializer.build_schema(*this);
     if (!index_list.empty()) {
       // SQLite keys a text of any length; Oracle keys no LOB.
@@ -102,10 +103,16 @@ std::unique_ptr<udb_recordset> ora_database::create_table(const std::u16string& 
   return table;
 }
 
+bool ora_database::makes_temporary_tables() const {
+  const auto library = port::current_oci_library();
+  return !(library && library->embedded);
+}
+
 ora_schema_initializer::ora_schema_initializer(const std::u16string& table_name,
                                                const udb_schema& source,
                                                const udb_indexes& indexes)
-    : table(table_name), validator(source), source_indexes(indexes), source_columns(source) {
+    : table(table_name), kind(source.table_kind), validator(source), source_indexes(indexes),
+      source_columns(source) {
   for (const auto& column : source) {
     const std::u16string accepted = validator.take_reported_name(column->name, u"Column", table_name);
     auto target = std::make_unique<t_ftd>(*column);
@@ -168,12 +175,15 @@ void ora_schema_initializer::report_dropped_default(const t_ftd& column) const {
 }
 
 void ora_schema_initializer::build_schema(ora_database& database) {
-  std::u16string sql = u"CREATE TABLE " + ora_quoted(table) + u" (";
+  const bool temporary = kind != udb_table_kind::ordinary;
+  std::u16string sql = (temporary ? u"CREATE GLOBAL TEMPORARY TABLE " : u"CREATE TABLE ") + ora_quoted(table) + u" (";
   for (std::size_t i = 0; i < columns.size(); ++i) {
     if (i > 0) sql += u", ";
     sql += column_clause(*columns[i]);
   }
   sql += u")";
+  if (temporary)
+    sql += kind == udb_table_kind::temporary_session ? u" ON COMMIT PRESERVE ROWS" : u" ON COMMIT DELETE ROWS";
   tk_trace(3, "Run SQL query: {}\n", sql);
   database.query(sql);
   if (auto_increment_column.empty()) return;

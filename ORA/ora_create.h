@@ -21,7 +21,8 @@ class ora_schema_initializer {
   ora_schema_initializer(const std::u16string& table, const udb_schema& source,
                          const udb_indexes& indexes);
 
-  // CREATE TABLE, then the sequence and trigger of an auto-increment column.
+  // CREATE [GLOBAL TEMPORARY] TABLE, then the sequence and trigger of an
+  // auto-increment column.
   // A column without an Oracle type fails the table with a level-0 error.
   void build_schema(ora_database& database);
   // The sequence's name, or empty when 100 names were taken.
@@ -35,6 +36,8 @@ class ora_schema_initializer {
   void report_dropped_default(const t_ftd& column) const;
 
   std::u16string table;
+  // A temporary kind is made CREATE GLOBAL TEMPORARY TABLE ... ON COMMIT ...
+  udb_table_kind kind = udb_table_kind::ordinary;
   udb_schema columns{0};
   std::u16string auto_increment_column;
   ora_fn_validator validator;

@@ -37,6 +37,10 @@ class ora_database : public udb_database {
   std::unique_ptr<udb_recordset> create_table(const std::u16string& name,
                                               const udb_schema& schema,
                                               const udb_indexes& indexes) override;
+  // Whether a global temporary table of the dump is made as one: Oracle
+  // does; the embedded engine, whose file holds no session's rows beyond
+  // the run, makes it an ordinary table (ora_create.cpp).
+  bool makes_temporary_tables() const;
   // CREATE OR REPLACE VIEW for each select text (ora_views.cpp).
   void create_views(const std::map<std::u16string, std::u16string>& views) override;
   // ALTER TABLE ... ADD FOREIGN KEY for each key (ora_fkeys.cpp).

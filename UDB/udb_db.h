@@ -66,6 +66,11 @@ class t_ftd {
   bool is_long = false;
 };
 
+// How long a table's rows last: an ordinary table keeps them; a global
+// temporary table keeps each session's rows to the end of its transaction
+// (ON COMMIT DELETE ROWS) or of the session (ON COMMIT PRESERVE ROWS).
+enum class udb_table_kind { ordinary, temporary_transaction, temporary_session };
+
 // The ordered columns of a table. Owns its descriptions; never copied.
 class udb_schema : public std::vector<std::unique_ptr<t_ftd>> {
  public:
@@ -88,6 +93,7 @@ class udb_schema : public std::vector<std::unique_ptr<t_ftd>> {
   const t_ftd& get_field2(const std::u16string& name) const;
 
   int mode;  // kept for the implementation
+  udb_table_kind table_kind = udb_table_kind::ordinary;
 
  private:
   const t_ftd& field_or_empty(const std::u16string& name) const;

@@ -124,6 +124,9 @@ class quarto_convertor : public udb_converter,
   void run_guarded();
   void write_dump_notices();
   void note_foreign_keys();
+  // Says that a global temporary table of the dump was made an ordinary
+  // table, where the target makes no temporary tables.
+  void note_temporary_table(const std::u16string& target_name, udb_table_kind kind, bool existed);
   void run_tables();
   void count_table(table_outcome outcome);
   table_outcome convert_table_guarded(class ora_tn_validator& validator, const class qto_table_match& dump_names);

@@ -143,6 +143,16 @@ void quarto_convertor::note_foreign_keys() {
   events_->note(note);
 }
 
+void quarto_convertor::note_temporary_table(const std::u16string& target_name, udb_table_kind kind, bool existed) {
+  if (kind == udb_table_kind::ordinary || existed || oracle_target(*database).makes_temporary_tables()) return;
+  const std::string note = "Note: table \"" + tk_ucs2_to_utf8(target_name) +
+                           "\" is a global temporary table in the dump (ON COMMIT " +
+                           (kind == udb_table_kind::temporary_session ? "PRESERVE" : "DELETE") +
+                           " ROWS); the embedded database keeps it as an ordinary table.\n";
+  tk_trace(3, "{}", note);
+  events_->note(note);
+}
+
 void quarto_convertor::report_unexpected(const std::exception& e) {
   tk_trace(3, "ERROR:\n{}", e.what());
   error_handler::instance().count_report();
@@ -298,8 +308,11 @@ quarto_convertor::table_outcome quarto_convertor::convert_table(ora_tn_validator
   const std::string existing = !existed ? ""
                                : mode == udb_table_mode::overwrite ? "replaced the existing table; "
                                                                    : "added to the existing table; " + renamed;
+  // Said after the table's own line, which the console ends with its outcome.
+  const bool kept_existing = existed && mode != udb_table_mode::overwrite;
   if (only_definitions) {
     end_table(name, existing + "definition only");
+    note_temporary_table(target_name, dump_table->schema.table_kind, kept_existing);
     return table_outcome::converted;
   }
   const row_counts counts = convert_rows(*dump_table, *target);
@@ -307,6 +320,7 @@ quarto_convertor::table_outcome quarto_convertor::convert_table(ora_tn_validator
   if (counts.rejected > 0) outcome += ", " + std::to_string(counts.rejected) + " rejected";
   if (!counts.complete) outcome += ", the rest not read";
   end_table(name, outcome);
+  note_temporary_table(target_name, dump_table->schema.table_kind, kept_existing);
   target.reset();  // the target table goes before the dump table
   return counts.complete ? table_outcome::converted : table_outcome::failed;
 }

@@ -67,6 +67,9 @@ void kexo_classic_scan::scan_line(std::int64_t line_start) {
     const std::int64_t after_create = m_stream.tell();
     std::string word = m_stream.read_word();
     if (word == kexo_text(KXM_TABLE)) return parse_table_description(line_start);
+    // A global temporary table is a table of the dump too, without rows.
+    if (word == "GLOBAL" && m_stream.read_word() == "TEMPORARY" && m_stream.read_word() == kexo_text(KXM_TABLE))
+      return parse_table_description(line_start);
     bool unique = word == kexo_text(KXM_UNIQUE);
     if (unique) word = m_stream.read_word();
     if (word == kexo_text(KXM_INDEX)) return parse_index(line_start, unique);

@@ -105,6 +105,11 @@ bool starts_with_nocase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && strncasecmp(text.data(), prefix.data(), prefix.size()) == 0;
 }
 
+// The word is `keyword`, alone or with its parenthesis: UNIQUE, UNIQUE("A").
+bool is_keyword(std::string_view word, std::string_view keyword) {
+  return starts_with_nocase(word, keyword) && (word.size() == keyword.size() || word[keyword.size()] == '(');
+}
+
 // The first word of a type's name (INTERVAL of INTERVAL YEAR TO MONTH).
 std::string_view first_word(oracle_code code) {
   const std::string_view name = oracle_type_of(code)->name;
@@ -152,6 +157,46 @@ std::string full_type_text(const std::vector<std::string>& words, std::size_t* u
   return text;
 }
 
+// Whether a sized text type counts its length in characters: VARCHAR2(6
+// CHAR) does, VARCHAR2(6) and VARCHAR2(6 BYTE) count bytes.
+bool length_in_characters(std::string_view type_text) {
+  const std::size_t open = type_text.find('(');
+  const std::size_t close = type_text.find(')', open == std::string_view::npos ? 0 : open);
+  if (open == std::string_view::npos || close == std::string_view::npos) return false;
+  std::string_view inner = type_text.substr(open + 1, close - open - 1);
+  while (!inner.empty() && (inner.back() == ' ' || inner.back() == '\t')) inner.remove_suffix(1);
+  const std::size_t blank = inner.find_last_of(" \t");
+  return blank != std::string_view::npos && equals_nocase(inner.substr(blank + 1), "CHAR");
+}
+
+// The type text of a VARCHAR2 or CHAR column of the database character set,
+// as a Data Pump description of the same column gives it, so that both
+// formats make the same target column: VARCHAR2(n), VARCHAR2(n CHAR) or
+// CHAR(n CHAR). A CHAR(n) in bytes gets none, as in Data Pump.
+std::u16string database_text_type_text(const kexo_column_type& type, std::string_view type_text) {
+  if (type.national || type.vartype != VT_BSTR || (type.oratype != ORA_VARCHAR2 && type.oratype != ORA_CHAR)) return {};
+  const bool characters = length_in_characters(type_text);
+  if (type.oratype == ORA_CHAR && !characters) return {};
+  const std::string_view name =
+      oracle_type_of(type.oratype == ORA_CHAR ? oracle_code::char_ : oracle_code::varchar2)->name;
+  return port::utf8_to_utf16(fmt::format("{}({}{})", name, type.size, characters ? " CHAR" : ""));
+}
+
+// A global temporary table's kind from the text after its column list:
+// ON COMMIT PRESERVE ROWS keeps a session's rows, ON COMMIT DELETE ROWS
+// (Oracle's default) a transaction's.
+udb_table_kind temporary_kind(std::string_view definition) {
+  const auto columns = parenthesised(definition);
+  const std::string_view after =
+      columns ? definition.substr(columns->data() + columns->size() - definition.data()) : std::string_view();
+  std::vector<std::string> words = split_outside(after, ' ');
+  std::erase_if(words, [](const std::string& w) { return w.empty(); });
+  for (std::size_t i = 0; i + 2 < words.size(); ++i)
+    if (words[i] == "ON" && words[i + 1] == "COMMIT")
+      return words[i + 2] == "PRESERVE" ? udb_table_kind::temporary_session : udb_table_kind::temporary_transaction;
+  return udb_table_kind::temporary_transaction;
+}
+
 // NCHAR(n), NVARCHAR2(n) or NCLOB.
 std::u16string national_type_text(const kexo_column_type& type) {
   const oracle_code code = type.oratype == ORA_CLOB    ? oracle_code::clob
@@ -197,6 +242,7 @@ bool kexo_table::_init2(std::int64_t return_pos, const table_info& info) {
   m_stream->clear();
   report_twice_named_columns();
   leave_out_undecodable_columns();
+  for (const udb_index& key : m_inline_keys) add_key(key);
   parse_indexes(info.index_sections);
   parse_alters(info.alter_sections);
   m_stream->clear();
@@ -252,8 +298,11 @@ void kexo_table::report_twice_named_columns() {
 
 bool kexo_table::read_definition() {
   m_stream->seek(m_start_pos);
+  bool temporary = false;
   while (m_stream->tell() < m_end_pos && !m_stream->fail()) {
-    if (m_stream->read_word() == kexo_text(KXM_TABLE)) break;
+    const std::string word = m_stream->read_word();
+    if (word == kexo_text(KXM_TABLE)) break;
+    if (word == "TEMPORARY") temporary = true;  // CREATE GLOBAL TEMPORARY TABLE
   }
   read_object_name(*m_stream);  // leaves the stream at the "("
   const std::int64_t open_pos = m_stream->tell();
@@ -262,6 +311,7 @@ bool kexo_table::read_definition() {
   std::string text;
   m_stream->read_append(text, static_cast<std::size_t>(*line_end - open_pos));
   m_columns_at = open_pos;
+  schema.table_kind = temporary ? temporary_kind(text.c_str()) : udb_table_kind::ordinary;
   return process_table_desc(text.c_str());
 }
 
@@ -336,7 +386,8 @@ bool kexo_table::process_table_desc(std::string_view text) {
   std::vector<std::string> pieces = split_outside(*columns, ',');
   std::string last = trim_blanks(pieces.back());
   pieces.pop_back();
-  if (!last.empty() && last.rfind("PRIMARY KEY", 0) != 0) pieces.push_back(last);
+  if (!last.empty()) pieces.push_back(last);
+  m_inline_keys.clear();
   // Each piece's offset: the pieces lie one after the other, a comma apart.
   std::int64_t at = m_columns_at < 0 ? -1 : m_columns_at + (columns->data() - text.data());
   for (const std::string& piece : pieces) {
@@ -351,7 +402,7 @@ bool kexo_table::process_table_desc(std::string_view text) {
 bool kexo_table::add_field(std::string_view raw_piece) {
   tk_trace(1, "kexo_table::add_field({})", raw_piece);
   const std::string piece = trim_blanks(raw_piece);
-  if (starts_with_nocase(piece, "CONSTRAINT")) return true;
+  if (read_inline_constraint(piece)) return true;
   std::vector<std::string> words = split_outside(piece, ' ');
   if (std::string last = trim_blanks(words.back()); last.empty()) {
     words.pop_back();
@@ -396,6 +447,10 @@ bool kexo_table::add_field(std::string_view raw_piece) {
   // Without its own type text a national column would be made in the
   // database character set; its length counts characters.
   if (m_store_native_type && type.national) spec.native_type = national_type_text(type);
+  // A length in bytes holds no more UTF-16 units than bytes; only a length
+  // in characters needs room for more.
+  if (m_store_native_type && type.size > 0 && spec.native_type.empty())
+    spec.native_type = database_text_type_text(type, type_text);
   if (type.oratype == ORA_UNKNOWN_WORD) m_unknown_types[column_name] = type_text;
   auto column = kexo_build_column(spec);
   if (auto text = inline_default(words, 1 + type_words)) {
@@ -407,6 +462,44 @@ bool kexo_table::add_field(std::string_view raw_piece) {
   // and keep their names; a name given twice (Oracle never writes one) is
   // made unique, so the values of both arrive.
   if (!add_column_exact(std::move(column))) m_twice_named[column_name].push_back(schema.back()->name);
+  return true;
+}
+
+bool kexo_table::read_inline_constraint(std::string_view piece) {
+  // Column names are quoted: a piece that starts with a bare keyword is a
+  // constraint of the table, [CONSTRAINT "N"] PRIMARY KEY (...) | UNIQUE
+  // (...) | CHECK (...) ...; only keys are read.
+  std::vector<std::string> words = split_outside(piece, ' ');
+  std::erase_if(words, [](const std::string& w) { return w.empty(); });
+  if (words.empty()) return false;
+  std::size_t at = 0;
+  std::string key_name;
+  if (equals_nocase(words[0], "CONSTRAINT")) {
+    if (words.size() < 3) return true;
+    key_name = embellish_name(words[1], '"');
+    at = 2;
+  }
+  std::string rest;  // the text after PRIMARY KEY or UNIQUE
+  const bool primary =
+      at + 1 < words.size() && equals_nocase(words[at], "PRIMARY") && starts_with_nocase(words[at + 1], "KEY");
+  const bool unique = !primary && is_keyword(words[at], "UNIQUE");
+  if (primary) {
+    rest = words[at + 1].substr(3);
+    at += 2;
+  } else if (unique) {
+    rest = words[at].substr(6);
+    at += 1;
+  } else {
+    // CHECK (...), FOREIGN KEY (...) ..., named or not.
+    return at > 0 || is_keyword(words[0], "CHECK") || equals_nocase(words[0], "FOREIGN");
+  }
+  for (; at < words.size(); ++at) rest += ' ' + words[at];
+  auto list = parenthesised(rest);
+  if (!list) return true;
+  std::vector<std::u16string> columns;
+  for (const std::string& column : split_outside(*list, ','))
+    columns.push_back(ddl_text(embellish_name(trim_blanks(column), '"'), m_piece_at, "key column name"));
+  m_inline_keys.emplace_back(ddl_text(key_name, m_piece_at, "key name"), unique, primary, columns);
   return true;
 }
 

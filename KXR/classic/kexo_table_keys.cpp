@@ -278,6 +278,18 @@ void kexo_table::parse_default_clause(std::int64_t limit) {
   set_default(*schema[index], text);
 }
 
+void kexo_table::add_key(const udb_index& key) {
+  if (key.name.empty()) {
+    // The same key read twice (a schema the dump holds twice) is one key.
+    const bool known = std::any_of(indexes.begin(), indexes.end(), [&](const udb_index& other) {
+      return other.name.empty() && other.primary == key.primary && other.columns == key.columns;
+    });
+    if (!known) indexes.std::vector<udb_index>::push_back(key);
+  } else {
+    indexes.push_back(key);
+  }
+}
+
 void kexo_table::parse_add_constraint(std::int64_t limit, udb_relationships& foreign_keys) {
   std::string constraint_name;
   const std::int64_t clause_at = m_stream->tell();
@@ -287,11 +299,14 @@ void kexo_table::parse_add_constraint(std::int64_t limit, udb_relationships& for
     constraint_name = quoted.size() >= 2 ? quoted.substr(1, quoted.size() - 2) : std::string();
     word = word_before(*m_stream, limit);
   }
-  if (word == kexo_text(KXM_PRIMARY)) {
-    word_before(*m_stream, limit);  // KEY
+  if (word == kexo_text(KXM_PRIMARY) || word == kexo_text(KXM_UNIQUE)) {
+    // ADD [CONSTRAINT "N"] PRIMARY KEY (...) or UNIQUE (...): without a
+    // name (two blanks after ADD) Oracle named the key itself.
+    const bool primary = word == kexo_text(KXM_PRIMARY);
+    if (primary) word_before(*m_stream, limit);  // KEY
     std::vector<std::u16string> columns;
     get_field_list(limit, columns);
-    indexes.push_back(udb_index(ddl_text(constraint_name, clause_at, "key name"), false, true, columns));
+    add_key(udb_index(ddl_text(constraint_name, clause_at, "key name"), !primary, primary, columns));
   } else if (word == kexo_text(KXM_FOREIGN)) {
     word_before(*m_stream, limit);  // KEY
     std::vector<std::u16string> columns, referenced;

@@ -54,8 +54,13 @@ TEST(classic_table, column_types) {
       {"\"N\" NUMBER(10, 2)", VT_DECIMAL, 8, 10, 2, false, ORA_NUMBER, u"NUMBER(10, 2)"},
       {"\"N\" NUMBER", VT_R8, 8, 0, 0, false, ORA_NUMBER, u"NUMBER"},
       {"\"N\" NUMBER(*,0)", VT_I4, 4, 9, 0, false, ORA_NUMBER, u"NUMBER(*,0)"},
-      {"\"C\" VARCHAR2(20 CHAR)", VT_BSTR, 20, 0, 0, false, ORA_VARCHAR2, u""},
-      {"\"C\" VARCHAR(10)", VT_BSTR, 10, 0, 0, false, ORA_VARCHAR2, u""},
+      // Text of the database's set keeps its length semantics, as a Data
+      // Pump description gives them; a CHAR in bytes names no type there either.
+      {"\"C\" VARCHAR2(20 CHAR)", VT_BSTR, 20, 0, 0, false, ORA_VARCHAR2, u"VARCHAR2(20 CHAR)"},
+      {"\"C\" VARCHAR(10)", VT_BSTR, 10, 0, 0, false, ORA_VARCHAR2, u"VARCHAR2(10)"},
+      {"\"C\" VARCHAR2(20 BYTE)", VT_BSTR, 20, 0, 0, false, ORA_VARCHAR2, u"VARCHAR2(20)"},
+      {"\"C\" CHAR(6 CHAR)", VT_BSTR, 6, 0, 0, false, ORA_CHAR, u"CHAR(6 CHAR)"},
+      {"\"C\" CHAR(6)", VT_BSTR, 6, 0, 0, false, ORA_CHAR, u""},
       {"\"R\" LONG RAW", VT_BLOB, 0, 0, 0, false, ORA_LONG_RAW, u"LONG RAW"},
       {"\"L\" LONG", VT_BSTR, 0, 0, 0, false, ORA_LONG, u""},
       // National columns name their type, or they would be made in the database character set.
@@ -81,7 +86,7 @@ TEST(classic_table, column_types) {
       {"\"N\" NUMBER (10, 2)", VT_DECIMAL, 8, 10, 2, false, ORA_NUMBER, u"NUMBER(10, 2)"},
       {"\"N\" NUMBER(38, 0)", VT_I8, 8, 38, 0, false, ORA_NUMBER, u"NUMBER(38, 0)"},
       {"\"F\" FLOAT(126)", VT_R8, 4, 0, 0, false, ORA_FLOAT, u"FLOAT(126)"},
-      {"\"C\" VARCHAR2 (20)", VT_BSTR, 20, 0, 0, false, ORA_VARCHAR2, u""},
+      {"\"C\" VARCHAR2 (20)", VT_BSTR, 20, 0, 0, false, ORA_VARCHAR2, u"VARCHAR2(20)"},
       {"\"U\" \"SCOTT\".\"MYDATE_T\"", VT_BLOB, 0, 0, 0, false, ORA_UNKNOWN_WORD, u"\"SCOTT\".\"MYDATE_T\"", true},
       // Oracle allows a scale above the precision: both are kept.
       {"\"N\" NUMBER(3,5)", VT_DECIMAL, 8, 3, 5, false, ORA_NUMBER, u"NUMBER(3,5)"},
@@ -260,6 +265,125 @@ TEST(classic_table, indexes_keys_and_foreign_keys) {
   EXPECT_EQ(file->relationships[0].referenced_table, u"P");
   EXPECT_EQ(file->relationships[1].name, u"FK2");
   EXPECT_EQ(file->relationships[1].referenced_columns, (std::vector<std::u16string>{u"X", u"Y"}));
+}
+
+// Each key as "PK name(A,B)", "UK ..." or "IX ...", in list order.
+std::vector<std::string> keys_of(const udb_recordset& t) {
+  std::vector<std::string> out;
+  for (const udb_index& k : t.indexes) {
+    std::string columns;
+    for (const auto& c : k.columns) columns += (columns.empty() ? "" : ",") + port::utf16_to_utf8(c);
+    out.push_back(std::string(k.primary ? "PK " : k.unique ? "UK " : "IX ") + port::utf16_to_utf8(k.name) + "(" +
+                  columns + ")");
+  }
+  return out;
+}
+
+// Keys come as exp writes them: ADD [CONSTRAINT "N"] PRIMARY KEY / UNIQUE in
+// ALTER TABLE lines (unnamed when Oracle named the key itself), or inside
+// the CREATE TABLE line (an index-organized table's primary key). Keys
+// without a name are each a key of their own.
+TEST(classic_table, keys_from_alter_table_and_create_table_lines) {
+  kexo_reader reader;
+  const std::string using_index = " USING INDEX PCTFREE 10 INITRANS 2 MAXTRANS 255 TABLESPACE \"USERS\" ENABLE\n";
+  struct key_case {
+    const char* name;
+    std::string definition;  // the CREATE TABLE line after the table's name
+    std::string after;
+    std::vector<std::string> keys;
+  };
+  const key_case cases[] = {
+      {"unnamed primary and unique keys stay apart",
+       "(\"A\" NUMBER, \"B\" VARCHAR2(9), \"C\" VARCHAR2(9)) PCTFREE 10",
+       "ALTER TABLE \"T\" ADD  PRIMARY KEY (\"A\")" + using_index + "ALTER TABLE \"T\" ADD  UNIQUE (\"B\")" +
+           using_index + "ALTER TABLE \"T\" ADD  UNIQUE (\"C\")" + using_index,
+       {"PK (A)", "UK (B)", "UK (C)"}},
+      {"a named unique key of two columns", "(\"A\" NUMBER, \"B\" NUMBER) PCTFREE 10",
+       "ALTER TABLE \"T\" ADD  CONSTRAINT \"UK_AB\" UNIQUE (\"A\", \"B\")" + using_index, {"UK UK_AB(A,B)"}},
+      {"a key and the index of its name are one",
+       "(\"A\" NUMBER, \"B\" NUMBER) PCTFREE 10",
+       "CREATE UNIQUE INDEX \"SYS_C1\" ON \"T\" (\"B\" ) PCTFREE 10\n"
+       "ALTER TABLE \"T\" ADD  CONSTRAINT \"SYS_C1\" UNIQUE (\"B\")" + using_index,
+       {"UK SYS_C1(B)"}},
+      {"the same unnamed key read twice is one", "(\"A\" NUMBER) PCTFREE 10",
+       "ALTER TABLE \"T\" ADD  UNIQUE (\"A\")" + using_index + "ALTER TABLE \"T\" ADD  UNIQUE (\"A\")" + using_index,
+       {"UK (A)"}},
+      {"an index-organized table's primary key",
+       "(\"COUNTRY_ID\" CHAR(2) CONSTRAINT \"COUNTRY_ID_NN\" NOT NULL ENABLE, \"NAME\" VARCHAR2(40), "
+       "\"REGION_ID\" NUMBER,  CONSTRAINT \"COUNTRY_C_ID_PK\" PRIMARY KEY (\"COUNTRY_ID\") ENABLE ) "
+       "ORGANIZATION INDEX  PCTFREE 10 INITRANS 2 MAXTRANS 255 TABLESPACE \"USERS\" PCTTHRESHOLD 50",
+       "", {"PK COUNTRY_C_ID_PK(COUNTRY_ID)"}},
+      {"inline keys with and without names, checks passed over",
+       "(\"A\" NUMBER, \"B\" NUMBER, \"C\" NUMBER, CONSTRAINT \"CK\" CHECK (A > 0) ENABLE, CHECK (B < 9) ENABLE, "
+       "PRIMARY KEY (\"A\") ENABLE, CONSTRAINT \"U_BC\" UNIQUE (\"B\", \"C\") ENABLE) PCTFREE 10",
+       "CREATE INDEX \"I_C\" ON \"T\" (\"C\" ) PCTFREE 10\n", {"PK (A)", "UK U_BC(B,C)", "IX I_C(C)"}},
+  };
+  for (const key_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dump d({.version = 10});
+    d.line("TABLE \"T\"").line("CREATE TABLE \"T\" " + c.definition).raw(c.after);
+    std::unique_ptr<kexo_file> file;
+    auto [t, reports, said] = open_reporting([&] { return open_t(d.line("EXIT").bytes(), file); });
+    ASSERT_TRUE(t);
+    EXPECT_EQ(reports, 0) << said;
+    EXPECT_EQ(keys_of(*t), c.keys);
+  }
+  // A column's own CONSTRAINT "N" NOT NULL is its NOT NULL, and no column
+  // is made of a constraint.
+  dump d({.version = 10});
+  d.line("TABLE \"T\"").line("CREATE TABLE \"T\" " + cases[4].definition);
+  std::unique_ptr<kexo_file> file;
+  auto t = open_t(d.line("EXIT").bytes(), file);
+  ASSERT_TRUE(t);
+  ASSERT_EQ(t->schema.size(), 3u);
+  EXPECT_TRUE(t->schema[0]->b_not_null);
+  EXPECT_FALSE(t->schema[1]->b_not_null);
+  // Columns whose unquoted names begin with a keyword stay columns.
+  dump plain({.version = 10});
+  plain.line("TABLE \"T\"").line("CREATE TABLE \"T\" (UNIQUE_ID NUMBER, CHECKED CHAR(1), PRIMARY_NO NUMBER)");
+  t = open_t(plain.line("EXIT").bytes(), file);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->schema.size(), 3u);
+  EXPECT_TRUE(t->indexes.empty());
+}
+
+// CREATE GLOBAL TEMPORARY TABLE: a table of the dump without rows, listed
+// and set up with how long its rows last.
+TEST(classic_table, global_temporary_tables_are_tables_of_the_dump) {
+  kexo_reader reader;
+  struct temporary_case {
+    const char* tail;
+    udb_table_kind kind;
+  };
+  const temporary_case cases[] = {{" ON COMMIT PRESERVE ROWS ", udb_table_kind::temporary_session},
+                                  {" ON COMMIT DELETE ROWS ", udb_table_kind::temporary_transaction},
+                                  {"", udb_table_kind::temporary_transaction}};
+  for (const temporary_case& c : cases) {
+    SCOPED_TRACE(c.tail);
+    dump d({.version = 10});
+    d.line("TABLE \"OL$\"")
+        .line(std::string("CREATE GLOBAL TEMPORARY TABLE \"OL$\" (\"OL_NAME\" VARCHAR2(30), \"HINTCOUNT\" NUMBER)") +
+              c.tail)
+        .line("CREATE UNIQUE INDEX \"OL$NAME\" ON \"OL$\" (\"OL_NAME\" ) ")
+        .line("TABLE \"T\"")
+        .line("CREATE TABLE \"T\" (\"A\" NUMBER(2))")
+        .line("INSERT INTO \"T\" (\"A\") VALUES (:1)");
+    d.description8({{2, 22}});
+    d.row({number(7)}).end_of_rows();
+    auto file = open_bytes(d.line("EXIT").bytes());
+    file->set_store_native_type(true);
+    EXPECT_EQ(file->get_tables(), (std::vector<std::u16string>{u"OL$", u"T"}));
+    auto gtt = file->get_table(u"OL$", 1);
+    ASSERT_TRUE(gtt);
+    EXPECT_EQ(gtt->schema.table_kind, c.kind);
+    ASSERT_EQ(gtt->schema.size(), 2u);
+    EXPECT_EQ(keys_of(*gtt), std::vector<std::string>{"UK OL$NAME(OL_NAME)"});
+    EXPECT_EQ(walk(*gtt).rows, std::vector<std::string>{});
+    auto t = file->get_table(u"T", 1);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->schema.table_kind, udb_table_kind::ordinary);
+    EXPECT_EQ(walk(*t).rows, std::vector<std::string>{"7"});
+  }
 }
 
 std::string default_clause(const std::string& text, std::uint16_t length) {

@@ -204,7 +204,43 @@ TEST_F(writer_sql_fake_test, create_table_and_insert_texts) {
   }
 }
 
+// A global temporary table of the dump is made as one in Oracle, with how
+// long its rows last.
+TEST_F(writer_sql_fake_test, global_temporary_table_texts) {
+  const std::pair<udb_table_kind, std::string> kinds[] = {
+      {udb_table_kind::temporary_session, " ON COMMIT PRESERVE ROWS"},
+      {udb_table_kind::temporary_transaction, " ON COMMIT DELETE ROWS"}};
+  for (const auto& [kind, clause] : kinds) {
+    SCOPED_TRACE(clause);
+    udb_schema schema(0);
+    schema.table_kind = kind;
+    schema.push_back(column(u"ID", VT_I4, 0, true));
+    script_table("T", {{"ID", SQLT_NUM, 22, 11, 0, false, "NUMBER"}});
+    clear();
+    db().create_table(u"T", schema, udb_indexes());
+    const auto statements = executed();
+    ASSERT_FALSE(statements.empty());
+    EXPECT_EQ(statements.front(), "CREATE GLOBAL TEMPORARY TABLE \"T\" (\"ID\" NUMBER(11,0) NOT NULL)" + clause);
+    db().delete_tab(u"T");
+  }
+}
+
 class writer_sql_engine_test : public WriterEngineTest {};
+
+// The embedded engine keeps no session's rows past the run: a global
+// temporary table is made an ordinary table there, with its keys.
+TEST_F(writer_sql_engine_test, a_global_temporary_table_is_an_ordinary_table) {
+  EXPECT_FALSE(db().makes_temporary_tables());
+  udb_schema schema(0);
+  schema.table_kind = udb_table_kind::temporary_session;
+  schema.push_back(column(u"ID", VT_I4, 0, true));
+  udb_indexes indexes;
+  indexes.push_back(udb_index(u"OL$NAME", true, false, {u"ID"}));
+  auto table = db().create_table(u"OL$", schema, indexes);
+  ASSERT_TRUE(table);
+  EXPECT_TRUE(db().is_table_exist(u"OL$"));
+  EXPECT_TRUE(table->indexes.get_index(u"OL$NAME").unique);
+}
 
 TEST_F(writer_sql_engine_test, every_case_is_accepted_and_reads_back) {
   int n = 0;

@@ -10,8 +10,19 @@ std::string column_text(const column_def& c) {
     std::string s = quoted(c.name) + " " + ddl_type_text(c);
     // Oracle writes the default's text as it was given, trailing blanks kept.
     if (c.default_text && c.inline_default) s += " DEFAULT " + *c.default_text;
-    if (c.not_null) s += " NOT NULL ENABLE";
+    if (c.not_null) s += (c.not_null_name.empty() ? "" : " CONSTRAINT " + quoted(c.not_null_name)) + " NOT NULL ENABLE";
     return s;
+}
+
+// ADD  CONSTRAINT "N" or, for a key Oracle named itself, ADD  alone.
+std::string add_key(const table_def& t, const key_def& k) {
+    return "ALTER TABLE " + quoted(t.name) + " ADD  " + (k.system_named ? "" : "CONSTRAINT " + quoted(k.name) + " ");
+}
+
+// An index-organized table's primary key, inside the column list.
+std::string inline_primary_key(const key_def& k) {
+    return (k.system_named ? "" : "CONSTRAINT " + quoted(k.name) + " ") + "PRIMARY KEY (" + quoted_list(k.columns) +
+           ") ENABLE";
 }
 
 std::string storage_clause(const table_def& t) {
@@ -48,6 +59,13 @@ std::string table_line(const table_def& t) { return "TABLE " + quoted(t.name) + 
 std::string create_table_line(const table_def& t, const classic_version& v) {
     std::string cols;
     for (const auto& c : t.columns) cols += (cols.empty() ? "" : ", ") + column_text(c);
+    if (!t.temporary_on_commit.empty())
+        return "CREATE GLOBAL TEMPORARY TABLE " + quoted(t.name) + " (" + cols + ") ON COMMIT " +
+               t.temporary_on_commit + " \n";
+    if (t.index_organized && t.primary_key)
+        return "CREATE TABLE " + quoted(t.name) + " (" + cols + ",  " + inline_primary_key(*t.primary_key) +
+               " ) ORGANIZATION INDEX  PCTFREE 10 INITRANS 2 MAXTRANS 255 STORAGE(INITIAL 65536) TABLESPACE " +
+               quoted(t.tablespace) + " PCTTHRESHOLD 50\n";
     std::string line = "CREATE TABLE " + quoted(t.name) + " (" + cols + ")  " + storage_clause(t);
     if (v.major >= 9) line += lob_clauses(t);
     return line + "\n";
@@ -76,18 +94,21 @@ std::string create_index_line(const table_def& t, const index_def& i) {
 }
 
 std::string primary_key_lines(const table_def& t) {
-    if (!t.primary_key) return "";
+    if (!t.primary_key || t.index_organized) return "";
     const key_def& k = *t.primary_key;
-    return create_index_line(t, {k.name, true, k.columns}) + add_constraint(t, k.name) + " PRIMARY KEY (" +
+    const bool index_line = k.index_line && !k.system_named;
+    return (index_line ? create_index_line(t, {k.name, true, k.columns}) : "") + add_key(t, k) + "PRIMARY KEY (" +
            quoted_list(k.columns) + ") USING INDEX PCTFREE 10 INITRANS 2 MAXTRANS 255 TABLESPACE " +
            quoted(t.tablespace) + " LOGGING ENABLE\n";
 }
 
 std::string unique_key_lines(const table_def& t) {
     std::string s;
-    for (const auto& k : t.unique_keys)
-        s += create_index_line(t, {k.name, true, k.columns}) + add_constraint(t, k.name) + " UNIQUE (" +
+    for (const auto& k : t.unique_keys) {
+        const bool index_line = k.index_line && !k.system_named;
+        s += (index_line ? create_index_line(t, {k.name, true, k.columns}) : "") + add_key(t, k) + "UNIQUE (" +
              quoted_list(k.columns) + ") USING INDEX PCTFREE 10 ENABLE\n";
+    }
     return s;
 }
 

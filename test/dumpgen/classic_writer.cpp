@@ -127,7 +127,8 @@ void write_table(byte_sink& out, const std::string& key, const table_def& t, con
     put_text(out, o, create_table_line(t, o.version));
     for (const auto& c : t.columns)
         if (c.default_text && !c.inline_default) out.put(modify_default_clause(t, c, ddl_charset(o.sets)));
-    write_rows(out, t, o, m);
+    // A temporary table's rows belong to sessions: exp writes no INSERT for it.
+    if (t.temporary_on_commit.empty()) write_rows(out, t, o, m);
     put_text(out, o, primary_key_lines(t));
     put_text(out, o, unique_key_lines(t));
     for (const auto& i : t.indexes) put_text(out, o, create_index_line(t, i));

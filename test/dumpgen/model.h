@@ -31,6 +31,8 @@ struct column_def {
     int scale = -1;      // NUMBER: -1 when not given; "*" precision is 0 with scale 0
     bool char_semantics = false;  // VARCHAR2(n CHAR)
     bool not_null = false;
+    // A NOT NULL constraint with a name of its own: "C" CHAR(2) CONSTRAINT "N" NOT NULL ENABLE.
+    std::string not_null_name;
     std::optional<std::string> default_text;  // the SQL text of the default, e.g. 'abc'
     // The default stands in the CREATE TABLE line ("C" CHAR(1) DEFAULT 'N' NOT NULL ENABLE), not in a
     // MODIFY DEFAULT record of its own.
@@ -40,6 +42,12 @@ struct column_def {
 struct key_def {
     std::string name;
     std::vector<std::string> columns;
+    // Oracle named the key itself (SYS_C...): a classic dump writes it
+    // without a name, ALTER TABLE "T" ADD  UNIQUE ("C") USING INDEX ...
+    bool system_named = false;
+    // Its index is exported on a line of its own (CREATE UNIQUE INDEX with
+    // the key's name) before the key; a system-named key's never is.
+    bool index_line = true;
 };
 
 struct index_def {
@@ -93,6 +101,12 @@ struct table_def {
     std::vector<key_def> unique_keys;
     std::vector<index_def> indexes;
     std::vector<foreign_key_def> foreign_keys;
+    // An index-organized table: its primary key stands inside the CREATE
+    // TABLE line, followed by ORGANIZATION INDEX.
+    bool index_organized = false;
+    // A global temporary table: CREATE GLOBAL TEMPORARY TABLE ... ON COMMIT
+    // <this> ("PRESERVE ROWS" or "DELETE ROWS"); it never has rows in a dump.
+    std::string temporary_on_commit;
     uint64_t rows = 0;
     row_maker make_row;
     std::shared_ptr<const value_pool> pool;  // set when rows come from a pool (make_row agrees with it)

@@ -280,7 +280,7 @@ void keep_tables(dump_def& d, const std::vector<std::string>& names) {
 
 std::vector<std::string> preset_names() {
     return {"sample", "types", "lobs", "keys", "names", "statements", "compound", "multipart", "big", "wide",
-            "wide_text", "destructive", "foreign_statements", "beyond_number", "schemas"};
+            "wide_text", "destructive", "foreign_statements", "beyond_number", "schemas", "structure"};
 }
 
 dump_def make_preset(const preset_request& r) {
@@ -292,6 +292,7 @@ dump_def make_preset(const preset_request& r) {
     else if (r.name == "beyond_number") d = beyond_number_preset(r);
     else if (r.name == "keys") d = keys_preset(r);
     else if (r.name == "schemas") d = schemas_preset(r);
+    else if (r.name == "structure") d = structure_preset(r);
     else if (r.name == "names") d = names_preset(r);
     else if (r.name == "types") d = types_preset(r);
     else if (r.name == "lobs") d = lobs_preset(r);

@@ -6,6 +6,9 @@
 //   lobs        CLOB, NCLOB and BLOB values of several chunks
 //   keys        primary, unique and foreign keys, indexes (unique, DESC,
 //               composite), defaults, and two tables of the same name
+//   structure   keys as exp writes them without index lines (unnamed and
+//               named ADD UNIQUE), an index-organized table's inline key, a
+//               global temporary table, lengths in characters
 //   statements  sample tables plus views, triggers, sequences and grants
 //   compound    sample, written as a compound dump (classic)
 //   multipart   sample, written as the first part of a multi-part dump

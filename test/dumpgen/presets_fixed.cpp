@@ -347,3 +347,68 @@ dump_def names_preset(const preset_request& r) {
 }
 
 }  // namespace dumpgen
+
+namespace dumpgen {
+
+namespace {
+
+// Keys as exp writes them when their indexes are not exported on lines of
+// their own: a primary key and a unique key Oracle named itself (ADD  UNIQUE,
+// two blanks), and a named unique key of two columns. NICK and CODE count
+// their lengths in characters; NICK's values fill them in a multi-byte set.
+table_def instructor(const preset_request& r) {
+    table_def t;
+    t.name = "INSTRUCTOR";
+    t.columns = {not_null(col("INS_ID", col_kind::number, 0, 8, 0)), col("INS_EMAIL", col_kind::varchar2, 40),
+                 col("FIRST_NAME", col_kind::varchar2, 20), col("LAST_NAME", col_kind::varchar2, 20),
+                 col("NICK", col_kind::varchar2, 6), col("CODE", col_kind::char_, 3)};
+    t.columns[4].char_semantics = true;
+    t.columns[5].char_semantics = true;
+    t.primary_key = key_def{"SYS_C0011021", {"INS_ID"}, true, false};
+    t.unique_keys = {{"SYS_C0011022", {"INS_EMAIL"}, true, false}, {"INS_NAME_UK", {"FIRST_NAME", "LAST_NAME"}, false, false}};
+    const std::string nick = can_encode(*r.sets.db, "ÅsaÖla") ? "ÅsaÖla" : "AsaOla";
+    t.rows = 3;
+    t.make_row = fixed_rows({{"1", "ada@example.org", "Ada", "Lovelace", nick, "A1"},
+                             {"2", "alan@example.org", "Alan", "Turing", "\\N", "B22"},
+                             {"3", "\\N", "Ada", "Byron", "bee", "C"}});
+    return t;
+}
+
+// Oracle's HR sample table, index-organized: its primary key stands in the
+// CREATE TABLE line, and COUNTRY_ID's NOT NULL has a name of its own.
+table_def countries() {
+    table_def t;
+    t.name = "COUNTRIES";
+    t.columns = {not_null(col("COUNTRY_ID", col_kind::char_, 2)), col("COUNTRY_NAME", col_kind::varchar2, 40),
+                 col("REGION_ID", col_kind::number)};
+    t.columns[0].not_null_name = "COUNTRY_ID_NN";
+    t.index_organized = true;
+    t.primary_key = key_def{"COUNTRY_C_ID_PK", {"COUNTRY_ID"}};
+    t.rows = 3;
+    t.make_row = fixed_rows({{"AR", "Argentina", "2"}, {"AU", "Australia", "3"}, {"BE", "Belgium", "1"}});
+    return t;
+}
+
+// OUTLN's OL$: a global temporary table, never with rows, and its unique
+// index.
+table_def outline_table() {
+    table_def t;
+    t.owner = "OUTLN";
+    t.name = "OL$";
+    t.tablespace = "SYSTEM";
+    t.columns = {col("OL_NAME", col_kind::varchar2, 30), col("CATEGORY", col_kind::varchar2, 30),
+                 col("HINTCOUNT", col_kind::number)};
+    t.temporary_on_commit = "PRESERVE ROWS";
+    t.indexes = {{"OL$NAME", true, {"OL_NAME"}}};
+    return t;
+}
+
+}  // namespace
+
+dump_def structure_preset(const preset_request& r) {
+    dump_def d;
+    d.tables = {instructor(r), countries(), outline_table()};
+    return d;
+}
+
+}  // namespace dumpgen

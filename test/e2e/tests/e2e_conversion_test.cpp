@@ -34,7 +34,7 @@ std::vector<conversion_case> all_cases() {
   std::vector<conversion_case> cases;
   for (const auto& [format, options] : formats)
     for (const char* charset : {"AL32UTF8", "ZHS16GBK", "WE8MSWIN1252"})
-      for (const char* preset : {"sample", "types", "lobs", "keys", "names", "big", "statements"})
+      for (const char* preset : {"sample", "types", "lobs", "keys", "names", "big", "statements", "structure"})
         cases.push_back({options, charset, preset, format + "-" + charset + "-" + preset});
   return cases;
 }

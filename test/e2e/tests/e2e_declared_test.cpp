@@ -137,6 +137,89 @@ TEST(declared_columns, type_texts_hold_what_the_dump_column_holds) {
   }
 }
 
+// Keys as exp writes them without index lines of their own (ADD  PRIMARY
+// KEY and ADD  UNIQUE unnamed, ADD CONSTRAINT "N" UNIQUE), an
+// index-organized table's key inside its CREATE TABLE line, and a global
+// temporary table with its index: each arrives as a key of the target, in
+// its dictionary and as a SQLite index, and the run ends with 0.
+TEST(declared_columns, keys_and_temporary_tables_of_a_classic_dump_arrive) {
+  const std::vector<std::string> constraints = {
+      "COUNTRIES|P|COUNTRY_ID", "INSTRUCTOR|P|INS_ID", "INSTRUCTOR|U|FIRST_NAME,LAST_NAME",
+      "INSTRUCTOR|U|INS_EMAIL", "OL$|U|OL_NAME"};
+  for (const std::string version : {"9", "12"}) {
+    for (const std::string charset : {"AL32UTF8", "ZHS16GBK"}) {
+      SCOPED_TRACE("classic " + version + " " + charset);
+      int status = -1;
+      const std::string target = convert("--format=classic --version=" + version, charset, "structure", &status);
+      EXPECT_EQ(status, 0);
+      EXPECT_EQ(rows_of(target, "SELECT c.table_name, c.constraint_type, group_concat(k.column_name) "
+                                "FROM _tessaly_constraints c JOIN _tessaly_cons_columns k "
+                                "ON k.constraint_name = c.constraint_name GROUP BY c.constraint_name "
+                                "ORDER BY 1, 2, 3"),
+                constraints);
+      // The named ones keep the dump's names; Oracle's own are named after their table.
+      EXPECT_EQ(rows_of(target, "SELECT constraint_name FROM _tessaly_constraints ORDER BY 1"),
+                (std::vector<std::string>{"COUNTRY_C_ID_PK", "INS_NAME_UK", "OL$NAME", "PK_INSTRUCTOR",
+                                          "UK_INSTRUCTOR"}));
+      for (const auto& [table, indexes] : std::map<std::string, std::string>{
+               {"INSTRUCTOR", "3|3"}, {"COUNTRIES", "1|1"}, {"OL$", "1|1"}})
+        EXPECT_EQ(rows_of(target, "SELECT count(*), sum(\"unique\") FROM pragma_index_list('" + table + "')"),
+                  std::vector<std::string>{indexes})
+            << table;
+      EXPECT_EQ(rows_of(target, "SELECT COUNTRY_ID, COUNTRY_NAME, REGION_ID FROM COUNTRIES ORDER BY 1"),
+                (std::vector<std::string>{"AR|Argentina|2", "AU|Australia|3", "BE|Belgium|1"}));
+      EXPECT_EQ(rows_of(target, "SELECT nullable FROM _tessaly_columns WHERE column_name = 'COUNTRY_ID'"),
+                std::vector<std::string>{"N"});
+      EXPECT_EQ(rows_of(target, "SELECT INS_ID, INS_EMAIL, FIRST_NAME, LAST_NAME, CODE FROM INSTRUCTOR ORDER BY 1"),
+                (std::vector<std::string>{"1|ada@example.org|Ada|Lovelace|A1", "2|alan@example.org|Alan|Turing|B22",
+                                          "3|~|Ada|Byron|C"}));
+      EXPECT_EQ(rows_of(target, "SELECT count(*) FROM \"OL$\""), std::vector<std::string>{"0"});
+    }
+  }
+}
+
+// The console says that OL$ is kept as an ordinary table, after its own
+// line, and a table list naming OL$ finds it.
+TEST(declared_columns, a_global_temporary_table_is_noted_and_listed) {
+  const std::string dir = test_env::make_temp_dir("e2e_temporary");
+  const std::string dump = dir + "/d.dmp", list = dir + "/tables.txt", console = dir + "/console.txt";
+  ASSERT_EQ(std::system((test_env::binary_path("bin/dumpgen") + " --format=classic --version=11 --preset=structure "
+                         "--out='" + dump + "' > /dev/null 2>&1").c_str()),
+            0);
+  std::ofstream(list) << "OL$\n";
+  const std::string run = "timeout 300 " + test_env::binary_path("bin/qrtoagent") + " --src='" + dump + "' --dest='" +
+                          dir + "/t.db' --user=scott --tab_file='" + list + "' > '" + console + "' 2>&1";
+  const int result = std::system(run.c_str());
+  EXPECT_TRUE(WIFEXITED(result) && WEXITSTATUS(result) == 0);
+  std::ifstream in(console);
+  const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(said.find("Converting table OL$ (0 rows stored)\nNote: table \"OL$\" is a global temporary table in the "
+                      "dump (ON COMMIT PRESERVE ROWS); the embedded database keeps it as an ordinary table.\n"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(rows_of(dir + "/t.db", "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE '\\_%' "
+                                   "ESCAPE '\\'"),
+            std::vector<std::string>{"OL$"});
+}
+
+// A text column keeps its length semantics: a length in bytes is as many
+// UTF-16 units, one in characters twice as many; a CHAR in bytes names no
+// semantics in either format and gets room for two units a byte. Both
+// formats make the same type for the same column.
+TEST(declared_columns, text_lengths_agree_between_the_formats) {
+  const std::map<std::string, std::string> expected = {
+      {"INS_EMAIL", "NVARCHAR2(40)"}, {"FIRST_NAME", "NVARCHAR2(20)"}, {"NICK", "NVARCHAR2(12)"},
+      {"CODE", "NVARCHAR2(6)"}, {"COUNTRY_ID", "NVARCHAR2(4)"}, {"COUNTRY_NAME", "NVARCHAR2(40)"}};
+  for (const format& f : formats) {
+    SCOPED_TRACE(f.name);
+    const std::string target = convert(f.options, "AL32UTF8", "structure");
+    for (const auto& [column, type] : expected)
+      EXPECT_EQ(rows_of(target, "SELECT type_source FROM _tessaly_columns WHERE column_name = '" + column + "'"),
+                std::vector<std::string>{type})
+          << column;
+  }
+}
+
 // A quoted default keeps its text: 'it''s' is not doubled again.
 TEST(declared_columns, a_quoted_default_keeps_its_text) {
   const auto columns = convert_and_read(formats[0].options, "AL32UTF8", "keys", "EMP");
