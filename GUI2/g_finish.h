@@ -29,6 +29,9 @@ QString g_product_link();
 // The finish page's error list as one text: line feeds inside an entry
 // become blanks, each entry is followed by an empty line.
 QString g_error_list_text(const std::vector<std::string>& errors);
+// The line under a list that holds `listed` of `reported` problems: where
+// the others are (`where`), or why they could not be kept (`failure`).
+QString g_unlisted_text(std::size_t listed, std::size_t reported, const QString& where, const QString& failure);
 // An error box of the shell.
 void g_show_error(const std::string& text);
 // The profile extension must have 3 or 4 characters (else `line`, internal).
@@ -102,7 +105,10 @@ class gui_finish_page : public wizard_page {
   // The run's summary lines, and whether it lost anything (then the
   // failure text is shown even with an empty error list) or had no table
   // to convert (then that is said in place of the success text).
-  void set_run_outcome(const std::vector<std::string>& summary_lines, bool lost, bool selected_nothing = false);
+  void set_run_outcome(const std::vector<std::string>& summary_lines, bool lost, bool selected_nothing = false,
+                       bool ended_early = false);
+  // Below the list: how many problems it leaves out and where they are.
+  void show_unlisted(std::size_t listed);
 
   QVBoxLayout* column_;
   QLabel* title_;
@@ -110,7 +116,9 @@ class gui_finish_page : public wizard_page {
   QLabel* summary_;
   bool run_lost_ = false;
   bool run_selected_nothing_ = false;
+  bool run_ended_early_ = false;
   QPlainTextEdit* log_;
+  QLabel* unlisted_;
   QString success_text_;
   QString failure_text_;
 };
@@ -130,7 +138,8 @@ class gui_finish_page_t : public gui_finish_page {
   QString profile_extension = QStringLiteral("*");
 
   bool page_init() override {
-    set_run_outcome(convertor_.run_summary_lines(), convertor_.run_lost(), convertor_.run_selected_nothing());
+    set_run_outcome(convertor_.run_summary_lines(), convertor_.run_lost(), convertor_.run_selected_nothing(),
+                    convertor_.run_ended_early());
     return gui_finish_page::page_init();
   }
 

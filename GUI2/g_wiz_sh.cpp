@@ -48,7 +48,7 @@ wizard_shell::~wizard_shell() {
   initialized_.store(false);
   shutdown();
   stop_timer();
-  errors_.clear();
+  clear_errors();
   if (help_) help_->close();  // the help window goes with the wizard
 }
 
@@ -293,7 +293,8 @@ void wizard_shell::internal_error(const std::string& message) {
 }
 
 void wizard_shell::add_error(const std::string& message) {
-  if (is_initialized()) errors_.add(message);
+  if (!is_initialized()) return;
+  problems_.note(message, errors_.add(message), [this] { return errors_.entries(); });
 }
 
 void wizard_shell::display_help(int topic) {

@@ -54,6 +54,9 @@ class fake_convertor : public wiz_convertor {
   std::vector<std::string> run_summary_lines() const override { return summary_lines; }
   bool run_lost() const override { return lost; }
   bool run_selected_nothing() const override { return selected_nothing; }
+  bool run_ended_early() const override { return run_stopped.load(); }
+  bool embedded_engine() const override { return embedded; }
+  bool embedded = false;  // the connection page's engine mode
 
  private:
   struct opener_work : tk_thread_functor {
