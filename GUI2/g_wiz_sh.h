@@ -110,6 +110,8 @@ class wizard_shell : public QWizard, public tk_front_end {
   // Goes back through the visited pages to `id`; stays when it was not visited.
   void go_back_to(int id);
   void open_help();
+  // An open help window turns to the current page's topic.
+  void follow_help();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -131,6 +133,7 @@ class wizard_shell : public QWizard, public tk_front_end {
   std::vector<tk_thread*> workers_;
   std::vector<QPointer<QDialog>> open_dialogs_;
   QPointer<QTextBrowser> help_;
+  bool following_help_ = false;
   tk_error_list errors_;
   g_problem_log problems_;
   std::mutex gui_mutex_;

@@ -18,6 +18,7 @@
 #include "GUI2/g_f_dlg.h"
 #include "GUI2/g_finish.h"
 #include "GUI2/g_help.h"
+#include "GUI2/g_page_ids.h"
 #include "GUI2/g_wiz_sh.h"
 #include "TK/tk_errh.h"
 #include "app/wizard/qto_prog_pg.h"
@@ -94,6 +95,13 @@ TEST_F(wizard_shell_test, help_opens_the_page_of_the_topic_and_a_missing_page_is
     return help != nullptr;
   }));
   EXPECT_TRUE(help->source().toLocalFile().endsWith("/share/tessaly/help/1014.html"));
+  // A window of the wizard's own: the modal wizard does not block it.
+  EXPECT_EQ(help->parentWidget(), &shell());
+  EXPECT_TRUE(help->isWindow());
+  // It follows the page while it is open.
+  shell().next();
+  ASSERT_TRUE(wait_for([&] { return shell().currentId() == ora_settings_page_id; }));
+  EXPECT_TRUE(help->source().toLocalFile().endsWith("/share/tessaly/help/1001.html"));
   help->close();
   EXPECT_TRUE(g_help_file(9999).isEmpty());
   shell().display_help_topic(9999);
