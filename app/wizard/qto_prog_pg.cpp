@@ -100,6 +100,8 @@ bool progress_page::page_init() {
   stopping_ = false;
   set_problem_files();
   convertor_.settings().finished.store(false);
+  // The embedded engine's file is created now, not when it was named.
+  if (convertor_.embedded_engine()) connect_database();
   if (!convertor_.connected()) {
     // Without a target (profile mode after a failed connect) nothing runs.
     shell().add_error(tr("Cannot connect to Oracle").toStdString());
@@ -140,4 +142,13 @@ bool progress_page::on_cancel() {
   status_->setText(tr("Stopping after the row under way..."));
   convertor_.run().request_stop();
   return false;  // the finish page follows when the run has ended
+}
+
+void progress_page::connect_database() {
+  try {
+    convertor_.connect(convertor_.settings().destination);
+  } catch (const std::exception& e) {
+    shell().error(QString::fromUtf8(e.what()));
+    shell().add_error(e.what());
+  }
 }

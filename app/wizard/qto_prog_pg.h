@@ -64,6 +64,8 @@ class progress_page : public wiz_work_page {
  private:
   // Where the problems the finish page cannot list are kept.
   void set_problem_files();
+  // Engine mode: connects to the database file, creating it.
+  void connect_database();
 
   QLabel* status_;
   bool stopping_ = false;

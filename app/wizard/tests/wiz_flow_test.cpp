@@ -2,6 +2,7 @@
 // a failed read, the Continue/Abort dialog, closing while a worker runs.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -424,6 +425,44 @@ TEST(wizard_finish_text, the_line_under_the_list_says_where_the_rest_is_or_why_i
   EXPECT_EQ(g_unlisted_text(20, 867, "", "/ro/d.dmp-problems.txt: Permission denied"),
             "The first 20 of 867 problems are listed here; the other 847 could not be kept (/ro/d.dmp-problems.txt: "
             "Permission denied). Choose a log file on the dump file page to keep every problem.");
+}
+
+// Without Oracle the connection page was a dead end: nothing said that the
+// database name is a file, a relative name landed in the working folder
+// unseen, and connecting created the file at once.
+TEST_F(wizard_flow, with_the_embedded_engine_the_connection_page_asks_for_a_database_file_and_creates_nothing) {
+  modal_watcher answers;
+  conv_.embedded = true;
+  start();
+  shell().next();
+  ASSERT_TRUE(at(ora_settings_page_id));
+  for (const char* oracle_only : {"host", "port", "password"})
+    EXPECT_FALSE(page()->findChild<QLineEdit*>(oracle_only)->isVisible()) << oracle_only;
+  EXPECT_TRUE(button(page(), "browse_database")->isVisible());
+  EXPECT_TRUE(page()->findChild<QLabel*>("note")->text().contains("embedded engine"));
+  const QString absolute = QDir::current().absoluteFilePath("relative.db");
+  type("database", "relative.db");
+  EXPECT_EQ(page()->findChild<QLabel*>("database_path")->text(),
+            "Database file: " + absolute + " (created when the conversion starts)");
+  // A folder is no database file: the page says so and stays.
+  type("database", QString::fromStdString(test_env::make_temp_dir("dbdir")));
+  shell().next();
+  EXPECT_EQ(shell().currentId(), ora_settings_page_id);
+  ASSERT_EQ(answers.seen.size(), 1);
+  EXPECT_TRUE(answers.seen[0].contains("is a folder: name the database file in it")) << answers.seen[0].toStdString();
+  type("database", "relative.db");
+  shell().next();
+  ASSERT_TRUE(at(sel_file_page_id));
+  EXPECT_FALSE(conv_.connected()) << "a new database file is made only when the conversion starts";
+  EXPECT_EQ(QString::fromStdU16String(conv_.settings().destination), absolute);
+  type("source", QString::fromStdString(dump_));
+  shell().next();
+  ASSERT_TRUE(at(sel_tables_page_id));
+  button(page(), "add_all")->click();
+  shell().next();
+  ASSERT_TRUE(at(g_finish_page_id));
+  EXPECT_TRUE(conv_.connected());
+  EXPECT_EQ(conv_.runs.load(), 1);
 }
 
 TEST_F(wizard_flow, the_finish_page_lists_this_attempts_problems_not_those_of_a_file_left_before) {
