@@ -3,8 +3,8 @@
 #include "GUI2/g_wiz_sh.h"
 
 QString g_product_link() {
-  return QStringLiteral("<a href=\"https://tessaly.morrowgate.example/\">%1</a>")
-      .arg(QObject::tr("Tessaly on the web"));
+  // The product has no web page of its own: the link opens its help.
+  return QStringLiteral("<a href=\"help:\">%1</a>").arg(QObject::tr("How Tessaly works (help)"));
 }
 
 QString g_error_list_text(const std::vector<std::string>& errors) {
@@ -29,6 +29,10 @@ QString g_unlisted_text(std::size_t listed, std::size_t reported, const QString&
 
 void g_show_error(const std::string& text) {
   if (wizard_shell* shell = wizard_shell::get()) shell->error(QString::fromStdString(text));
+}
+
+void g_show_message(const QString& text) {
+  if (wizard_shell* shell = wizard_shell::get()) shell->message(text);
 }
 
 void g_check_profile_extension(const QString& extension, int line) {

@@ -48,8 +48,9 @@ class fake_convertor : public wiz_convertor {
   bool compound_dump() const override { return false; }
   bool first_multifile_part() const override { return false; }
   std::vector<std::u16string> all_tables() override { return tables; }
-  bool load_profile_file(const std::u16string&) override { return false; }
-  bool store_profile_file(const std::u16string&) override { return false; }
+  bool load_profile_file(const std::u16string&) override { return profile_result; }
+  bool store_profile_file(const std::u16string&) override { return profile_result; }
+  bool profile_result = false;  // what loading and storing a profile answer
   std::string profile_error() const override { return "Cannot write the profile."; }
   std::vector<std::string> run_summary_lines() const override { return summary_lines; }
   bool run_lost() const override { return lost; }

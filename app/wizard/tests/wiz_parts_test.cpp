@@ -216,4 +216,23 @@ TEST_F(wizard_shell_test, a_profile_that_cannot_be_written_is_reported) {
   EXPECT_EQ(answers.seen[0], "Tessaly 1.3 Error|Cannot write the profile.");
 }
 
+// Save and Load Settings say what became of the settings, either way.
+TEST_F(wizard_shell_test, saving_and_loading_settings_confirm_where) {
+  modal_watcher answers;
+  show();
+  auto* finish = static_cast<gui_finish_page_t<wiz_convertor>*>(shell().page(g_finish_page_id));
+  auto* welcome = static_cast<welcome_page_t<wiz_convertor>*>(shell().page(g_welcome_page_id));
+  conv_.profile_result = true;
+  finish->store(QStringLiteral("/p/job.qrto"));
+  welcome->load(QStringLiteral("/p/job.qrto"));
+  conv_.profile_result = false;
+  welcome->load(QStringLiteral("/p/notes.txt"));
+  ASSERT_EQ(answers.seen.size(), 3);
+  EXPECT_EQ(answers.seen[0], "Tessaly 1.3 Message|The settings were saved to /p/job.qrto.");
+  EXPECT_EQ(answers.seen[1], "Tessaly 1.3 Message|The settings were loaded from /p/job.qrto.");
+  EXPECT_EQ(answers.seen[2],
+            "Tessaly 1.3 Error|/p/notes.txt holds no settings this wizard can use; nothing was changed. "
+            "Cannot write the profile.");
+}
+
 }  // namespace
