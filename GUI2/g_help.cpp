@@ -15,15 +15,21 @@ QString g_help_file(int topic) {
 }
 
 namespace {
-// Right of the owner when the screen has room, else left of it.
+// On the side of the owner with more room, narrowed to fit there (down to
+// a readable width), so that it covers as little of the wizard as it can.
 void place_beside(QWidget* window, const QWidget* owner) {
   const QScreen* screen = owner->screen();
   if (!screen) return;
+  constexpr int gap = 8, narrowest = 360;
   const QRect free = screen->availableGeometry();
   const QRect beside = owner->frameGeometry();
-  int x = beside.right() + 8;
-  if (x + window->width() > free.right()) x = std::max(free.left(), beside.left() - 8 - window->width());
-  window->move(x, std::clamp(beside.top(), free.top(), std::max(free.top(), free.bottom() - window->height())));
+  const int right_room = free.right() - beside.right() - gap;
+  const int left_room = beside.left() - free.left() - gap;
+  const int room = std::max(right_room, left_room);
+  window->resize(std::clamp(room, narrowest, window->width()), window->height());
+  const int x = right_room >= left_room ? beside.right() + gap : beside.left() - gap - window->width();
+  window->move(std::clamp(x, free.left(), std::max(free.left(), free.right() - window->width())),
+               std::clamp(beside.top(), free.top(), std::max(free.top(), free.bottom() - window->height())));
 }
 }  // namespace
 
@@ -37,11 +43,13 @@ void g_show_help(QPointer<QTextBrowser>& browser, const QString& file, const QSt
     browser->setAttribute(Qt::WA_DeleteOnClose);
     browser->setOpenExternalLinks(true);
     browser->resize(560, 480);
-    if (owner) place_beside(browser, owner);
   }
+  const bool placed = browser->isVisible();
   browser->setWindowTitle(title);
   browser->setSource(QUrl::fromLocalFile(file));
   browser->show();
+  // Placed once shown: a window manager places a new window by itself.
+  if (!placed && owner) place_beside(browser, owner);
   if (!raise) return;
   browser->raise();
   browser->activateWindow();

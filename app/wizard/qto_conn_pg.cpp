@@ -48,6 +48,7 @@ oracle_settings_page::~oracle_settings_page() = default;
 bool oracle_settings_page::page_init() {
   apply_engine_mode();
   database_->setText(QString::fromStdU16String(convertor_.settings().destination));
+  show_database_path();
   return ora_settings_page2<wiz_convertor>::page_init();
 }
 
