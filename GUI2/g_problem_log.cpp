@@ -1,5 +1,8 @@
 #include "GUI2/g_problem_log.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -29,8 +32,11 @@ bool g_problem_log::open_file(const std::vector<std::string>& list) {
   }
   for (int n = 1; n < 100 && !file_; ++n) {
     const std::string candidate = stem_ + (n == 1 ? "-problems.txt" : "-problems-" + std::to_string(n) + ".txt");
-    // "x": created here, or not at all; a file already there is left alone.
-    file_ = std::fopen(candidate.c_str(), "wx");
+    // Created here or not at all: a file already there is left alone. Owner
+    // only, as the log: the problems quote the dump's values.
+    const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) file_ = ::fdopen(fd, "w");
+    if (fd >= 0 && !file_) ::close(fd);
     if (file_) path_ = candidate;
     else if (errno != EEXIST) {
       failure_ = candidate + ": " + std::strerror(errno);

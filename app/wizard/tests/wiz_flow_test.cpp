@@ -413,6 +413,9 @@ TEST_F(wizard_flow, problems_the_page_cannot_list_are_counted_and_kept_in_a_file
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_TRUE(text.starts_with("problem 1\n\nproblem 2\n\n")) << text;
   EXPECT_TRUE(text.ends_with("problem 24\n\nproblem 25\n\n")) << text;
+  struct stat mode {};
+  ASSERT_EQ(::stat(kept.c_str(), &mode), 0);
+  EXPECT_EQ(mode.st_mode & 0777, 0600u) << "the problems quote the dump's values";
   std::ifstream own(taken);
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(own)), std::istreambuf_iterator<char>()),
             "the user's own file");
