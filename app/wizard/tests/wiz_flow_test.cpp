@@ -153,7 +153,8 @@ TEST_F(wizard_walk, back_and_next_follow_the_rules_of_every_page) {
   EXPECT_EQ(answers.seen[0], "Tessaly 1.3 Message|You should enter Oracle database name");
   EXPECT_TRUE(answers.seen[1].startsWith("Tessaly 1.3 Error|")) << answers.seen[1].toStdString();
   EXPECT_EQ(answers.seen[2], "Tessaly 1.3 Message|You should enter Oracle dump file name");
-  EXPECT_EQ(answers.seen[3], "Tessaly 1.3 Error|Source file does not exist.\nPlease verify the correct path was given.");
+  EXPECT_EQ(answers.seen[3],
+            "Tessaly 1.3 Error|Source file does not exist.\nPlease verify the correct path was given: /no/such.dmp");
   EXPECT_EQ(conv_.settings().destination, u"good");
 }
 
@@ -184,7 +185,7 @@ TEST_F(wizard_walk, the_file_page_refuses_a_dump_that_is_no_regular_file_or_is_t
   EXPECT_EQ(conv_.reads.load(), 0);
   ASSERT_GE(answers.seen.size(), 2);
   EXPECT_EQ(answers.seen[answers.seen.size() - 2].toStdString(),
-            "Tessaly 1.3 Error|Source file is not a regular file (a FIFO, socket or device), not a dump file.");
+            "Tessaly 1.3 Error|Source file is not a regular file (a FIFO, socket or device), not a dump file.\n" + fifo);
   EXPECT_TRUE(answers.seen.back().startsWith("Tessaly 1.3 Error|The log file and the Oracle dump file are the same file"))
       << answers.seen.back().toStdString();
   std::ifstream in(dump_, std::ios::binary);
