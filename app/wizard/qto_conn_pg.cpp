@@ -107,6 +107,11 @@ int oracle_settings_page::check_database_file() {
 void oracle_settings_page::store_settings() {
   ora_settings_page2<wiz_convertor>::store_settings();
   convertor_.settings().destination = field(database_);
+  if (!embedded_) return;
+  // The hidden server field must not send the file to a host the engine refuses.
+  wiz_oracle_settings local = convertor_.oracle_settings();
+  local.host.clear();
+  convertor_.store_oracle_settings(local);
 }
 
 int oracle_settings_page::on_next() {

@@ -437,6 +437,7 @@ TEST(wizard_finish_text, the_line_under_the_list_says_where_the_rest_is_or_why_i
 TEST_F(wizard_flow, with_the_embedded_engine_the_connection_page_asks_for_a_database_file_and_creates_nothing) {
   modal_watcher answers;
   conv_.embedded = true;
+  conv_.store_oracle_settings({u"dbhost.example.com", u"scott", u"", u"1521"});  // remembered from Oracle
   start();
   shell().next();
   ASSERT_TRUE(at(ora_settings_page_id));
@@ -459,6 +460,8 @@ TEST_F(wizard_flow, with_the_embedded_engine_the_connection_page_asks_for_a_data
   ASSERT_TRUE(at(sel_file_page_id));
   EXPECT_FALSE(conv_.connected()) << "a new database file is made only when the conversion starts";
   EXPECT_EQ(QString::fromStdU16String(conv_.settings().destination), absolute);
+  EXPECT_EQ(conv_.oracle_settings().host, u"") << "a hidden server would send the file to a remote host";
+  EXPECT_EQ(conv_.oracle_settings().user, u"scott");
   type("source", QString::fromStdString(dump_));
   shell().next();
   ASSERT_TRUE(at(sel_tables_page_id));
