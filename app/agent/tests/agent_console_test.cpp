@@ -77,7 +77,7 @@ TEST_F(agent_e2e, refused_command_lines_write_their_message_and_end_with_255) {
     EXPECT_FALSE(exists(db)) << line;
   }
   // The usage text documents where the output goes and the exit statuses.
-  for (const char* line : {"   0    everything the dump held arrived\n", "   2    the run completed, but something was lost",
+  for (const char* line : {"   0    everything the dump held arrived (with --tab_file: every table it names)\n", "   2    the run completed, but something was lost",
                            "   255  usage, argument, connection or fatal error"})
     EXPECT_NE(usage.find(line), std::string::npos) << line;
   const auto r = e2e::run("qrtoagent", twenty_one);
