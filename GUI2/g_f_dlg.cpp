@@ -1,16 +1,27 @@
 #include "GUI2/g_f_dlg.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QObject>
 
 #include "TK/tk_log.h"
 
+namespace {
+// The folder of the last file chosen, where the next dialog without a path starts.
+QString& last_folder() {
+  static QString folder;
+  return folder;
+}
+}  // namespace
+
 file_dialog::file_dialog(QWidget* owner, QStringList filters, QString title, const QString& path)
     : owner_(owner), filters_(std::move(filters)), title_(std::move(title)) {
   const QFileInfo info(path);
-  folder_ = path.isEmpty() ? QCoreApplication::applicationDirPath() : info.absolutePath();
+  folder_ = !path.isEmpty()              ? info.absolutePath()
+            : !last_folder().isEmpty() ? last_folder()
+                                       : QDir::currentPath();
   name_ = path.isEmpty() ? QString() : info.completeBaseName();
 }
 
@@ -22,9 +33,11 @@ bool file_dialog::show(bool save) {
   dlg.setNameFilters(filters_);
   dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  if (!confirm_overwrite_) dlg.setOption(QFileDialog::DontConfirmOverwrite);
   if (!name_.isEmpty()) dlg.selectFile(name_);
   if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
   path_ = dlg.selectedFiles().constFirst();
+  last_folder() = QFileInfo(path_).absolutePath();
   return true;
 }
 

@@ -1,7 +1,8 @@
 // File dialogs of the wizard's pages: open (the file must exist) and save
 // (a default extension is added to a name that lacks it). The dialog starts
 // in the folder of the given path, with its name (no extension) in the name
-// field; an empty path starts in the program's own folder. GUI thread only.
+// field; an empty path starts in the folder of the last file chosen in any
+// of them, else in the working folder. GUI thread only.
 #pragma once
 
 #include <QString>
@@ -17,6 +18,8 @@ class file_dialog {
   // True when the user confirmed; path() is then the chosen file.
   virtual bool run() = 0;
   const QString& path() const { return path_; }
+  // A save dialog whose chosen file may exist already (it is added to).
+  void allow_existing() { confirm_overwrite_ = false; }
 
  protected:
   bool show(bool save);
@@ -26,6 +29,7 @@ class file_dialog {
   QString folder_;
   QString name_;
   QString path_;
+  bool confirm_overwrite_ = true;
 };
 
 class open_file_dialog : public file_dialog {

@@ -24,13 +24,18 @@
 
 // Page ids of the two pages.
 
-// The product's web page, linked from the welcome page.
+// The welcome page's link: it opens the help's first page.
 QString g_product_link();
 // The finish page's error list as one text: line feeds inside an entry
 // become blanks, each entry is followed by an empty line.
 QString g_error_list_text(const std::vector<std::string>& errors);
+// The line under a list that holds `listed` of `reported` problems: where
+// the others are (`where`), or why they could not be kept (`failure`).
+QString g_unlisted_text(std::size_t listed, std::size_t reported, const QString& where, const QString& failure);
 // An error box of the shell.
 void g_show_error(const std::string& text);
+// A message box of the shell.
+void g_show_message(const QString& text);
 // The profile extension must have 3 or 4 characters (else `line`, internal).
 void g_check_profile_extension(const QString& extension, int line);
 
@@ -55,8 +60,8 @@ class welcome_page_t : public wizard_page {
     column->addWidget(load);
     link_ = new QLabel(g_product_link(), this);
     link_->setObjectName(QStringLiteral("link"));
-    link_->setOpenExternalLinks(true);
     column->addWidget(link_);
+    QObject::connect(link_, &QLabel::linkActivated, this, [this] { shell().display_help_topic(0); });
     QObject::connect(load, &QPushButton::clicked, this, [this] { on_load(); });
   }
 
@@ -70,10 +75,17 @@ class welcome_page_t : public wizard_page {
   virtual void refresh() {}
 
   // Loads a profile; one that cannot be parsed changes nothing. A missing
-  // file, or a password sealed on another account, is shown.
+  // file, or a password sealed on another account, is shown; so is the
+  // outcome, so that nobody wonders whether the settings were taken.
   void load(const QString& path) {
     try {
-      convertor_.load_profile_file(path.toStdU16String());
+      if (convertor_.load_profile_file(path.toStdU16String()))
+        g_show_message(tr("The settings were loaded from %1.").arg(path));
+      else
+        g_show_error(tr("%1 holds no settings this wizard can use; nothing was changed. %2")
+                         .arg(path, QString::fromStdString(convertor_.profile_error()))
+                         .trimmed()
+                         .toStdString());
     } catch (const tk_exception& e) {
       g_show_error(e.what());
     }
@@ -102,7 +114,10 @@ class gui_finish_page : public wizard_page {
   // The run's summary lines, and whether it lost anything (then the
   // failure text is shown even with an empty error list) or had no table
   // to convert (then that is said in place of the success text).
-  void set_run_outcome(const std::vector<std::string>& summary_lines, bool lost, bool selected_nothing = false);
+  void set_run_outcome(const std::vector<std::string>& summary_lines, bool lost, bool selected_nothing = false,
+                       bool ended_early = false);
+  // Below the list: how many problems it leaves out and where they are.
+  void show_unlisted(std::size_t listed);
 
   QVBoxLayout* column_;
   QLabel* title_;
@@ -110,7 +125,9 @@ class gui_finish_page : public wizard_page {
   QLabel* summary_;
   bool run_lost_ = false;
   bool run_selected_nothing_ = false;
+  bool run_ended_early_ = false;
   QPlainTextEdit* log_;
+  QLabel* unlisted_;
   QString success_text_;
   QString failure_text_;
 };
@@ -130,7 +147,8 @@ class gui_finish_page_t : public gui_finish_page {
   QString profile_extension = QStringLiteral("*");
 
   bool page_init() override {
-    set_run_outcome(convertor_.run_summary_lines(), convertor_.run_lost(), convertor_.run_selected_nothing());
+    set_run_outcome(convertor_.run_summary_lines(), convertor_.run_lost(), convertor_.run_selected_nothing(),
+                    convertor_.run_ended_early());
     return gui_finish_page::page_init();
   }
 
@@ -145,7 +163,10 @@ class gui_finish_page_t : public gui_finish_page {
   // Writes the profile; a path that cannot be written is shown, so that
   // nobody counts on a profile that is not there.
   void store(const QString& path) {
-    if (!convertor_.store_profile_file(path.toStdU16String())) g_show_error(convertor_.profile_error());
+    if (!convertor_.store_profile_file(path.toStdU16String()))
+      g_show_error(convertor_.profile_error());
+    else
+      g_show_message(tr("The settings were saved to %1.").arg(path));
   }
 
  private:

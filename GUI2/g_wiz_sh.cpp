@@ -37,6 +37,7 @@ wizard_shell::wizard_shell(const QString& title) : title_(title) {
   connect(&timer_, &QTimer::timeout, this, &wizard_shell::tick);
   connect(this, &QWizard::helpRequested, this, &wizard_shell::open_help);
   connect(this, &QWizard::currentIdChanged, this, &wizard_shell::apply_buttons);
+  connect(this, &QWizard::currentIdChanged, this, &wizard_shell::follow_help);
   // Back asks the current page first: it may stay, or jump past pages.
   QAbstractButton* back = button(QWizard::BackButton);
   disconnect(back, nullptr, this, nullptr);
@@ -48,7 +49,7 @@ wizard_shell::~wizard_shell() {
   initialized_.store(false);
   shutdown();
   stop_timer();
-  errors_.clear();
+  clear_errors();
   if (help_) help_->close();  // the help window goes with the wizard
 }
 
@@ -120,6 +121,15 @@ void wizard_shell::open_help() {
   if (wizard_page* page = qobject_cast<wizard_page*>(currentPage()); page && page->has_help()) page->on_help();
 }
 
+void wizard_shell::follow_help() {
+  if (!help_ || !help_->isVisible()) return;
+  wizard_page* page = qobject_cast<wizard_page*>(currentPage());
+  if (!page || !page->has_help()) return;
+  following_help_ = true;
+  page->on_help();
+  following_help_ = false;
+}
+
 void wizard_shell::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_F1) {
     open_help();
@@ -178,10 +188,10 @@ void wizard_shell::display_help_topic(int topic) {
   tk_trace(1, "wizard_shell::display_help({})", topic);
   const QString file = g_help_file(topic);
   if (file.isEmpty()) {
-    error(tr("Help file does not exist. Reinstall the program."));
+    if (!following_help_) error(tr("Help file does not exist. Reinstall the program."));
     return;
   }
-  g_show_help(help_, file, title_);
+  g_show_help(help_, file, title_, this, !following_help_);
 }
 
 void wizard_shell::append_log(const QString& text) {
@@ -293,7 +303,8 @@ void wizard_shell::internal_error(const std::string& message) {
 }
 
 void wizard_shell::add_error(const std::string& message) {
-  if (is_initialized()) errors_.add(message);
+  if (!is_initialized()) return;
+  problems_.note(message, errors_.add(message), [this] { return errors_.entries(); });
 }
 
 void wizard_shell::display_help(int topic) {

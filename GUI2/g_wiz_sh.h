@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "GUI2/g_problem_log.h"
 #include "GUI2/g_wiz_pg.h"
 #include "TK/tk_front.h"
 
@@ -73,7 +74,13 @@ class wizard_shell : public QWizard, public tk_front_end {
   bool timer_running() const { return timer_running_.load(); }
   std::vector<std::string> errors() const { return errors_.entries(); }
   // Forgets the errors of earlier attempts (a new dump was chosen).
-  void clear_errors() { errors_.clear(); }
+  void clear_errors() {
+    errors_.clear();
+    problems_.clear();
+  }
+  // Every problem reported since the list was emptied, and where those
+  // the list does not hold are kept.
+  g_problem_log& problems() { return problems_; }
 
   // Runs a dialog modally; shutdown() closes it with `close_result`.
   int run_dialog(QDialog& dialog, int close_result);
@@ -103,6 +110,8 @@ class wizard_shell : public QWizard, public tk_front_end {
   // Goes back through the visited pages to `id`; stays when it was not visited.
   void go_back_to(int id);
   void open_help();
+  // An open help window turns to the current page's topic.
+  void follow_help();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -124,7 +133,9 @@ class wizard_shell : public QWizard, public tk_front_end {
   std::vector<tk_thread*> workers_;
   std::vector<QPointer<QDialog>> open_dialogs_;
   QPointer<QTextBrowser> help_;
+  bool following_help_ = false;
   tk_error_list errors_;
+  g_problem_log problems_;
   std::mutex gui_mutex_;
   std::condition_variable gui_done_;
 };

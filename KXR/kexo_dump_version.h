@@ -96,9 +96,10 @@ inline constexpr kexo_version_rule kexo_version_rules[] = {
      .binary_header = true},
     {.format = kexo_dump_format::classic, .first = 10, .last = 12, .decoder = kexo_row_decoder_kind::classic_10,
      .binary_header = true},
-    // Newer exports: a well-formed header is refused as such, not as a
-    // damaged file.
-    {.format = kexo_dump_format::classic, .first = 18, .last = 23, .refusal = KXM_UNSUPPORTED_DB_VERSION},
+    // Older and newer exports: a well-formed header is refused as such, not
+    // as a damaged file. 1 and 2 stay out: they are Data Pump format numbers.
+    {.format = kexo_dump_format::classic, .first = 3, .last = 6, .refusal = KXM_UNSUPPORTED_DB_VERSION},
+    {.format = kexo_dump_format::classic, .first = 13, .last = 23, .refusal = KXM_UNSUPPORTED_DB_VERSION},
     {.format = kexo_dump_format::data_pump, .first = 0, .last = 4, .format_byte = 1,
      .decoder = kexo_row_decoder_kind::data_pump},
     {.format = kexo_dump_format::data_pump, .first = 5, .last = 9, .format_byte = 1,

@@ -49,6 +49,7 @@ void ora_engine::load_library() {
   const auto loaded = port::load_oci(&failures);
   for (const auto& failure : failures) tk_trace(2, "OCI library not loaded: {}", failure);
   if (!loaded) throw tk_exception(std::string(ora_client_missing_message), tk_level::ends_operation);
+  embedded_ = loaded->embedded;
   tk_trace(3, "OCI library loaded: {}{}", loaded->path,
            loaded->embedded ? " (embedded engine)" : "");
 }

@@ -59,6 +59,10 @@ class ora_engine : public tk_singleton<ora_engine> {
   // Rows of a table (`name` quoted) or of a query (`name` is its text).
   int get_records_cnt(const std::u16string& name, bool is_query);
 
+  // Whether the embedded engine answers the OCI calls: the destination is
+  // then a database file, and no password is checked.
+  bool embedded() const { return embedded_; }
+
   // Ends the session, detaches, frees the handles; statuses ignored.
   void clean();
 
@@ -91,6 +95,7 @@ class ora_engine : public tk_singleton<ora_engine> {
 
  private:
   const oci_functions* oci_ = nullptr;
+  bool embedded_ = false;
 
   void load_library();
   void allocate(void** handle, ub4 type);

@@ -15,7 +15,7 @@ void qto_console_events::reading(const std::u16string& path) {
 void qto_console_events::dump_notice(const std::string& notice) { qto_err(notice + "\n"); }
 
 void qto_console_events::tables_found(const std::u16string&, int count) {
-  if (!silent()) qto_out("Converting Oracle dump file (" + std::to_string(count) + " tables)\n");
+  if (!silent()) qto_out("Converting Oracle dump file (" + std::to_string(count) + (count == 1 ? " table)\n" : " tables)\n"));
 }
 
 // The line stays open until the table is done, so the user sees which

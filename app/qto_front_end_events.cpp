@@ -15,7 +15,7 @@ void qto_front_end_events::reading(const std::u16string& path) {
 
 void qto_front_end_events::tables_found(const std::u16string& path, int count) {
   tk_front_end::instance().write_log(u"Converting file '" + path + u"' (" + tk_utf8_to_ucs2(std::to_string(count)) +
-                                     u" tables)\n");
+                                     (count == 1 ? u" table)\n" : u" tables)\n"));
 }
 
 void qto_front_end_events::table_done(const std::u16string& name, const std::string& outcome) {

@@ -1,5 +1,6 @@
 #include "app/qto_oracle.h"
 
+#include "ORA/ora_excep.h"
 #include "TK/tk_excep.h"
 #include "TK/tk_log.h"
 #include "TK/tk_utils.h"
@@ -22,7 +23,14 @@ void oracle_converter_impl::connect_oracle_server(const std::u16string& service)
     database.reset();
     tk_trace(2, "done");
   }
-  database = engine.open_db(host, user, password, port, service);
+  try {
+    database = engine.open_db(host, user, password, port, service);
+  } catch (const ora_exception& e) {
+    // The embedded engine checks no password: its refusal says whose file
+    // it is, which the fixed text of ORA-01017 would hide.
+    if (!engine.embedded() || e.oracle_error() != 1017) throw;
+    throw tk_exception(e.what(), e.level);
+  }
   service_name = service;
 }
 

@@ -200,6 +200,7 @@ void quarto_convertor::run_tables() {
   events_->tables_found(source, tables_total);
   ora_tn_validator validator(table_list, database->get_tables());
   const qto_table_match dump_names(dump->get_tables());
+  summary_.tables_not_selected = dump_names.unnamed_count(table_list);
   stopped_list_ = table_list;  // walked as it was when the run began
   for (const std::u16string& name : stopped_list_) {
     check_stop();

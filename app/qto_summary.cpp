@@ -4,6 +4,27 @@
 
 #include <fmt/format.h>
 
+namespace {
+
+std::string tables_text(int count) { return count == 1 ? "1 table" : std::to_string(count) + " tables"; }
+
+// The outcome of a run that lost nothing: how much of the dump it covered.
+std::string arrived_text(const qto_run_summary& s) {
+  std::string text = s.tables_not_selected > 0 ? "Result: every selected table arrived"
+                     : s.tables_skipped > 0    ? "Result: everything converted arrived"
+                                               : "Result: everything the dump held arrived";
+  if (s.tables_not_selected > 0)
+    text += fmt::format("; {} of the dump {} not selected", tables_text(s.tables_not_selected),
+                        s.tables_not_selected == 1 ? "was" : "were");
+  if (s.tables_skipped > 0)
+    text += fmt::format("; {} left as {} in the target (skip mode)",
+                        tables_text(s.tables_skipped) + (s.tables_skipped == 1 ? " was" : " were"),
+                        s.tables_skipped == 1 ? "it was" : "they were");
+  return text + ".";
+}
+
+}  // namespace
+
 bool qto_run_summary::lost() const {
   return reports > 0 || tables_failed > 0 || tables_short > 0 || rows_rejected > 0 || rows_not_read > 0 ||
          statements_failed > 0 || statements_left_out > 0 || !stopped.empty();
@@ -35,12 +56,8 @@ std::vector<std::string> qto_summary_lines(const qto_run_summary& s) {
   if (!s.stopped.empty()) lines.push_back("The run stopped early: " + s.stopped);
   if (s.nothing_selected && !s.lost())
     lines.push_back("Result: no table was selected, so no table was converted.");
-  else if (!s.lost() && s.tables_skipped > 0)
-    lines.push_back(fmt::format("Result: everything converted arrived; {} left as {} in the target (skip mode).",
-                                s.tables_skipped == 1 ? "1 table was" : std::to_string(s.tables_skipped) + " tables were",
-                                s.tables_skipped == 1 ? "it was" : "they were"));
   else if (!s.lost())
-    lines.push_back("Result: everything the dump held arrived.");
+    lines.push_back(arrived_text(s));
   else if (s.reports == 0)  // a stop, or rows not read: the lines above say what
     lines.push_back("Result: not everything arrived.");
   else

@@ -16,6 +16,7 @@ struct qto_run_summary {
   int tables_skipped = 0;  // existed in the target in skip mode (as asked)
   int tables_short = 0;    // of those skipped, the ones holding fewer rows than the dump
   bool nothing_selected = false;  // the table list was empty: nothing to convert
+  int tables_not_selected = 0;    // tables of the dump the table list did not name
   int tables_replaced = 0; // existed in the target and were dropped for the dump's (overwrite mode)
   std::int64_t rows_stored = 0;
   std::int64_t rows_rejected = 0;
@@ -35,7 +36,8 @@ struct qto_run_summary {
 // The summary's lines (each without a line end): the counts, the time and
 // the destination, and the outcome. The outcome claims that everything the
 // dump held arrived only when every table was converted whole: a table left
-// as it was in skip mode is named as such.
+// as it was in skip mode is named as such, and so are the dump's tables a
+// table list left out.
 std::vector<std::string> qto_summary_lines(const qto_run_summary& s);
 // The lines joined, each followed by a line end.
 std::string qto_summary_text(const qto_run_summary& s);

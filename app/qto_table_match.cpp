@@ -25,3 +25,16 @@ std::u16string qto_table_match::dump_name(const std::u16string& entry) const {
                          u"): write it in the table list exactly as the dump does",
                      tk_level::recoverable);
 }
+
+int qto_table_match::unnamed_count(const std::vector<std::u16string>& entries) const {
+  std::set<std::u16string> named;
+  for (const std::u16string& entry : entries) {
+    if (exact_.count(entry) != 0) {
+      named.insert(entry);
+      continue;
+    }
+    const auto [first, last] = folded_.equal_range(entry);
+    if (first != last && std::next(first) == last) named.insert(first->second);
+  }
+  return static_cast<int>(exact_.size() - named.size());
+}

@@ -18,6 +18,8 @@ class qto_table_match {
   // tk_exception naming the entry when the dump has no such table, or
   // when several of its tables differ from the entry in case alone.
   std::u16string dump_name(const std::u16string& entry) const;
+  // How many of the dump's tables no entry of `entries` names.
+  int unnamed_count(const std::vector<std::u16string>& entries) const;
 
  private:
   struct nocase_less {

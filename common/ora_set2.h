@@ -31,10 +31,13 @@ class ora_settings_page2 : public wizard_page {
     password_ = add_edit(4, tr("&Password:"), "password");
     password_->setEchoMode(QLineEdit::Password);
     column->addSpacing(12);
-    column->addWidget(new QLabel(tr("If the program has been installed on Oracle server machine, you can leave\n"
-                                    "'Server' editbox empty. It is necessary to specify the port only if it differs\n"
-                                    "from default value 1521."),
-                                 this));
+    note_ = new QLabel(tr("If the program has been installed on Oracle server machine, you can leave\n"
+                          "'Server' editbox empty. It is necessary to specify the port only if it differs\n"
+                          "from default value 1521."),
+                       this);
+    note_->setObjectName(QStringLiteral("note"));
+    column->addWidget(note_);
+    column_ = column;
     column->addStretch();
   }
 
@@ -76,6 +79,12 @@ class ora_settings_page2 : public wizard_page {
     return edit;
   }
   static std::u16string field(const QLineEdit* edit) { return edit->text().toStdU16String(); }
+  // Shows or hides an edit with its label.
+  void show_row(QLineEdit* edit, bool visible) {
+    edit->setVisible(visible);
+    for (QLabel* label : findChildren<QLabel*>())
+      if (label->buddy() == edit) label->setVisible(visible);
+  }
 
   C& convertor_;
   QGridLayout* grid_;
@@ -83,4 +92,6 @@ class ora_settings_page2 : public wizard_page {
   QLineEdit* port_;
   QLineEdit* user_;
   QLineEdit* password_;
+  QLabel* note_;
+  QVBoxLayout* column_;
 };

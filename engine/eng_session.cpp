@@ -80,7 +80,8 @@ std::string database_path(std::string_view id) {
 session::session(const std::string& connect_identifier, const std::string& user) {
   std::string path = database_path(connect_identifier);
   std::string name = ascii_upper(user);
-  if (name.empty()) throw ora_error(1017);
+  // The engine checks no password: a refused login is always about the user.
+  if (name.empty()) throw ora_error(1017, "no user name given; the embedded engine needs the user that owns the database file");
   open_file(path);
   claim_schema(path, name);
   catalog_->create_dictionary_views();
@@ -142,7 +143,9 @@ void session::claim_schema(const std::string& path, const std::string& user) {
     catalog_->install();
     std::string owner = catalog_->owner();
     if (owner.empty()) catalog_->set_owner(user);
-    else if (owner != user) throw ora_error(1017);
+    else if (owner != user)
+      throw ora_error(1017, path + " belongs to user " + owner + ", not " + user +
+                                "; connect as " + owner + " or name another database file");
     owner_ = user;
     db_.exec("COMMIT");
   } catch (...) {

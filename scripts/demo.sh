@@ -41,6 +41,20 @@ demo_dump() {  # format file part
   esac
 }
 
+# One line of the table of counts: the name padded to 20 columns as the
+# terminal shows it (printf pads bytes: CAFÉ would stand one column short;
+# an East Asian wide character takes two columns, a combining mark none).
+count_row() {  # table rows
+  printf '%s\n' "$1" | ROWS=$2 perl -CS -ne '
+    chomp;
+    my $width = length($_);
+    $width += () = /[\x{1100}-\x{115F}\x{2E80}-\x{A4CF}\x{AC00}-\x{D7A3}\x{F900}-\x{FAFF}\x{FE30}-\x{FE4F}\x{FF00}-\x{FF60}\x{FFE0}-\x{FFE6}\x{20000}-\x{3FFFD}]/g;
+    $width -= () = /[\x{0300}-\x{036F}\x{200B}-\x{200F}]/g;
+    my $rows = $ENV{ROWS};
+    printf "   %s%s %s %s\n", $_, " " x ($width < 20 ? 20 - $width : 0), $rows, $rows == 1 ? "row" : "rows";
+  '
+}
+
 convert() {  # label format
   db="$work/$1.db"
   echo "== $1 dump ($2) -> $db"
@@ -59,7 +73,7 @@ convert() {  # label format
   echo "-- tables and rows read back with sqlite3:"
   for table in $(sqlite3 "$db" "select name from sqlite_master where type='table' and name not like '\_tessaly\_%' escape '\' order by name"); do
     quoted=$(printf '%s' "$table" | sed 's/"/""/g')
-    printf '   %-20s %s rows\n' "$table" "$(sqlite3 "$db" "select count(*) from \"$quoted\"")"
+    count_row "$table" "$(sqlite3 "$db" "select count(*) from \"$quoted\"")"
   done
   echo
 }

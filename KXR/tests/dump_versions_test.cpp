@@ -131,7 +131,7 @@ TEST(dump_versions, every_listed_version_is_read_or_refused_as_listed) {
 TEST(dump_versions, a_version_not_listed_is_a_damaged_dump) {
   kexo_reader reader;
   const std::string corrupt = kexo_text(KXM_CORRUPT_DUMP);
-  for (int number : {-1, 1, 2, 5, 6, 13, 17, 24, 99}) {
+  for (int number : {-1, 0, 1, 2, 24, 99}) {
     SCOPED_TRACE(number);
     ASSERT_EQ(kexo_version_rule_of(version_of(kexo_dump_format::classic, number)), nullptr);
     EXPECT_EQ(open_dump(classic_dump(number, false), false).refusal, corrupt);

@@ -71,16 +71,16 @@ TEST(reader_open, version_word_decides_the_classic_reader) {
 TEST(reader_open, versions_outside_seven_to_twelve_are_refused) {
   kexo_reader reader;
   // V01 and V02 are Data Pump format numbers: never a classic reader.
-  for (const char* word : {"EXPORT:V01.00.00", "EXPORT:V02.00.00", "EXPORT:V05.00.00", "EXPORT:V13.00.00",
-                           "EXPORT:V-1.00.00"}) {
+  for (const char* word : {"EXPORT:V01.00.00", "EXPORT:V02.00.00", "EXPORT:V24.00.00", "EXPORT:V-1.00.00"}) {
     SCOPED_TRACE(word);
     expect_refusal(reader, dept_dump({.version = 10, .version_word = word}), KXM_CORRUPT_DUMP);
   }
 }
 
-TEST(reader_open, newer_export_versions_are_refused_as_unsupported_not_corrupt) {
+TEST(reader_open, older_and_newer_export_versions_are_refused_as_unsupported_not_corrupt) {
   kexo_reader reader;
-  for (const char* word : {"EXPORT:V18.00.00", "EXPORT:V19.03.00", "EXPORT:V23.04.00"}) {
+  for (const char* word : {"EXPORT:V03.00.00", "EXPORT:V06.00.00", "EXPORT:V13.00.00", "EXPORT:V17.00.00",
+                           "EXPORT:V18.00.00", "EXPORT:V19.03.00", "EXPORT:V23.04.00"}) {
     SCOPED_TRACE(word);
     try {
       open_bytes(dept_dump({.version = 12, .version_word = word}));

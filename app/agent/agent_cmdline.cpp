@@ -5,8 +5,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "TK/tk_cmdli.h"
@@ -32,6 +34,19 @@ constexpr std::array<tk_cmd_option, udb_option_count + 1> option_table = [] {
 }();
 
 std::string label(udb_option_id id) { return std::string(udb_option_label(udb_option_of(id))); }
+
+// A message ending in "." names the file it is about: "...: --tab_file=t.txt.".
+std::string naming_file(std::string text, const std::string& naming) {
+  if (text.ends_with('.')) text.pop_back();
+  return text + ": " + naming + ".";
+}
+
+// The level-1 error `e` again, naming the file it is about.
+tk_exception naming_file(const tk_exception& e, const std::string& naming) {
+  tk_exception named(naming_file(e.what(), naming), e.level);
+  named.code = e.code;
+  return named;
+}
 
 // The connection options take effect after the whole line, without a profile.
 struct connection_options {
@@ -90,9 +105,31 @@ void check_input_option(const std::string& option, const std::string& path) {
   print_and_exit(agent_input_refusal(option, path, status, error_number));
 }
 
+// The table list's and the profile's own refusals of a missing file, naming
+// the path they were given.
+template <class Load>
+void load_naming_file(const std::string& option, const std::string& path, Load load) {
+  try {
+    load();
+  } catch (const tk_exception& e) {
+    if (port::check_input_file(path) != port::input_status::missing) throw;
+    throw naming_file(e, agent_named_path(option, path));
+  }
+}
+
 // How a message names a file a profile gave: "logfile= of profile p.qrto".
 std::string from_profile(udb_option_id id, const std::string& profile) {
   return tk_ucs2_to_utf8(udb_option_of(id).profile_key) + "= of profile " + profile;
+}
+
+// A log file whose folder is missing is refused naming the path.
+void set_logfile(quarto_convertor& convertor, const std::string& option, const std::string& path) {
+  try {
+    convertor.set_logfile(path);
+  } catch (const tk_exception& e) {
+    if (std::string_view(e.what()).find(path) != std::string_view::npos) throw;  // it names the file already
+    throw naming_file(e, agent_named_path(option, path));
+  }
 }
 
 void load_profile(quarto_convertor& convertor, const std::string& value, parse_state& state) {
@@ -104,7 +141,7 @@ void load_profile(quarto_convertor& convertor, const std::string& value, parse_s
   const std::string log_before = convertor.log_file;
   const std::u16string source_before = convertor.source, destination_before = convertor.destination;
   bool& profile_loaded = state.profile_loaded;
-  profile_loaded = convertor.load_profile_file(path);
+  load_naming_file(option, value, [&] { profile_loaded = convertor.load_profile_file(path); });
   if (convertor.log_file != log_before)
     state.files.profile_log = named_file{from_profile(udb_option_id::logfile, value), convertor.log_file};
   if (convertor.source != source_before) state.files.src_option = from_profile(udb_option_id::src, value);
@@ -138,7 +175,7 @@ void apply_option(quarto_convertor& convertor, const udb_option& option, const s
       tk_trace(1, "parse_cmd_line - got logfile {}", value);
       // Checked now, written only after the whole line: the command line's
       // log file wins over a profile's, whatever their order.
-      convertor.set_logfile(value);
+      set_logfile(convertor, label(option.id), value);
       state.files.command_line_log = named_file{label(option.id), value};
       break;
     case udb_option_id::mode: set_mode(convertor, option, value); break;
@@ -163,25 +200,54 @@ void apply_option(quarto_convertor& convertor, const udb_option& option, const s
       tk_trace(2, "\tparse_cmd_line - got tab_file {}", value);
       check_input_option(label(option.id), value);
       state.files.inputs.push_back({label(option.id), value});
-      convertor.process_tab_file(value);
+      load_naming_file(label(option.id), value, [&] { convertor.process_tab_file(value); });
       break;
     case udb_option_id::user: connection.user = tk_acp_to_ucs2(value); break;
     default: break;  // the on/off options are set above
   }
 }
 
+// The option that takes a value whose name `argument` is without its "="
+// ("--src" for "--src="); null for any other argument.
+const udb_option* value_option_without_equals(const std::string& argument) {
+  for (const udb_option& option : udb_options)
+    if (std::string_view(option.name).ends_with('=') && argument == udb_option_label(option)) return &option;
+  return nullptr;
+}
+
 // Each argument that is no option, named, and where to find the options.
+// "--src x.dmp" is named as a value given without "=", and x.dmp with it.
 std::string unknown_options_text(const std::vector<std::string>& arguments) {
   std::string text;
-  for (const std::string& argument : arguments) text += "unknown option " + argument + "\n";
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const udb_option* option = value_option_without_equals(arguments[i]);
+    if (!option) {
+      text += "unknown option " + arguments[i] + "\n";
+      continue;
+    }
+    const std::string& name = arguments[i];
+    const bool value_follows = i + 1 < arguments.size() && !arguments[i + 1].starts_with("-");
+    const std::string value = value_follows ? arguments[++i] : "...";
+    text += name + " takes its value after \"=\": write " + option->name + value + " as one argument\n";
+  }
   return text + "Run qrtoagent " + udb_option_of(udb_option_id::help).name + " for the options.";
 }
 
-void check_source(const std::u16string& source) {
+void check_source(const std::u16string& source, const std::string& option) {
   const std::string path = tk_ucs2_to_ansi(source);
   int error_number;
   const port::input_status status = qto_check_source(path, error_number);
-  if (status != port::input_status::ok) print_and_exit(agent_source_refusal(status, error_number));
+  if (status != port::input_status::ok)
+    print_and_exit(agent_source_refusal(status, error_number, agent_named_path(option, path)));
+}
+
+// What the destination is, for the message that asks for it.
+std::string destination_request(const quarto_convertor& convertor) {
+  const std::string option = udb_option_of(udb_option_id::dest).name;
+  if (convertor.engine.embedded())
+    return "You should enter destination Oracle database: with the embedded engine, " + option +
+           "FILE names the database file (created when missing).";
+  return "You should enter destination Oracle database: " + option + "NAME (the Oracle service name).";
 }
 
 // No file the run writes (the log, the database and its journal files) may
@@ -221,9 +287,22 @@ std::string agent_input_refusal(const std::string& option, const std::string& pa
   return {};
 }
 
-std::string agent_source_refusal(port::input_status status, int error_number) {
+std::string agent_source_refusal(port::input_status status, int error_number, const std::string& naming) {
   if (status == port::input_status::ok) return {};
-  return qto_source_refusal(status, error_number) + "\nPlease verify the correct file name was given.";
+  return qto_source_refusal(status, error_number) + "\nPlease verify the correct file name was given: " + naming + ".";
+}
+
+std::string agent_named_path(const std::string& option, const std::string& path) {
+  std::string text = option + "=" + path;
+  // A profile's key: "src= of profile p.qrto" names the path after "src=".
+  if (const std::size_t equals = option.find("= "); equals != std::string::npos)
+    text = option.substr(0, equals + 1) + path + option.substr(equals + 1);
+  if (!path.empty() && !path.starts_with('/')) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    if (!error) text += " (" + absolute.lexically_normal().string() + ")";
+  }
+  return text;
 }
 
 std::string agent_same_file_refusal(const std::string& output_option, const std::string& other_option,
@@ -241,9 +320,11 @@ bool parse_cmd_line(int argc, char** argv, quarto_convertor& convertor) {
   for (; line.has_more(); line.next())
     if (line.id() >= 0) apply_option(convertor, udb_options[line.id()], line.value(), state);
   if (!line.unrecognised().empty()) print_and_exit(unknown_options_text(line.unrecognised()));
-  if (convertor.destination.empty()) print_and_exit("You should enter destination Oracle database");
-  if (convertor.source.empty()) print_and_exit("You should enter Oracle dump file name");
-  check_source(convertor.source);
+  if (convertor.destination.empty()) print_and_exit(destination_request(convertor));
+  if (convertor.source.empty())
+    print_and_exit("You should enter Oracle dump file name: " + std::string(udb_option_of(udb_option_id::src).name) +
+                   "FILE.");
+  check_source(convertor.source, state.files.src_option);
   const std::optional<named_file>& log = state.files.command_line_log ? state.files.command_line_log : state.files.profile_log;
   // The connection settings first: they say which file the destination is.
   if (!state.profile_loaded)
@@ -251,6 +332,6 @@ bool parse_cmd_line(int argc, char** argv, quarto_convertor& convertor) {
                                     state.connection.port);
   check_outputs(convertor, state.files, log);
   convertor.hold_logging(false);
-  if (log) convertor.set_logfile(log->path);
+  if (log) set_logfile(convertor, log->option, log->path);
   return true;
 }

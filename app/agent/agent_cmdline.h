@@ -29,8 +29,13 @@ bool parse_cmd_line(int argc, char** argv, quarto_convertor& convertor);
 std::string agent_input_refusal(const std::string& option, const std::string& path, port::input_status status,
                                 int error_number);
 // The refusal of the dump file: "Source file does not exist." and the
-// others, each with the line that asks to verify the name.
-std::string agent_source_refusal(port::input_status status, int error_number);
+// others, each with the line that asks to verify the name, which ends with
+// `naming` (agent_named_path).
+std::string agent_source_refusal(port::input_status status, int error_number, const std::string& naming);
+// How a message names a file an option gave: "--src=d.dmp (/home/u/d.dmp)",
+// the absolute path added to a relative one; a profile's key
+// "src= of profile p.qrto" becomes "src=d.dmp of profile p.qrto (...)".
+std::string agent_named_path(const std::string& option, const std::string& path);
 // "--logfile and --src name the same file (PATH): ...".
 std::string agent_same_file_refusal(const std::string& output_option, const std::string& other_option,
                                     const std::string& path);

@@ -60,7 +60,7 @@ std::string agent_usage_text() {
          "OUTPUT AND EXIT STATUS:\n"
          "   Progress lines and the closing summary go to standard output; every error,\n"
          "   refusal and loss goes to standard error.\n"
-         "   0    everything the dump held arrived\n"
+         "   0    everything the dump held arrived (with --tab_file: every table it names)\n"
          "   2    the run completed, but something was lost or refused (tables, rows,\n"
          "        names or statements; each is reported)\n"
          "        A run stopped by SIGINT or SIGTERM ends after the row under way, prints\n"

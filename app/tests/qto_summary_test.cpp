@@ -71,6 +71,30 @@ TEST(qto_summary, a_skipped_table_short_of_rows_is_counted_and_an_empty_selectio
   EXPECT_EQ(qto_summary_lines(none).back(), "Result: no table was selected, so no table was converted.");
 }
 
+// A run over a table list or a selection says how much of the dump it left
+// out, never that everything the dump held arrived.
+TEST(qto_summary, a_partial_selection_is_told_from_a_whole_dump) {
+  const struct {
+    int not_selected, skipped;
+    const char* result;
+  } cases[] = {
+      {0, 0, "Result: everything the dump held arrived."},
+      {1, 0, "Result: every selected table arrived; 1 table of the dump was not selected."},
+      {3, 0, "Result: every selected table arrived; 3 tables of the dump were not selected."},
+      {2, 1,
+       "Result: every selected table arrived; 2 tables of the dump were not selected; 1 table was left as it was in "
+       "the target (skip mode)."},
+  };
+  for (const auto& c : cases) {
+    qto_run_summary s;
+    s.tables_converted = 1;
+    s.tables_not_selected = c.not_selected;
+    s.tables_skipped = c.skipped;
+    EXPECT_FALSE(s.lost());
+    EXPECT_EQ(qto_summary_lines(s).back(), c.result);
+  }
+}
+
 TEST(qto_summary, elapsed_time_reads_naturally_at_every_length) {
   EXPECT_EQ(qto_elapsed_text(0), "0.0 s");
   EXPECT_EQ(qto_elapsed_text(59.94), "59.9 s");

@@ -41,3 +41,12 @@ TEST(qto_table_match, an_entry_the_dump_lacks_or_that_fits_several_tables_is_ref
 }
 
 }  // namespace
+
+TEST(qto_table_match, the_tables_a_list_leaves_out_are_counted_once) {
+  const qto_table_match match({u"EMP", u"DEPT", u"Mixed", u"MIXED", u"BONUS"});
+  EXPECT_EQ(match.unnamed_count({}), 5);
+  // emp names EMP; a repeated entry, a missing one and an entry fitting
+  // several tables name nothing more.
+  EXPECT_EQ(match.unnamed_count({u"emp", u"EMP", u"NOPE", u"mixed"}), 4);
+  EXPECT_EQ(match.unnamed_count({u"EMP", u"DEPT", u"Mixed", u"MIXED", u"BONUS"}), 0);
+}

@@ -1,8 +1,11 @@
 #include "app/wizard/qto_conn_pg.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QPushButton>
 
 #include "GUI2/g_anim.h"
+#include "GUI2/g_f_dlg.h"
 #include "GUI2/g_wiz_sh.h"
 #include "ORA/ora_excep.h"
 #include "TK/tk_errh.h"
@@ -19,6 +22,20 @@ oracle_settings_page::oracle_settings_page(wiz_convertor& convertor, QWidget* pa
     : ora_settings_page2<wiz_convertor>(convertor, parent), connect_(convertor), worker_(connect_) {
   setObjectName(QStringLiteral("connection"));
   database_ = add_edit(1, tr("&Database name:"), "database");
+  database_label_ = qobject_cast<QLabel*>(grid_->itemAtPosition(1, 0)->widget());
+  browse_ = new QPushButton(tr("Bro&wse..."), this);
+  browse_->setObjectName(QStringLiteral("browse_database"));
+  browse_->hide();
+  grid_->addWidget(browse_, 1, 2);
+  database_path_ = new QLabel(this);
+  database_path_->setObjectName(QStringLiteral("database_path"));
+  database_path_->setWordWrap(true);
+  database_path_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  database_path_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  database_path_->hide();
+  column_->insertWidget(1, database_path_);
+  QObject::connect(browse_, &QPushButton::clicked, this, [this] { browse_database(); });
+  QObject::connect(database_, &QLineEdit::textChanged, this, [this] { show_database_path(); });
   setTabOrder(host_, database_);
   setTabOrder(database_, port_);
   setTabOrder(port_, user_);
@@ -29,21 +46,84 @@ oracle_settings_page::oracle_settings_page(wiz_convertor& convertor, QWidget* pa
 oracle_settings_page::~oracle_settings_page() = default;
 
 bool oracle_settings_page::page_init() {
+  apply_engine_mode();
   database_->setText(QString::fromStdU16String(convertor_.settings().destination));
+  show_database_path();
   return ora_settings_page2<wiz_convertor>::page_init();
+}
+
+void oracle_settings_page::apply_engine_mode() {
+  embedded_ = convertor_.embedded_engine();
+  for (QLineEdit* oracle_only : {host_, port_, password_}) show_row(oracle_only, !embedded_);
+  browse_->setVisible(embedded_);
+  database_path_->setVisible(embedded_);
+  if (!embedded_) return;
+  setSubTitle(tr("Choose the database file"));
+  database_label_->setText(tr("&Database file:"));
+  note_->setText(tr("No Oracle client was found: the tables go into a database file of the embedded engine "
+                    "on this computer. The file is created when the conversion starts; an existing one "
+                    "receives the tables. The user name is the owner of its tables; no password is asked."));
+  note_->setWordWrap(true);
+}
+
+// The file a relative name means is in the wizard's working folder: shown
+// whole, so that nobody looks for it elsewhere.
+void oracle_settings_page::show_database_path() {
+  if (!embedded_) return;
+  const QString name = database_->text().trimmed();
+  if (name.isEmpty()) {
+    database_path_->setText(tr("Name the database file, or choose it with Browse."));
+    return;
+  }
+  const QFileInfo file(name);
+  database_path_->setText(file.exists() ? tr("Database file: %1 (it exists; the tables are added to it)")
+                                               .arg(file.absoluteFilePath())
+                                        : tr("Database file: %1 (created when the conversion starts)")
+                                               .arg(file.absoluteFilePath()));
+}
+
+void oracle_settings_page::browse_database() {
+  save_file_dialog dialog(this, {tr("Database Files (.db)") + QStringLiteral(" (*.db)"), g_all_files_filter()},
+                          tr("Select Database File"), database_->text().trimmed(), QStringLiteral("db"));
+  dialog.allow_existing();
+  if (dialog.run()) database_->setText(dialog.path());
+}
+
+int oracle_settings_page::check_database_file() {
+  const QFileInfo file(QString::fromStdU16String(convertor_.settings().destination));
+  convertor_.settings().destination = file.absoluteFilePath().toStdU16String();
+  database_->setText(file.absoluteFilePath());
+  if (file.isDir()) {
+    shell().message(tr("%1 is a folder: name the database file in it.").arg(file.absoluteFilePath()));
+    return -1;
+  }
+  if (!file.exists() && !QFileInfo(file.absolutePath()).isDir()) {
+    shell().message(tr("The folder of the database file does not exist: %1").arg(file.absolutePath()));
+    return -1;
+  }
+  return file.exists() ? 1 : 0;
 }
 
 void oracle_settings_page::store_settings() {
   ora_settings_page2<wiz_convertor>::store_settings();
   convertor_.settings().destination = field(database_);
+  if (!embedded_) return;
+  // The hidden server field must not send the file to a host the engine refuses.
+  wiz_oracle_settings local = convertor_.oracle_settings();
+  local.host.clear();
+  convertor_.store_oracle_settings(local);
 }
 
 int oracle_settings_page::on_next() {
   tk_trace(2, "oracle_settings_page::on_next");
   store_settings();
   if (convertor_.settings().destination.empty()) {
-    shell().message(tr("You should enter Oracle database name"));
+    shell().message(embedded_ ? tr("You should enter the database file") : tr("You should enter Oracle database name"));
     return -1;
+  }
+  if (embedded_) {
+    const int file = check_database_file();
+    if (file <= 0) return file;  // a new file is created only when the conversion starts
   }
   dlg_animation dialog(QApplication::activeWindow());
   connect_.set_dialog(&dialog);

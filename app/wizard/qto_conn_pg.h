@@ -3,6 +3,12 @@
 // behind the connect animation; the wizard goes on only when the connect
 // succeeded (the worker has reported why it did not). In profile mode the
 // connect step runs once on the GUI thread before the sheet is shown.
+//
+// With the embedded engine in place of Oracle the page asks for a database
+// file (with Browse, and its absolute path shown) and the user who owns it;
+// server, port and password do not apply and are hidden. Next stores the
+// absolute path; it connects only to a file that exists (to check it), and
+// creates nothing: the progress page connects when the conversion starts.
 // GUI thread, except connect_step::operator() (the worker).
 #pragma once
 
@@ -43,7 +49,17 @@ class oracle_settings_page : public ora_settings_page2<wiz_convertor> {
   connect_step& connector() { return connect_; }
 
  private:
+  void apply_engine_mode();
+  void show_database_path();
+  void browse_database();
+  // Engine mode: the database file's checks before going on; -1 to stay.
+  int check_database_file();
+
+  bool embedded_ = false;
   QLineEdit* database_;
+  QLabel* database_label_;
+  QPushButton* browse_;
+  QLabel* database_path_;
   connect_step connect_;
   wiz_worker worker_;
 };

@@ -1,6 +1,7 @@
 #include "app/wizard/qto_file_pg.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -137,12 +138,14 @@ int sel_file_page::on_next() {
     // As the console checks it: a FIFO would block the reader, a device never end.
     int error_number = 0;
     const port::input_status status = qto_check_source(tk_ucs2_to_utf8(source), error_number);
+    // Each refusal names the file whole: a relative name is read from the wizard's working folder.
+    const QString named = QFileInfo(QString::fromStdU16String(source)).absoluteFilePath();
     if (status == port::input_status::missing) {
-      shell().error(tr("Source file does not exist.\nPlease verify the correct path was given."));
+      shell().error(tr("Source file does not exist.\nPlease verify the correct path was given: %1").arg(named));
       return -1;
     }
     if (status != port::input_status::ok) {
-      shell().error(QString::fromStdString(qto_source_refusal(status, error_number)));
+      shell().error(QString::fromStdString(qto_source_refusal(status, error_number)) + QLatin1Char('\n') + named);
       return -1;
     }
 

@@ -1,5 +1,6 @@
 #include "app/wizard/qto_prog_pg.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -10,6 +11,8 @@
 
 #include "GUI2/g_wiz_sh.h"
 #include "TK/tk_log.h"
+#include "TK/tk_utils.h"
+#include "app/qto_inputs.h"
 #include "app/wizard/qto_file_pg.h"
 
 namespace {
@@ -94,7 +97,11 @@ progress_page::progress_page(wiz_convertor& convertor, QWidget* parent)
 bool progress_page::page_init() {
   tk_trace(2, "progress_page::page_init");
   status_->clear();
+  stopping_ = false;
+  set_problem_files();
   convertor_.settings().finished.store(false);
+  // The embedded engine's file is created now, not when it was named.
+  if (convertor_.embedded_engine()) connect_database();
   if (!convertor_.connected()) {
     // Without a target (profile mode after a failed connect) nothing runs.
     shell().add_error(tr("Cannot connect to Oracle").toStdString());
@@ -110,6 +117,38 @@ void progress_page::on_timer() {
   const int p = convertor_.run_progress();
   tk_trace(1, "Got progress: {}", p);
   bar_->setValue(p);
-  status_->setText(wiz_status_line(s.get_current_table()));
+  status_->setText(stopping_ ? tr("Stopping after the row under way...") : wiz_status_line(s.get_current_table()));
   if (s.finished.load() && !worker_.is_running()) leave_to(0);
+}
+
+void progress_page::set_problem_files() {
+  const udb_converter& s = convertor_.settings();
+  // Beside the database file, or without one (Oracle) beside the dump.
+  std::string stem = convertor_.embedded_engine() ? qto_database_file(s.destination) : std::string();
+  if (stem.empty()) stem = tk_ucs2_to_utf8(s.source);
+  if (!stem.empty()) stem = QFileInfo(QString::fromStdString(stem)).absoluteFilePath().toStdString();
+  shell().problems().set_files(s.log_file, stem);
+}
+
+bool progress_page::on_cancel() {
+  if (!busy()) return wiz_work_page::on_cancel();
+  if (stopping_) return false;  // already asked: the run is stopping
+  if (!shell().question(tr("Are you sure you want to exit the wizard?\n\n"
+                           "The conversion stops after the row under way; the rows stored so far stay, "
+                           "and the last page shows what arrived."),
+                        true))
+    return false;
+  stopping_ = true;
+  status_->setText(tr("Stopping after the row under way..."));
+  convertor_.run().request_stop();
+  return false;  // the finish page follows when the run has ended
+}
+
+void progress_page::connect_database() {
+  try {
+    convertor_.connect(convertor_.settings().destination);
+  } catch (const std::exception& e) {
+    shell().error(QString::fromUtf8(e.what()));
+    shell().add_error(e.what());
+  }
 }

@@ -52,12 +52,21 @@ class kexo_progress_page : public wiz_work_page {
   wiz_page_id next_page_;
 };
 
+// Cancel while the run works, once confirmed, stops the run after the row
+// under way; the finish page then shows what arrived, as after Abort.
 class progress_page : public wiz_work_page {
  public:
   explicit progress_page(wiz_convertor& convertor, QWidget* parent = nullptr);
   bool page_init() override;
   void on_timer() override;
+  bool on_cancel() override;
 
  private:
+  // Where the problems the finish page cannot list are kept.
+  void set_problem_files();
+  // Engine mode: connects to the database file, creating it.
+  void connect_database();
+
   QLabel* status_;
+  bool stopping_ = false;
 };

@@ -72,4 +72,9 @@ class wiz_convertor {
   virtual bool run_lost() const = 0;
   // The last run had no table to convert (none was selected).
   virtual bool run_selected_nothing() const = 0;
+  // The last run ended before its end (Abort, Cancel, a full target).
+  virtual bool run_ended_early() const { return false; }
+  // Whether the embedded engine answers in place of Oracle: the database
+  // name is then the path of a database file on this computer.
+  virtual bool embedded_engine() const { return false; }
 };

@@ -20,3 +20,7 @@ bool wiz_quarto::run_lost() const { return convertor_.run_started() && convertor
 bool wiz_quarto::run_selected_nothing() const {
   return convertor_.run_started() && convertor_.run_summary().nothing_selected;
 }
+
+bool wiz_quarto::run_ended_early() const {
+  return convertor_.run_started() && !convertor_.run_summary().stopped.empty();
+}

@@ -34,6 +34,8 @@ class wiz_quarto : public wiz_convertor {
   std::vector<std::string> run_summary_lines() const override;
   bool run_lost() const override;
   bool run_selected_nothing() const override;
+  bool run_ended_early() const override;
+  bool embedded_engine() const override { return convertor_.engine.embedded(); }
 
  private:
   quarto_convertor convertor_;

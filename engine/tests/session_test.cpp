@@ -86,6 +86,8 @@ TEST(schema_owner, the_first_user_owns_the_file_and_the_password_is_never_stored
   oci_client other;
   EXPECT_EQ(other.connect(path, "blake", "s3cret-Passw0rd"), OCI_ERROR);
   EXPECT_EQ(other.error_code(), 1017);
+  // No password is checked: the refusal names the file's owner instead.
+  EXPECT_NE(other.error_text().find(" belongs to user SCOTT, not BLAKE"), std::string::npos) << other.error_text();
   other.disconnect();
   for (const std::string& file : {path, path + "-wal"}) {
     std::string bytes = file_bytes(file);

@@ -41,18 +41,32 @@ TEST_F(agent_e2e, refused_command_lines_write_their_message_and_end_with_255) {
       {{src, dest, "--mode=-1"}, "", "Invalid merge/overwrite mode\n"},
       {{src, dest, "--mode="}, "", "Invalid merge/overwrite mode\n"},
       {{"--mode=9", "--bogus"}, "", "Invalid merge/overwrite mode\n"},  // met while reading
-      {{src}, "", "You should enter destination Oracle database\n"},
-      {{dest}, "", "You should enter Oracle dump file name\n"},
+      // Each message names the option and the file it is about.
+      {{src}, "",
+       "You should enter destination Oracle database: with the embedded engine, --dest=FILE names the "
+       "database file (created when missing).\n"},
+      {{dest}, "", "You should enter Oracle dump file name: --src=FILE.\n"},
       {{dest, "--src=" + dir + "/none.dmp"}, "",
-       "Source file does not exist.\nPlease verify the correct file name was given.\n"},
+       "Source file does not exist.\nPlease verify the correct file name was given: --src=" + dir + "/none.dmp.\n"},
       {{dest, "--src=" + dir}, "",
-       "Source file is a folder, not a dump file.\nPlease verify the correct file name was given.\n"},
+       "Source file is a folder, not a dump file.\nPlease verify the correct file name was given: --src=" + dir +
+           ".\n"},
       {{src, dest, "--tab_file=" + dir + "/none.txt"}, "",
-       "Error:\nTable names file does not exist. Please verify the correct path/name was given.\n"},
+       "Error:\nTable names file does not exist. Please verify the correct path/name was given: --tab_file=" + dir +
+           "/none.txt.\n"},
       {{src, dest, "--profile=" + dir + "/none.qrto"}, "",
-       "Error:\nProfile does not exist. Please verify the correct path/name was given.\n"},
+       "Error:\nProfile does not exist. Please verify the correct path/name was given: --profile=" + dir +
+           "/none.qrto.\n"},
       {{src, dest, "--logfile=" + dir + "/no/such/folder/x.log"}, "",
-       "Error:\nLogfile path does not exist. Please verify the correct path was given.\n"},
+       "Error:\nLogfile path does not exist. Please verify the correct path was given: --logfile=" + dir +
+           "/no/such/folder/x.log.\n"},
+      // A value given as the next argument is named as such, not as an unknown option.
+      {{"--src", source, dest}, "",
+       "--src takes its value after \"=\": write --src=" + source +
+           " as one argument\nRun qrtoagent --help for the options.\n"},
+      {{src, dest, "--mode", "--user"}, "",
+       "--mode takes its value after \"=\": write --mode=... as one argument\n--user takes its value after "
+       "\"=\": write --user=... as one argument\nRun qrtoagent --help for the options.\n"},
   };
   for (const auto& c : cases) {
     const auto r = e2e::run("qrtoagent", c.args);
@@ -63,7 +77,7 @@ TEST_F(agent_e2e, refused_command_lines_write_their_message_and_end_with_255) {
     EXPECT_FALSE(exists(db)) << line;
   }
   // The usage text documents where the output goes and the exit statuses.
-  for (const char* line : {"   0    everything the dump held arrived\n", "   2    the run completed, but something was lost",
+  for (const char* line : {"   0    everything the dump held arrived (with --tab_file: every table it names)\n", "   2    the run completed, but something was lost",
                            "   255  usage, argument, connection or fatal error"})
     EXPECT_NE(usage.find(line), std::string::npos) << line;
   const auto r = e2e::run("qrtoagent", twenty_one);
@@ -81,6 +95,18 @@ TEST_F(agent_e2e, a_failed_connection_is_reported_and_ends_with_255) {
   EXPECT_NE(r.err.find("12541"), std::string::npos) << r.err;
   EXPECT_EQ(r.out, "");
   EXPECT_FALSE(exists(db));
+}
+
+// The embedded engine checks no password: a file another user owns is
+// refused naming its owner, never as a wrong password.
+TEST_F(agent_e2e, a_database_file_of_another_user_is_refused_naming_its_owner) {
+  const std::string db = dir + "/owned.db";
+  ASSERT_EQ(convert(dump({"--preset=sample"}), db).status, 0);
+  const auto r = convert(dump({"--preset=sample"}), db, {"--user=blake"});
+  EXPECT_EQ(r.status, 255);
+  EXPECT_NE(r.err.find(db + " belongs to user SCOTT, not BLAKE; connect as SCOTT"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("Invalid user name or password"), std::string::npos) << r.err;
+  EXPECT_EQ(e2e::row_count(db, "EMP"), 14);
 }
 
 TEST_F(agent_e2e, a_clean_run_writes_its_progress_and_summary_on_standard_output_and_ends_with_0) {
@@ -114,6 +140,16 @@ TEST_F(agent_e2e, foreign_keys_are_read_but_not_created_and_the_run_says_so_once
   EXPECT_LT(at, r.out.find("Tables: "));
   EXPECT_EQ(e2e::query(dir + "/fk.db", "select count(*) from _tessaly_constraints where constraint_type = 'R'")[0][0],
             "0");
+}
+
+TEST_F(agent_e2e, a_table_list_run_says_how_many_tables_of_the_dump_it_left_out) {
+  const auto list = dir + "/list.txt";
+  e2e::write_file(list, "DEPT\nemp\n");
+  const auto r = convert(dump({"--preset=sample"}), dir + "/l.db", {"--tab_file=" + list});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.out.ends_with("Result: every selected table arrived; 2 tables of the dump were not selected.\n"))
+      << r.out;
+  EXPECT_EQ(e2e::row_count(dir + "/l.db", "EMP"), 14);
 }
 
 TEST_F(agent_e2e, silent_runs_write_nothing_but_the_dump_notices) {

@@ -245,15 +245,16 @@ TEST_F(agent_e2e, inputs_that_never_end_are_refused_at_once_naming_the_option) {
   const std::string db = dir + "/never.db";
   const std::string src = "--src=" + source, dest = "--dest=" + db;
   const std::string not_regular = ": this is not a regular file (a FIFO, socket or device); name the file itself.\n";
-  const std::string source_not_regular =
-      "Source file is not a regular file (a FIFO, socket or device), not a dump file.\n"
-      "Please verify the correct file name was given.\n";
+  const auto source_not_regular = [](const std::string& path) {
+    return "Source file is not a regular file (a FIFO, socket or device), not a dump file.\n"
+           "Please verify the correct file name was given: --src=" + path + ".\n";
+  };
   struct {
     std::vector<std::string> args;
     std::string err;
   } cases[] = {
-      {{"--src=" + fifo, dest}, source_not_regular},
-      {{"--src=/dev/zero", dest}, source_not_regular},
+      {{"--src=" + fifo, dest}, source_not_regular(fifo)},
+      {{"--src=/dev/zero", dest}, source_not_regular("/dev/zero")},
       {{src, dest, "--profile=" + fifo}, "--profile=" + fifo + not_regular},
       {{src, dest, "--profile=/dev/zero"}, "--profile=/dev/zero" + not_regular},
       {{src, dest, "--tab_file=" + fifo}, "--tab_file=" + fifo + not_regular},
@@ -276,13 +277,25 @@ TEST_F(agent_e2e, inputs_that_never_end_are_refused_at_once_naming_the_option) {
 // reported as missing. Tests run as root, who reads every file, so the
 // mapping from open()'s errno is what is checked.
 TEST(agent_source_refusal, each_reason_has_its_own_message) {
-  const std::string verify = "\nPlease verify the correct file name was given.";
-  EXPECT_EQ(agent_source_refusal(port::input_status_from_errno(EACCES), EACCES),
+  const std::string verify = "\nPlease verify the correct file name was given: --src=/d/x.dmp.";
+  const std::string naming = agent_named_path("--src", "/d/x.dmp");
+  EXPECT_EQ(agent_source_refusal(port::input_status_from_errno(EACCES), EACCES, naming),
             "Source file cannot be read (Permission denied)." + verify);
-  EXPECT_EQ(agent_source_refusal(port::input_status_from_errno(ENOENT), ENOENT), "Source file does not exist." + verify);
-  EXPECT_EQ(agent_source_refusal(port::input_status::folder, 0), "Source file is a folder, not a dump file." + verify);
+  EXPECT_EQ(agent_source_refusal(port::input_status_from_errno(ENOENT), ENOENT, naming),
+            "Source file does not exist." + verify);
+  EXPECT_EQ(agent_source_refusal(port::input_status::folder, 0, naming),
+            "Source file is a folder, not a dump file." + verify);
   EXPECT_EQ(agent_input_refusal("--tab_file", "t.txt", port::input_status_from_errno(EACCES), EACCES),
             "--tab_file=t.txt: the file cannot be read (Permission denied).");
+}
+
+// A file is named as the user gave it, with the absolute path of a relative
+// one, so that a message says which file of which folder is meant.
+TEST(agent_named_path, names_the_option_the_path_and_where_a_relative_path_leads) {
+  const std::string here = std::filesystem::current_path().string();
+  EXPECT_EQ(agent_named_path("--src", "/d/x.dmp"), "--src=/d/x.dmp");
+  EXPECT_EQ(agent_named_path("--tab_file", "lists/../t.txt"), "--tab_file=lists/../t.txt (" + here + "/t.txt)");
+  EXPECT_EQ(agent_named_path("src= of profile p.qrto", "/d/x.dmp"), "src=/d/x.dmp of profile p.qrto");
 }
 
 // Regression: a profile's mode=9, x or -1 acted as merge and --port=abc was

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <map>
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -109,6 +111,8 @@ TEST_F(wizard_end_to_end, converts_a_generated_dump_through_every_page) {
   type(sh.currentPage(), "password", "tiger");
   sh.next();
   ASSERT_TRUE(wait_for([&] { return sh.currentId() == sel_file_page_id; })) << answers.seen.join("\n").toStdString();
+  // Naming the database file creates nothing: Cancel here would leave no file behind.
+  EXPECT_FALSE(std::filesystem::exists(db));
   type(sh.currentPage(), "source", dump);
   type(sh.currentPage(), "log_file", "");
   sh.currentPage()->findChild<QRadioButton*>("overwrite")->setChecked(true);

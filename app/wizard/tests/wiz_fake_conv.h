@@ -48,12 +48,16 @@ class fake_convertor : public wiz_convertor {
   bool compound_dump() const override { return false; }
   bool first_multifile_part() const override { return false; }
   std::vector<std::u16string> all_tables() override { return tables; }
-  bool load_profile_file(const std::u16string&) override { return false; }
-  bool store_profile_file(const std::u16string&) override { return false; }
+  bool load_profile_file(const std::u16string&) override { return profile_result; }
+  bool store_profile_file(const std::u16string&) override { return profile_result; }
+  bool profile_result = false;  // what loading and storing a profile answer
   std::string profile_error() const override { return "Cannot write the profile."; }
   std::vector<std::string> run_summary_lines() const override { return summary_lines; }
   bool run_lost() const override { return lost; }
   bool run_selected_nothing() const override { return selected_nothing; }
+  bool run_ended_early() const override { return run_stopped.load(); }
+  bool embedded_engine() const override { return embedded; }
+  bool embedded = false;  // the connection page's engine mode
 
  private:
   struct opener_work : tk_thread_functor {

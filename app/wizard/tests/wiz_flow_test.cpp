@@ -2,6 +2,7 @@
 // a failed read, the Continue/Abort dialog, closing while a worker runs.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -22,6 +23,7 @@
 
 #include "GUI2/g_page_ids.h"
 #include "GUI2/g_err_dlg.h"
+#include "GUI2/g_finish.h"
 #include "GUI2/g_wiz_sh.h"
 #include "TK/tk_errh.h"
 #include "app/wizard/qto_shel.h"
@@ -151,7 +153,8 @@ TEST_F(wizard_walk, back_and_next_follow_the_rules_of_every_page) {
   EXPECT_EQ(answers.seen[0], "Tessaly 1.3 Message|You should enter Oracle database name");
   EXPECT_TRUE(answers.seen[1].startsWith("Tessaly 1.3 Error|")) << answers.seen[1].toStdString();
   EXPECT_EQ(answers.seen[2], "Tessaly 1.3 Message|You should enter Oracle dump file name");
-  EXPECT_EQ(answers.seen[3], "Tessaly 1.3 Error|Source file does not exist.\nPlease verify the correct path was given.");
+  EXPECT_EQ(answers.seen[3],
+            "Tessaly 1.3 Error|Source file does not exist.\nPlease verify the correct path was given: /no/such.dmp");
   EXPECT_EQ(conv_.settings().destination, u"good");
 }
 
@@ -182,7 +185,7 @@ TEST_F(wizard_walk, the_file_page_refuses_a_dump_that_is_no_regular_file_or_is_t
   EXPECT_EQ(conv_.reads.load(), 0);
   ASSERT_GE(answers.seen.size(), 2);
   EXPECT_EQ(answers.seen[answers.seen.size() - 2].toStdString(),
-            "Tessaly 1.3 Error|Source file is not a regular file (a FIFO, socket or device), not a dump file.");
+            "Tessaly 1.3 Error|Source file is not a regular file (a FIFO, socket or device), not a dump file.\n" + fifo);
   EXPECT_TRUE(answers.seen.back().startsWith("Tessaly 1.3 Error|The log file and the Oracle dump file are the same file"))
       << answers.seen.back().toStdString();
   std::ifstream in(dump_, std::ios::binary);
@@ -259,7 +262,10 @@ TEST_F(wizard_flow, a_level_zero_error_asks_and_abort_ends_the_run) {
   EXPECT_EQ(page()->findChild<QPlainTextEdit*>("errors")->toPlainText().toStdString(), errors[0] + "\n\n");
 }
 
-TEST_F(wizard_flow, closing_while_the_run_works_stops_it_and_waits) {
+// Regression: Cancel during the run closed the wizard at once and hid how
+// far the run had come. It now stops the run after the row under way and
+// shows the finish page with the stopped run's summary, as Abort does.
+TEST_F(wizard_flow, cancel_while_the_run_works_stops_it_and_shows_what_arrived) {
   modal_watcher answers;  // the exit question: its default is No, so answer Yes below
   answers.answer = [](QWidget* w) {
     auto* box = qobject_cast<QMessageBox*>(w);
@@ -268,6 +274,11 @@ TEST_F(wizard_flow, closing_while_the_run_works_stops_it_and_waits) {
     return true;
   };
   conv_.run_until_stopped = true;
+  conv_.lost = true;
+  conv_.summary_lines = {"Tables: 1 converted, 1 failed, 0 skipped",
+                         "The run stopped early: stopped at the user's request; table EMP was under way: 7 rows "
+                         "handled, the rest not stored",
+                         "Result: not everything arrived."};
   start();
   ASSERT_NO_FATAL_FAILURE(start_conversion());
   ASSERT_TRUE(at(progress_page_id));
@@ -276,9 +287,26 @@ TEST_F(wizard_flow, closing_while_the_run_works_stops_it_and_waits) {
   EXPECT_FALSE(enabled(QWizard::NextButton));
   EXPECT_TRUE(enabled(QWizard::CancelButton));
   shell().reject();
-  EXPECT_FALSE(conv_.run_active.load());  // joined before the wizard closed
+  ASSERT_TRUE(at(g_finish_page_id));
+  EXPECT_TRUE(shell().isVisible());
+  EXPECT_FALSE(conv_.run_active.load());
   EXPECT_TRUE(conv_.run_stopped.load());
-  EXPECT_FALSE(shell().isVisible());
+  ASSERT_EQ(answers.seen.size(), 1);
+  EXPECT_TRUE(answers.seen[0].contains("Are you sure you want to exit the wizard?")) << answers.seen[0].toStdString();
+  EXPECT_EQ(page()->findChild<QLabel*>("title")->text(), "Conversion was Stopped");
+  EXPECT_TRUE(page()->findChild<QLabel*>("summary")->text().contains("table EMP was under way"));
+  EXPECT_TRUE(page()->findChild<QLabel*>("outcome")->text().startsWith("There were some errors"));
+  EXPECT_TRUE(enabled(QWizard::FinishButton));
+}
+
+TEST_F(wizard_flow, closing_the_program_while_the_run_works_stops_it_and_waits) {
+  conv_.run_until_stopped = true;
+  start();
+  ASSERT_NO_FATAL_FAILURE(start_conversion());
+  ASSERT_TRUE(wait_for([&] { return conv_.run_active.load(); }));
+  wizard_.reset();
+  EXPECT_FALSE(conv_.run_active.load());  // joined before the pages went
+  EXPECT_TRUE(conv_.run_stopped.load());
 }
 
 TEST_F(wizard_flow, a_dialog_a_worker_waits_for_is_answered_abort_when_the_wizard_closes) {
@@ -337,6 +365,111 @@ TEST_F(wizard_flow, the_finish_page_shows_the_runs_summary_and_a_loss_even_witho
     EXPECT_FALSE(page()->findChild<QPlainTextEdit*>("errors")->isVisible());
     wizard_.reset();
   }
+}
+
+// Regression: a stopped run's summary line, a list of hundreds of tables,
+// widened the window past the screen and pushed Finish out of reach.
+TEST_F(wizard_flow, the_finish_page_wraps_long_lines_and_keeps_the_windows_width) {
+  modal_watcher answers;
+  std::string names;
+  for (int i = 0; i < 300; ++i) names += (i ? ", TABLE_" : "TABLE_") + std::to_string(i);
+  conv_.summary_lines = {"Tables: 1 converted, 300 failed, 0 skipped",
+                         "The run stopped early: stopped at the user's request; 300 tables not converted: " + names,
+                         "Time: 0.1 s; destination: /a/very/long/folder/name/that/goes/on/and/on/and/on/and/on/"
+                         "and/on/and/on/and/on/and/on/and/on/and/on/and/on/and/on/database.db",
+                         "Result: not everything arrived."};
+  conv_.lost = true;
+  start();
+  const int width = shell().width();
+  ASSERT_NO_FATAL_FAILURE(start_conversion());
+  ASSERT_TRUE(at(g_finish_page_id));
+  QApplication::processEvents();
+  EXPECT_LE(shell().width(), width);
+  EXPECT_TRUE(page()->findChild<QLabel*>("summary")->wordWrap());
+  EXPECT_TRUE(enabled(QWizard::FinishButton));
+}
+
+// More problems than the page lists: it says how many are not listed and
+// where all of them are; without a log file a problem file beside the run's
+// data keeps them, and a file already there is left alone.
+TEST_F(wizard_flow, problems_the_page_cannot_list_are_counted_and_kept_in_a_file_it_names) {
+  modal_watcher answers;
+  const std::string taken = dump_ + "-problems.txt";
+  std::ofstream(taken) << "the user's own file";
+  conv_.run_until_released = true;
+  conv_.lost = true;
+  start();
+  ASSERT_NO_FATAL_FAILURE(start_conversion());
+  ASSERT_TRUE(wait_for([&] { return conv_.run_active.load(); }));
+  for (int i = 1; i <= 25; ++i) shell().add_error("problem " + std::to_string(i));
+  conv_.release = true;
+  ASSERT_TRUE(at(g_finish_page_id));
+  const std::string kept = dump_ + "-problems-2.txt";
+  const auto* unlisted = page()->findChild<QLabel*>("unlisted");
+  ASSERT_TRUE(unlisted);
+  EXPECT_TRUE(unlisted->isVisible());
+  EXPECT_EQ(unlisted->text().toStdString(),
+            "The first 20 of 25 problems are listed here; all of them are in " + kept);
+  std::ifstream in(kept);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(text.starts_with("problem 1\n\nproblem 2\n\n")) << text;
+  EXPECT_TRUE(text.ends_with("problem 24\n\nproblem 25\n\n")) << text;
+  struct stat mode {};
+  ASSERT_EQ(::stat(kept.c_str(), &mode), 0);
+  EXPECT_EQ(mode.st_mode & 0777, 0600u) << "the problems quote the dump's values";
+  std::ifstream own(taken);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(own)), std::istreambuf_iterator<char>()),
+            "the user's own file");
+}
+
+TEST(wizard_finish_text, the_line_under_the_list_says_where_the_rest_is_or_why_it_is_not_kept) {
+  EXPECT_EQ(g_unlisted_text(20, 20, "x", ""), "");
+  EXPECT_EQ(g_unlisted_text(20, 867, "/l/run.log", ""),
+            "The first 20 of 867 problems are listed here; all of them are in /l/run.log");
+  EXPECT_EQ(g_unlisted_text(20, 867, "", "/ro/d.dmp-problems.txt: Permission denied"),
+            "The first 20 of 867 problems are listed here; the other 847 could not be kept (/ro/d.dmp-problems.txt: "
+            "Permission denied). Choose a log file on the dump file page to keep every problem.");
+}
+
+// Without Oracle the connection page was a dead end: nothing said that the
+// database name is a file, a relative name landed in the working folder
+// unseen, and connecting created the file at once.
+TEST_F(wizard_flow, with_the_embedded_engine_the_connection_page_asks_for_a_database_file_and_creates_nothing) {
+  modal_watcher answers;
+  conv_.embedded = true;
+  conv_.store_oracle_settings({u"dbhost.example.com", u"scott", u"", u"1521"});  // remembered from Oracle
+  start();
+  shell().next();
+  ASSERT_TRUE(at(ora_settings_page_id));
+  for (const char* oracle_only : {"host", "port", "password"})
+    EXPECT_FALSE(page()->findChild<QLineEdit*>(oracle_only)->isVisible()) << oracle_only;
+  EXPECT_TRUE(button(page(), "browse_database")->isVisible());
+  EXPECT_TRUE(page()->findChild<QLabel*>("note")->text().contains("embedded engine"));
+  const QString absolute = QDir::current().absoluteFilePath("relative.db");
+  type("database", "relative.db");
+  EXPECT_EQ(page()->findChild<QLabel*>("database_path")->text(),
+            "Database file: " + absolute + " (created when the conversion starts)");
+  // A folder is no database file: the page says so and stays.
+  type("database", QString::fromStdString(test_env::make_temp_dir("dbdir")));
+  shell().next();
+  EXPECT_EQ(shell().currentId(), ora_settings_page_id);
+  ASSERT_EQ(answers.seen.size(), 1);
+  EXPECT_TRUE(answers.seen[0].contains("is a folder: name the database file in it")) << answers.seen[0].toStdString();
+  type("database", "relative.db");
+  shell().next();
+  ASSERT_TRUE(at(sel_file_page_id));
+  EXPECT_FALSE(conv_.connected()) << "a new database file is made only when the conversion starts";
+  EXPECT_EQ(QString::fromStdU16String(conv_.settings().destination), absolute);
+  EXPECT_EQ(conv_.oracle_settings().host, u"") << "a hidden server would send the file to a remote host";
+  EXPECT_EQ(conv_.oracle_settings().user, u"scott");
+  type("source", QString::fromStdString(dump_));
+  shell().next();
+  ASSERT_TRUE(at(sel_tables_page_id));
+  button(page(), "add_all")->click();
+  shell().next();
+  ASSERT_TRUE(at(g_finish_page_id));
+  EXPECT_TRUE(conv_.connected());
+  EXPECT_EQ(conv_.runs.load(), 1);
 }
 
 TEST_F(wizard_flow, the_finish_page_lists_this_attempts_problems_not_those_of_a_file_left_before) {

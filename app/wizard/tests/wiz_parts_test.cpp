@@ -18,6 +18,7 @@
 #include "GUI2/g_f_dlg.h"
 #include "GUI2/g_finish.h"
 #include "GUI2/g_help.h"
+#include "GUI2/g_page_ids.h"
 #include "GUI2/g_wiz_sh.h"
 #include "TK/tk_errh.h"
 #include "app/wizard/qto_prog_pg.h"
@@ -94,6 +95,13 @@ TEST_F(wizard_shell_test, help_opens_the_page_of_the_topic_and_a_missing_page_is
     return help != nullptr;
   }));
   EXPECT_TRUE(help->source().toLocalFile().endsWith("/share/tessaly/help/1014.html"));
+  // A window of the wizard's own: the modal wizard does not block it.
+  EXPECT_EQ(help->parentWidget(), &shell());
+  EXPECT_TRUE(help->isWindow());
+  // It follows the page while it is open.
+  shell().next();
+  ASSERT_TRUE(wait_for([&] { return shell().currentId() == ora_settings_page_id; }));
+  EXPECT_TRUE(help->source().toLocalFile().endsWith("/share/tessaly/help/1001.html"));
   help->close();
   EXPECT_TRUE(g_help_file(9999).isEmpty());
   shell().display_help_topic(9999);
@@ -206,6 +214,25 @@ TEST_F(wizard_shell_test, a_profile_that_cannot_be_written_is_reported) {
   finish->store(QStringLiteral("/no/such/folder/job.qrto"));
   ASSERT_EQ(answers.seen.size(), 1);
   EXPECT_EQ(answers.seen[0], "Tessaly 1.3 Error|Cannot write the profile.");
+}
+
+// Save and Load Settings say what became of the settings, either way.
+TEST_F(wizard_shell_test, saving_and_loading_settings_confirm_where) {
+  modal_watcher answers;
+  show();
+  auto* finish = static_cast<gui_finish_page_t<wiz_convertor>*>(shell().page(g_finish_page_id));
+  auto* welcome = static_cast<welcome_page_t<wiz_convertor>*>(shell().page(g_welcome_page_id));
+  conv_.profile_result = true;
+  finish->store(QStringLiteral("/p/job.qrto"));
+  welcome->load(QStringLiteral("/p/job.qrto"));
+  conv_.profile_result = false;
+  welcome->load(QStringLiteral("/p/notes.txt"));
+  ASSERT_EQ(answers.seen.size(), 3);
+  EXPECT_EQ(answers.seen[0], "Tessaly 1.3 Message|The settings were saved to /p/job.qrto.");
+  EXPECT_EQ(answers.seen[1], "Tessaly 1.3 Message|The settings were loaded from /p/job.qrto.");
+  EXPECT_EQ(answers.seen[2],
+            "Tessaly 1.3 Error|/p/notes.txt holds no settings this wizard can use; nothing was changed. "
+            "Cannot write the profile.");
 }
 
 }  // namespace
