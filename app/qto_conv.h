@@ -120,6 +120,8 @@ class quarto_convertor : public udb_converter,
   void run_guarded();
   void write_dump_notices();
   void note_foreign_keys();
+  // Names each index the dump lists that no converted table carries.
+  void report_indexes_not_read();
   void run_tables();
   void count_table(table_outcome outcome);
   table_outcome convert_table_guarded(class ora_tn_validator& validator, const class qto_table_match& dump_names);

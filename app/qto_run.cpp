@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "KXR/datapump/kexo_pump_index_list.h"
 #include "KXR/kexo_file.h"
 #include "KXR/kexo_row_errors.h"
 #include "ORA/ora_db.h"
@@ -108,6 +109,7 @@ void quarto_convertor::run_guarded() {
     }
     run_started_ = true;
     run_tables();
+    report_indexes_not_read();
     note_foreign_keys();
     run_sql_statements();
   } catch (const qto_run_stop& stop) {
@@ -131,6 +133,16 @@ void quarto_convertor::write_dump_notices() {
     error_handler::instance().count_report();
     events_->dump_notice(notice);
   }
+}
+
+void quarto_convertor::report_indexes_not_read() {
+  kexo_file* dump = opener.source();
+  if (!dump || skip_indexes) return;  // without indexes, as asked
+  for (const kexo_index_not_read& missing : dump->indexes_not_read()) {
+    check_stop();
+    handler_report(missing.table, tk_utf8_to_ucs2(missing.message));
+  }
+  error_handler::instance().clear_context();
 }
 
 void quarto_convertor::note_foreign_keys() {
