@@ -32,6 +32,8 @@ void kexo_pump_index_list::take_row(const udb_schema& schema, const udb_record& 
   if (index.name.empty() || index.table.empty()) return;
   const std::u16string length = text_at(row, m_length), orig_length = text_at(row, m_orig_length);
   index.compressed = !length.empty() && !orig_length.empty() && length != orig_length;
+  const std::u16string key = index.owner + u'\n' + index.table + u'\n' + index.name;
+  if (!m_listed_keys.insert(key).second) return;
   m_listed.push_back(std::move(index));
 }
 

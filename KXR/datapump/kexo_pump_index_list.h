@@ -27,6 +27,8 @@ struct kexo_index_not_read {
 
 class kexo_pump_index_list {
  public:
+  // The master table was set up anew: its columns are looked up again.
+  void master_set_up() { m_schema = nullptr; }
   // One row of the master table; rows of other object types are passed over.
   void take_row(const udb_schema& schema, const udb_record& row);
   // Whether a master-table row has been taken.
@@ -54,5 +56,6 @@ class kexo_pump_index_list {
   int m_type = -1, m_name = -1, m_base_owner = -1, m_base_name = -1, m_length = -1, m_orig_length = -1;
   bool m_rows_taken = false;
   std::vector<listed> m_listed;
+  std::set<std::u16string> m_listed_keys;  // owner, table and index name: a second walk adds nothing
   std::map<std::pair<std::u16string, std::u16string>, set_up> m_tables;
 };

@@ -102,7 +102,10 @@ bool kexo_table::_init1(std::int64_t return_pos, const table_info& info) {
     }
     if (auto* listed = m_database->index_list()) {
       listed->table_set_up(parser.get_owner(), parser.table_name(), name, indexes);
-      if (info.owner_name == m_database->job_table()) m_index_rows = listed;
+      if (info.owner_name == m_database->job_table()) {
+        listed->master_set_up();
+        m_index_rows = listed;
+      }
     }
 
     m_lst_records.clear();

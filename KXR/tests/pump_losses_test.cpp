@@ -408,7 +408,8 @@ TEST(pump_losses, the_real_dump_cut_at_every_table_boundary_says_so) {
 // with: with compressed metadata an index's description cannot be read, and
 // each such index of a table set up is named with that reason; the indexes
 // of tables not set up, and indexes whose description was read, are not.
-// The master table is read for its list when no walk of it has run.
+// The master table is read for its list when no walk of it has run (the
+// single-document case has none).
 TEST(pump_losses, indexes_the_master_table_lists_without_a_readable_description_are_named) {
   struct {
     const char* args;
@@ -427,6 +428,10 @@ TEST(pump_losses, indexes_the_master_table_lists_without_a_readable_description_
     kexo_reader reader;
     auto file = classic_fixture::open_bytes(generate("--format=datapump "s + c.args));
     ASSERT_TRUE(file->get_table(u"EMP", 1));
+    // The master table walked twice (as a count and a conversion may): each
+    // index is still named once.
+    for (int walk_number = 0; walk_number < 2; ++walk_number)
+      if (auto master = file->get_table(u"SYS_EXPORT_SCHEMA_01", 1)) walk(*master);
     std::vector<std::string> got;
     for (const auto& missing : file->indexes_not_read())
       got.push_back(port::utf16_to_utf8(missing.table) + "|" + missing.message);
