@@ -157,6 +157,9 @@ class quarto_convertor : public udb_converter,
   // what its statements created), named as the target names them (UTF-8):
   // the only ones a statement from the dump may change.
   std::set<std::string> created_objects_;
+  // The dump's names of the tables this run created (its keys and indexes
+  // were made with them).
+  std::set<std::u16string> tables_created_;
   std::u16string interrupted_table_;         // the table a stop cut short
   std::vector<std::u16string> stopped_list_;  // the run's table list, for a stop's summary
   qto_run_summary summary_;  // the run's own, written by the run's thread only

@@ -80,6 +80,7 @@ void quarto_convertor::operator()() {
   run_started_ = false;
   summary_ = qto_run_summary{};
   foreign_keys_seen_ = 0;
+  tables_created_.clear();
   interrupted_table_.clear();
   stopped_list_.clear();
   summary_.destination = tk_ucs2_to_utf8(destination);
@@ -139,6 +140,8 @@ void quarto_convertor::report_indexes_not_read() {
   kexo_file* dump = opener.source();
   if (!dump || skip_indexes) return;  // without indexes, as asked
   for (const kexo_index_not_read& missing : dump->indexes_not_read()) {
+    // A table left in place (skip or merge mode) was given no index anyway.
+    if (!tables_created_.count(missing.table)) continue;
     check_stop();
     handler_report(missing.table, tk_utf8_to_ucs2(missing.message));
   }
@@ -297,7 +300,10 @@ quarto_convertor::table_outcome quarto_convertor::convert_table(ora_tn_validator
     if (!skip_indexes) indexes = dump_table->indexes;
     target = database->create_table(target_name, dump_table->schema, indexes);
   }
-  if (!existed || mode == udb_table_mode::overwrite) created_objects_.insert(tk_ucs2_to_utf8(target_name));
+  if (!existed || mode == udb_table_mode::overwrite) {
+    created_objects_.insert(tk_ucs2_to_utf8(target_name));
+    tables_created_.insert(name);
+  }
   tk_trace(2, "Right after creating table");
   const std::string renamed = existed ? report_columns_left_out(name, *dump_table, *target) : std::string();
   if (!acceptable) {

@@ -174,6 +174,9 @@ TEST_F(agent_e2e, data_pump_indexes_arrive_or_each_compressed_one_is_named) {
       EXPECT_EQ(count_of(r.err, "Error:"), 2u + (named ? indexes : 0)) << r.err;
       EXPECT_EQ(joined(e2e::compare(db, expected, {}, {.types = false})), "");
       EXPECT_EQ(e2e::query(db, "select count(*) from _tessaly_indexes where index_name like '%_CK'")[0][0], "0");
+      // Tables left as they are (skip mode) were given no index: nothing to name.
+      const auto again = convert(source, db, {"--mode=2"});
+      EXPECT_EQ(count_of(again.err, "is not created"), 0u) << again.err;
     }
   }
 }
