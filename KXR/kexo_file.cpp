@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "KXR/datapump/kexo_pump_index_list.h"
 #include "KXR/kexo_reader_th.h"
 #include "KXR/kexo_stream.h"
 #include "KXR/kexo_table.h"
@@ -26,6 +27,38 @@ kexo_file::kexo_file(kexo_file_params params)
 kexo_file::~kexo_file() {
   tk_trace(2, "kexo_file::~kexo_file()");
   m_stream.reset();  // the file is closed first
+}
+
+void kexo_file::set_job_table(const std::u16string& owner_and_name) {
+  m_job_table = owner_and_name;
+  if (!m_index_list) m_index_list = std::make_unique<kexo_pump_index_list>();
+}
+
+std::vector<kexo_index_not_read> kexo_file::indexes_not_read() {
+  if (!m_index_list || !m_tables) return {};
+  if (!m_index_list->has_rows()) {
+    for (const auto& [key, info] : *m_tables) {
+      if (info.owner_name != m_job_table) continue;
+      const std::u16string job_key = key;  // the walk below may not touch the map, but keep the key apart
+      try {
+        auto master = get_table(job_key, 1);
+        if (!master) break;
+        // Its rows reach the list as they are read; a row that cannot be
+        // read is passed over (the list then lacks what it held).
+        for (master->reset(); !master->is_eof(); master->next()) {
+          try {
+            master->get_item();
+          } catch (const tk_exception& e) {
+            tk_trace(3, "The master table's row is not read: {}", e.message);
+          }
+        }
+      } catch (const tk_exception& e) {
+        tk_trace(3, "The master table is not read: {}", e.message);
+      }
+      break;
+    }
+  }
+  return m_index_list->not_read();
 }
 
 void kexo_file::init() {

@@ -12,9 +12,13 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "KXR/kexo_table_info.h"
 #include "UDB/udb_db.h"
+
+class kexo_pump_index_list;
+struct kexo_index_not_read;
 
 class kexo_file : public udb_database {
  public:
@@ -38,6 +42,17 @@ class kexo_file : public udb_database {
   void create_relationships(const udb_relationships& list) override;
 
   kexo_constraint_index_map* get_constraint_indexes() { return m_constraint_indexes.get(); }
+  // Data Pump: the export job's master table ("OWNER.NAME") the header
+  // names, whose rows list the dump's objects; empty when none is named.
+  void set_job_table(const std::u16string& owner_and_name);
+  const std::u16string& job_table() const { return m_job_table; }
+  // Data Pump: the indexes the master table lists, held against the tables
+  // set up; null for a classic dump.
+  kexo_pump_index_list* index_list() { return m_index_list.get(); }
+  // The indexes the master table lists that the tables set up so far do
+  // not carry, each named with why. Reads the master table first when no
+  // walk of it has yet (its own reports then are its own).
+  std::vector<kexo_index_not_read> indexes_not_read();
   kexo_table_map* tables() { return m_tables.get(); }
   // The table's own name in the dump when the key `name` tells it apart
   // from an earlier table of that name ("HR.ORDERS", "EMP.2"); empty when
@@ -60,4 +75,6 @@ class kexo_file : public udb_database {
   std::unique_ptr<kexo_reader_th> m_decoder;
   std::unique_ptr<kexo_constraint_index_map> m_constraint_indexes;
   kexo_progress_sink* m_progress = nullptr;
+  std::u16string m_job_table;
+  std::unique_ptr<kexo_pump_index_list> m_index_list;
 };

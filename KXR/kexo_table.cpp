@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "KXR/datapump/kexo_pump_index_list.h"
 #include "KXR/values/kexo_charset.h"
 #include "KXR/values/kexo_charset_names.h"
 #include "KXR/kexo_file.h"
@@ -136,6 +137,8 @@ udb_record* kexo_table::get_item() {
   }
   ++m_rows_read;
   keep_next_row(row_pos, next_pos);
+  if (m_index_rows) [[unlikely]]
+    m_index_rows->take_row(schema, *m_row);
   // Named once the walk has moved on, as a row's value error is.
   if (!m_decoder->m_replaced_text.empty()) [[unlikely]]
     name_replaced_text();

@@ -54,6 +54,8 @@ struct kexo_data_segment {
   std::vector<std::u16string> column_names;  // classic: the INSERT's column list
 };
 
+class kexo_pump_index_list;
+
 class kexo_table : public udb_recordset {
  public:
   // Names and type texts are read by `charset` (a Data Pump description may
@@ -141,6 +143,9 @@ class kexo_table : public udb_recordset {
   kexo_stream* m_stream = nullptr;
   kexo_reader_th* m_decoder = nullptr;
   kexo_file* m_database;
+  // Data Pump: the list that this table's rows feed, when it is the export
+  // job's master table; else null.
+  kexo_pump_index_list* m_index_rows = nullptr;
   kexo_charset& m_charset;
   kexo_progress_sink* m_progress;
   bool m_store_native_type;

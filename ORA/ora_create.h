@@ -55,12 +55,13 @@ class ora_indexes_initializer {
                           const udb_indexes& source, const t_names_map& renames,
                           ora_in_validator& validator, bool any_length = false);
 
-  // One statement per entry; errors 1408 and 2261 are passed over, any
-  // other leaves at once.
+  // One statement per entry, the primary key first; an entry the target
+  // takes as a duplicate (errors 1408 and 2261) is reported as a loss and
+  // the next follows, any other error leaves at once.
   void build_indexes(ora_database& database);
   // The statement of one entry (the forms of primary key, unique key and
-  // index).
-  std::u16string statement_of(const udb_index& index) const;
+  // index); `as_index`: a unique entry sent as CREATE UNIQUE INDEX.
+  std::u16string statement_of(const udb_index& index, bool as_index = false) const;
 
   std::u16string table;
   udb_indexes indexes;
@@ -70,6 +71,8 @@ class ora_indexes_initializer {
   // The index's columns under their target names; false (with a trace line)
   // when the index cannot be built over them.
   bool map_columns(const udb_index& source, std::vector<std::u16string>& mapped) const;
+  // Positions in `indexes`, the primary key first.
+  std::vector<std::size_t> sending_order() const;
 
   const udb_schema& columns_;
   const t_names_map& renames_;

@@ -79,16 +79,17 @@ bool ora_indexes_initializer::map_columns(const udb_index& source,
   return true;
 }
 
-std::u16string ora_indexes_initializer::statement_of(const udb_index& index) const {
+std::u16string ora_indexes_initializer::statement_of(const udb_index& index, bool as_index) const {
   std::u16string sql;
-  if (index.primary)
+  if (index.primary && !as_index)
     sql = u"ALTER TABLE " + ora_quoted(table) + u" ADD CONSTRAINT " + ora_quoted(index.name) +
           u" PRIMARY KEY (";
-  else if (index.unique)
+  else if (index.unique && !as_index)
     sql = u"ALTER TABLE " + ora_quoted(table) + u" ADD CONSTRAINT " + ora_quoted(index.name) +
           u" UNIQUE (";
   else
-    sql = u"CREATE INDEX " + ora_quoted(index.name) + u" ON " + ora_quoted(table) + u" (";
+    sql = std::u16string(index.unique ? u"CREATE UNIQUE INDEX " : u"CREATE INDEX ") +
+          ora_quoted(index.name) + u" ON " + ora_quoted(table) + u" (";
   for (std::size_t i = 0; i < index.columns.size(); ++i) {
     if (i > 0) sql += u", ";
     sql += ora_quoted(index.columns[i]);
@@ -96,24 +97,48 @@ std::u16string ora_indexes_initializer::statement_of(const udb_index& index) con
   return sql + u")";
 }
 
+std::vector<std::size_t> ora_indexes_initializer::sending_order() const {
+  // The primary key first: a unique index over its columns in another order
+  // is then known to be an index, not a second key.
+  std::vector<std::size_t> order;
+  if (primary_position >= 0) order.push_back(static_cast<std::size_t>(primary_position));
+  for (std::size_t i = 0; i < indexes.size(); ++i)
+    if (static_cast<int>(i) != primary_position) order.push_back(i);
+  return order;
+}
+
 void ora_indexes_initializer::build_indexes(ora_database& database) {
-  for (const auto& index : indexes) {
+  std::vector<const udb_index*> keys;  // the keys created so far
+  for (std::size_t position : sending_order()) {
+    const udb_index& index = indexes[position];
     if (index.columns.empty()) {
       tk_trace(1, "Skip index '{}' as it is built on empty fields list", index.name);
       continue;
     }
-    if (!index.primary && primary_position >= 0 &&
-        index.consists_of_fields(indexes[primary_position].columns)) {
+    // The key's own index, under another name: the key made it already.
+    if (!index.primary && primary_position >= 0 && index.columns == indexes[primary_position].columns) {
       tk_trace(2, "Skip index '{}', it is equal to PK", index.name);
       continue;
     }
-    const std::u16string sql = statement_of(index);
+    // Oracle takes one key per set of columns; a unique index over the same
+    // set in another order is an index of its own.
+    bool as_index = false;
+    if (index.unique && !index.primary)
+      for (const udb_index* key : keys)
+        if (key->consists_of_fields(index.columns) && key->columns != index.columns) as_index = true;
+    const std::u16string sql = statement_of(index, as_index);
     tk_trace(3, "Run SQL query: {}\n", sql);
     try {
       database.query(sql);
+      if ((index.primary || index.unique) && !as_index) keys.push_back(&index);
     } catch (const ora_exception& e) {
       tk_trace(2, "Got error: {:08X}", e.oracle_error() & 0xFFFF);
       if (e.oracle_error() != 1408 && e.oracle_error() != 2261) throw;
+      // The target holds one like it already: what the dump holds does not
+      // arrive as it is, and the user hears of it.
+      ora_report_loss(describe(index) + " of table \"" + tk_ucs2_to_utf8(table) +
+                          "\" is not created: the target answers " + e.message,
+                      table);
     }
   }
 }

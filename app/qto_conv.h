@@ -127,6 +127,8 @@ class quarto_convertor : public udb_converter,
   // Says that a global temporary table of the dump was made an ordinary
   // table, where the target makes no temporary tables.
   void note_temporary_table(const std::u16string& target_name, udb_table_kind kind, bool existed);
+  // Names each index the dump lists that no converted table carries.
+  void report_indexes_not_read();
   void run_tables();
   void count_table(table_outcome outcome);
   table_outcome convert_table_guarded(class ora_tn_validator& validator, const class qto_table_match& dump_names);
@@ -162,6 +164,9 @@ class quarto_convertor : public udb_converter,
   // what its statements created), named as the target names them (UTF-8):
   // the only ones a statement from the dump may change.
   std::set<std::string> created_objects_;
+  // The dump's names of the tables this run created (its keys and indexes
+  // were made with them).
+  std::set<std::u16string> tables_created_;
   std::u16string interrupted_table_;         // the table a stop cut short
   std::vector<std::u16string> stopped_list_;  // the run's table list, for a stop's summary
   qto_run_summary summary_;  // the run's own, written by the run's thread only

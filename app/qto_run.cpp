@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "KXR/datapump/kexo_pump_index_list.h"
 #include "KXR/kexo_file.h"
 #include "KXR/kexo_row_errors.h"
 #include "ORA/ora_db.h"
@@ -79,6 +80,7 @@ void quarto_convertor::operator()() {
   run_started_ = false;
   summary_ = qto_run_summary{};
   foreign_keys_seen_ = 0;
+  tables_created_.clear();
   interrupted_table_.clear();
   stopped_list_.clear();
   summary_.destination = tk_ucs2_to_utf8(destination);
@@ -108,6 +110,7 @@ void quarto_convertor::run_guarded() {
     }
     run_started_ = true;
     run_tables();
+    report_indexes_not_read();
     note_foreign_keys();
     run_sql_statements();
   } catch (const qto_run_stop& stop) {
@@ -131,6 +134,18 @@ void quarto_convertor::write_dump_notices() {
     error_handler::instance().count_report();
     events_->dump_notice(notice);
   }
+}
+
+void quarto_convertor::report_indexes_not_read() {
+  kexo_file* dump = opener.source();
+  if (!dump || skip_indexes) return;  // without indexes, as asked
+  for (const kexo_index_not_read& missing : dump->indexes_not_read()) {
+    // A table left in place (skip or merge mode) was given no index anyway.
+    if (!tables_created_.count(missing.table)) continue;
+    check_stop();
+    handler_report(missing.table, tk_utf8_to_ucs2(missing.message));
+  }
+  error_handler::instance().clear_context();
 }
 
 void quarto_convertor::note_foreign_keys() {
@@ -296,7 +311,10 @@ quarto_convertor::table_outcome quarto_convertor::convert_table(ora_tn_validator
     if (!skip_indexes) indexes = dump_table->indexes;
     target = database->create_table(target_name, dump_table->schema, indexes);
   }
-  if (!existed || mode == udb_table_mode::overwrite) created_objects_.insert(tk_ucs2_to_utf8(target_name));
+  if (!existed || mode == udb_table_mode::overwrite) {
+    created_objects_.insert(tk_ucs2_to_utf8(target_name));
+    tables_created_.insert(name);
+  }
   tk_trace(2, "Right after creating table");
   const std::string renamed = existed ? report_columns_left_out(name, *dump_table, *target) : std::string();
   if (!acceptable) {

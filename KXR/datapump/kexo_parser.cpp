@@ -275,7 +275,8 @@ void kexo_parser::set_name(const std::u16string& text) {
   switch (section) {
     case sec_none:
       m_table_name = text;
-      if (!m_full_parse && row_kind_value != 3) m_stop = true;  // the discovery pass has its name
+      // The discovery pass has its name; key and index rows are read whole.
+      if (!m_full_parse && row_kind_value != 3 && row_kind_value != 4) m_stop = true;
       break;
     case sec_columns:
     case sec_key_column:
@@ -302,7 +303,9 @@ int kexo_parser::position_of(const kexo_column_record& column) const {
 }
 
 void kexo_parser::store_column() {
-  auto [entry, inserted] = m_columns.try_emplace(position_of(current), current);
+  // A key's columns go in their key order, which need not be the table's.
+  const bool key_order = section != sec_columns && current.pos_num > 0;
+  auto [entry, inserted] = m_columns.try_emplace(key_order ? current.pos_num : position_of(current), current);
   if (!inserted) entry->second.charset_id = current.charset_id;
 }
 
@@ -404,13 +407,26 @@ std::vector<std::u16string> kexo_parser::key_columns() const {
   return names;
 }
 
+namespace {
+
+// CONTYPE: 2 a primary key, 3 a unique key; 4 a foreign key. Others (1 a
+// CHECK constraint, 7 a NOT NULL) are no key, whatever columns they name.
+constexpr int contype_primary = 2;
+constexpr int contype_unique = 3;
+constexpr int contype_foreign = 4;
+
+bool is_key(int contype) { return contype == contype_primary || contype == contype_unique; }
+
+}  // namespace
+
 void kexo_parser::add_index() {
   tk_trace(2, "kexo_parser::add_index(contype={})", constraint_type);
-  if (constraint_type == 4) return add_foreign_key();
+  if (constraint_type == contype_foreign) return add_foreign_key();
   std::vector<std::u16string> names = key_columns();
-  udb_index index(constraint_name, constraint_type == 3, constraint_type == 2, names);
+  udb_index index(constraint_name, constraint_type == contype_unique, constraint_type == contype_primary, names);
+  if (!is_key(constraint_type)) tk_trace(2, "Constraint '{}' is no key, it is passed over", constraint_name);
+  if (m_target && !names.empty() && is_key(constraint_type)) m_pending_keys.push_back(index);
   constraint_type = 0;
-  if (m_target && !names.empty()) m_pending_keys.push_back(index);
   current.reset();
   m_columns.clear();
 }
@@ -434,12 +450,22 @@ void kexo_parser::apply_keys() {
 
 void kexo_parser::add_global_index() {
   tk_trace(2, "kexo_parser::add_global_index(contype={})", constraint_type);
-  if (constraint_type == 4) return add_foreign_key();
+  if (constraint_type == contype_foreign) return add_foreign_key();
   std::vector<std::u16string> names = key_columns();
-  if (m_constraint_indexes && !names.empty()) {
-    udb_index index(constraint_name, constraint_type == 3, constraint_type == 2, names);
+  if (m_constraint_indexes && !names.empty() && is_key(constraint_type)) {
+    udb_index index(constraint_name, constraint_type == contype_unique, constraint_type == contype_primary, names);
     (*m_constraint_indexes)[{m_owner_name, m_table_name}].push_back(index);
   }
+  current.reset();
+  m_columns.clear();
+}
+
+void kexo_parser::add_listed_index(bool unique) {
+  tk_trace(2, "kexo_parser::add_listed_index({})", constraint_name);
+  std::vector<std::u16string> names = key_columns();
+  if (m_constraint_indexes && !names.empty() && !constraint_name.empty())
+    (*m_constraint_indexes)[{m_owner_name, m_table_name}].push_back(
+        udb_index(trimmed(constraint_name), unique, false, names));
   current.reset();
   m_columns.clear();
 }

@@ -5,9 +5,9 @@
 //
 // Two passes use it:
 //   - discovery (`parse_table_name`): the table's name and owner, stopping
-//     as soon as the name is known; constraint rows are read whole, their
-//     keys go into the dump-wide constraint-index map and their foreign keys
-//     into `foreign_keys()`;
+//     as soon as the name is known; constraint and index rows are read
+//     whole, their keys and indexes go into the dump-wide constraint-index
+//     map and their foreign keys into `foreign_keys()`;
 //   - table set-up (`parse`): the columns, keys and foreign keys of one table.
 //
 // The text handed over is UTF-8, already converted from the dump. The XML
@@ -39,7 +39,7 @@
 #include "UDB/udb_db.h"
 #include "UDB/udb_idx.h"
 
-// One COL_LIST_ITEM (or key column) as the description gives it.
+// One COL_LIST_ITEM (or key or index column) as the description gives it.
 struct kexo_column_record {
   int length = 0;
   int type_num = 0;
@@ -54,6 +54,7 @@ struct kexo_column_record {
   bool char_semantics = false;
   int col_num = -1;
   int segcol_num = -1;
+  int pos_num = -1;        // POS_NUM: the column's place in a key or index
   void reset() { *this = kexo_column_record(); }
 };
 
@@ -77,7 +78,8 @@ class kexo_parser : public xercesc::HandlerBase {
 
   const std::u16string& get_owner() const { return m_owner_name; }
   const std::u16string& table_name() const { return m_table_name; }
-  // 1 TABLE_T, 2 STRMTABLE_T, 3 CONSTRAINT_T / REF_CONSTRAINT_T, 0 none.
+  // 1 TABLE_T, 2 STRMTABLE_T, 3 CONSTRAINT_T / REF_CONSTRAINT_T, 4 INDEX_T,
+  // 0 none.
   int row_kind() const { return row_kind_value; }
   const udb_relationships& foreign_keys() const { return m_foreign_keys; }
   void set_constraint_indexes(kexo_constraint_index_map* map) { m_constraint_indexes = map; }
@@ -111,6 +113,9 @@ class kexo_parser : public xercesc::HandlerBase {
   // that the order of its lists does not matter.
   void apply_keys();
   void add_global_index();
+  // The end of an INDEX_T row: the index (its name in `constraint_name`)
+  // joins the constraint-index map under its table.
+  void add_listed_index(bool unique);
   void add_foreign_key();
   void clear_columns();
   // The text gathered since the last start tag.

@@ -92,6 +92,8 @@ class col_list_item_handler : public kexo_parser::elem_handler {
       p.push(int_handler(p, name, &kexo_column_record::col_num));
     } else if (kexo_same_name(name, "SEGCOL_NUM")) {
       p.push(int_handler(p, name, &kexo_column_record::segcol_num));
+    } else if (kexo_same_name(name, "POS_NUM")) {
+      p.push(int_handler(p, name, &kexo_column_record::pos_num));
     } else if (kexo_same_name(name, "CHARSETID")) {
       p.push(int_handler(p, name, &kexo_column_record::charset_id));
     } else if (kexo_same_name(name, "CHARSETFORM")) {
@@ -298,6 +300,49 @@ class index_handler : public kexo_parser::elem_handler {
   const char* m_item;
 };
 
+// INDEX_T: an index of its own (SCHEMA_OBJ) over columns (COL_LIST, in
+// POS_NUM order) of the table named by BASE_OBJ; the bit 1 of its own
+// PROPERTY (not those of the objects inside it) marks a unique index, as a
+// real 12c dump gives it for the index of a primary key (4097).
+class listed_index_handler : public kexo_parser::elem_handler {
+ public:
+  using elem_handler::elem_handler;
+  void startElement(const std::u16string& name) override {
+    kexo_parser& p = m_parser;
+    if (m_depth > 0) {
+      ++m_depth;
+    } else if (kexo_same_name(name, "SCHEMA_OBJ")) {
+      p.section = kexo_parser::sec_constraint;  // its NAME is the index's
+      p.push(std::make_unique<baseobj_handler>(p, name));
+    } else if (kexo_same_name(name, "BASE_OBJ")) {
+      p.section = kexo_parser::sec_none;  // its NAME is the table's
+      p.push(std::make_unique<baseobj_handler>(p, name));
+    } else if (kexo_same_name(name, "COL_LIST")) {
+      p.section = kexo_parser::sec_constraint;
+      empty_lists(p);
+      p.push(std::make_unique<col_list_handler>(p, name));
+    } else if (kexo_same_name(name, "PROPERTY")) {
+      p.push(value(p, name, [this](kexo_parser&, const std::u16string& t) { m_unique = (kexo_text_to_int(t) & 1) != 0; }));
+    } else {
+      ++m_depth;  // an element of no interest: its contents reach this handler
+    }
+  }
+  void endElement(const std::u16string& name) override {
+    if (!is_own(name)) {
+      if (m_depth > 0) --m_depth;
+      return;
+    }
+    m_parser.section = kexo_parser::sec_none;
+    if (!m_parser.table_name().empty()) m_parser.add_listed_index(m_unique);
+    m_parser.table_name_ref().clear();
+    m_parser.pop();
+  }
+
+ private:
+  bool m_unique = false;
+  int m_depth = 0;  // how deep inside elements it does not handle
+};
+
 class row_handler : public kexo_parser::elem_handler {
  public:
   using elem_handler::elem_handler;
@@ -315,6 +360,9 @@ class row_handler : public kexo_parser::elem_handler {
     } else if (kexo_same_name(name, "REF_CONSTRAINT_T")) {
       p.row_kind_value = 3;
       p.push(std::make_unique<index_handler>(p, name, "CON2"));
+    } else if (kexo_same_name(name, "INDEX_T")) {
+      p.row_kind_value = 4;
+      p.push(std::make_unique<listed_index_handler>(p, name));
     }
   }
   void endElement(const std::u16string& name) override {

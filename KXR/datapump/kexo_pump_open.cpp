@@ -121,7 +121,9 @@ std::unique_ptr<kexo_file> kexo_reader::open_datapump(std::unique_ptr<kexo_strea
   auto file = std::make_unique<kexo_file>(std::move(params));
 
   kexo_pump_scan scan(*this, file->stream(), *file);
-  scan.set_job_table(job_table(header, got));
+  const std::u16string job = job_table(header, got);
+  scan.set_job_table(job);
+  file->set_job_table(job);
   scan.run();
   scan.finish();
   file->stream().clear();

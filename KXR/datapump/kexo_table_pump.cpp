@@ -11,6 +11,7 @@
 #include "KXR/kexo_msg.h"
 #include "KXR/values/kexo_oratype.h"
 #include "KXR/datapump/kexo_parser.h"
+#include "KXR/datapump/kexo_pump_index_list.h"
 #include "KXR/datapump/kexo_pump_block.h"
 #include "KXR/kexo_reader_th.h"
 #include "KXR/kexo_stream.h"
@@ -98,6 +99,13 @@ bool kexo_table::_init1(std::int64_t return_pos, const table_info& info) {
       auto found = keys->find({parser.get_owner(), parser.table_name()});
       if (found != keys->end())
         for (const auto& index : found->second) indexes.push_back(index);
+    }
+    if (auto* listed = m_database->index_list()) {
+      listed->table_set_up(parser.get_owner(), parser.table_name(), name, indexes);
+      if (info.owner_name == m_database->job_table()) {
+        listed->master_set_up();
+        m_index_rows = listed;
+      }
     }
 
     m_lst_records.clear();

@@ -11,6 +11,7 @@
 #include "KXR/kexo_reader_th.h"
 #include "KXR/kexo_source.h"
 #include "KXR/kexo_stream.h"
+#include "port/sys/codepage.h"
 #include "classic_fixture.h"
 #include "pump_fixture.h"
 
@@ -150,6 +151,56 @@ TEST(pump_discovery, constraint_documents_give_keys_and_foreign_keys) {
   EXPECT_EQ(t->indexes[0].name, u"PK_T");
   EXPECT_TRUE(t->indexes[0].primary);
   EXPECT_EQ(t->indexes[0].columns, std::vector<std::u16string>{u"ID"});
+}
+
+namespace {
+
+// An INDEX_T document as a real dump nests it: the index's own SCHEMA_OBJ,
+// its columns with their places, the table's BASE_OBJ, objects of no
+// interest holding names and properties of their own, then its PROPERTY.
+std::string index_document(const std::string& name, const std::vector<std::string>& columns, int property) {
+  std::string items;
+  for (std::size_t i = 0; i < columns.size(); ++i)
+    items = "<COL_LIST_ITEM><COL><PROPERTY>0</PROPERTY><NAME>" + columns[i] + "</NAME></COL><POS_NUM>" +
+            std::to_string(i + 1) + "</POS_NUM></COL_LIST_ITEM>" + items;  // the document's order is no guide
+  return "<?xml version=\"1.0\"?><ROWSET><ROW><INDEX_T><SCHEMA_OBJ><OWNER_NAME>SCOTT</OWNER_NAME><NAME>" + name +
+         "</NAME><PROPERTY>0</PROPERTY></SCHEMA_OBJ><COL_LIST>" + items +
+         "</COL_LIST><BASE_OBJ><OWNER_NAME>SCOTT</OWNER_NAME><NAME>M</NAME></BASE_OBJ><ANC_OBJ><NAME>OTHER</NAME>"
+         "<PROPERTY>1</PROPERTY></ANC_OBJ><PROPERTY>" +
+         std::to_string(property) + "</PROPERTY></INDEX_T></ROW></ROWSET>";
+}
+
+}  // namespace
+
+// The dump's own indexes arrive from their INDEX_T documents, each with its
+// columns in its own order; a CHECK constraint beside the keys is no index.
+TEST(pump_discovery, index_documents_give_indexes_and_checks_give_none) {
+  kexo_reader reader;
+  const std::string keys =
+      "<CON1_LIST><CON1_LIST_ITEM><NAME>PK_M</NAME><CONTYPE>2</CONTYPE><COL_LIST>"
+      "<COL_LIST_ITEM><POS_NUM>2</POS_NUM><COL><NAME>USER_ID</NAME><COL_NUM>2</COL_NUM></COL></COL_LIST_ITEM>"
+      "<COL_LIST_ITEM><POS_NUM>1</POS_NUM><COL><NAME>GROUP_ID</NAME><COL_NUM>1</COL_NUM></COL></COL_LIST_ITEM>"
+      "</COL_LIST></CON1_LIST_ITEM>"
+      "<CON1_LIST_ITEM><NAME>CK_M_NOTE</NAME><CONTYPE>1</CONTYPE><COL_LIST><COL_LIST_ITEM><POS_NUM>1</POS_NUM>"
+      "<COL><NAME>NOTE</NAME><COL_NUM>3</COL_NUM></COL></COL_LIST_ITEM></COL_LIST>"
+      "<CONDITION>NOTE IS NOT NULL</CONDITION></CON1_LIST_ITEM></CON1_LIST>";
+  dump d;
+  d.document(table_xml("SCOTT", "M", {{"GROUP_ID", 2, 22}, {"USER_ID", 2, 22}, {"NOTE", 1, 10}}, keys))
+      .document(index_document("PK_M", {"GROUP_ID", "USER_ID"}, 4097))
+      .document(index_document("M_I2", {"USER_ID", "GROUP_ID"}, 4097))
+      .document(index_document("M_NOTE_IX", {"NOTE"}, 0));
+  auto file = classic_fixture::open_bytes(d.bytes());
+  EXPECT_EQ(file->get_tables(), std::vector<std::u16string>{u"M"});
+  auto m = file->get_table(u"M", 1);
+  ASSERT_TRUE(m);
+  std::vector<std::string> got;
+  for (const auto& index : m->indexes) {
+    std::string line = port::utf16_to_utf8(index.name) + (index.primary ? " primary" : index.unique ? " unique" : " plain");
+    for (const auto& column : index.columns) line += " " + port::utf16_to_utf8(column);
+    got.push_back(line);
+  }
+  EXPECT_EQ(got, (std::vector<std::string>{"PK_M primary GROUP_ID USER_ID", "M_I2 unique USER_ID GROUP_ID",
+                                           "M_NOTE_IX plain NOTE"}));
 }
 
 TEST(pump_discovery, names_decoded_by_the_dumps_character_set) {

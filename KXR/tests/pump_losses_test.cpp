@@ -9,11 +9,13 @@
 #include "KXR/kexo_file.h"
 #include "KXR/values/kexo_oratype.h"
 #include "KXR/datapump/kexo_parser.h"
+#include "KXR/datapump/kexo_pump_index_list.h"
 #include "KXR/kexo_reader.h"
 #include "KXR/kexo_row_errors.h"
 #include "KXR/datapump/kexo_xml_platform.h"
 #include "classic_fixture.h"
 #include "pump_fixture.h"
+#include "port/sys/codepage.h"
 #include "testsupport/test_env.h"
 
 using namespace pump_fixture;
@@ -400,4 +402,39 @@ TEST(pump_losses, the_real_dump_cut_at_every_table_boundary_says_so) {
   report_recorder recorder;
   classic_fixture::open_bytes(whole);
   EXPECT_TRUE(recorder.reports.empty()) << recorder.reports[0];
+}
+
+// The indexes the master table lists against those the tables were set up
+// with: with compressed metadata an index's description cannot be read, and
+// each such index of a table set up is named with that reason; the indexes
+// of tables not set up, and indexes whose description was read, are not.
+// The master table is read for its list when no walk of it has run (the
+// single-document case has none).
+TEST(pump_losses, indexes_the_master_table_lists_without_a_readable_description_are_named) {
+  struct {
+    const char* args;
+    std::vector<std::string> named;
+  } cases[] = {
+      {"--preset=keys --xml=master --compressed=metadata",
+       {"EMP|Index \"I_EMP_JOB_SAL\" of table \"EMP\" is not created: its description in the dump is compressed "
+        "(metadata compression), which the reader cannot read",
+        "EMP|Index \"I_EMP_MGR\" of table \"EMP\" is not created: its description in the dump is compressed "
+        "(metadata compression), which the reader cannot read"}},
+      {"--preset=keys --xml=master", {}},
+      {"--preset=keys --xml=single --compressed=metadata", {}},  // no master table: nothing listed
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    kexo_reader reader;
+    auto file = classic_fixture::open_bytes(generate("--format=datapump "s + c.args));
+    ASSERT_TRUE(file->get_table(u"EMP", 1));
+    // The master table walked twice (as a count and a conversion may): each
+    // index is still named once.
+    for (int walk_number = 0; walk_number < 2; ++walk_number)
+      if (auto master = file->get_table(u"SYS_EXPORT_SCHEMA_01", 1)) walk(*master);
+    std::vector<std::string> got;
+    for (const auto& missing : file->indexes_not_read())
+      got.push_back(port::utf16_to_utf8(missing.table) + "|" + missing.message);
+    EXPECT_EQ(got, c.named);
+  }
 }

@@ -21,7 +21,21 @@ std::u16string wide(const std::string& utf8) { return port::utf8_to_utf16(utf8);
 std::vector<std::u16string> index_names(const udb_indexes& indexes, bool primary) {
   std::vector<std::u16string> out;
   for (const auto& i : indexes)
-    if (i.primary == primary && (primary || i.unique)) out.push_back(i.name);
+    if (i.primary == primary && primary) out.push_back(i.name);
+  return out;
+}
+
+// The keys and indexes other than the primary key: name, uniqueness and
+// columns in order, sorted.
+std::vector<std::string> other_indexes(const udb_indexes& indexes) {
+  std::vector<std::string> out;
+  for (const auto& i : indexes) {
+    if (i.primary) continue;
+    std::string columns;
+    for (const auto& c : i.columns) columns += (columns.empty() ? "" : ",") + port::utf16_to_utf8(c);
+    out.push_back(port::utf16_to_utf8(i.name) + (i.unique ? " unique " : " nonunique ") + columns);
+  }
+  std::sort(out.begin(), out.end());
   return out;
 }
 
@@ -52,11 +66,14 @@ void check_dump(const std::string& args) {
       EXPECT_EQ(table->schema[c]->b_not_null, columns[c][4] == "notnull") << columns[c][2];
       timestamp.push_back(columns[c][3].rfind("TIMESTAMP", 0) == 0);
     }
-    std::vector<std::u16string> pk, uk;
+    std::vector<std::u16string> pk;
+    std::vector<std::string> others;
     for (const auto& r : m.of("pk", key)) pk.push_back(wide(r[2]));
-    for (const auto& r : m.of("unique", key)) uk.push_back(wide(r[2]));
+    for (const auto& r : m.of("unique", key)) others.push_back(r[2] + " unique " + r[3]);
+    for (const auto& r : m.of("index", key)) others.push_back(r[2] + " " + r[3] + " " + r[4]);
+    std::sort(others.begin(), others.end());
     EXPECT_EQ(index_names(table->indexes, true), pk);
-    EXPECT_EQ(index_names(table->indexes, false), uk);
+    EXPECT_EQ(other_indexes(table->indexes), others);
     for (const auto& r : m.of("fk", key)) {
       auto found = std::find_if(file->relationships.begin(), file->relationships.end(),
                                 [&](const udb_relationship& fk) { return fk.name == wide(r[2]); });

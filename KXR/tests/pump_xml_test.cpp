@@ -236,8 +236,12 @@ TEST(pump_xml, column_rules) {
       "<COL_NUM>1</COL_NUM></COL></COL_LIST_ITEM></COL_LIST></CON1_LIST_ITEM>"
       "<CON1_LIST_ITEM><NAME>UK_T</NAME><CONTYPE>3</CONTYPE><COL_LIST><COL_LIST_ITEM><COL><NAME>SECOND</NAME>"
       "<COL_NUM>2</COL_NUM></COL></COL_LIST_ITEM></COL_LIST></CON1_LIST_ITEM>"
-      "<CON1_LIST_ITEM><NAME>IX_T</NAME><CONTYPE>7</CONTYPE><COL_LIST><COL_LIST_ITEM><COL><NAME>SECOND</NAME>"
-      "<COL_NUM>2</COL_NUM></COL></COL_LIST_ITEM></COL_LIST></CON1_LIST_ITEM></CON1_LIST>";
+      // A NOT NULL (7) and a CHECK constraint (1) name columns too: no key.
+      "<CON1_LIST_ITEM><NAME>NN_T</NAME><CONTYPE>7</CONTYPE><COL_LIST><COL_LIST_ITEM><COL><NAME>SECOND</NAME>"
+      "<COL_NUM>2</COL_NUM></COL></COL_LIST_ITEM></COL_LIST></CON1_LIST_ITEM>"
+      "<CON1_LIST_ITEM><NAME>CK_T</NAME><CONTYPE>1</CONTYPE><COL_LIST><COL_LIST_ITEM><COL><NAME>SECOND</NAME>"
+      "<COL_NUM>2</COL_NUM></COL></COL_LIST_ITEM></COL_LIST><CONDITION>SECOND &lt;&gt; 'x'</CONDITION>"
+      "</CON1_LIST_ITEM></CON1_LIST>";
   auto t = table_of(reader, doc(body), u"T");
   ASSERT_TRUE(t);
   ASSERT_EQ(t->schema.size(), 4u);
@@ -247,11 +251,10 @@ TEST(pump_xml, column_rules) {
   EXPECT_TRUE(t->schema[1]->b_not_null);
   EXPECT_EQ(static_cast<const t_orcale_ftd&>(*t->schema[2]).oratype, ORA_XMLTYPE);
   EXPECT_EQ(static_cast<const t_orcale_ftd&>(*t->schema[3]).oratype, ORA_XMLTYPE);
-  ASSERT_EQ(t->indexes.size(), 3u);
+  ASSERT_EQ(t->indexes.size(), 2u);
   EXPECT_TRUE(t->indexes[0].primary);
   EXPECT_EQ(t->indexes[0].columns, std::vector<std::u16string>{u"FIRST"});
   EXPECT_TRUE(t->indexes[1].unique);
-  EXPECT_FALSE(t->indexes[2].unique || t->indexes[2].primary);
 }
 
 TEST(pump_xml, a_key_column_missing_from_the_table_keeps_its_columns) {

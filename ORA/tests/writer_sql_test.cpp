@@ -8,7 +8,10 @@
 #include <limits>
 
 #include "ORA/ora_create.h"
+#include "ORA/ora_excep.h"
+#include "ORA/ora_qres.h"
 #include "ORA/tests/writer_fixture.h"
+#include "TK/tk_errh.h"
 #include "TK/tk_utils.h"
 #include "port/oci/fake/oci_fake.h"
 
@@ -340,6 +343,70 @@ TEST_F(writer_sql_engine_test, keys_and_indexes_are_accepted_and_read_back) {
     EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << tk_ucs2_to_utf8(name);
   EXPECT_TRUE(table->indexes.get_index(u"UQ_T").unique);
   EXPECT_EQ(table->indexes.get_index(u"IX_BA").columns, (std::vector<std::u16string>{u"B", u"ID"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Keys over one set of columns, as Oracle takes them: a unique index over
+// the columns of a key in another order is an index of its own; a second
+// key over the same columns, or an index over the very same list, is
+// refused by the target, and each refusal is reported with its answer.
+class writer_key_duplicates_test : public WriterEngineTest {
+ protected:
+  error_handler handler{ora_error_texts_count, ora_error_texts};
+  recording_front_end front;
+
+  // (name, uniqueness, columns in order) of every index the target holds.
+  std::vector<std::string> target_indexes() {
+    ora_query_results rows(*engine, 3,
+                           u"SELECT i.index_name, i.uniqueness, c.column_name FROM user_indexes i, user_ind_columns c "
+                           u"WHERE i.index_name = c.index_name ORDER BY i.index_name, c.column_position");
+    std::vector<std::string> got;
+    while (const udb_record* row = rows.get_item()) {
+      const std::string name = tk_ucs2_to_utf8((*row)[0]->to_wstring());
+      const std::string column = tk_ucs2_to_utf8((*row)[2]->to_wstring());
+      if (!got.empty() && got.back().starts_with(name + " "))
+        got.back() += "," + column;
+      else
+        got.push_back(name + " " + tk_ucs2_to_utf8((*row)[1]->to_wstring()) + " " + column);
+    }
+    return got;
+  }
+};
+
+TEST_F(writer_key_duplicates_test, an_index_in_another_order_is_created_and_each_duplicate_is_reported) {
+  udb_schema schema(0);
+  for (const char16_t* name : {u"GROUP_ID", u"USER_ID", u"NOTE"}) schema.push_back(column(name, VT_I4, 0, true));
+  udb_indexes indexes;
+  // The unique index over the key's columns in another order comes first:
+  // the key is still the key, the index an index.
+  indexes.push_back({u"UQ_REVERSED", true, false, {u"USER_ID", u"GROUP_ID"}});
+  indexes.push_back({u"PK_M", true, true, {u"GROUP_ID", u"USER_ID"}});
+  indexes.push_back({u"UQ_NOTE_USER", true, false, {u"NOTE", u"USER_ID"}});
+  indexes.push_back({u"UQ_USER_NOTE", true, false, {u"USER_ID", u"NOTE"}});
+  indexes.push_back({u"UQ_AGAIN", true, false, {u"NOTE", u"USER_ID"}});
+  indexes.push_back({u"IX_NOTE", false, false, {u"NOTE"}});
+  indexes.push_back({u"IX_NOTE_AGAIN", false, false, {u"NOTE"}});
+  indexes.push_back({u"IX_SAME_AS_PK", false, false, {u"GROUP_ID", u"USER_ID"}});
+  auto table = db().create_table(u"M", schema, indexes);
+  ASSERT_TRUE(table);
+  EXPECT_EQ(target_indexes(), (std::vector<std::string>{
+                                  "IX_NOTE NONUNIQUE NOTE",
+                                  "PK_M UNIQUE GROUP_ID,USER_ID",
+                                  "UQ_NOTE_USER UNIQUE NOTE,USER_ID",
+                                  "UQ_REVERSED UNIQUE USER_ID,GROUP_ID",
+                                  "UQ_USER_NOTE UNIQUE USER_ID,NOTE",
+                              }));
+  ASSERT_EQ(front.reports.size(), 2u);
+  EXPECT_TRUE(front.reports[0].starts_with("M: Index \"UQ_AGAIN\" of table \"M\" is not created: the target "
+                                           "answers ORA-02261"))
+      << front.reports[0];
+  EXPECT_TRUE(front.reports[1].starts_with("M: Index \"IX_NOTE_AGAIN\" of table \"M\" is not created: the target "
+                                           "answers ORA-01408"))
+      << front.reports[1];
+  EXPECT_EQ(handler.reports(), 2);
 }
 
 }  // namespace

@@ -47,6 +47,12 @@ const std::vector<statement_case>& writer_session() {
       {"ALTER TABLE \"EMP\" ADD CONSTRAINT \"PK_EMP\" PRIMARY KEY (\"EMPNO\")", how::exec},
       {"ALTER TABLE \"EMP\" ADD CONSTRAINT \"UQ_EMP\" UNIQUE (\"ENAME\", \"HIRED\")", how::exec},
       {"ALTER TABLE \"EMP\" ADD CONSTRAINT \"UQ_AGAIN\" UNIQUE (\"EMPNO\")", how::exec, 2261},
+      // One key per set of columns, whatever their order; a unique index
+      // over them in another order is an index of its own, over the same
+      // list it is refused.
+      {"ALTER TABLE \"EMP\" ADD CONSTRAINT \"UQ_TURNED\" UNIQUE (\"HIRED\", \"ENAME\")", how::exec, 2261},
+      {"CREATE UNIQUE INDEX \"UQ_REV\" ON \"EMP\" (\"HIRED\", \"ENAME\")", how::exec},
+      {"CREATE UNIQUE INDEX \"UQ_SAME\" ON \"EMP\" (\"ENAME\", \"HIRED\")", how::exec, 1408},
       {"CREATE INDEX \"IX_SAL\" ON \"EMP\" (\"SAL\", \"RATE\")", how::exec},
       {"CREATE INDEX \"IX_SAL2\" ON \"EMP\" (\"SAL\", \"RATE\")", how::exec, 1408},
       {"CREATE INDEX \"IX_NOTE\" ON \"EMP\" (\"NOTE\")", how::exec, 2327},
@@ -65,7 +71,8 @@ const std::vector<statement_case>& writer_session() {
        "a.table_name='EMP' AND a.constraint_name=b.constraint_name AND b.constraint_type='P' ORDER BY "
        "a.constraint_name, a.position", how::query, 0, {"PK_EMP|EMPNO"}},
       {index_query, how::query, 0, {"IX_SAL|NONUNIQUE|SAL", "IX_SAL|NONUNIQUE|RATE", "PK_EMP|UNIQUE|EMPNO",
-                                    "UQ_EMP|UNIQUE|ENAME", "UQ_EMP|UNIQUE|HIRED"}},
+                                    "UQ_EMP|UNIQUE|ENAME", "UQ_EMP|UNIQUE|HIRED", "UQ_REV|UNIQUE|HIRED",
+                                    "UQ_REV|UNIQUE|ENAME"}},
       {"select count(*) from USER_CONSTRAINTS where R_CONSTRAINT_NAME='PK_EMP' and CONSTRAINT_TYPE='R'",
        how::query, 0, {"0"}},
       {"select a.TABLE_NAME,a.CONSTRAINT_NAME,a.DELETE_RULE,b.COLUMN_NAME FROM USER_CONSTRAINTS a, "

@@ -1,5 +1,6 @@
 #include "test/dumpgen/datapump_writer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <map>
 #include <stdexcept>
@@ -51,13 +52,17 @@ void dp_dump_writer::write_metadata(const dump_def& dump) {
             described.primary_key.reset();
             described.unique_keys.clear();
             described.foreign_keys.clear();
+            described.checks.clear();
         }
         write_document(table_t_document(described, p_.sets, p_.keys_first), utf16);
     }
+    for (const auto& t : dump.tables)
+        for (const auto& i : t.indexes) write_document(index_t_document(t, i), utf16);
     if (!p_.constraint_docs) return;
     for (const auto& t : dump.tables) {
         if (t.primary_key) write_document(constraint_t_document(t, *t.primary_key, 2), utf16);
         for (const auto& u : t.unique_keys) write_document(constraint_t_document(t, u, 3), utf16);
+        for (const auto& c : t.checks) write_document(constraint_t_document(t, {c.name, c.columns}, 1), utf16);
         for (const auto& f : t.foreign_keys) write_document(ref_constraint_t_document(t, f), utf16);
     }
 }
@@ -96,18 +101,35 @@ void dp_dump_writer::write_table_data(const table_def& t, const std::string& key
 }
 
 // The job's master table: one row per table, its TABLE_T description as a
-// UTF-16 CLOB value, as a real dump carries them.
+// UTF-16 CLOB value, as a real dump carries them; one row per index, with
+// its INDEX_T description only when the metadata is not compressed (a real
+// dump then keeps it, compressed, elsewhere: DUMP_LENGTH below
+// DUMP_ORIG_LENGTH).
 table_def dp_dump_writer::master_table(const dump_def& dump) const {
     table_def m;
     m.owner = "SYS";
     m.name = "SYS_EXPORT_SCHEMA_01";
     m.tablespace = "SYSTEM";
-    m.columns = {col("PROCESS_ORDER", col_kind::number), col("OBJECT_TYPE", col_kind::varchar2, 30),
-                 col("OBJECT_SCHEMA", col_kind::varchar2, 30), col("OBJECT_NAME", col_kind::varchar2, 128),
+    m.columns = {col("PROCESS_ORDER", col_kind::number),        col("OBJECT_TYPE", col_kind::varchar2, 30),
+                 col("OBJECT_SCHEMA", col_kind::varchar2, 30),   col("OBJECT_NAME", col_kind::varchar2, 128),
+                 col("BASE_OBJECT_SCHEMA", col_kind::varchar2, 30), col("BASE_OBJECT_NAME", col_kind::varchar2, 30),
+                 col("DUMP_LENGTH", col_kind::number),          col("DUMP_ORIG_LENGTH", col_kind::number),
                  col("XML_CLOB", col_kind::clob)};
     std::vector<std::vector<std::string>> rows;
+    for (const auto& t : dump.tables) {
+        const std::string xml = table_t_document(t, p_.sets, p_.keys_first);
+        const std::string length = std::to_string(xml.size());
+        rows.push_back({std::to_string(rows.size() + 1), "TABLE", t.owner, t.name, "\\N", "\\N", length, length, xml});
+    }
+    const bool compressed = (p_.flags & 0x02) != 0;
     for (const auto& t : dump.tables)
-        rows.push_back({std::to_string(rows.size() + 1), "TABLE", t.owner, t.name, table_t_document(t, p_.sets, p_.keys_first)});
+        for (const auto& i : t.indexes) {
+            const std::string xml = index_t_document(t, i);
+            const std::string length = std::to_string(xml.size());
+            rows.push_back({std::to_string(rows.size() + 1), "INDEX", t.owner, i.name, t.owner, t.name,
+                            compressed ? std::to_string(xml.size() / 3) : length, length,
+                            compressed ? "\\N" : xml});
+        }
     m.rows = rows.size();
     m.make_row = fixed_rows(std::move(rows));
     return m;
@@ -171,7 +193,13 @@ std::string datapump_table_key(const dump_def& dump, const table_def& t) {
 
 void write_datapump_dump(const dump_def& dump, const datapump_options& options, byte_sink& out, manifest& m) {
     dump_def shown = dump;
-    for (auto& t : shown.tables) t.indexes.clear();  // plain indexes live in documents a reader passes over
+    // guess: a descending index is over a hidden column of its own, which
+    // the generator does not write.
+    for (auto& t : shown.tables)
+        std::erase_if(t.indexes, [](const index_def& i) {
+            return std::any_of(i.columns.begin(), i.columns.end(),
+                               [](const std::string& c) { return c.find(' ') != std::string::npos; });
+        });
     dp_dump_writer(options, out, m).write(shown);
 }
 

@@ -85,8 +85,14 @@ std::string foreign_key_body(const table_def& t, const foreign_key_def& f) {
            key_columns(nullptr, f.ref_columns, "TGT_COL_LIST", "TGT_COL_LIST_ITEM");
 }
 
+std::string check_body(const table_def& t, const check_def& c) {
+    return el("NAME", c.name) + el("CONTYPE", 1) + key_columns(&t, c.columns, "COL_LIST", "COL_LIST_ITEM") +
+           el("CONDITION", c.condition);
+}
+
 std::string constraint_lists(const table_def& t) {
     std::string con1;
+    for (const auto& c : t.checks) con1 += "<CON1_LIST_ITEM>" + check_body(t, c) + "</CON1_LIST_ITEM>";
     if (t.primary_key) con1 += "<CON1_LIST_ITEM>" + key_body(t, *t.primary_key, 2) + "</CON1_LIST_ITEM>";
     for (const auto& u : t.unique_keys) con1 += "<CON1_LIST_ITEM>" + key_body(t, u, 3) + "</CON1_LIST_ITEM>";
     std::string con2;
@@ -133,6 +139,16 @@ std::string strmtable_t_document(const table_def& t, const text_sets& sets, uint
 std::string constraint_t_document(const table_def& t, const key_def& k, int contype) {
     return prolog + std::string("<CONSTRAINT_T>") + el("VERS_MAJOR", 1) + el("VERS_MINOR", "0 ") + base_obj(t) +
            "<CON1>" + key_body(t, k, contype) + "</CON1></CONSTRAINT_T>" + epilog;
+}
+
+// guess: a real INDEX_T holds more (storage, statistics); its own PROPERTY
+// after BASE_OBJ, bit 1 for a unique index, as the index of a key in a
+// real 12c dump (4097).
+std::string index_t_document(const table_def& t, const index_def& i) {
+    return prolog + std::string("<INDEX_T>") + el("VERS_MAJOR", 1) + el("VERS_MINOR", "5 ") +
+           schema_obj(t.owner, i.name, "INDEX", 1) + key_columns(&t, i.columns, "COL_LIST", "COL_LIST_ITEM") +
+           el("TS_NAME", t.tablespace) + base_obj(t) + el("COLS", static_cast<long long>(i.columns.size())) +
+           el("PROPERTY", i.unique ? 4097 : 0) + "</INDEX_T>" + epilog;
 }
 
 std::string ref_constraint_t_document(const table_def& t, const foreign_key_def& f) {

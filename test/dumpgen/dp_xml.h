@@ -1,7 +1,7 @@
 // The XML documents of a Data Pump dump, as UTF-8 text: a table's TABLE_T
 // description (columns, primary, unique and foreign keys), the STRMTABLE_T
 // description before each data segment, and CONSTRAINT_T and
-// REF_CONSTRAINT_T documents. Element names and their order follow the
+// REF_CONSTRAINT_T documents, and INDEX_T documents of the table's indexes. Element names and their order follow the
 // documents of a real 12c dump, without the elements a reader ignores.
 #pragma once
 
@@ -19,5 +19,7 @@ std::string table_t_document(const table_def& t, const text_sets& sets, bool key
 std::string strmtable_t_document(const table_def& t, const text_sets& sets, uint64_t object_number);
 std::string constraint_t_document(const table_def& t, const key_def& k, int contype);
 std::string ref_constraint_t_document(const table_def& t, const foreign_key_def& f);
+// An index of its own (not the index of a key): INDEX_T.
+std::string index_t_document(const table_def& t, const index_def& i);
 
 }  // namespace dumpgen

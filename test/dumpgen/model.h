@@ -56,6 +56,14 @@ struct index_def {
     std::vector<std::string> columns;  // a column may read "NAME" DESC
 };
 
+// A CHECK constraint: no key and no index; a Data Pump description lists
+// it beside the keys (CONTYPE 1) with the columns its condition names.
+struct check_def {
+    std::string name;
+    std::vector<std::string> columns;
+    std::string condition;
+};
+
 struct foreign_key_def {
     std::string name;
     std::vector<std::string> columns;
@@ -107,6 +115,7 @@ struct table_def {
     // A global temporary table: CREATE GLOBAL TEMPORARY TABLE ... ON COMMIT
     // <this> ("PRESERVE ROWS" or "DELETE ROWS"); it never has rows in a dump.
     std::string temporary_on_commit;
+    std::vector<check_def> checks;  // Data Pump only: a classic dump keeps them among its statements
     uint64_t rows = 0;
     row_maker make_row;
     std::shared_ptr<const value_pool> pool;  // set when rows come from a pool (make_row agrees with it)

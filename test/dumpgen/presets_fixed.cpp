@@ -159,6 +159,22 @@ table_def product_images() {
     return t;
 }
 
+// Two unique indexes over the same columns in different orders (as a real
+// dump holds them), a plain index and a CHECK constraint.
+table_def group_members() {
+    table_def t;
+    t.name = "GROUP_MEMBERS";
+    t.columns = {not_null(col("GROUP_ID", col_kind::number, 0, 6, 0)),
+                 not_null(col("USER_ID", col_kind::number, 0, 6, 0)), col("ROLE", col_kind::varchar2, 10)};
+    t.indexes = {{"GROUP_MEMBERS_I1", true, {"GROUP_ID", "USER_ID"}},
+                 {"GROUP_MEMBERS_I2", true, {"USER_ID", "GROUP_ID"}},
+                 {"GROUP_MEMBERS_ROLE_IX", false, {"ROLE"}}};
+    t.checks = {{"GROUP_MEMBERS_ROLE_CK", {"ROLE"}, "ROLE IN ('OWNER', 'MEMBER')"}};
+    t.rows = 3;
+    t.make_row = fixed_rows({{"1", "7", "OWNER"}, {"1", "8", "MEMBER"}, {"2", "7", "\\N"}});
+    return t;
+}
+
 }  // namespace
 
 dump_def sample_preset(const preset_request&) {
@@ -296,6 +312,7 @@ dump_def keys_preset(const preset_request& r) {
     if (can_encode(ddl_charset(r.sets), c.name + "PREÇO crème brûlée") && can_encode(*r.sets.db, "crème café noir"))
         d.tables.push_back(c);
     if (r.datapump || r.classic_major >= 8) d.tables.push_back(product_images());
+    d.tables.push_back(group_members());
     return d;
 }
 

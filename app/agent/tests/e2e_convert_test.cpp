@@ -141,3 +141,42 @@ TEST_F(agent_e2e, convert_sql_runs_the_dumps_statements_after_the_tables_and_rep
   EXPECT_EQ(e2e::query(without, objects)[0][0], "0");
   EXPECT_EQ(joined(e2e::compare(with, manifest_of(source))), "");
 }
+
+// A Data Pump dump's own indexes arrive from their INDEX_T descriptions,
+// two unique ones over one column set in different orders included, and a
+// CHECK constraint becomes no index. Where the master table lists an index
+// whose description is compressed, each such index is named once with why
+// and the run exits 2; the rest arrives as the dump holds it.
+TEST_F(agent_e2e, data_pump_indexes_arrive_or_each_compressed_one_is_named) {
+  for (const std::string xml : {"--xml=single", "--xml=master"}) {
+    for (const bool compressed : {false, true}) {
+      std::vector<std::string> options{"--preset=keys", "--format=datapump", xml};
+      if (compressed) options.push_back("--compressed=metadata");
+      SCOPED_TRACE(xml + (compressed ? " compressed" : ""));
+      const std::string source = dump(options);
+      const std::string db = dir + "/" + xml.substr(6) + (compressed ? "_c" : "") + ".db";
+      const auto r = convert(source, db);
+      EXPECT_EQ(r.status, 2) << r.err;  // the two columns R&D are renamed, and that is reported
+      e2e::manifest expected = manifest_of(source);
+      // Only the master table's own rows can say that an index is compressed.
+      const bool named = compressed && xml == "--xml=master";
+      std::size_t indexes = 0;
+      for (auto& t : expected.tables) {
+        for (const auto& index : t.indexes) {
+          const std::string line = "Index \"" + index.name + "\" of table \"" + t.key +
+                                   "\" is not created: its description in the dump is compressed";
+          EXPECT_EQ(count_of(r.err, line), named ? 1u : 0u) << r.err;
+          ++indexes;
+        }
+        if (named) t.indexes.clear();
+      }
+      EXPECT_GE(indexes, 5u);
+      EXPECT_EQ(count_of(r.err, "Error:"), 2u + (named ? indexes : 0)) << r.err;
+      EXPECT_EQ(joined(e2e::compare(db, expected, {}, {.types = false})), "");
+      EXPECT_EQ(e2e::query(db, "select count(*) from _tessaly_indexes where index_name like '%_CK'")[0][0], "0");
+      // Tables left as they are (skip mode) were given no index: nothing to name.
+      const auto again = convert(source, db, {"--mode=2"});
+      EXPECT_EQ(count_of(again.err, "is not created"), 0u) << again.err;
+    }
+  }
+}

@@ -294,8 +294,14 @@ void compare_columns(sqlite3* db, const manifest_table& t, bool with_types, std:
   }
 }
 
+// A unique key and a unique index read alike: the model carries one kind
+// of unique entry, and the writer makes a dump's unique index a unique key
+// unless a key over its columns exists (then a unique index). Their names,
+// columns in order and uniqueness are compared.
 std::string index_text(const std::string& kind, const manifest_index& index) {
-  std::string text = kind + " " + index.name + (index.unique ? " unique" : "") + " (";
+  const bool unique_entry = kind == "U" || (kind == "I" && index.unique);
+  std::string text = (unique_entry ? std::string("unique") : kind) + " " + index.name +
+                     (index.unique && !unique_entry ? " unique" : "") + " (";
   for (const std::string& column : index.columns) text += target_column(column) + ",";
   return text + ")";
 }

@@ -169,7 +169,16 @@ TEST(datapump_documents, table_descriptions_and_keys) {
     // Two owners' ORDERS: the second is shown as HR.ORDERS.
     EXPECT_NE(b.manifest_text.find("table\tORDERS\towner=SCOTT"), std::string::npos);
     EXPECT_NE(b.manifest_text.find("table\tHR.ORDERS\towner=HR"), std::string::npos);
-    EXPECT_EQ(b.manifest_text.find("\nindex\t"), std::string::npos);  // plain indexes stay out of Data Pump dumps
+    // The dump's own indexes are INDEX_T documents; a descending one stays out.
+    EXPECT_NE(s.find("<INDEX_T><VERS_MAJOR>1</VERS_MAJOR><VERS_MINOR>5 </VERS_MINOR><SCHEMA_OBJ><OWNER_NAME>SCOTT"
+                     "</OWNER_NAME><NAME>GROUP_MEMBERS_I2</NAME>"),
+              std::string::npos);
+    EXPECT_NE(b.manifest_text.find("\nindex\tGROUP_MEMBERS\tGROUP_MEMBERS_I2\tunique\tUSER_ID,GROUP_ID\n"),
+              std::string::npos);
+    EXPECT_EQ(b.manifest_text.find("I_EMP_HIRE_DESC"), std::string::npos);
+    // A CHECK constraint sits beside the keys, naming its columns.
+    EXPECT_NE(s.find("<CON1_LIST_ITEM><NAME>GROUP_MEMBERS_ROLE_CK</NAME><CONTYPE>1</CONTYPE><COL_LIST>"),
+              std::string::npos);
 
     datapump_options docs = dp_options();
     docs.constraint_docs = true;
@@ -179,6 +188,7 @@ TEST(datapump_documents, table_descriptions_and_keys) {
               std::string::npos);
     EXPECT_NE(d.find("<REF_CONSTRAINT_T>"), std::string::npos);
     EXPECT_EQ(d.find("<CON1_LIST_ITEM>"), std::string::npos);
+    EXPECT_NE(d.find("<CON1><NAME>GROUP_MEMBERS_ROLE_CK</NAME><CONTYPE>1</CONTYPE>"), std::string::npos);
 }
 
 TEST(datapump_documents, utf16_documents_sit_behind_a_chunk_header) {
