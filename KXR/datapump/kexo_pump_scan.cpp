@@ -193,9 +193,14 @@ std::u16string kexo_pump_scan::visible_name(std::int64_t from, std::int64_t to) 
       if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) return {"", std::string::npos};
     return {text, stop};
   };
+  // The table's owner comes first, near the start (in a table description
+  // inside its SCHEMA_OBJ; a key's index names its owner much later); a
+  // column's NAME is not the table's, so the NAME must follow the
+  // OWNER_NAME closely.
   auto [owner, after] = tagged("OWNER_NAME", 0);
-  auto [name, ignored] = tagged("NAME", after == std::string::npos ? 0 : after);
-  if (name.empty()) return {};
+  if (owner.empty() || after > 1024) return {};
+  auto [name, ignored] = tagged("NAME", after);
+  if (name.empty() || bytes.find("<NAME>", after) > after + 32) return {};
   const std::string qualified = owner.empty() ? name : owner + "." + name;
   return std::u16string(qualified.begin(), qualified.end());
 }
@@ -428,7 +433,7 @@ void kexo_pump_scan::report_cut(std::int64_t position, const std::u16string& tab
                            table.empty() ? "" : "of " + port::utf16_to_utf8(table) + " ", position,
                            table.empty() ? "the object it describes" : "that table",
                            in_directory(position) ? ", nor any table described behind it"
-                                                  : ", nor the rows of any table behind it"));
+                                                  : ", nor any table or rows behind it"));
 }
 
 void kexo_pump_scan::finish() {
