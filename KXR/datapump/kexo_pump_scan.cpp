@@ -386,7 +386,10 @@ void kexo_pump_scan::take_data_segment(table_info& info, const std::u16string& k
   info.data_ends.push_back(h.data_end);
   tk_trace(1, ">>>> end_pos={}", h.data);
   m_latest = &info;
-  if (!m_job_table.empty() && info.owner_name == m_job_table) m_directory = {h.data, h.data_end};
+  // The directory is the job's master table: the one the header names, or
+  // by the name an export gives it when the header names none.
+  const bool directory = m_job_table.empty() ? key.starts_with(u"SYS_EXPORT_") : info.owner_name == m_job_table;
+  if (directory) m_directory = {h.data, h.data_end};
 }
 
 void kexo_pump_scan::report_short(const std::string& message) {
