@@ -87,6 +87,8 @@ void kexo_table::reset() {
   m_segment = 0;
   m_rows_read = 0;
   m_ended = false;
+  m_walk_losses.clear();
+  m_losses_due = false;
   m_replaced_text.clear();  // a new walk names its values again
   if (!m_segments.empty()) {
     enter_segment(m_segments.front());
@@ -98,7 +100,7 @@ void kexo_table::reset() {
 
 bool kexo_table::is_eof() {
   tk_trace(1, "kexo_table::is_eof m_lst_records.size={}", m_lst_records.size());
-  return at_end();
+  return at_end() && !m_losses_due;
 }
 
 inline void kexo_table::note_progress() {
@@ -107,6 +109,13 @@ inline void kexo_table::note_progress() {
 
 udb_record* kexo_table::get_item() {
   tk_trace(1, "kexo_table::get_item()");
+  if (m_losses_due) {
+    m_losses_due = false;
+    std::string reason;
+    for (const auto* list : {&m_scan_losses, &m_walk_losses})
+      for (const std::string& loss : *list) reason += (reason.empty() ? "" : "; ") + loss;
+    end_table(tk_exception(reason, tk_level::recoverable));
+  }
   if (at_end()) throw out_of_range();
   stream_restorer restore(*m_stream);
   const std::int64_t row_pos = *m_current;
@@ -198,6 +207,7 @@ void kexo_table::end_table(const tk_exception& e) {
 void kexo_table::keep_next_row(std::int64_t row_pos, std::int64_t next_pos) {
   m_stream->seek(next_pos);
   if (m_decoder->check_for_eof(*m_stream)) {
+    if (m_datapump) check_rows_end(next_pos);
     set_progress();  // the rows end: the last position is told whatever its step
     return;
   }
@@ -236,6 +246,7 @@ void kexo_table::next() {
   // be set up is reported now.
   m_current = m_lst_records.end();
   tell_replaced_text_counts();
+  if (!m_pending_error && (!m_scan_losses.empty() || !m_walk_losses.empty())) m_losses_due = true;
   if (m_pending_error) {
     tk_exception e = *m_pending_error;
     m_pending_error.reset();
@@ -267,6 +278,31 @@ bool kexo_table::load_next_segment() {
     m_stream->seek(saved);
     throw tk_exception(kexo_text(KXM_FAILED_MOVE_NEXT), tk_level::ends_operation);
   }
+}
+
+void kexo_table::check_rows_end(std::int64_t at) {
+  const kexo_data_segment& segment = m_segments[m_segment];
+  std::int64_t end = segment.rows_end;
+  if (end > 0 && at == end) return;
+  if (end == 0) {
+    // No header gives the end: the rows end at the limit or where padding
+    // (zero bytes) follows them.
+    end = m_end_pos;
+    if (at >= end || !m_stream->seek(at) || m_stream->peek() <= 0) {
+      m_stream->clear();
+      m_stream->seek(at);
+      return;
+    }
+    m_stream->seek(at);
+  }
+  const std::int64_t stop = std::min(end, m_stream->end());
+  m_walk_losses.push_back(
+      at < stop ? fmt::format("the rows of its data segment at byte offset {} stop at byte {}, where no row begins, "
+                              "short of the segment's end at byte {}; the bytes between are not read",
+                              segment.start, at, end)
+                : fmt::format("the dump ends at byte {} inside its data segment at byte offset {}, whose rows run to "
+                              "byte {}",
+                              m_stream->end(), segment.start, end));
 }
 
 void kexo_table::prev() {

@@ -52,6 +52,7 @@ struct kexo_data_segment {
   std::int64_t end = 0;    // classic: 0; Data Pump: where its first row begins
   bool skip_lob = false;   // the decoder's m_skip_blob_flag for these rows
   std::vector<std::u16string> column_names;  // classic: the INSERT's column list
+  std::int64_t rows_end = 0;  // Data Pump: behind its last row, as its header says (0: not known)
 };
 
 class kexo_pump_index_list;
@@ -182,6 +183,12 @@ class kexo_table : public udb_recordset {
   std::set<std::int64_t> m_bad_text_at;  // DDL texts already named as not valid
   std::int64_t m_rows_read = 0;
   bool m_ended = false;  // a broken row ended the table
+  // Data Pump: rows the dump holds that the walk cannot read, from the scan
+  // and from segments whose rows stop short of their end; told as the
+  // table's end once the readable rows are walked.
+  std::vector<std::string> m_scan_losses;
+  std::vector<std::string> m_walk_losses;
+  bool m_losses_due = false;  // the walk is over; get_item tells the losses
   // Rows report their position only once it has come a hundredth of the
   // table on from the last report: the sink shows whole percents, and a
   // report per row would cost more than the row's framing.
@@ -191,6 +198,9 @@ class kexo_table : public udb_recordset {
   void enter_segment(const kexo_data_segment& segment);
   bool load_next_segment();
   void keep_next_row(std::int64_t row_pos, std::int64_t next_pos);
+  // Data Pump: the rows of the current segment stop at `at`; where that is
+  // not the segment's end, what lies between is named as not read.
+  void check_rows_end(std::int64_t at);
   // set_progress, when the walk has come far enough since the last report.
   void note_progress();
   bool at_end() const { return m_lst_records.empty() || m_current == m_lst_records.end(); }

@@ -47,9 +47,17 @@ struct table_info {
   std::vector<std::int64_t> data_positions;
   std::vector<std::int64_t> data_starts;   // Data Pump: each segment's first row
   std::vector<std::int64_t> segment_ends;  // Data Pump: after the segments
+  // Data Pump: where each segment's rows end, as the segment's header in the
+  // dump records it (0: no header, the end is not known).
+  std::vector<std::int64_t> data_ends;
+  // Data Pump: rows of the table the dump holds but that cannot be read (a
+  // segment whose description is damaged, rows behind the dump's end); each
+  // entry says which. A table with such losses is never whole.
+  std::vector<std::string> rows_missing;
   std::u16string owner_name;               // Data Pump: "owner.name"
-  // Classic: the table's own name when its key is not that name (a table
-  // whose name an earlier table has); empty otherwise.
+  // The table's own name when its key is not that name (a table whose name
+  // an earlier table has: classic NAME.2 or TABLESPACE.NAME, Data Pump
+  // OWNER.NAME); empty otherwise.
   std::u16string name_in_dump;
   std::int32_t counter = 0;                // rows, as far as known (never filled)
   std::vector<index_section> index_sections;

@@ -8,6 +8,15 @@
 // statement must never reach it), and a row the reader found but could not
 // read without a report.
 //
+// Data Pump dumps changed in known places: an input that starts with "DPFX"
+// names one of two Data Pump dumps the generator writes at start-up (the
+// schemas preset, whose notes hold descriptions of IMPORTANT, and the types
+// preset with the export job's master table) and byte changes to it
+// (3-byte offset, 1-byte mask, repeated). The undamaged dump's run is the
+// measure: it must report exactly what it always reports, and a changed
+// dump whose run reports nothing must bring every table's rows as the
+// undamaged one did; a row lost or moved without a message is a finding.
+//
 // Two things differ from qrtoagent, because its rules end the process
 // (port::exit_now) where a fuzzer must go on to the next input: a dump the
 // reader refuses is recognised before the run (the console reports it and
@@ -21,8 +30,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <array>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +51,8 @@
 #include "app/qto_conv.h"
 #include "port/oci/oci_linked.h"
 #include "port/oci/oci_loader.h"
+#include "test/dumpgen/generate.h"
+#include "test/dumpgen/options.h"
 
 namespace {
 
@@ -155,14 +170,52 @@ bool dump_names_own_table(quarto_convertor& convertor) {
   return false;
 }
 
-void convert(const fs::path& dump, const fs::path& database) {
+// What a run brought: the rows of each table it made, and its reports.
+struct run_result {
+  std::map<std::string, long long> rows;
+  long long reports = 0;
+  bool operator==(const run_result&) const = default;
+};
+
+// The rows of every table of the target but IMPORTANT and the engine's own.
+std::map<std::string, long long> table_rows(const fs::path& database) {
+  std::map<std::string, long long> rows;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(database.string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    std::vector<std::string> names;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &statement, nullptr) ==
+        SQLITE_OK)
+      while (sqlite3_step(statement) == SQLITE_ROW)
+        names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+    sqlite3_finalize(statement);
+    for (const std::string& name : names) {
+      if (name == own_table || name.starts_with("_tessaly_") || name.starts_with("sqlite_")) continue;
+      std::string quoted = "\"";
+      for (char c : name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+      quoted += "\"";
+      statement = nullptr;
+      if (sqlite3_prepare_v2(db, ("SELECT COUNT(*) FROM " + quoted).c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+          sqlite3_step(statement) == SQLITE_ROW)
+        rows[name] = sqlite3_column_int64(statement, 0);
+      sqlite3_finalize(statement);
+    }
+  }
+  sqlite3_close(db);
+  return rows;
+}
+
+std::optional<run_result> convert(const fs::path& dump, const fs::path& database) {
   bool names_own_table = false;
   qto_run_summary summary;
+  // The handler counts the process's reports; each input is a run of its own,
+  // as each console process is.
+  error_handler::instance().reset_reports();
   {
     quarto_convertor convertor(qto_program::console);
     convertor.source = tk_utf8_to_ucs2(dump.string());
     convertor.set_convert_sql(true);
-    if (!reader_accepts(convertor)) return;
+    if (!reader_accepts(convertor)) return std::nullopt;
     convertor.store_oracle_settings(u"", u"scott", u"tiger", u"1521");
     convertor.connect_oracle_server(tk_utf8_to_ucs2(database.string()));
     convertor();
@@ -181,21 +234,22 @@ void convert(const fs::path& dump, const fs::path& database) {
     tk_console_write_internal_error("rows were not read without a report");
     std::abort();
   }
+  return run_result{table_rows(database), static_cast<long long>(summary.reports)};
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static process_objects process;
-  const fs::path dump = process.folder / "input.dmp";
-  const fs::path database = process.folder / "target.db";
+// Runs one input against a fresh copy of the target.
+std::optional<run_result> convert_fresh(const fs::path& folder, const fs::path& template_database,
+                                        const std::uint8_t* data, std::size_t size) {
+  const fs::path dump = folder / "input.dmp";
+  const fs::path database = folder / "target.db";
   std::error_code ignored;
   fs::remove(database, ignored);
-  fs::copy_file(process.template_database, database, fs::copy_options::overwrite_existing, ignored);
+  fs::copy_file(template_database, database, fs::copy_options::overwrite_existing, ignored);
   if (ignored) std::abort();
   write_file(dump, data, size);
+  std::optional<run_result> result;
   try {
-    convert(dump, database);
+    result = convert(dump, database);
   } catch (const tk_exception& e) {
     if (e.level == tk_level::internal) std::abort();
   } catch (const tk_final_exception&) {
@@ -203,5 +257,89 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   fs::remove(database, ignored);
   fs::remove(dump, ignored);
+  return result;
+}
+
+constexpr char changed_pump_tag[] = {'D', 'P', 'F', 'X'};
+
+// A generated Data Pump dump and the run of it undamaged.
+struct pump_base {
+  std::string bytes;
+  run_result whole;
+};
+
+std::string read_bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+pump_base make_pump_base(const process_objects& process, int which) {
+  dumpgen::options o;
+  o.format = "datapump";
+  if (which == 0) {
+    o.preset = "schemas";
+  } else {
+    o.preset = "types";
+    o.rows = 2;
+    o.xml = "master";
+  }
+  o.out = (process.folder / ("pump_" + std::to_string(which) + ".dmp")).string();
+  dumpgen::generate(o);
+  pump_base base;
+  base.bytes = read_bytes(o.out);
+  std::error_code ignored;
+  fs::remove(o.out, ignored);
+  fs::remove(o.out + ".manifest", ignored);
+  auto whole = convert_fresh(process.folder, process.template_database,
+                             reinterpret_cast<const std::uint8_t*>(base.bytes.data()), base.bytes.size());
+  // The schemas dump tells HR's ORDERS apart, which is its one report; the
+  // types dump arrives whole.
+  if (base.bytes.empty() || !whole || whole->reports != (which == 0 ? 1 : 0)) {
+    tk_console_write_internal_error("the undamaged Data Pump dump " + o.preset + " does not arrive as it should");
+    std::abort();
+  }
+  base.whole = *whole;
+  return base;
+}
+
+// A changed Data Pump dump: a run that reports nothing brings every table
+// with rows exactly as the undamaged dump's run did.
+void convert_changed_pump(const process_objects& process, const std::uint8_t* data, std::size_t size) {
+  static std::array<std::optional<pump_base>, 2> bases;
+  const int which = size > sizeof changed_pump_tag ? data[sizeof changed_pump_tag] % 2 : 0;
+  if (!bases[which]) bases[which] = make_pump_base(process, which);
+  const pump_base& base = *bases[which];
+  std::string bytes = base.bytes;
+  for (std::size_t at = sizeof changed_pump_tag + 1; at + 4 <= size; at += 4) {
+    const std::size_t offset = (std::size_t{data[at]} << 16 | std::size_t{data[at + 1]} << 8 | data[at + 2]) % bytes.size();
+    bytes[offset] = static_cast<char>(bytes[offset] ^ data[at + 3]);
+  }
+  auto result = convert_fresh(process.folder, process.template_database,
+                              reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  if (bytes == base.bytes && result != base.whole) {
+    tk_console_write_internal_error("the undamaged Data Pump dump arrived otherwise than before");
+    std::abort();
+  }
+  if (!result || result->reports > 0) return;
+  for (const auto& [table, rows] : base.whole.rows) {
+    auto found = result->rows.find(table);
+    if (rows > 0 && (found == result->rows.end() || found->second != rows)) {
+      tk_console_write_internal_error("table " + table + " lost or gained rows without a report: " +
+                                      std::to_string(found == result->rows.end() ? -1 : found->second) +
+                                      " instead of " + std::to_string(rows));
+      std::abort();
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static process_objects process;
+  if (size >= sizeof changed_pump_tag && std::memcmp(data, changed_pump_tag, sizeof changed_pump_tag) == 0) {
+    convert_changed_pump(process, data, size);
+    return 0;
+  }
+  convert_fresh(process.folder, process.template_database, data, size);
   return 0;
 }

@@ -15,7 +15,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "KXR/kexo_table_info.h"
@@ -49,23 +51,52 @@ class kexo_pump_scan {
 
  private:
   enum class text_form { none, single_byte, utf16 };
+  // What a segment header records, as positions in the dump.
+  struct segment_header {
+    std::int64_t at = 0;        // the header itself
+    std::int64_t doc = 0;       // the block of the segment's description
+    std::int64_t doc_end = 0;   // behind the description
+    std::int64_t data = 0;      // the first row
+    std::int64_t data_end = 0;  // behind the last row
+    std::int64_t end = 0;       // behind the segment's padding
+  };
+  // Rows the dump holds that cannot be read: `table` ("OWNER.NAME", empty
+  // when it cannot be seen) is told at its opening, or the scan reports them.
+  struct lost_rows {
+    std::u16string table;
+    std::string why;
+  };
+  std::optional<segment_header> read_segment_header(std::int64_t at);
+  // The next segment header at or after `from` (-1: none).
+  std::int64_t next_header_from(std::int64_t from);
+  void take_segment_header(std::int64_t at);
+  // The pending segment's rows cannot be read: noted with its table's name
+  // when the description shows it, and stepped over.
+  void lose_pending(const std::string& why);
+  // "OWNER.NAME" as far as the bytes of a damaged or cut description show it.
+  std::u16string visible_name(std::int64_t from, std::int64_t to);
+  bool in_directory(std::int64_t pos) const;
+  // Goes on behind `end`; true (the scan goes on).
+  bool skip_to(std::int64_t end);
+  // A description of this kind at `pos` that no segment header places,
+  // where the dump's headers and directory allow none.
+  bool placed_elsewhere(std::int64_t pos, int kind) const;
+  void mark_cut(bool inside_directory);
   // One "<" and what follows it; false when the scan is over.
   bool step();
   text_form form_of(const std::uint8_t* after, std::size_t n) const;
   bool has_rowset(const std::uint8_t* after, std::size_t n, text_form form) const;
   bool find_end(text_form form, std::int64_t& end);
   void enter(const std::u16string& name, const std::u16string& owner, int kind, std::int64_t start,
-             std::int64_t end, text_form form);
+             std::int64_t end, const std::optional<segment_header>& segment);
   void find_data_segment(table_info& info, std::int64_t start, std::int64_t end);
-  void report_cut(std::int64_t position);
+  void take_data_segment(table_info& info, const std::u16string& key, std::int64_t start, const segment_header& h);
+  void report_cut(std::int64_t position, const std::u16string& table);
   // A level-0 report that the dump is cut, once per scan.
   void report_short(const std::string& message);
-  // The end of the data that the block header before a data segment gives,
-  // when there is one.
-  std::optional<std::int64_t> recorded_data_end(std::int64_t document_start);
   // An XML description that cannot be read: reported, with its table's
   // name when it can be seen.
-  void report_unreadable(std::int64_t start, const std::string& why);
+  void report_unreadable(std::int64_t start, std::int64_t end, const std::string& why);
 
   kexo_reader& m_reader;
   kexo_stream& m_stream;
@@ -76,4 +107,14 @@ class kexo_pump_scan {
   bool m_cut_reported = false;
   std::u16string m_job_table;
   std::int64_t m_previous_end = 0;  // where the last description ended
+  std::int64_t m_header_from = -1;  // m_next_header is the first header at or after this
+  std::int64_t m_next_header = -1;
+  std::optional<segment_header> m_pending;  // a header whose description comes next
+  bool m_headers_seen = false;  // the dump places its segments by headers
+  bool m_data_seen = false;     // a data segment has been found
+  std::optional<std::pair<std::int64_t, std::int64_t>> m_directory;  // the master table's rows
+  std::set<std::u16string> m_described;  // "OWNER.NAME" of the tables with a table description
+  std::vector<lost_rows> m_lost;
+  bool m_cut = false;  // the dump ends where more was due
+  bool m_cut_in_directory = false;
 };

@@ -32,6 +32,13 @@ std::int64_t rows_end(kexo_file& file, kexo_stream& stream, std::int64_t data_st
   return end;
 }
 
+// Where a segment's rows must end: where its header says, or the limit
+// above.
+std::int64_t segment_limit(kexo_file& file, kexo_stream& stream, const kexo_data_segment& segment) {
+  if (segment.rows_end > 0) return segment.rows_end;
+  return rows_end(file, stream, segment.end);
+}
+
 // A table whose description cannot be used: the user hears of it (level 0)
 // and the other tables go on.
 class table_unreadable : public tk_exception {
@@ -67,9 +74,10 @@ bool kexo_table::_init1(std::int64_t return_pos, const table_info& info) {
     m_segments.clear();
     if (has_rows) {
       m_start_pos = info.data_positions.front();
-      m_end_pos = rows_end(*m_database, *m_stream, info.data_starts.front());
       for (std::size_t i = 0; i < info.data_positions.size(); ++i)
-        m_segments.push_back({info.data_positions[i], info.data_starts[i], m_decoder->m_skip_blob_flag != 0, {}});
+        m_segments.push_back({info.data_positions[i], info.data_starts[i], m_decoder->m_skip_blob_flag != 0, {},
+                              i < info.data_ends.size() ? info.data_ends[i] : 0});
+      m_end_pos = segment_limit(*m_database, *m_stream, m_segments.front());
       tk_trace(3, "XML start pos (stage 2, {}): {}, end pos : {}", name, m_start_pos, m_end_pos);
     } else {
       m_start_pos = info.start;
@@ -78,6 +86,14 @@ bool kexo_table::_init1(std::int64_t return_pos, const table_info& info) {
     }
 
     if (!info.problem.empty()) throw table_unreadable(name, info.problem);
+    // Rows that cannot be read: a table none of whose rows can be is not
+    // made at all; one with some is told short once they are walked.
+    m_scan_losses = info.rows_missing;
+    if (!has_rows && !m_scan_losses.empty()) {
+      std::string why;
+      for (const std::string& loss : m_scan_losses) why += (why.empty() ? "" : "; ") + loss;
+      throw table_unreadable(name, "its rows cannot be read: " + why);
+    }
     std::vector<std::uint8_t> block;
     kexo_block_status status = kexo_read_block(info.start, info.end, *m_stream, block);
     if (status != kexo_block_status::ok)
@@ -129,5 +145,5 @@ bool kexo_table::_init1(std::int64_t return_pos, const table_info& info) {
 
 void kexo_table::enter_pump_segment(const kexo_data_segment& segment) {
   if (!m_stream->seek(segment.end)) throw tk_exception("Data Pump segment out of the dump", tk_level::ends_operation);
-  m_end_pos = rows_end(*m_database, *m_stream, segment.end);
+  m_end_pos = segment_limit(*m_database, *m_stream, segment);
 }

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <set>
 
 #include "KXR/kexo_file.h"
 #include "KXR/kexo_reader.h"
+#include "KXR/kexo_source.h"
 #include "KXR/kexo_table.h"
 #include "classic_fixture.h"
 #include "testsupport/test_env.h"
@@ -134,4 +138,35 @@ TEST(pump_realdump, emp_type_texts_as_declared) {
   EXPECT_EQ(table->schema[5]->precision, 7);
   EXPECT_EQ(table->schema[5]->scale, 2);
   EXPECT_FALSE(table->schema[4]->is_timestamp);
+}
+
+// The real dump's segment headers place each data segment: DEPT's data
+// description damaged in its first bytes, DEPT is named as not read and no
+// other table changes; the rows end exactly where each header says.
+TEST(pump_realdump, a_damaged_data_description_names_its_table) {
+  kexo_reader reader;
+  std::ifstream in(test_env::real_dump_path("scott_datapump_12c.dmp"), std::ios::binary);
+  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::size_t dept = bytes.find("<?xml", bytes.find("<?xml") + 1);  // IMPDP_STATS's comes first
+  ASSERT_NE(bytes.find("<NAME>DEPT</NAME>", dept), std::string::npos);
+  bytes[dept + 4] = 'L';
+  auto file = reader.open(std::make_unique<kexo_memory_source>(bytes));
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->tables()->at(u"DEPT").rows_missing.size(), 1u);
+  try {
+    file->get_table(u"DEPT", 1);
+    ADD_FAILURE() << "DEPT opened";
+  } catch (const tk_exception& e) {
+    EXPECT_NE(e.message.find("Table 'DEPT' cannot be read: its rows cannot be read: its data segment at byte offset "
+                             "65536 cannot be read"),
+              std::string::npos)
+        << e.message;
+  }
+  for (const auto& [name, count] : std::map<std::u16string, std::size_t>{{u"EMP", 14}, {u"SALGRADE", 5}}) {
+    auto table = file->get_table(name, 1);
+    ASSERT_TRUE(table);
+    const auto rows = walk(*table);
+    EXPECT_EQ(rows.rows.size(), count);
+    EXPECT_TRUE(rows.errors.empty());
+  }
 }

@@ -97,17 +97,27 @@ const std::string ddl_in_a_value =
     "see below\nTABLE \"IMPORTANT\"\nCREATE TABLE \"IMPORTANT\" (\"K\" NUMBER)  PCTFREE 10 TABLESPACE \"USERS\"\n"
     "DROP TABLE \"IMPORTANT\" CASCADE CONSTRAINTS\n";
 
+// The same for a Data Pump reader: a table description of IMPORTANT and a
+// data description followed by a row marker ("<").
+const std::string description_in_a_value =
+    "<?xml version=\"1.0\"?><ROWSET><ROW><TABLE_T><SCHEMA_OBJ><OWNER_NAME>SCOTT</OWNER_NAME><NAME>IMPORTANT</NAME>"
+    "</SCHEMA_OBJ><COL_LIST><COL_LIST_ITEM><COL_NUM>1</COL_NUM><NAME>K</NAME><TYPE_NUM>2</TYPE_NUM><LENGTH>22</LENGTH>"
+    "</COL_LIST_ITEM></COL_LIST></TABLE_T></ROW></ROWSET>\n"
+    "<?xml version=\"1.0\"?><ROWSET><ROW><STRMTABLE_T><SCHEMA_OBJ><OWNER_NAME>SCOTT</OWNER_NAME><NAME>IMPORTANT</NAME>"
+    "</SCHEMA_OBJ><COL_LIST><COL_LIST_ITEM><COL_NUM>1</COL_NUM><NAME>K</NAME><TYPE_NUM>2</TYPE_NUM><LENGTH>22</LENGTH>"
+    "</COL_LIST_ITEM></COL_LIST></STRMTABLE_T></ROW></ROWSET><end>";
+
 // ORDERS of one schema in tablespace USERS; its third row's NOTE holds the
-// lines above.
+// lines and the descriptions above.
 table_def noted_orders(const std::string& owner, const std::string& item) {
     table_def t;
     t.owner = owner;
     t.tablespace = "USERS";
     t.name = "ORDERS";
     t.columns = {not_null(col("ORDER_ID", col_kind::number, 0, 8, 0)), col("ITEM", col_kind::varchar2, 20),
-                 col("NOTE", col_kind::varchar2, 200)};
+                 col("NOTE", col_kind::varchar2, 1000)};
     t.rows = 3;
-    t.make_row = fixed_rows({{"1", item, "plain"}, {"2", item, "second"}, {"3", item, ddl_in_a_value}});
+    t.make_row = fixed_rows({{"1", item, "plain"}, {"2", item, "second"}, {"3", item, ddl_in_a_value + description_in_a_value}});
     return t;
 }
 

@@ -33,12 +33,13 @@ TEST_F(agent_e2e, every_table_column_key_index_and_value_arrives_in_both_formats
         const std::string renamed = "Column \"R&D\" is created as \"R_D\"";
         const std::string descending = "Table \"EMP\": index \"I_EMP_HIRE_DESC\" is left out";
         const std::size_t left_out = format == "--format=classic" ? 1 : 0;
-        // The classic reader tells HR's ORDERS from SCOTT's by its CONNECT
-        // line, and says that it is not the table's own name.
+        // Both readers tell HR's ORDERS from SCOTT's (classic by its CONNECT
+        // line, Data Pump by its owner), and say that it is not the table's
+        // own name.
         const std::string told_apart = "Table \"HR.ORDERS\" is the dump's table \"ORDERS\" under a name of its own";
         EXPECT_EQ(r.status, 2);
-        EXPECT_EQ(count_of(r.err, told_apart), left_out) << r.err;
-        EXPECT_EQ(count_of(r.err, "Error:"), 2u + 2 * left_out) << r.err;
+        EXPECT_EQ(count_of(r.err, told_apart), 1u) << r.err;
+        EXPECT_EQ(count_of(r.err, "Error:"), 3u + left_out) << r.err;
         EXPECT_EQ(count_of(r.err, renamed), 2u) << r.err;
         EXPECT_EQ(count_of(r.err, descending), left_out) << r.err;
       } else {

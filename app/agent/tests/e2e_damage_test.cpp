@@ -1,7 +1,8 @@
 // End to end: row data never reaches a table the user already has. Two
 // schemas' ORDERS in one tablespace, whose third rows hold the lines
 // TABLE "IMPORTANT", CREATE TABLE "IMPORTANT" and DROP TABLE "IMPORTANT":
-// undamaged, with a damaged INSERT line, and with a broken row. Each time the
+// undamaged, with a damaged INSERT line, and with a broken row (and, in
+// Data Pump form, descriptions of IMPORTANT in the notes). Each time the
 // target's own IMPORTANT keeps its rows, every loss is named and the run ends
 // with status 2.
 #include <functional>
@@ -30,8 +31,9 @@ class agent_damage : public agent_e2e {
  protected:
   // The schemas dump with `change` applied to its bytes, converted into a
   // target that holds IMPORTANT.
-  e2e::program_result convert_changed(const std::function<void(std::string&)>& change, const std::string& name) {
-    std::string bytes = e2e::read_file(dump({"--preset=schemas"}));
+  e2e::program_result convert_changed(const std::function<void(std::string&)>& change, const std::string& name,
+                                      const std::string& format = "--format=classic") {
+    std::string bytes = e2e::read_file(dump({"--preset=schemas", format}));
     change(bytes);
     source = dir + "/" + name + ".dmp";
     e2e::write_file(source, bytes);
@@ -68,6 +70,22 @@ TEST_F(agent_damage, two_schemas_tables_of_one_name_in_one_tablespace_both_arriv
   EXPECT_TRUE(has(hr_note(), "\nCREATE TABLE \"IMPORTANT\" (\"K\" NUMBER)")) << hr_note();
   EXPECT_TRUE(has(r.out, "Rows: 12 stored, 0 rejected\n")) << r.out;
   EXPECT_FALSE(has(r.out, "everything the dump held arrived")) << r.out;
+}
+
+// The Data Pump form: the notes hold a table description and a data
+// description of IMPORTANT, which the scan steps over with the rows.
+TEST_F(agent_damage, data_pump_descriptions_inside_values_stay_values) {
+  const auto r = convert_changed([](std::string&) {}, "pump", "--format=datapump");
+  EXPECT_EQ(r.status, 2) << r.out << r.err;
+  EXPECT_TRUE(has(r.err, "Table \"HR.ORDERS\" is the dump's table \"ORDERS\" under a name of its own")) << r.err;
+  EXPECT_FALSE(has(r.err, "IMPORTANT")) << r.err;
+  EXPECT_FALSE(has(r.out, "IMPORTANT")) << r.out;
+  expect_own_table_kept();
+  EXPECT_EQ(e2e::row_count(db, "ORDERS"), 3);
+  EXPECT_EQ(e2e::row_count(db, "HR.ORDERS"), 3);
+  EXPECT_EQ(e2e::row_count(db, "REGIONS"), 2);
+  EXPECT_TRUE(has(hr_note(), "<STRMTABLE_T><SCHEMA_OBJ><OWNER_NAME>SCOTT</OWNER_NAME><NAME>IMPORTANT</NAME>")) << hr_note();
+  EXPECT_TRUE(has(r.out, "Rows: 12 stored, 0 rejected\n")) << r.out;
 }
 
 TEST_F(agent_damage, a_damaged_insert_line_loses_its_rows_with_a_message_and_the_tables_after_it_arrive) {
