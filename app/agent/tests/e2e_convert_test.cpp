@@ -172,7 +172,8 @@ TEST_F(agent_e2e, data_pump_indexes_arrive_or_each_compressed_one_is_named) {
         if (named) t.indexes.clear();
       }
       EXPECT_GE(indexes, 5u);
-      EXPECT_EQ(count_of(r.err, "Error:"), 2u + (named ? indexes : 0)) << r.err;
+      // Besides the indexes: HR.ORDERS told apart, and the two R&D columns renamed.
+      EXPECT_EQ(count_of(r.err, "Error:"), 3u + (named ? indexes : 0)) << r.err;
       EXPECT_EQ(joined(e2e::compare(db, expected, {}, {.types = false})), "");
       EXPECT_EQ(e2e::query(db, "select count(*) from _tessaly_indexes where index_name like '%_CK'")[0][0], "0");
       // Tables left as they are (skip mode) were given no index: nothing to name.
