@@ -171,12 +171,11 @@ bool length_in_characters(std::string_view type_text) {
 
 // The type text of a VARCHAR2 or CHAR column of the database character set,
 // as a Data Pump description of the same column gives it, so that both
-// formats make the same target column: VARCHAR2(n), VARCHAR2(n CHAR) or
-// CHAR(n CHAR). A CHAR(n) in bytes gets none, as in Data Pump.
+// formats make the same target column: VARCHAR2(n), VARCHAR2(n CHAR),
+// CHAR(n) or CHAR(n CHAR).
 std::u16string database_text_type_text(const kexo_column_type& type, std::string_view type_text) {
   if (type.national || type.vartype != VT_BSTR || (type.oratype != ORA_VARCHAR2 && type.oratype != ORA_CHAR)) return {};
   const bool characters = length_in_characters(type_text);
-  if (type.oratype == ORA_CHAR && !characters) return {};
   const std::string_view name =
       oracle_type_of(type.oratype == ORA_CHAR ? oracle_code::char_ : oracle_code::varchar2)->name;
   return port::utf8_to_utf16(fmt::format("{}({}{})", name, type.size, characters ? " CHAR" : ""));

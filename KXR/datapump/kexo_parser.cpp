@@ -107,13 +107,6 @@ std::u16string declared_type_text(const kexo_column_record& column, bool nationa
   return {};
 }
 
-// Whether the target is made with the column's own type text. A CHAR(n) in
-// bytes holds values padded to n bytes: a target CHAR would pad them again
-// to its own measure and change them, so it gets a text column instead.
-bool keeps_type_text(const kexo_column_record& column, bool national) {
-  return column.type_num != code_of(oracle_code::char_) || national || character_length(column, national) > 0;
-}
-
 }  // namespace
 
 kexo_parser::kexo_parser(bool store_native_type) : m_store_native_type(store_native_type) {
@@ -351,7 +344,7 @@ void kexo_parser::add_field(const kexo_column_record& column) {
   int oratype = t_orcale_ftd::native2oratype_of_form(column.type_num, national);
   std::u16string native;
   try {
-    if (oratype != ORA_UNMAPPED && m_store_native_type && keeps_type_text(column, national)) {
+    if (oratype != ORA_UNMAPPED && m_store_native_type) {
       native = declared_type_text(column, national);
       if (native.empty())
         native = native2text_of_form(column.type_num, column.length, national, column.precision, column.scale);

@@ -60,7 +60,7 @@ TEST(classic_table, column_types) {
       {"\"C\" VARCHAR(10)", VT_BSTR, 10, 0, 0, false, ORA_VARCHAR2, u"VARCHAR2(10)"},
       {"\"C\" VARCHAR2(20 BYTE)", VT_BSTR, 20, 0, 0, false, ORA_VARCHAR2, u"VARCHAR2(20)"},
       {"\"C\" CHAR(6 CHAR)", VT_BSTR, 6, 0, 0, false, ORA_CHAR, u"CHAR(6 CHAR)"},
-      {"\"C\" CHAR(6)", VT_BSTR, 6, 0, 0, false, ORA_CHAR, u""},
+      {"\"C\" CHAR(6)", VT_BSTR, 6, 0, 0, false, ORA_CHAR, u"CHAR(6)"},
       {"\"R\" LONG RAW", VT_BLOB, 0, 0, 0, false, ORA_LONG_RAW, u"LONG RAW"},
       {"\"L\" LONG", VT_BSTR, 0, 0, 0, false, ORA_LONG, u""},
       // National columns name their type, or they would be made in the database character set.

@@ -305,11 +305,11 @@ TEST(pump_xml, type_texts_as_declared) {
       {"<PROPERTY>545259520</PROPERTY><TYPE_NUM>96</TYPE_NUM><LENGTH>3</LENGTH><CHARSETID>178</CHARSETID>"
        "<CHARSETFORM>1</CHARSETFORM><CHARLENGTH>3</CHARLENGTH>",
        u"CHAR(3 CHAR)", 3},
-      // A CHAR in bytes holds values padded to its bytes: no type text, so
-      // that the target does not pad them again.
+      // A CHAR in bytes: its length in bytes, as a VARCHAR2's (the target
+      // makes an NVARCHAR2 of it, which pads nothing).
       {"<PROPERTY>0</PROPERTY><TYPE_NUM>96</TYPE_NUM><LENGTH>3</LENGTH><CHARSETID>873</CHARSETID>"
        "<CHARSETFORM>1</CHARSETFORM><CHARLENGTH>3</CHARLENGTH>",
-       u"", 3},
+       u"CHAR(3)", 3},
       // No flags given: a character length other than the byte length
       // can only be one in characters.
       {"<TYPE_NUM>96</TYPE_NUM><LENGTH>8</LENGTH><CHARSETID>852</CHARSETID><CHARLENGTH>4</CHARLENGTH>",

@@ -203,13 +203,12 @@ TEST(declared_columns, a_global_temporary_table_is_noted_and_listed) {
 }
 
 // A text column keeps its length semantics: a length in bytes is as many
-// UTF-16 units, one in characters twice as many; a CHAR in bytes names no
-// semantics in either format and gets room for two units a byte. Both
-// formats make the same type for the same column.
+// UTF-16 units, one in characters twice as many; a CHAR in bytes is sized
+// as a VARCHAR2 in bytes. Both formats make the same type for the same column.
 TEST(declared_columns, text_lengths_agree_between_the_formats) {
   const std::map<std::string, std::string> expected = {
       {"INS_EMAIL", "NVARCHAR2(40)"}, {"FIRST_NAME", "NVARCHAR2(20)"}, {"NICK", "NVARCHAR2(12)"},
-      {"CODE", "NVARCHAR2(6)"}, {"COUNTRY_ID", "NVARCHAR2(4)"}, {"COUNTRY_NAME", "NVARCHAR2(40)"}};
+      {"CODE", "NVARCHAR2(6)"}, {"COUNTRY_ID", "NVARCHAR2(2)"}, {"COUNTRY_NAME", "NVARCHAR2(40)"}};
   for (const format& f : formats) {
     SCOPED_TRACE(f.name);
     const std::string target = convert(f.options, "AL32UTF8", "structure");
