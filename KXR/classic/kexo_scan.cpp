@@ -112,6 +112,7 @@ void kexo_classic_scan::read_insert_line(std::int64_t line_start) {
   tk_trace(2, "Reading table. Found INSERT at pos: {}", line_start);
   std::u16string key;
   if (!parse_insert(line_start, &key)) {
+    if (read_block_without_definition(line_start)) return;
     // An INSERT line that does not name a table the dump describes: inside
     // an open table's section it is that table's line, damaged.
     const std::int64_t desc_at = rows_behind(line_start);
@@ -148,6 +149,8 @@ void kexo_classic_scan::read_table_end_line(std::int64_t line_start) {
   }
   m_current.clear();
   m_current_short.clear();
+  m_unreadable_key.clear();
+  m_unreadable_name.clear();
   m_stream.seek(after_name);
 }
 

@@ -51,6 +51,7 @@
 #include <vector>
 
 #include "KXR/kexo_table_info.h"
+#include "UDB/udb_db.h"
 
 class kexo_reader;
 class kexo_reader_th;
@@ -118,8 +119,22 @@ class kexo_classic_scan {
   // when the block cannot be walked (the scan has then stopped).
   bool walk_rows(std::int64_t line_start, const std::u16string& key);
   // The rows from the description at `desc_at` up to FF FF (the stream
-  // stands after it); the number of rows.
-  std::int64_t walk_block(std::int64_t desc_at);
+  // stands after it), framed by `schema`'s columns; the number of rows.
+  // *skip_blob_flag: the LOB-section flag before and after the description.
+  std::int64_t walk_block(std::int64_t desc_at, udb_schema& schema, std::int16_t* skip_blob_flag);
+  // The columns the description at `desc_at` gives (type number and size
+  // each, named "1", "2" ...): enough to frame rows whose table cannot be
+  // read. False when the description does not list `expected` columns.
+  bool described_columns(std::int64_t desc_at, std::size_t expected, udb_schema* out);
+  // Walks the block behind a whole INSERT line by its column description
+  // alone, up to its proved end; the number of rows, or -1 when the line
+  // is not a whole INSERT line or its block cannot be walked (nothing is
+  // reported and the stream is back at `line_start`).
+  std::int64_t walk_described_block(std::int64_t line_start);
+  // An INSERT line whose table has no definition the scan can use: the
+  // table of an unreadable definition, or one with none in the dump (a
+  // nested table's storage table). Walks its block and names what is lost.
+  bool read_block_without_definition(std::int64_t line_start);
   void report_early_end();
 
   kexo_reader_th& m_decoder;
@@ -130,6 +145,10 @@ class kexo_classic_scan {
   bool m_cut_inside_table = false;         // a table will report the cut itself
   bool m_stopped = false;                  // the framing was lost: nothing after it is read
   std::string m_insert_name;               // the table the last INSERT line names
+  // The table whose definition line could not be read, while its section
+  // is open, and its name as an INSERT line gives it.
+  std::u16string m_unreadable_key;
+  std::string m_unreadable_name;
 
   kexo_reader& m_reader;
   kexo_stream& m_stream;
