@@ -277,6 +277,9 @@ class kexo_reader_th {
     if (at != kexo_text_whole) [[unlikely]]
       note_replaced_text(nullptr, data, n, at, origin, charset_id);
   }
+  // Names a loss when bytes other than zeros follow the document of the
+  // XMLTYPE value in m_value_buf (read from `origin`).
+  void check_xml_end(std::int64_t origin) const;
   // XML holds no NUL character: an XMLTYPE document ends at the first one.
   static void end_xml_at_nul(std::u16string* text) {
     const auto nul = text->find(u'\0');

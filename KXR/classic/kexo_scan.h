@@ -22,16 +22,20 @@
 // row's lengths, chunks and LOB section, up to the FF FF that ends the
 // block), with the row decoder in its frame-only mode and the columns of
 // the table's CREATE TABLE line, and goes on with the line after the block,
-// once that block's end is proved: FF FF, then a line end and a keyword
-// line (or the end of the dump). An INSERT line that does not parse, but
-// behind which the open table's column description stands, is walked the
-// same way; its rows are named as not read and the scan resumes at the
-// proved end. Where a block's framing cannot be followed (a broken row, a
-// table whose columns cannot be read, an end that is not proved), the scan
-// stops there: one report names the byte offset from which no table is
-// read. Statement texts (views, procedures, triggers) are stepped over
-// whole, whether they are collected or not, so that no line inside them is
-// taken for a section.
+// once that block's end is proved: FF FF, then a line end and a line that
+// starts a section (its word may run straight into a name in any character
+// set, as METRICST<name> does), or the end of the dump. A block whose table
+// has no usable definition (one that does not parse, a name with a zero
+// byte, or none at all, as for a nested table's storage table) is walked by
+// the types and sizes its own column description gives: that table alone
+// is named with its reason, its rows counted as not read. An INSERT line
+// that does not parse, but behind which the open table's column
+// description stands, is walked the same way; its rows are named as not
+// read and the scan resumes at the proved end. Where no framing can be
+// followed (a broken row, an end that is not proved), the scan stops there:
+// one report names the byte offset from which no table is read. Statement
+// texts (views, procedures, triggers) are stepped over whole, whether they
+// are collected or not, so that no line inside them is taken for a section.
 //
 // A table whose CREATE TABLE line cannot be read (the dump ends inside it,
 // it is over the length limit, its name is not valid text or holds a zero

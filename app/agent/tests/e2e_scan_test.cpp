@@ -79,3 +79,32 @@ TEST_F(agent_e2e, tables_after_metric_lines_naming_them_in_korean_arrive) {
 }
 
 }  // namespace
+
+namespace {
+
+// An XMLTYPE value whose length took 128 bytes too many swallows the rows
+// behind it; its document ends at a zero byte, so those bytes once vanished
+// behind it with exit 0. Now the loss is named and the run ends with 2; the
+// value's own document arrives whole.
+TEST_F(agent_e2e, an_xmltype_length_that_swallows_rows_is_named) {
+  std::string bytes = e2e::read_file(dump({"--preset=types", "--tables=T_XML", "--version=10"}));
+  // Row 2 (ID 2 is C1 03): its ID, then DOC's 2-byte length.
+  const std::size_t row = bytes.find(std::string("\x02\x00\xC1\x03", 4), bytes.find("INSERT INTO \"T_XML\""));
+  ASSERT_NE(row, std::string::npos);
+  const std::size_t length_at = row + 4;
+  ASSERT_LT(static_cast<unsigned char>(bytes[length_at]), 0x80);
+  bytes[length_at] = static_cast<char>(bytes[length_at] | 0x80);
+  const std::string source = dir + "/xml.dmp";
+  e2e::write_file(source, bytes);
+  const std::string db = dir + "/xml.db";
+  const auto r = convert(source, db);
+  EXPECT_EQ(r.status, 2) << r.out << r.err;
+  EXPECT_TRUE(has(r.err, "The XMLTYPE value at byte offset " + std::to_string(length_at + 2))) << r.err;
+  EXPECT_TRUE(has(r.err, "the value's length is damaged, and the rows those bytes held are lost")) << r.err;
+  EXPECT_FALSE(has(r.out, "everything the dump held arrived")) << r.out;
+  const auto docs = e2e::query(db, "select ID, DOC from T_XML where ID <= 2 order by ID");
+  ASSERT_EQ(docs.size(), 2u);
+  EXPECT_TRUE(docs[1][1].starts_with("<doc>") && docs[1][1].ends_with("</doc>")) << docs[1][1];
+}
+
+}  // namespace
