@@ -149,7 +149,7 @@ bool kexo_classic_scan::walk_rows(std::int64_t line_start, const std::u16string&
                 "are unknown",
              line_start);
     if (const std::int64_t rows = walk_described_block(line_start); rows >= 0) {
-      m_reader.m_rows_not_read += rows;
+      if (!m_tables[key].described_only) m_reader.m_rows_not_read += rows;
       return true;
     }
     stop_scan(line_start, fmt::format("the columns of table \"{}\" cannot be read, and the rows behind its INSERT "

@@ -310,17 +310,18 @@ std::string open_failure(kexo_file& file, const std::u16string& name) {
 // An INSERT block the scan has no usable definition for (a table with no
 // CREATE TABLE line, as a nested table's storage table is written; a
 // definition that does not parse; a name with a zero byte) is walked by its
-// own column description: that table alone is named with its reason and
-// its rows counted, and the table after it arrives. Z's block has another
+// own column description, and the table after it arrives. A table with no
+// definition is read by its INSERT line and description; the others alone
+// are named with their reason and their rows counted. Z's block has another
 // column count than T's, so T's columns cannot frame it.
-TEST(classic_structure, a_block_without_a_usable_definition_fails_its_table_alone) {
+TEST(classic_structure, a_block_without_a_usable_definition_is_walked_by_its_description) {
   struct block_case {
     const char* what;
     std::string definition;  // the lines before Z's INSERT line
     std::u16string listed;   // the key Z is listed under
     const char* reason;
   } cases[] = {
-      {"no definition", "", u"Z", "the dump holds no CREATE TABLE line for it"},
+      {"no definition", "", u"Z", ""},
       {"a definition that does not parse", "TABLE \"Z\"\nCREATE TABLE \"Z\" (\"ID\" VARCHAR2(), \"S\" VARCHAR2(10))\n",
        u"Z", ""},
       {"a name with a zero byte", "TABLE \"Z\"\nCREATE TABLE \"Z" + std::string(1, '\0') + "\" (\"ID\" NUMBER(2), \"S\" VARCHAR2(10))\n",
@@ -344,17 +345,21 @@ TEST(classic_structure, a_block_without_a_usable_definition_fails_its_table_alon
     auto file = open_bytes(d.bytes());
     EXPECT_EQ(file->get_tables(), (std::vector<std::u16string>{u"T", u"U", c.listed}));
     EXPECT_TRUE(reader.m_lst_losses.empty()) << reader.m_lst_losses.front();
-    EXPECT_EQ(reader.m_rows_not_read, 2);
-    const std::string failure = open_failure(*file, c.listed);
-    EXPECT_FALSE(failure.empty());
-    EXPECT_TRUE(contains(failure, c.reason)) << failure;
-    if (!c.definition.empty() && *c.reason)
-      EXPECT_TRUE(contains(failure, "the 2 rows behind its INSERT line at byte offset " + std::to_string(at)))
-          << failure;
-    if (c.definition.empty())
-      EXPECT_TRUE(contains(failure, "only its INSERT line at byte offset " + std::to_string(at) +
-                                        "; the table and its 2 rows are not converted"))
-          << failure;
+    if (c.definition.empty()) {
+      EXPECT_EQ(reader.m_rows_not_read, 0);
+      auto z = file->get_table(c.listed, 1);
+      ASSERT_TRUE(z);
+      EXPECT_EQ(walk(*z).rows, (std::vector<std::string>{"2|zz", "3|~"}));
+      EXPECT_EQ(z->schema[1]->native_type, u"VARCHAR2(10)");
+    } else {
+      EXPECT_EQ(reader.m_rows_not_read, 2);
+      const std::string failure = open_failure(*file, c.listed);
+      EXPECT_FALSE(failure.empty());
+      EXPECT_TRUE(contains(failure, c.reason)) << failure;
+      if (*c.reason)
+        EXPECT_TRUE(contains(failure, "the 2 rows behind its INSERT line at byte offset " + std::to_string(at)))
+            << failure;
+    }
     EXPECT_EQ(walk(*file->get_table(u"T", 1)).rows, std::vector<std::string>{"1"});
     EXPECT_EQ(walk(*file->get_table(u"U", 1)).rows, std::vector<std::string>{"9"});
   }

@@ -31,7 +31,8 @@ struct classic_options {
     bool schema_twice = false; // the tables (and their foreign keys) written twice, as one real dump holds them
     // After the first table's rows, a nested table's storage table as Oracle
     // writes it: an INSERT block and an index, no CREATE TABLE line. Not in
-    // the manifest: a reader cannot re-create it.
+    // the manifest (its three rows are fixed: IDs 5A1B...E8F0 to ...E8F2,
+    // values "tag 0" to "tag 2").
     bool nested_storage = false;
     // After each block of rows, the METRICST line (the table's name in the
     // session's set right behind the word) and a METRICET line (V10 on).
