@@ -40,27 +40,12 @@ std::vector<std::string> insert_column_names(const std::string& line) {
 }
 
 // The quoted column names of a whole INSERT line: INSERT INTO, the table's
-// name (quoted, a doubled quote inside it, or bare), the list, "VALUES (",
-// the line end. Empty for any other line.
+// name, the list, "VALUES (", the line end. Empty for any other line.
 std::vector<std::string> whole_insert_columns(const std::string& line) {
-  constexpr std::string_view head = "INSERT INTO ";
-  if (line.rfind(head, 0) != 0 || line.empty() || line.back() != '\n') return {};
-  std::size_t pos = head.size();
-  if (pos < line.size() && line[pos] == '"') {
-    for (++pos; pos < line.size(); ++pos) {
-      if (line[pos] != '"') continue;
-      if (pos + 1 < line.size() && line[pos + 1] == '"') {
-        ++pos;
-        continue;
-      }
-      break;
-    }
-    ++pos;
-  }
-  const std::size_t open = line.find(" (", pos);
-  const std::size_t values = line.rfind(") VALUES (");
-  if (open == std::string::npos || values == std::string::npos || values < open) return {};
-  return insert_column_names(line.substr(open, values - open + 1) + " VALUES (");
+  if (!line.starts_with("INSERT INTO ") || !line.ends_with('\n')) return {};
+  const std::string list = insert_column_list(line);
+  if (list.empty()) return {};
+  return insert_column_names("(" + list + ") VALUES (");
 }
 
 // The longest word that starts a section of a classic dump.

@@ -9,6 +9,7 @@
 #include "KXR/kexo_column_builder.h"
 #include "KXR/kexo_reader_th.h"
 #include "KXR/kexo_row_errors.h"
+#include "KXR/kexo_search.h"
 #include "KXR/kexo_stream.h"
 #include "KXR/kexo_table.h"
 #include "TK/tk_errh.h"
@@ -36,28 +37,6 @@ void widest_precisions(std::uint16_t type, int* precision, int* scale) {
     default:
       break;
   }
-}
-
-// The column list of an INSERT line: from the " (" after the table's name
-// up to ") VALUES (".
-std::string insert_column_list(const std::string& line) {
-  std::size_t pos = line.find("INTO ");
-  if (pos == std::string::npos) return {};
-  pos += 5;
-  if (pos < line.size() && line[pos] == '"') {
-    for (++pos; pos < line.size(); ++pos) {
-      if (line[pos] != '"') continue;
-      if (pos + 1 < line.size() && line[pos + 1] == '"') {
-        ++pos;
-        continue;
-      }
-      break;
-    }
-  }
-  const std::size_t open = line.find(" (", pos);
-  const std::size_t values = line.rfind(") VALUES (");
-  if (open == std::string::npos || values == std::string::npos || values < open + 2) return {};
-  return line.substr(open + 2, values - open - 2);
 }
 
 }  // namespace
