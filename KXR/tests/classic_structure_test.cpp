@@ -384,6 +384,8 @@ TEST(classic_structure, rows_behind_a_damaged_insert_line_are_named_and_the_scan
       {"the blank after INSERT", insert + 6, '\x0F'},
       {"a letter of INSERT", insert + 2, 'X'},
       {"a letter of INTO", insert + 8, '\x01'},
+      // T still waits for its rows: the block is T's, not a table of its own.
+      {"the table's name", insert + 13, 'X'},
       {"the line end before the INSERT line", insert - 1, ' '},
   };
   for (const auto& c : cases) {
