@@ -196,6 +196,16 @@ class kexo_reader_th {
   // The text values of the row just read (get_record) that hold a
   // replacement, for the table to name.
   std::vector<kexo_replaced_text> m_replaced_text;
+  // Each column of a classic column description as it gives it: the Oracle
+  // type number, the size and (CLOB, from version 9 on) the character-set id.
+  struct described_column {
+    std::uint16_t type = 0;
+    std::uint16_t size = 0;
+    std::uint16_t charset_id = 0;
+  };
+  // When set, skip_field_description appends every column it reads here, so
+  // that rows whose table cannot be read can still be framed. Borrowed.
+  std::vector<described_column>* m_described = nullptr;
 
   // Forgets the column positions worked out for the last schema; called
   // whenever another schema may take its place.
@@ -267,6 +277,9 @@ class kexo_reader_th {
     if (at != kexo_text_whole) [[unlikely]]
       note_replaced_text(nullptr, data, n, at, origin, charset_id);
   }
+  // Names a loss when bytes other than zeros follow the document of the
+  // XMLTYPE value in m_value_buf (read from `origin`).
+  void check_xml_end(std::int64_t origin) const;
   // XML holds no NUL character: an XMLTYPE document ends at the first one.
   static void end_xml_at_nul(std::u16string* text) {
     const auto nul = text->find(u'\0');
@@ -275,6 +288,9 @@ class kexo_reader_th {
   // Gives `column` to the notes the LOB and LONG readers left unnamed.
   void name_replaced_text(const t_orcale_ftd& column) {
     for (auto it = m_replaced_text.rbegin(); it != m_replaced_text.rend() && !it->column; ++it) it->column = &column;
+  }
+  void note_described(std::uint16_t type, std::uint16_t size) {
+    if (m_described) m_described->push_back({type, size, 0});
   }
   // The level-0 EOF error naming `offset`.
   [[noreturn, gnu::cold, gnu::noinline]] static void throw_eof_at(std::int64_t offset);

@@ -119,6 +119,26 @@ std::string read_object_name(kexo_stream& stream) {
   return {};
 }
 
+std::string insert_column_list(std::string_view line) {
+  std::size_t pos = line.find("INTO ");
+  if (pos == std::string_view::npos) return {};
+  pos += 5;
+  if (pos < line.size() && line[pos] == '"') {
+    for (++pos; pos < line.size(); ++pos) {
+      if (line[pos] != '"') continue;
+      if (pos + 1 < line.size() && line[pos + 1] == '"') {
+        ++pos;
+        continue;
+      }
+      break;
+    }
+  }
+  const std::size_t open = line.find(" (", pos);
+  const std::size_t values = line.rfind(") VALUES (");
+  if (open == std::string_view::npos || values == std::string_view::npos || values < open + 2) return {};
+  return std::string(line.substr(open + 2, values - open - 2));
+}
+
 std::string escaped_bytes(std::string_view bytes, std::size_t limit) {
   std::string out;
   for (char c : bytes.substr(0, limit)) {

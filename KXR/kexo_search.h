@@ -43,3 +43,9 @@ std::string escaped_bytes(std::string_view bytes, std::size_t limit = std::strin
 // "(". Empty, with the stream where it was, when the line (or the next
 // 4096 bytes) holds no "(", and empty when nothing stands before it.
 std::string read_object_name(kexo_stream& stream);
+
+// The column list of an INSERT line ("INSERT INTO <name> (<list>) VALUES
+// (...)"): the text between the " (" after the table's name (quoted, with a
+// doubled quote inside it, or bare) and ") VALUES (". Empty when the line
+// has no such list.
+std::string insert_column_list(std::string_view line);

@@ -61,7 +61,9 @@ bool kexo_table::init(kexo_stream& stream, const table_info& info, kexo_reader_t
   m_decoder->forget_schema();
   m_decoder->m_left_out = nullptr;
   const std::int64_t saved = stream.tell();
-  bool ok = version.is_classic() ? _init2(saved, info) : _init1(saved, info);
+  bool ok = !version.is_classic()  ? _init1(saved, info)
+            : info.described_only ? init_described(info)
+                                  : _init2(saved, info);
   stream.seek(saved);
   return ok;
 }

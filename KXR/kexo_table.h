@@ -102,6 +102,13 @@ class kexo_table : public udb_recordset {
  protected:
   // Classic set-up (kexo_table_ddl.cpp).
   bool _init2(std::int64_t return_pos, const table_info& info);
+  // Classic set-up of a table the dump gives rows but no definition
+  // (kexo_table_described.cpp).
+  bool init_described(const table_info& info);
+  // One column of Oracle type number `type`, `size` bytes, character set
+  // `charset_id` (0 when the description gives none).
+  void add_described_column(const std::u16string& column_name, std::uint16_t type, std::uint16_t size,
+                            std::uint16_t charset_id);
   bool read_definition();
   bool read_insert_block(std::int64_t data_position, std::string& column_list);
   bool process_table_desc(std::string_view text);

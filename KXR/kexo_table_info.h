@@ -67,6 +67,10 @@ struct table_info {
   // a name that is not valid text (empty when it can be read). Opening the
   // table throws this reason.
   std::string problem;
+  // Classic: the dump gives the table no CREATE TABLE line, only rows (a
+  // nested table's storage table); its columns are those of its first
+  // INSERT line, typed by the column description behind it.
+  bool described_only = false;
 };
 
 using kexo_table_map = std::map<std::u16string, table_info>;

@@ -55,10 +55,6 @@ std::u16string hex_of(const std::vector<std::uint8_t>& bytes) {
   return out;
 }
 
-// The largest RAW value: byte arrays up to it take their hex digits
-// directly; a longer one goes through the variant's own text, which caps it.
-constexpr std::size_t largest_raw_bytes = 32767;
-
 // A GUID is found only in a text that names itself one: a byte array's text
 // is "0x" and hex digits, and a UTF-16 text holds the word exactly when its
 // UTF-8 form does, so neither needs converting to be ruled out.
@@ -212,8 +208,10 @@ void own_form(const udb_field& field, const t_ftd& column, ora_value& out) {
     else set_text(out, f::text, text);
     return;
   }
-  if (type == VT_ARRAY_UI1 && field.get_byte_array().size() <= largest_raw_bytes) {
-    // The hex digits the variant's text gives, made straight from the bytes.
+  if (type == VT_ARRAY_UI1) {
+    // The hex digits made straight from the bytes, whatever their number: the
+    // variant's own text is for messages and is cut (a LONG RAW value can be
+    // far longer).
     const std::vector<std::uint8_t>& bytes = field.get_byte_array();
     if (bytes.empty()) out.kind = f::null;
     else hex_digits_into(bytes, out);

@@ -51,6 +51,7 @@ void kexo_reader_th_7::skip_field_description(kexo_stream& stream, udb_schema&) 
     std::uint16_t type = read_u16le(stream);
     std::uint16_t size = read_u16le(stream);
     tk_trace(1, "Skip field #{}, type={}, size={}", i, type, size);
+    note_described(type, size);
     utf8 = utf8 || type == charset_utf8;
   }
   if (utf8) skip_bytes(stream, 16);
@@ -64,6 +65,7 @@ void kexo_reader_th_8::skip_field_description(kexo_stream& stream, udb_schema&) 
     std::uint16_t type = read_u16le(stream);
     std::uint16_t size = read_u16le(stream);
     tk_trace(1, "Skip field #{}, type={}, size={}", i, type, size);
+    note_described(type, size);
     if (type == type_varchar2 || type == type_char) skip_bytes(stream, 4);
   }
   std::uint16_t lobs = read_u16le(stream);
@@ -92,12 +94,14 @@ void kexo_reader_th_9::skip_description_9(kexo_stream& stream, udb_schema& schem
     std::uint16_t type = read_u16le(stream);
     std::uint16_t size = read_u16le(stream);
     tk_trace(1, "Skip field #{}, type={}, size={}", i, type, size);
+    note_described(type, size);
     types.push_back(type);
     t_orcale_ftd* column = column_at(schema, i);
     if (type == type_varchar2 || type == type_char) skip_bytes(stream, 4);
     if (type == type_clob) {
       std::uint16_t charset = read_u16le(stream);
       if (column) column->charset_id = charset;
+      if (m_described) m_described->back().charset_id = charset;
       skip_bytes(stream, 2);
     }
     note_type_code(column, type);

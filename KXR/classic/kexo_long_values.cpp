@@ -2,8 +2,13 @@
 // RAW, XMLTYPE, and the LOB values behind a classic row. Every loop reads
 // at least two bytes per turn through the bounded helpers, so it ends at
 // the data end or the end of the stream.
+#include <algorithm>
+
+#include <fmt/format.h>
+
 #include "KXR/kexo_reader_th.h"
 #include "KXR/kexo_row_errors.h"
+#include "TK/tk_errh.h"
 #include "TK/tk_log.h"
 
 namespace {
@@ -82,6 +87,26 @@ ole_variant kexo_reader_th::get_long_value(kexo_stream& stream, std::uint32_t n,
   return ole_variant(m_text_buf);
 }
 
+// An XMLTYPE document ends at its first zero byte; only zero bytes may
+// follow it in the value. Anything else there is bytes the value took that
+// are not its own: its length is damaged and has swallowed what followed it
+// (the rows behind it). The document is kept; the loss is named, never
+// hidden behind the document's end.
+void kexo_reader_th::check_xml_end(std::int64_t origin) const {
+  if (m_value_buf.size() <= xmltype_header) return;
+  const auto begin = m_value_buf.begin() + xmltype_header;
+  const auto nul = std::find(begin, m_value_buf.end(), std::uint8_t{0});
+  const auto stray = std::find_if(nul, m_value_buf.end(), [](std::uint8_t b) { return b != 0; });
+  if (stray == m_value_buf.end()) return;
+  tk_exception loss(fmt::format("The XMLTYPE value at byte offset {} is {} bytes long, but its document ends at byte "
+                                "offset {}, and {} bytes that are not the document's follow it: the value's length "
+                                "is damaged, and the rows those bytes held are lost",
+                                origin, m_value_buf.size(), origin + (nul - m_value_buf.begin()),
+                                m_value_buf.end() - nul),
+                    tk_level::recoverable);
+  if (auto* handler = error_handler::instance_or_null()) handler->handle(loss, false);
+}
+
 ole_variant kexo_reader_th::get_xmltype_value(kexo_stream& stream, std::uint32_t n,
                                               std::uint16_t charset_id) {
   if (m_frame_only) {
@@ -90,6 +115,7 @@ ole_variant kexo_reader_th::get_xmltype_value(kexo_stream& stream, std::uint32_t
   }
   const std::int64_t origin = stream.tell();
   read_bytes(stream, n, &m_value_buf, false);
+  check_xml_end(origin);
   m_text_buf.clear();
   if (n > xmltype_header) text_of_lob(origin, charset_id, false, xmltype_header);
   end_xml_at_nul(&m_text_buf);

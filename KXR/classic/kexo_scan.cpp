@@ -115,9 +115,14 @@ void kexo_classic_scan::read_insert_line(std::int64_t line_start) {
   tk_trace(2, "Reading table. Found INSERT at pos: {}", line_start);
   std::u16string key;
   if (!parse_insert(line_start, &key)) {
-    // An INSERT line that does not name a table the dump describes: inside
-    // an open table's section it is that table's line, damaged.
+    // An INSERT line that does not name a table the dump describes: where
+    // the open table still waits for its rows and its column description
+    // stands behind the line, it is that table's line, damaged; else a table
+    // with no definition of its own (a nested table's storage table).
     const std::int64_t desc_at = rows_behind(line_start);
+    const auto open = m_tables.find(m_current);
+    const bool open_waits = open != m_tables.end() && open->second.data_positions.empty();
+    if (!(desc_at >= 0 && open_waits) && read_block_without_definition(line_start)) return;
     const std::string why =
         m_insert_name.empty()
             ? std::string("its INSERT line cannot be read")
@@ -151,6 +156,8 @@ void kexo_classic_scan::read_table_end_line(std::int64_t line_start) {
   }
   m_current.clear();
   m_current_short.clear();
+  m_unreadable_key.clear();
+  m_unreadable_name.clear();
   m_stream.seek(after_name);
 }
 

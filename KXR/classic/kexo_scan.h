@@ -22,16 +22,20 @@
 // row's lengths, chunks and LOB section, up to the FF FF that ends the
 // block), with the row decoder in its frame-only mode and the columns of
 // the table's CREATE TABLE line, and goes on with the line after the block,
-// once that block's end is proved: FF FF, then a line end and a keyword
-// line (or the end of the dump). An INSERT line that does not parse, but
-// behind which the open table's column description stands, is walked the
-// same way; its rows are named as not read and the scan resumes at the
-// proved end. Where a block's framing cannot be followed (a broken row, a
-// table whose columns cannot be read, an end that is not proved), the scan
-// stops there: one report names the byte offset from which no table is
-// read. Statement texts (views, procedures, triggers) are stepped over
-// whole, whether they are collected or not, so that no line inside them is
-// taken for a section.
+// once that block's end is proved: FF FF, then a line end and a line that
+// starts a section (its word may run straight into a name in any character
+// set, as METRICST<name> does), or the end of the dump. A block whose table
+// has no usable definition (one that does not parse, a name with a zero
+// byte, or none at all, as for a nested table's storage table) is walked by
+// the types and sizes its own column description gives: that table alone
+// is named with its reason, its rows counted as not read. An INSERT line
+// that does not parse, but behind which the open table's column
+// description stands, is walked the same way; its rows are named as not
+// read and the scan resumes at the proved end. Where no framing can be
+// followed (a broken row, an end that is not proved), the scan stops there:
+// one report names the byte offset from which no table is read. Statement
+// texts (views, procedures, triggers) are stepped over whole, whether they
+// are collected or not, so that no line inside them is taken for a section.
 //
 // A table whose CREATE TABLE line cannot be read (the dump ends inside it,
 // it is over the length limit, its name is not valid text or holds a zero
@@ -51,6 +55,7 @@
 #include <vector>
 
 #include "KXR/kexo_table_info.h"
+#include "UDB/udb_db.h"
 
 class kexo_reader;
 class kexo_reader_th;
@@ -118,8 +123,22 @@ class kexo_classic_scan {
   // when the block cannot be walked (the scan has then stopped).
   bool walk_rows(std::int64_t line_start, const std::u16string& key);
   // The rows from the description at `desc_at` up to FF FF (the stream
-  // stands after it); the number of rows.
-  std::int64_t walk_block(std::int64_t desc_at);
+  // stands after it), framed by `schema`'s columns; the number of rows.
+  // *skip_blob_flag: the LOB-section flag before and after the description.
+  std::int64_t walk_block(std::int64_t desc_at, udb_schema& schema, std::int16_t* skip_blob_flag);
+  // The columns the description at `desc_at` gives (type number and size
+  // each, named "1", "2" ...): enough to frame rows whose table cannot be
+  // read. False when the description does not list `expected` columns.
+  bool described_columns(std::int64_t desc_at, std::size_t expected, udb_schema* out);
+  // Walks the block behind a whole INSERT line by its column description
+  // alone, up to its proved end; the number of rows, or -1 when the line
+  // is not a whole INSERT line or its block cannot be walked (nothing is
+  // reported and the stream is back at `line_start`).
+  std::int64_t walk_described_block(std::int64_t line_start);
+  // An INSERT line whose table has no definition the scan can use: the
+  // table of an unreadable definition, or one with none in the dump (a
+  // nested table's storage table). Walks its block and names what is lost.
+  bool read_block_without_definition(std::int64_t line_start);
   void report_early_end();
 
   kexo_reader_th& m_decoder;
@@ -130,6 +149,10 @@ class kexo_classic_scan {
   bool m_cut_inside_table = false;         // a table will report the cut itself
   bool m_stopped = false;                  // the framing was lost: nothing after it is read
   std::string m_insert_name;               // the table the last INSERT line names
+  // The table whose definition line could not be read, while its section
+  // is open, and its name as an INSERT line gives it.
+  std::u16string m_unreadable_key;
+  std::string m_unreadable_name;
 
   kexo_reader& m_reader;
   kexo_stream& m_stream;

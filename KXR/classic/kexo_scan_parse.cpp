@@ -72,6 +72,46 @@ void kexo_classic_scan::note_unreadable_table(std::int64_t line_start, const std
   m_current_short.clear();
   m_columns.reset();
   m_columns_key.clear();
+  m_unreadable_key = key;
+  m_unreadable_name = name;
+}
+
+bool kexo_classic_scan::read_block_without_definition(std::int64_t line_start) {
+  const std::string name = m_insert_name;
+  const std::int64_t rows = walk_described_block(line_start);
+  if (rows < 0) return false;
+  const std::string rows_text = rows == 1 ? std::string("1 row") : fmt::format("{} rows", rows);
+  auto unreadable = m_tables.find(m_unreadable_key);
+  if (!m_unreadable_key.empty() && name == m_unreadable_name && unreadable != m_tables.end()) {
+    m_reader.m_rows_not_read += rows;
+    unreadable->second.problem +=
+        fmt::format("; the {} behind its INSERT line at byte offset {} {} not read", rows_text, line_start,
+                    rows == 1 ? "is" : "are");
+    return true;
+  }
+  // A table the dump gives rows but no definition, as it writes a nested
+  // table's storage table: read by its INSERT line and column description.
+  // A name that is not valid text is named as unreadable.
+  const std::u16string wide = table_name_to_wide(name);
+  const bool usable = name_problem(name, wide).empty() && !name.empty();
+  std::u16string key = usable ? wide : table_name_to_wide(shown_name(name));
+  for (int n = 2; m_tables.count(key); ++n)
+    key = table_name_to_wide(fmt::format("{}#{}", shown_name(name), n));
+  tk_trace(3, "Table '{}' at {} has {} but no definition", shown_name(name), line_start, rows_text);
+  note_name(key, key);
+  table_info& info = m_tables[key];
+  info.start = line_start;
+  if (!usable) {
+    m_reader.m_rows_not_read += rows;
+    info.problem = fmt::format("the dump holds no CREATE TABLE line for it, only its INSERT line at byte offset {}, "
+                               "and {}; the table and its {} are not converted",
+                               line_start, name_problem(name, wide), rows_text);
+    return true;
+  }
+  if (key != wide) info.name_in_dump = wide;
+  info.described_only = true;
+  info.data_positions.push_back(line_start);
+  return true;
 }
 
 void kexo_classic_scan::parse_table_description(std::int64_t line_start) {
@@ -134,6 +174,8 @@ void kexo_classic_scan::parse_table_description(std::int64_t line_start) {
                     tk_log_utf8(key)),
         tk_level::recoverable));
   }
+  m_unreadable_key.clear();
+  m_unreadable_name.clear();
   tk_wtrace(1, u"wstr_copy_tablename='{}', wstr_tablename='{}'", short_name, key);
   note_name(short_name, key);
   close_current(line_start);

@@ -1,6 +1,8 @@
 // The classic scan's walk over a block of rows: the rows are stepped over by
 // their framing, so no byte of row data is ever read as a line.
 #include <algorithm>
+#include <cctype>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -36,6 +38,55 @@ std::vector<std::string> insert_column_names(const std::string& line) {
   }
   return names;
 }
+
+// The quoted column names of a whole INSERT line: INSERT INTO, the table's
+// name, the list, "VALUES (", the line end. Empty for any other line.
+std::vector<std::string> whole_insert_columns(const std::string& line) {
+  if (!line.starts_with("INSERT INTO ") || !line.ends_with('\n')) return {};
+  const std::string list = insert_column_list(line);
+  if (list.empty()) return {};
+  return insert_column_names("(" + list + ") VALUES (");
+}
+
+// The longest word that starts a section of a classic dump.
+constexpr std::size_t max_section_word = 32;
+
+// The words Oracle starts a section's line with. Those that name their
+// object right behind the word (METRICST<name>, in the export's own
+// character set) start a section whatever follows them.
+constexpr std::string_view section_words[] = {
+    "TABLE",     "CREATE",     "INSERT",     "ENDTABLE",   "ALTER",           "COMMENT",       "GRANT",
+    "AUDIT",     "DROP",       "DELETE",     "UPDATE",     "SELECT",          "TRUNCATE",      "EXIT",
+    "CONNECT",   "ANALSTATS",  "ANALCOMPUTE", "PROCACTION", "BEGINPROCOBJECT", "ENDPROCOBJECT", "BEGINTYPE",
+    "ENDTYPE",   "BEGINSYNONYM4TYPE", "ENDSYNONYM4TYPE"};
+constexpr std::string_view named_section_prefix = "METRIC";
+
+// `head`: the capitals and digits a line starts with; `next`: the byte
+// after them (-1 at the dump's end).
+bool starts_section(const std::string& head, int next) {
+  if (head.starts_with(named_section_prefix)) return true;
+  const bool word_ends = next < 0 || next == ' ' || next == '\n';
+  for (std::string_view word : section_words)
+    if (head == word && word_ends) return true;
+  // A word of three or more capitals alone at the line's start: a section
+  // this list does not name yet.
+  const auto is_digit = [](char ch) { return std::isdigit(static_cast<unsigned char>(ch)) != 0; };
+  return head.size() >= 3 && word_ends && std::none_of(head.begin(), head.end(), is_digit);
+}
+
+// Collects what skip_field_description reads, for as long as it lives.
+class described_by {
+ public:
+  described_by(kexo_reader_th& decoder, std::vector<kexo_reader_th::described_column>* out) : m_decoder(decoder) {
+    m_decoder.m_described = out;
+  }
+  ~described_by() { m_decoder.m_described = nullptr; }
+  described_by(const described_by&) = delete;
+  described_by& operator=(const described_by&) = delete;
+
+ private:
+  kexo_reader_th& m_decoder;
+};
 
 // Restores the decoder's reading mode, whatever happens in the walk.
 class frame_only_mode {
@@ -77,10 +128,17 @@ void kexo_classic_scan::read_table_columns(std::int64_t line_start, const std::u
 
 bool kexo_classic_scan::walk_rows(std::int64_t line_start, const std::u16string& key) {
   if (!m_columns || key != m_columns_key) {
-    tk_trace(3, "The rows behind the INSERT line at {} cannot be walked: their table's columns are unknown",
+    // The table's set-up names what is wrong with its definition; its rows
+    // are framed by their own description.
+    tk_trace(3, "The rows behind the INSERT line at {} are walked by their description: their table's columns "
+                "are unknown",
              line_start);
-    stop_scan(line_start, fmt::format("the columns of table \"{}\" cannot be read, so the rows behind its INSERT "
-                                      "line cannot be stepped over",
+    if (const std::int64_t rows = walk_described_block(line_start); rows >= 0) {
+      if (!m_tables[key].described_only) m_reader.m_rows_not_read += rows;
+      return true;
+    }
+    stop_scan(line_start, fmt::format("the columns of table \"{}\" cannot be read, and the rows behind its INSERT "
+                                      "line cannot be stepped over by their own description",
                                       tk_log_utf8(key)));
     return false;
   }
@@ -100,7 +158,7 @@ bool kexo_classic_scan::walk_rows(std::int64_t line_start, const std::u16string&
   if (!names.empty()) m_decoder.m_field_names = std::move(names);  // else the previous block's list
   std::int64_t rows = 0;
   try {
-    rows = walk_block(line_end);
+    rows = walk_block(line_end, m_columns->schema, &m_skip_blob_flag);
   } catch (const tk_exception& e) {
     tk_trace(3, "The rows behind the INSERT line at {} cannot be walked from byte {}: {}", line_start,
              m_stream.tell(), e.message);
@@ -123,23 +181,82 @@ bool kexo_classic_scan::walk_rows(std::int64_t line_start, const std::u16string&
 }
 
 // From the column description: the rows, FF FF.
-std::int64_t kexo_classic_scan::walk_block(std::int64_t desc_at) {
+std::int64_t kexo_classic_scan::walk_block(std::int64_t desc_at, udb_schema& schema, std::int16_t* skip_blob_flag) {
   frame_only_mode mode(m_decoder);
   m_stream.seek(desc_at);
-  m_decoder.m_skip_blob_flag = m_skip_blob_flag;
-  m_decoder.skip_field_description(m_stream, m_columns->schema);
-  m_skip_blob_flag = m_decoder.m_skip_blob_flag;
+  m_decoder.m_skip_blob_flag = *skip_blob_flag;
+  m_decoder.skip_field_description(m_stream, schema);
+  *skip_blob_flag = m_decoder.m_skip_blob_flag;
   const std::int64_t end = m_reader.file_size();
   // The overall progress is told after every so many rows.
   constexpr std::int64_t rows_per_report = 4096;
   std::int64_t rows = 0;
   for (;;) {
-    const std::int64_t framed = m_decoder.frame_rows(m_stream, m_columns->schema, end, rows_per_report);
+    const std::int64_t framed = m_decoder.frame_rows(m_stream, schema, end, rows_per_report);
     rows += framed;
     if (framed < rows_per_report) break;
     m_reader.set_progress(m_stream.tell(), end);
   }
   tk_trace(2, "Walked {} rows up to {}", rows, m_stream.tell());
+  return rows;
+}
+
+bool kexo_classic_scan::described_columns(std::int64_t desc_at, std::size_t expected, udb_schema* out) {
+  std::vector<kexo_reader_th::described_column> described;
+  {
+    described_by collect(m_decoder, &described);
+    udb_schema none(0);
+    m_stream.seek(desc_at);
+    m_decoder.reset();
+    try {
+      m_decoder.skip_field_description(m_stream, none);
+    } catch (const tk_exception& e) {
+      tk_trace(3, "The column description at {} cannot be read: {}", desc_at, e.message);
+      return false;
+    }
+  }
+  if (described.size() != expected) return false;
+  for (std::size_t i = 0; i < described.size(); ++i) {
+    const auto& d = described[i];
+    const int oratype = t_orcale_ftd::native2oratype(d.type, d.charset_id);
+    auto column = std::make_unique<t_orcale_ftd>(d.size, oratype, m_reader.ddl_to_wide(std::to_string(i + 1)),
+                                                 t_orcale_ftd::ora2oletype(oratype, d.size, 0, 0, d.charset_id),
+                                                 false, false, ole_variant());
+    column->type_code = d.type;
+    column->charset_id = d.charset_id;
+    out->push_back(std::move(column));
+  }
+  return true;
+}
+
+std::int64_t kexo_classic_scan::walk_described_block(std::int64_t line_start) {
+  m_stream.seek(line_start);
+  std::int64_t line_end = 0;
+  std::vector<std::string> names;
+  if (seek_to_symbols(m_stream, "\n", line_end, line_start + max_insert_line)) {
+    std::string line;
+    m_stream.seek(line_start);
+    m_stream.read_append(line, static_cast<std::size_t>(line_end - line_start));
+    names = whole_insert_columns(line);
+  }
+  udb_schema schema(0);
+  std::int64_t rows = -1;
+  if (!names.empty() && described_columns(line_end, names.size(), &schema)) {
+    std::vector<std::u16string> field_names;
+    for (const auto& column : schema) field_names.push_back(column->name);
+    m_decoder.m_field_names = std::move(field_names);
+    m_decoder.reset();
+    std::int16_t skip_blob_flag = m_decoder.m_skip_blob_flag;
+    try {
+      rows = walk_block(line_end, schema, &skip_blob_flag);
+      if (!block_end_proved()) rows = -1;
+    } catch (const tk_exception& e) {
+      tk_trace(3, "The rows behind the INSERT line at {} cannot be walked by their description: {}", line_start,
+               e.message);
+      rows = -1;
+    }
+  }
+  if (rows < 0) m_stream.seek(line_start);
   return rows;
 }
 
@@ -149,13 +266,15 @@ bool kexo_classic_scan::block_end_proved() {
   const std::int64_t after = m_stream.tell();
   if (m_stream.remaining() == 0) return true;
   if (m_stream.get() != '\n') return false;
-  // A keyword line (capital letters up to a blank or the line end) after
-  // any empty lines, or the dump's end.
+  // A line that starts a section (after any empty lines), or the dump's end.
   int c = m_stream.get();
   while (c == '\n') c = m_stream.get();
-  int letters = 0;
-  for (; c >= 'A' && c <= 'Z'; c = m_stream.get()) ++letters;
-  const bool proved = (c < 0 && letters == 0) || (letters >= 3 && (c == ' ' || c == '\n' || c < 0));
+  std::string head;
+  for (; c >= 0 && head.size() < max_section_word; c = m_stream.get()) {
+    if (!std::isupper(c) && !std::isdigit(c)) break;
+    head.push_back(static_cast<char>(c));
+  }
+  const bool proved = (c < 0 && head.empty()) || starts_section(head, c);
   m_stream.seek(after);
   return proved;
 }
@@ -209,7 +328,8 @@ void kexo_classic_scan::step_over_damaged_block(std::int64_t line_start, std::in
   try {
     std::uint16_t count = 0;
     m_stream.seek(desc_at);
-    if (m_stream.read_u16le(count) && count == m_columns->schema.size()) rows = walk_block(desc_at);
+    if (m_stream.read_u16le(count) && count == m_columns->schema.size())
+      rows = walk_block(desc_at, m_columns->schema, &m_skip_blob_flag);
   } catch (const tk_exception& e) {
     tk_trace(3, "The rows behind the damaged INSERT line at {} cannot be walked: {}", line_start, e.message);
     rows = -1;

@@ -3,7 +3,9 @@
 // dump describes is either read or named with its reason.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <list>
 #include <sstream>
 
 #include "KXR/kexo_msg.h"
@@ -295,27 +297,72 @@ TEST(classic_structure, an_index_line_without_its_end_is_read_or_named) {
   }
 }
 
-// Rows behind an INSERT for a table the dump never describes cannot be
-// read: they are stepped over by their framing and named with their table,
-// position and count; the others arrive.
-TEST(classic_structure, rows_of_an_undescribed_table_are_named) {
-  kexo_reader reader;
-  dump d({.version = 10});
-  d.line("TABLE \"T\"").line("CREATE TABLE \"T\" (\"ID\" NUMBER(2))");
-  d.line("INSERT INTO \"T\" (\"ID\") VALUES (:1)").description8({{2, 22}});
-  d.row({number(1)}).end_of_rows();
-  d.line("INSERT INTO \"Z\" (\"ID\") VALUES (:1)").description8({{2, 22}});
-  d.row({number(2)}).end_of_rows().line("EXIT");
-  const std::int64_t at = d.offset_of("INSERT INTO \"Z\"");
-  auto file = open_bytes(d.bytes());
-  EXPECT_EQ(file->get_tables(), std::vector<std::u16string>{u"T"});
-  ASSERT_EQ(reader.m_lst_losses.size(), 1u);
-  EXPECT_TRUE(contains(reader.m_lst_losses.front(), "Table \"T\": 1 row at byte offset " + std::to_string(at) +
-                                                        " is not read: the INSERT line there names table \"Z\", "
-                                                        "which the dump describes nowhere before it"))
-      << reader.m_lst_losses.front();
-  EXPECT_EQ(reader.m_rows_not_read, 1);
-  EXPECT_EQ(walk(*file->get_table(u"T", 1)).rows, std::vector<std::string>{"1"});
+// The reason opening a table gives why it cannot be read; empty when it opens.
+std::string open_failure(kexo_file& file, const std::u16string& name) {
+  try {
+    file.get_table(name, 1);
+  } catch (const tk_exception& e) {
+    return e.message;
+  }
+  return {};
+}
+
+// An INSERT block the scan has no usable definition for (a table with no
+// CREATE TABLE line, as a nested table's storage table is written; a
+// definition that does not parse; a name with a zero byte) is walked by its
+// own column description, and the table after it arrives. A table with no
+// definition is read by its INSERT line and description; the others alone
+// are named with their reason and their rows counted. Z's block has another
+// column count than T's, so T's columns cannot frame it.
+TEST(classic_structure, a_block_without_a_usable_definition_is_walked_by_its_description) {
+  struct block_case {
+    const char* what;
+    std::string definition;  // the lines before Z's INSERT line
+    std::u16string listed;   // the key Z is listed under
+    const char* reason;
+  } cases[] = {
+      {"no definition", "", u"Z", ""},
+      {"a definition that does not parse", "TABLE \"Z\"\nCREATE TABLE \"Z\" (\"ID\" VARCHAR2(), \"S\" VARCHAR2(10))\n",
+       u"Z", ""},
+      {"a name with a zero byte", "TABLE \"Z\"\nCREATE TABLE \"Z" + std::string(1, '\0') + "\" (\"ID\" NUMBER(2), \"S\" VARCHAR2(10))\n",
+       u"Z\\x00", "its name holds a zero byte"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    kexo_reader reader;
+    dump d({.version = 10});
+    d.line("TABLE \"T\"").line("CREATE TABLE \"T\" (\"ID\" NUMBER(2))");
+    d.line("INSERT INTO \"T\" (\"ID\") VALUES (:1)").description8({{2, 22}});
+    d.row({number(1)}).end_of_rows();
+    d.raw(c.definition);
+    const std::string z_name = c.definition.find('\0') != std::string::npos ? std::string("\"Z\0\"", 4) : "\"Z\"";
+    d.raw("INSERT INTO " + z_name + " (\"ID\", \"S\") VALUES (:1, :2)\n").description8({{2, 22}, {1, 10}});
+    d.row({number(2), std::string("zz")}).row({number(3), std::nullopt}).end_of_rows();
+    d.line("TABLE \"U\"").line("CREATE TABLE \"U\" (\"X\" NUMBER(2))");
+    d.line("INSERT INTO \"U\" (\"X\") VALUES (:1)").description8({{2, 22}});
+    d.row({number(9)}).end_of_rows().line("EXIT");
+    const std::int64_t at = d.offset_of("INSERT INTO " + z_name);
+    auto file = open_bytes(d.bytes());
+    EXPECT_EQ(file->get_tables(), (std::vector<std::u16string>{u"T", u"U", c.listed}));
+    EXPECT_TRUE(reader.m_lst_losses.empty()) << reader.m_lst_losses.front();
+    if (c.definition.empty()) {
+      EXPECT_EQ(reader.m_rows_not_read, 0);
+      auto z = file->get_table(c.listed, 1);
+      ASSERT_TRUE(z);
+      EXPECT_EQ(walk(*z).rows, (std::vector<std::string>{"2|zz", "3|~"}));
+      EXPECT_EQ(z->schema[1]->native_type, u"VARCHAR2(10)");
+    } else {
+      EXPECT_EQ(reader.m_rows_not_read, 2);
+      const std::string failure = open_failure(*file, c.listed);
+      EXPECT_FALSE(failure.empty());
+      EXPECT_TRUE(contains(failure, c.reason)) << failure;
+      if (*c.reason)
+        EXPECT_TRUE(contains(failure, "the 2 rows behind its INSERT line at byte offset " + std::to_string(at)))
+            << failure;
+    }
+    EXPECT_EQ(walk(*file->get_table(u"T", 1)).rows, std::vector<std::string>{"1"});
+    EXPECT_EQ(walk(*file->get_table(u"U", 1)).rows, std::vector<std::string>{"9"});
+  }
 }
 
 // A value holding the lines of a table the target may hold.
@@ -337,6 +384,8 @@ TEST(classic_structure, rows_behind_a_damaged_insert_line_are_named_and_the_scan
       {"the blank after INSERT", insert + 6, '\x0F'},
       {"a letter of INSERT", insert + 2, 'X'},
       {"a letter of INTO", insert + 8, '\x01'},
+      // T still waits for its rows: the block is T's, not a table of its own.
+      {"the table's name", insert + 13, 'X'},
       {"the line end before the INSERT line", insert - 1, ' '},
   };
   for (const auto& c : cases) {
@@ -457,6 +506,15 @@ TEST(classic_structure, real_dumps_read_with_their_truths) {
   w = walk(*books->get_table(u"BOOKS", 1));
   EXPECT_EQ(w.rows[0].substr(0, w.rows[0].find('|', w.rows[0].find('|', w.rows[0].find('|') + 1) + 1)),
             "978-7-04-040664-1|数据库系统概论|王珊 萨师煊");
+  // The view's query follows its line, length first, and holds line feeds:
+  // the statement is collected whole.
+  const std::list<std::string>& statements = reader.m_lst_statements;
+  const auto view = std::find_if(statements.begin(), statements.end(), [](const std::string& s) {
+    return s.starts_with("CREATE VIEW \"MEMBER_PURCHASE_RECORD\"");
+  });
+  ASSERT_NE(view, statements.end());
+  EXPECT_TRUE(contains(*view, "\"PHONE_NUMBER\") AS \n(SELECT books.title,\n    author,\n")) << *view;
+  EXPECT_TRUE(view->ends_with("AND is_valid = 1\n  )\nWITH CHECK OPTION\n/")) << *view;
 }
 
 }  // namespace

@@ -408,6 +408,23 @@ TEST_F(writer_values_test, xml_and_geometry_arrive_whole) {
             (std::vector<std::string>{std::string("blob:\x00\xff\x10\x00\x27", 10), "null:"}));
 }
 
+// A LONG RAW value longer than the variant's message text arrives whole:
+// every byte, the last ones included.
+TEST_F(writer_values_test, a_long_raw_value_past_ten_million_bytes_arrives_whole) {
+  udb_schema schema(0);
+  schema.push_back(column(u"ID", VT_I4, 0, true));
+  schema.push_back(column(u"B", VT_BLOB, 0, false, {}, ole_variant(), u"LONG RAW"));
+  std::vector<std::uint8_t> bytes(10'000'003);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + 3);
+  const std::vector<row_values> rows = {{{u"ID", ole_variant(1)}, {u"B", ole_variant(bytes)}}};
+  round_trip(u"BIG_RAW", schema, rows);
+  const std::vector<std::string> back = sqlite_column("SELECT B FROM BIG_RAW");
+  ASSERT_EQ(back.size(), 1u);
+  // Compared whole, without printing ten million bytes when they differ.
+  EXPECT_EQ(back[0].size(), 5 + bytes.size());
+  EXPECT_TRUE(back[0] == "blob:" + std::string(bytes.begin(), bytes.end()));
+}
+
 }  // namespace
 
 namespace {

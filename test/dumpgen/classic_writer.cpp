@@ -83,7 +83,43 @@ void write_rows(byte_sink& out, const table_def& t, const classic_options& o, ma
         }
         classic_row_writer::write_table_end(out);
         out.put("\n");  // guess: a line feed before the next line
+        if (o.metric_lines) {
+            // Oracle's form: the table's name right behind the word, no blank.
+            put_text(out, o, "METRICST" + t.name + "\n");
+            out.put("METRICET " + std::to_string(b + 1) + "\n");
+        }
     }
+}
+
+// A nested table's storage table as Oracle writes it behind its owner's
+// rows: no TABLE or CREATE TABLE line, only its INSERT block and the index
+// on NESTED_TABLE_ID.
+void write_nested_storage(byte_sink& out, const table_def& owner, const classic_options& o) {
+    table_def nt;
+    nt.name = owner.name + "_NT";
+    nt.tablespace = owner.tablespace;
+    nt.columns = {{"NESTED_TABLE_ID", col_kind::raw, 16}, {"COLUMN_VALUE", col_kind::varchar2, 30}};
+    const std::vector<const column_def*> cols{&nt.columns[0], &nt.columns[1]};
+    put_text(out, o, insert_line(nt, cols));
+    out.put(column_description(o.version, cols, o.sets));
+    classic_row_writer rows(o.version, o.sets, rows_have_lob_section(o.version, cols), o.rows);
+    for (uint64_t i = 0; i < 3; ++i)
+        rows.write_row(out, cols, {"5A1B2C3D4E5F60718293A4B5C6D7E8F" + std::to_string(i), "tag " + std::to_string(i)},
+                       i);
+    classic_row_writer::write_table_end(out);
+    out.put("\n");
+    put_text(out, o, create_index_line(nt, {"SYS_FK0000071234N00002$", false, {"NESTED_TABLE_ID"}}));
+}
+
+// The CREATE TABLE line with the first column's type written as no reader
+// parses it (a size with no number).
+std::string broken_create_table_line(const table_def& t, const classic_options& o) {
+    std::string line = create_table_line(t, o.version);
+    const column_def& first = t.columns.at(0);
+    const std::string as_written = quoted(first.name) + " " + ddl_type_text(first);
+    const size_t at = line.find(as_written);
+    if (at != std::string::npos) line.replace(at, as_written.size(), quoted(first.name) + " VARCHAR2()");
+    return line;
 }
 
 // The names a reader shows tables under, given in dump order: a table's
@@ -121,14 +157,16 @@ private:
     std::map<std::string, std::vector<std::string>> keys_of_name_;
 };
 
-void write_table(byte_sink& out, const std::string& key, const table_def& t, const classic_options& o, manifest& m) {
+void write_table(byte_sink& out, const std::string& key, const table_def& t, const table_def& first_table,
+                 const classic_options& o, manifest& m) {
     m.begin_table(key, t);
     put_text(out, o, table_line(t));
-    put_text(out, o, create_table_line(t, o.version));
+    put_text(out, o, t.name == o.broken_definition ? broken_create_table_line(t, o) : create_table_line(t, o.version));
     for (const auto& c : t.columns)
         if (c.default_text && !c.inline_default) out.put(modify_default_clause(t, c, ddl_charset(o.sets)));
     // A temporary table's rows belong to sessions: exp writes no INSERT for it.
     if (t.temporary_on_commit.empty()) write_rows(out, t, o, m);
+    if (o.nested_storage && &t == &first_table) write_nested_storage(out, t, o);
     put_text(out, o, primary_key_lines(t));
     put_text(out, o, unique_key_lines(t));
     for (const auto& i : t.indexes) put_text(out, o, create_index_line(t, i));
@@ -150,7 +188,7 @@ void write_one_dump(const dump_def& dump, const classic_options& o, byte_sink& o
                 owner = t.owner;
                 out.put("CONNECT " + owner + "\n");
             }
-            write_table(out, keys.key_for(t, owner), t, o, m);
+            write_table(out, keys.key_for(t, owner), t, dump.tables.front(), o, m);
         }
         for (const auto& t : dump.tables) put_text(out, o, foreign_key_lines(t));
     }

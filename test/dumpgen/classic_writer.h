@@ -29,6 +29,15 @@ struct classic_options {
     std::string user = "SCOTT";
     std::string version_word;  // replaces the version's header word when not empty
     bool schema_twice = false; // the tables (and their foreign keys) written twice, as one real dump holds them
+    // After the first table's rows, a nested table's storage table as Oracle
+    // writes it: an INSERT block and an index, no CREATE TABLE line. Not in
+    // the manifest (its three rows are fixed: IDs 5A1B...E8F0 to ...E8F2,
+    // values "tag 0" to "tag 2").
+    bool nested_storage = false;
+    // After each block of rows, the METRICST line (the table's name in the
+    // session's set right behind the word) and a METRICET line (V10 on).
+    bool metric_lines = false;
+    std::string broken_definition;  // this table's first column type is written as no reader parses it
 };
 
 void write_classic_dump(const dump_def& dump, const classic_options& options, byte_sink& out, manifest& m);

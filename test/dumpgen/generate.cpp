@@ -87,6 +87,9 @@ void write_classic(const options& o, preset_request r) {
     c.multipart_word = o.multipart_word;
     c.version_word = o.version_word;
     c.schema_twice = o.schema_twice;
+    c.nested_storage = o.nested_storage;
+    c.metric_lines = o.metric_lines;
+    c.broken_definition = o.broken_definition;
     r.classic_major = c.version.major;
     r.clob_charset_known = c.version.major >= 9;
     dump_def d = make_preset(r);

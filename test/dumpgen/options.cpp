@@ -63,6 +63,7 @@ void apply(options& o, std::string_view name, std::string_view value) {
     else if (name == "xml") one_of(name, o.xml = v, {"single", "utf16", "master"});
     else if (name == "compressed") one_of(name, o.compressed = v, {"none", "metadata", "data", "all"});
     else if (name == "encrypted") one_of(name, o.encrypted = v, {"none", "metadata", "data", "all"});
+    else if (name == "broken-definition") o.broken_definition = v;
     else throw std::invalid_argument("unknown option --" + std::string(name) + " (see --help)");
 }
 
@@ -77,6 +78,8 @@ options parse_options(int argc, char** argv) {
         else if (a == "--constraint-docs") o.constraint_docs = true;
         else if (a == "--keys-first") o.keys_first = true;
         else if (a == "--schema-twice") o.schema_twice = true;
+        else if (a == "--nested-storage") o.nested_storage = true;
+        else if (a == "--metric-lines") o.metric_lines = true;
         else if (a.starts_with("--") && a.find('=') != std::string_view::npos)
             apply(o, a.substr(2, a.find('=') - 2), a.substr(a.find('=') + 1));
         else throw std::invalid_argument("unexpected argument " + std::string(a) + " (see --help)");
@@ -84,6 +87,8 @@ options parse_options(int argc, char** argv) {
     if (!o.help && o.out.empty()) throw std::invalid_argument("--out=FILE is required (see --help)");
     if (o.schema_twice && o.format != "classic")
         throw std::invalid_argument("--schema-twice writes classic dumps only");
+    if ((o.nested_storage || o.metric_lines || !o.broken_definition.empty()) && o.format != "classic")
+        throw std::invalid_argument("--nested-storage, --metric-lines and --broken-definition write classic dumps only");
     return o;
 }
 
@@ -128,6 +133,10 @@ std::string help_text() {
            "  --keys-first               datapump: TABLE_T key lists before COL_LIST (as newer exports)\n"
            "  --schema-twice             classic: every table section (and the foreign keys) written twice,\n"
            "                             the second copy with no CONNECT line before it\n"
+           "  --nested-storage           classic: after the first table's rows, the INSERT block of a nested\n"
+           "                             table's storage table (no CREATE TABLE of its own) and its index\n"
+           "  --metric-lines             classic: METRICST<name> and METRICET lines after each block of rows\n"
+           "  --broken-definition=TABLE  classic (test only): TABLE's first column gets a type no reader parses\n"
            "  --help                     this text\n\n"
            "character sets: " + known_charset_names() + "\n";
 }

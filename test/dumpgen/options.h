@@ -33,6 +33,9 @@ struct options {
     bool keys_first = false;         // Data Pump: the key lists before COL_LIST in TABLE_T
     bool constraint_docs = false;    // Data Pump: keys also as CONSTRAINT_T / REF_CONSTRAINT_T documents
     bool schema_twice = false;       // classic: every table section written twice
+    bool nested_storage = false;     // classic: a nested table's storage block after the first table's rows
+    bool metric_lines = false;       // classic: METRICST and METRICET lines after each block of rows
+    std::string broken_definition;   // classic (test only): this table's CREATE TABLE line does not parse
     bool help = false;
 };
 
