@@ -65,6 +65,7 @@ void kexo_file::init() {
   tk_trace(2, "kexo_file::init");
   if (!m_tables) return;
   table_names.clear();
+  table_names_changed();
   for (const auto& entry : *m_tables) table_names.push_back(entry.first);
 }
 

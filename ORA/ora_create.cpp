@@ -6,6 +6,7 @@
 
 #include "ORA/ora_colkind.h"
 #include "ORA/ora_db.h"
+#include "ORA/ora_engi.h"
 #include "ORA/ora_excep.h"
 #include "ORA/ora_report.h"
 #include "ORA/ora_tab.h"
@@ -72,18 +73,41 @@ std::u16string decimal(int value) {
 
 }  // namespace
 
+// Oracle's limit, before any column is named: a table of tens of thousands
+// of columns would cost minutes only to be refused.
+void ora_database::refuse_too_many_columns(const std::u16string& table_name, const udb_schema& schema) {
+  if (schema.size() > largest_column_count)
+    throw tk_exception(u"Table '" + table_name + u"': it has " + decimal(static_cast<int>(schema.size())) +
+                           u" columns and Oracle allows at most 1000 (ORA-01792); it is not created",
+                       tk_level::recoverable);
+}
+
+// The same CREATE TABLE the table would get, run under a name of its own
+// and dropped at once: what the target refuses is learnt while the table
+// of that name is still there.
+void ora_database::check_creatable(const std::u16string& table_name, const udb_schema& schema) {
+  tk_trace(2, "ora_database::check_creatable({})", table_name);
+  refuse_too_many_columns(table_name, schema);
+  std::u16string trial = u"TESSALY$CHECK";
+  for (int n = 1; is_table_exist(trial); ++n) trial = u"TESSALY$CHECK" + decimal(n);
+  const udb_indexes no_indexes;
+  ora_schema_initializer initializer(table_name, schema, no_indexes, true);
+  if (!makes_temporary_tables()) initializer.kind = udb_table_kind::ordinary;
+  const std::u16string sql = initializer.create_statement(trial);
+  tk_trace(3, "Run SQL query: {}\n", sql);
+  query(sql);
+  constexpr int oracle10 = 0xA0000;  // the first with a recycle bin to keep out of
+  query(u"DROP TABLE " + ora_quoted(trial) + u" CASCADE CONSTRAINTS" +
+        (engine().get_version() >= oracle10 ? u" PURGE" : u""));
+}
+
 std::unique_ptr<udb_recordset> ora_database::create_table(const std::u16string& table_name,
                                                           const udb_schema& schema,
                                                           const udb_indexes& index_list) {
   tk_trace(2, "ora_database::create_table({})", table_name);
   const bool creates = !is_table_exist(table_name);
   if (creates) {
-    // Oracle's limit, before any column is named: a table of tens of
-    // thousands of columns would cost minutes only to be refused.
-    if (schema.size() > largest_column_count)
-      throw tk_exception(u"Table '" + table_name + u"': it has " + decimal(static_cast<int>(schema.size())) +
-                             u" columns and Oracle allows at most 1000 (ORA-01792); it is not created",
-                         tk_level::recoverable);
+    refuse_too_many_columns(table_name, schema);
     ora_schema_initializer initializer(table_name, schema, index_list);
     if (!makes_temporary_tables()) initializer.kind = udb_table_kind::ordinary;
     initializer.build_schema(*this);
@@ -110,11 +134,12 @@ bool ora_database::makes_temporary_tables() const {
 
 ora_schema_initializer::ora_schema_initializer(const std::u16string& table_name,
                                                const udb_schema& source,
-                                               const udb_indexes& indexes)
-    : table(table_name), kind(source.table_kind), validator(source), source_indexes(indexes),
+                                               const udb_indexes& indexes, bool quiet_trial)
+    : table(table_name), kind(source.table_kind), quiet(quiet_trial), validator(source), source_indexes(indexes),
       source_columns(source) {
   for (const auto& column : source) {
-    const std::u16string accepted = validator.take_reported_name(column->name, u"Column", table_name);
+    const std::u16string accepted =
+        quiet ? validator.take_name(column->name) : validator.take_reported_name(column->name, u"Column", table_name);
     auto target = std::make_unique<t_ftd>(*column);
     target->name = accepted;
     if (column->auto_increment) {
@@ -165,6 +190,7 @@ std::u16string ora_schema_initializer::column_clause(const t_ftd& column) const 
 }
 
 void ora_schema_initializer::report_dropped_default(const t_ftd& column) const {
+  if (quiet) return;
   const std::u16string text = column.default_value.to_wstring();
   if (text.empty()) return;
   const std::string shown = column.default_is_expression ? tk_ucs2_to_utf8(text)
@@ -174,9 +200,9 @@ void ora_schema_initializer::report_dropped_default(const t_ftd& column) const {
                   table);
 }
 
-void ora_schema_initializer::build_schema(ora_database& database) {
+std::u16string ora_schema_initializer::create_statement(const std::u16string& as_name) const {
   const bool temporary = kind != udb_table_kind::ordinary;
-  std::u16string sql = (temporary ? u"CREATE GLOBAL TEMPORARY TABLE " : u"CREATE TABLE ") + ora_quoted(table) + u" (";
+  std::u16string sql = (temporary ? u"CREATE GLOBAL TEMPORARY TABLE " : u"CREATE TABLE ") + ora_quoted(as_name) + u" (";
   for (std::size_t i = 0; i < columns.size(); ++i) {
     if (i > 0) sql += u", ";
     sql += column_clause(*columns[i]);
@@ -184,6 +210,11 @@ void ora_schema_initializer::build_schema(ora_database& database) {
   sql += u")";
   if (temporary)
     sql += kind == udb_table_kind::temporary_session ? u" ON COMMIT PRESERVE ROWS" : u" ON COMMIT DELETE ROWS";
+  return sql;
+}
+
+void ora_schema_initializer::build_schema(ora_database& database) {
+  const std::u16string sql = create_statement(table);
   tk_trace(3, "Run SQL query: {}\n", sql);
   database.query(sql);
   if (auto_increment_column.empty()) return;

@@ -17,14 +17,17 @@ class ora_database;
 
 class ora_schema_initializer {
  public:
-  // Builds the target columns under accepted names.
+  // Builds the target columns under accepted names. `quiet`: a trial that
+  // reports no rename and no dropped default (the real creation does).
   ora_schema_initializer(const std::u16string& table, const udb_schema& source,
-                         const udb_indexes& indexes);
+                         const udb_indexes& indexes, bool quiet = false);
 
   // CREATE [GLOBAL TEMPORARY] TABLE, then the sequence and trigger of an
   // auto-increment column.
   // A column without an Oracle type fails the table with a level-0 error.
   void build_schema(ora_database& database);
+  // The CREATE TABLE text of the columns under the table name `as_name`.
+  std::u16string create_statement(const std::u16string& as_name) const;
   // The sequence's name, or empty when 100 names were taken.
   std::u16string create_sequence(ora_database& database);
 
@@ -38,6 +41,7 @@ class ora_schema_initializer {
   std::u16string table;
   // A temporary kind is made CREATE GLOBAL TEMPORARY TABLE ... ON COMMIT ...
   udb_table_kind kind = udb_table_kind::ordinary;
+  bool quiet = false;
   udb_schema columns{0};
   std::u16string auto_increment_column;
   ora_fn_validator validator;

@@ -59,6 +59,7 @@ void ora_database::init_views() {
 std::vector<std::u16string>& ora_database::get_tables() {
   tk_trace(2, "ora_database::get_tables");
   table_names.clear();
+  table_names_changed();
   init_tables();
   return table_names;
 }

@@ -41,6 +41,11 @@ class ora_database : public udb_database {
   // does; the embedded engine, whose file holds no session's rows beyond
   // the run, makes it an ordinary table (ora_create.cpp).
   bool makes_temporary_tables() const;
+  // Whether the target takes the table's CREATE TABLE: it is run under a
+  // name of its own and dropped again, so that a table of the same name can
+  // be kept when the new one would be refused. Raises what creating it
+  // would (the column limit, a type, Oracle's error). Defined in ora_create.cpp.
+  void check_creatable(const std::u16string& name, const udb_schema& schema);
   // CREATE OR REPLACE VIEW for each select text (ora_views.cpp).
   void create_views(const std::map<std::u16string, std::u16string>& views) override;
   // ALTER TABLE ... ADD FOREIGN KEY for each key (ora_fkeys.cpp).
@@ -82,6 +87,7 @@ class ora_database : public udb_database {
   ora_in_validator& index_names() const;
 
  private:
+  static void refuse_too_many_columns(const std::u16string& name, const udb_schema& schema);
   ora_in_validator* index_names_ = nullptr;
 
   void init_views();

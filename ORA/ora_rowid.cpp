@@ -34,6 +34,12 @@ const std::u16string& ora_get_rowid::do_insert(const std::u16string& insert_text
 }
 
 const std::u16string& ora_get_rowid::take_rowid() {
+  // A trigger of the target may drop a row without an error: nothing was
+  // stored and no ROWID came back, so the row's LOBs have nowhere to go.
+  if (stmt.rows_affected() == 0)
+    throw tk_exception("the target stored no row for it, without an error (a trigger of the target table may "
+                       "have dropped it)",
+                       tk_level::recoverable);
   if (length >= buffer_bytes) throw tk_mail_assertion("ora_tab", 85);
   rowid_text_.assign(buffer, length / 2);
   return rowid_text_;

@@ -27,3 +27,10 @@ sword ora_stmt::execute(ub4 iterations, ub4 mode) {
   engine.check_err(status);
   return status;
 }
+
+ub4 ora_stmt::rows_affected() const {
+  ub4 rows = 0;
+  engine_.check_err(engine_.oci().OCIAttrGet(handle, OCI_HTYPE_STMT, &rows, nullptr, OCI_ATTR_ROW_COUNT,
+                                             engine_.errhp));
+  return rows;
+}

@@ -26,6 +26,8 @@ class ora_stmt {
   // OCIStmtExecute on the engine's service context; returns the status
   // (after check_err, so OCI_ERROR never returns).
   sword execute(ub4 iterations, ub4 mode);
+  // The rows the last execution wrote (OCI_ATTR_ROW_COUNT).
+  ub4 rows_affected() const;
 
   OCIStmt* handle = nullptr;
 

@@ -5,6 +5,7 @@
 #include "TK/tk_excep.h"
 #include "TK/tk_log.h"
 #include "UDB/udb_text.h"
+#include "port/sys/unicase.h"
 
 udb_database::udb_database(const std::u16string& name, int mode, bool case_sensitive)
     : mode(mode), name(name), case_sensitive(case_sensitive) {
@@ -30,14 +31,31 @@ std::vector<std::u16string>::iterator udb_database::find_table(const std::u16str
   return table_names.end();
 }
 
+std::u16string udb_database::name_key(const std::u16string& name) const {
+  return case_sensitive ? name : port::fold_case(name);
+}
+
+void udb_database::index_table_names() {
+  if (names_indexed_ > table_names.size()) table_names_changed();
+  for (; names_indexed_ < table_names.size(); ++names_indexed_) ++names_by_key_[name_key(table_names[names_indexed_])];
+}
+
+void udb_database::table_names_changed() {
+  names_by_key_.clear();
+  names_indexed_ = 0;
+}
+
 bool udb_database::delete_tab(const std::u16string& table) {
   tk_trace(1, "udb_database::delete_tab({})", table);
-  auto it = find_table(table);
-  if (it == table_names.end()) {
+  if (!is_table_exist(table)) {
     tk_trace(1, "Table not found!");
     return false;
   }
+  auto it = find_table(table);
+  const auto key = names_by_key_.find(name_key(*it));
+  if (key != names_by_key_.end() && --key->second == 0) names_by_key_.erase(key);
   table_names.erase(it);
+  --names_indexed_;
   return true;
 }
 
@@ -51,7 +69,8 @@ std::vector<std::u16string>& udb_database::get_tables() { return table_names; }
 
 bool udb_database::is_table_exist(const std::u16string& table) {
   tk_trace(1, "udb_database::is_table_exist({},case_sensitive={})", table, int(case_sensitive));
-  if (find_table(table) == table_names.end()) {
+  index_table_names();
+  if (names_by_key_.count(name_key(table)) == 0) {
     tk_trace(1, "table not found");
     return false;
   }

@@ -26,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -223,8 +224,11 @@ class udb_database {
   // table_names itself.
   virtual std::vector<std::u16string>& get_tables();
   // Some entry of table_names equals `name` (exactly when case_sensitive,
-  // else ignoring case).
+  // else ignoring case). Answered from an index of the names, which learns
+  // the names appended to table_names since the last question; code that
+  // clears or rewrites table_names in place calls table_names_changed().
   virtual bool is_table_exist(const std::u16string& name);
+  void table_names_changed();
 
   void set_store_native_type(bool store);
   // Appends all foreign keys of the list, in order.
@@ -242,4 +246,11 @@ class udb_database {
  private:
   // Position of the first entry matching `name`, or table_names.end().
   std::vector<std::u16string>::iterator find_table(const std::u16string& name);
+  // The index's key of a name: itself, or case-folded.
+  std::u16string name_key(const std::u16string& name) const;
+  // Brings the index up to table_names.
+  void index_table_names();
+
+  std::unordered_map<std::u16string, std::size_t> names_by_key_;  // key -> entries of table_names
+  std::size_t names_indexed_ = 0;  // leading entries of table_names the index holds
 };

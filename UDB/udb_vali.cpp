@@ -33,20 +33,19 @@ udb_name_list& udb_name_list::operator=(std::initializer_list<std::u16string> na
 
 void udb_name_list::push_back(const std::u16string& name) {
   names_.push_back(name);
-  by_folded_[port::fold_case(name)].push_back(name);
+  by_folded_.emplace(port::fold_case(name), names_.size() - 1);  // the first of a folded name stays
 }
 
 void udb_name_list::erase(const std::u16string& name) {
   if (std::erase(names_, name) == 0) return;
-  auto same = by_folded_.find(port::fold_case(name));
-  if (same == by_folded_.end()) return;
-  std::erase(same->second, name);
-  if (same->second.empty()) by_folded_.erase(same);
+  // Positions after the removed entries moved: the index is made again.
+  by_folded_.clear();
+  for (std::size_t i = 0; i < names_.size(); ++i) by_folded_.emplace(port::fold_case(names_[i]), i);
 }
 
 const std::u16string* udb_name_list::find_nocase(const std::u16string& name) const {
   auto same = by_folded_.find(port::fold_case(name));
-  return same == by_folded_.end() || same->second.empty() ? nullptr : &same->second.front();
+  return same == by_folded_.end() ? nullptr : &names_[same->second];
 }
 
 udb_validator::udb_validator(int max_length) : max_length(max_length) {

@@ -54,8 +54,10 @@ class udb_name_list {
   std::vector<std::u16string>::const_iterator end() const { return names_.end(); }
 
  private:
+  // Each name is held once: the index maps a folded name to the position of
+  // its first entry.
   std::vector<std::u16string> names_;
-  std::unordered_map<std::u16string, std::vector<std::u16string>> by_folded_;
+  std::unordered_map<std::u16string, std::size_t> by_folded_;
 };
 
 class udb_validator {

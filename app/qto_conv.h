@@ -133,6 +133,9 @@ class quarto_convertor : public udb_converter,
   void count_table(table_outcome outcome);
   table_outcome convert_table_guarded(class ora_tn_validator& validator, const class qto_table_match& dump_names);
   table_outcome convert_table(class ora_tn_validator& validator, const class qto_table_match& dump_names);
+  // Overwrite mode: the existing table is dropped only once the target has
+  // shown it takes the dump's table; otherwise it is kept and the table fails.
+  void drop_if_replaceable(const std::u16string& target_name, const udb_schema& schema);
   void drop_existing(const std::u16string& target_name);
   // The table in skip mode (qto_existing.cpp): left as it is, its rows and
   // the dump's counted; fewer in the target is reported.
@@ -145,7 +148,10 @@ class quarto_convertor : public udb_converter,
                                       const udb_recordset& target);
   void end_table(const std::u16string& name, const std::string& outcome);
   row_counts convert_rows(udb_recordset& source, udb_recordset& target);
+  // The dump's statements in order; a stop counts those not reached.
   void run_sql_statements();
+  void run_sql_statement(const std::string& statement, int number);
+  int statements_handled() const;  // run, failed and left out so far
   // Whether a statement from the dump would act on an object of the target
   // that this run did not create; the reason when it would.
   std::string reaches_beyond_the_run(std::string_view statement);
@@ -155,6 +161,8 @@ class quarto_convertor : public udb_converter,
   // Why the run stopped early, with the table under way and the tables not
   // reached named.
   std::string stop_description() const;
+  // "; N statements not run (#k to #n)", or empty when none was left.
+  std::string statements_not_run_text() const;
 
   qto_program program_;
   std::atomic<bool> run_started_{false};
@@ -168,7 +176,8 @@ class quarto_convertor : public udb_converter,
   // were made with them).
   std::set<std::u16string> tables_created_;
   std::u16string interrupted_table_;         // the table a stop cut short
-  std::vector<std::u16string> stopped_list_;  // the run's table list, for a stop's summary
+  std::vector<std::u16string> stopped_list_;  // the tables not yet walked, for a stop's summary
+  int statements_not_run_from_ = 0;           // the first statement a stop left, 1-based
   qto_run_summary summary_;  // the run's own, written by the run's thread only
   mutable std::mutex summary_mutex_;
   qto_run_summary published_summary_;

@@ -83,6 +83,7 @@ void quarto_convertor::operator()() {
   tables_created_.clear();
   interrupted_table_.clear();
   stopped_list_.clear();
+  statements_not_run_from_ = 0;
   summary_.destination = tk_ucs2_to_utf8(destination);
   const auto started = std::chrono::steady_clock::now();
   {
@@ -114,7 +115,7 @@ void quarto_convertor::run_guarded() {
     note_foreign_keys();
     run_sql_statements();
   } catch (const qto_run_stop& stop) {
-    summary_.stopped = stop.what();
+    summary_.stopped = stop.what() + statements_not_run_text();
     tk_trace(3, "The run stopped: {}", stop.what());
   } catch (const tk_final_exception&) {
     summary_.stopped = stop_description();
@@ -199,7 +200,15 @@ std::string quarto_convertor::stop_description() const {
     if (left > most_named) names += fmt::format(" and {} more", left - most_named);
     text += fmt::format("; {} {} not converted: {}", left, left == 1 ? "table" : "tables", names);
   }
-  return text;
+  return text + statements_not_run_text();
+}
+
+std::string quarto_convertor::statements_not_run_text() const {
+  const int left = summary_.statements_not_run;
+  if (left <= 0) return {};
+  const int first = statements_not_run_from_, last = first + left - 1;
+  if (left == 1) return fmt::format("; 1 statement of the dump not run (#{})", first);
+  return fmt::format("; {} statements of the dump not run (#{} to #{})", left, first, last);
 }
 
 void quarto_convertor::run_tables() {
@@ -229,6 +238,8 @@ void quarto_convertor::run_tables() {
     ++tables_done;
   }
   error_handler::instance().clear_context();
+  // Every table was walked: a stop from here on leaves none unconverted.
+  stopped_list_.clear();
   // Rows the reader found but could not read (it has named them).
   summary_.rows_not_read += opener.reader.m_rows_not_read;
   tables_done = 0;
@@ -294,10 +305,8 @@ quarto_convertor::table_outcome quarto_convertor::convert_table(ora_tn_validator
   const std::u16string name_in_dump = source.name_in_dump(name);
   const bool existed = database->is_table_exist(target_name);
   if (existed && mode == udb_table_mode::skip) return skip_existing(name, target_name, *dump_table);
-  if (existed && mode == udb_table_mode::overwrite) {
-    drop_existing(target_name);
-    ++summary_.tables_replaced;
-  }
+  const bool replaces = existed && mode == udb_table_mode::overwrite;
+  if (replaces) drop_if_replaceable(target_name, dump_table->schema);
   // The name does not arrive as the dump holds it: said, and counted.
   if (!acceptable) {
     validator.report_rename(u"Table", name, name, target_name);
@@ -306,11 +315,19 @@ quarto_convertor::table_outcome quarto_convertor::convert_table(ora_tn_validator
                              u"\" under a name of its own: an earlier table of the dump has that name");
   }
   std::unique_ptr<udb_recordset> target;
-  {
+  try {
     udb_indexes indexes;
     if (!skip_indexes) indexes = dump_table->indexes;
     target = database->create_table(target_name, dump_table->schema, indexes);
+  } catch (const tk_exception&) {
+    // The trial passed, yet the table was not made: the one dropped is gone.
+    if (replaces && !database->is_table_exist(target_name))
+      handler_report(name, u"the existing table \"" + target_name +
+                               u"\" was dropped to be replaced, but the dump's table could not be created in its "
+                               u"place: the existing table and its rows are lost");
+    throw;
   }
+  if (replaces) ++summary_.tables_replaced;
   if (!existed || mode == udb_table_mode::overwrite) {
     created_objects_.insert(tk_ucs2_to_utf8(target_name));
     tables_created_.insert(name);
@@ -342,6 +359,18 @@ quarto_convertor::table_outcome quarto_convertor::convert_table(ora_tn_validator
   note_temporary_table(target_name, dump_table->schema.table_kind, kept_existing);
   target.reset();  // the target table goes before the dump table
   return counts.complete ? table_outcome::converted : table_outcome::failed;
+}
+
+void quarto_convertor::drop_if_replaceable(const std::u16string& target_name, const udb_schema& schema) {
+  try {
+    oracle_target(*database).check_creatable(target_name, schema);
+  } catch (const ora_exception& e) {
+    if (is_target_exhausted(e)) throw;  // the run stops on it as it is
+    throw ora_exception(e.oracle_error(), std::string(e.what()) + "; the existing table is left as it was");
+  } catch (const tk_exception& e) {
+    throw tk_exception(std::string(e.what()) + "; the existing table is left as it was", tk_level::recoverable);
+  }
+  drop_existing(target_name);
 }
 
 void quarto_convertor::drop_existing(const std::u16string& target_name) {

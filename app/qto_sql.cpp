@@ -22,44 +22,60 @@ std::string_view qto_strip_terminator(std::string_view statement) {
   return statement;
 }
 
+int quarto_convertor::statements_handled() const {
+  return summary_.statements_run + summary_.statements_failed + summary_.statements_left_out;
+}
+
 void quarto_convertor::run_sql_statements() {
   const auto& statements = opener.reader.m_lst_statements;
   tk_trace(3, "Converting SQL statements ({} items)", statements.size());
-  error_handler& handler = error_handler::instance();
+  const int before = statements_handled();
   int number = 0;
-  for (const std::string& statement : statements) {
-    check_stop();
-    ++number;
-    // The statement's bytes are in the export session's character set, not the locale's.
-    const std::u16string text = opener.reader.ddl_to_wide(qto_strip_terminator(statement));
-    const std::string utf8 = tk_ucs2_to_utf8(text);
-    const std::string first_line = qto_first_line(utf8);
-    qto_statement_verdict verdict = qto_judge_statement(utf8);
-    if (verdict.allowed) {
-      const std::string beyond = reaches_beyond_the_run(utf8);
-      if (!beyond.empty()) verdict = {false, beyond};
+  try {
+    for (const std::string& statement : statements) {
+      check_stop();
+      run_sql_statement(statement, ++number);
     }
-    if (!verdict.allowed) {
-      ++summary_.statements_left_out;
-      tk_trace(3, "LEFT OUT: {}", utf8);
-      handler.handle(tk_exception("Statement #" + std::to_string(number) + " left out (" + verdict.reason +
-                                      "): " + first_line, tk_level::recoverable),
-                     false);
-      continue;
-    }
-    try {
-      database->query(text);
-      ++summary_.statements_run;
-      const qto_statement_objects objects = qto_objects_of_statement(utf8);
-      if (!objects.creates.empty()) created_objects_.insert(objects.creates);
-    } catch (const ora_exception& e) {
-      tk_trace(3, "ERROR: {}", utf8);
-      ++summary_.statements_failed;
-      handler.handle(tk_exception("Statement #" + std::to_string(number) + " failed: " + first_line + ": " +
-                                      e.what(), tk_level::recoverable),
-                     false);
-      if (is_target_exhausted(e)) throw qto_run_stop("the target cannot take more");
-    }
+  } catch (...) {
+    // A stop: each statement not reached is counted, and named by number.
+    const int handled = statements_handled() - before;
+    statements_not_run_from_ = handled + 1;
+    summary_.statements_not_run = static_cast<int>(statements.size()) - handled;
+    throw;
+  }
+}
+
+void quarto_convertor::run_sql_statement(const std::string& statement, int number) {
+  error_handler& handler = error_handler::instance();
+  // The statement's bytes are in the export session's character set, not the locale's.
+  const std::u16string text = opener.reader.ddl_to_wide(qto_strip_terminator(statement));
+  const std::string utf8 = tk_ucs2_to_utf8(text);
+  const std::string first_line = qto_first_line(utf8);
+  qto_statement_verdict verdict = qto_judge_statement(utf8);
+  if (verdict.allowed) {
+    const std::string beyond = reaches_beyond_the_run(utf8);
+    if (!beyond.empty()) verdict = {false, beyond};
+  }
+  if (!verdict.allowed) {
+    ++summary_.statements_left_out;
+    tk_trace(3, "LEFT OUT: {}", utf8);
+    handler.handle(tk_exception("Statement #" + std::to_string(number) + " left out (" + verdict.reason +
+                                    "): " + first_line, tk_level::recoverable),
+                   false);
+    return;
+  }
+  try {
+    database->query(text);
+    ++summary_.statements_run;
+    const qto_statement_objects objects = qto_objects_of_statement(utf8);
+    if (!objects.creates.empty()) created_objects_.insert(objects.creates);
+  } catch (const ora_exception& e) {
+    tk_trace(3, "ERROR: {}", utf8);
+    ++summary_.statements_failed;
+    handler.handle(tk_exception("Statement #" + std::to_string(number) + " failed: " + first_line + ": " +
+                                    e.what(), tk_level::recoverable),
+                   false);
+    if (is_target_exhausted(e)) throw qto_run_stop("the target cannot take more");
   }
 }
 

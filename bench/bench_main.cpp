@@ -2,10 +2,10 @@
 // into the embedded engine, and how much memory the reader needs, each set
 // against a reference measured in the same run on the same machine.
 //
-//   build/bin/tessaly_bench [--benchmarks=decode,memory,convert,wide,wide_text]
+//   build/bin/tessaly_bench [--benchmarks=decode,memory,convert,wide,wide_text,tables]
 //                           [--size_mb=1024] [--small_size_mb=100]
 //                           [--convert_rows=200000] [--lob_rows=20000]
-//                           [--wide_values=400000] [--text_rows=20000]
+//                           [--wide_values=400000] [--text_rows=20000] [--tables=2500]
 //                           [--rounds=1] [--dir=/tmp]
 //
 // Run it by hand on a Release build; on a busy machine give --rounds=3 or
@@ -48,7 +48,8 @@ bool parse(int argc, char** argv, bench_options& o) {
     if (!option(a, "benchmarks", o.benchmarks) && !option(a, "size_mb", o.size_mb) &&
         !option(a, "small_size_mb", o.small_size_mb) && !option(a, "convert_rows", o.convert_rows) &&
         !option(a, "lob_rows", o.lob_rows) && !option(a, "wide_values", o.wide_values) &&
-        !option(a, "text_rows", o.text_rows) && !option(a, "rounds", o.rounds) && !option(a, "dir", o.dir)) {
+        !option(a, "text_rows", o.text_rows) && !option(a, "tables", o.tables) &&
+        !option(a, "rounds", o.rounds) && !option(a, "dir", o.dir)) {
       std::fprintf(stderr, "tessaly_bench: bad option %s\n", argv[i]);
       return false;
     }

@@ -111,6 +111,7 @@ void run_workloads(const bench_options& options, bench_scratch& scratch, bench_r
   if (wanted(options, "convert")) convert_workload(options, scratch, report);
   if (wanted(options, "wide")) wide_workload(options, scratch, report);
   if (wanted(options, "wide_text")) wide_text_workload(options, scratch, report);
+  if (wanted(options, "tables")) tables_workload(options, scratch, report);
 }
 
 std::string bench_hex(std::uint64_t value) {

@@ -14,6 +14,9 @@
 //              the number of its columns
 //   wide_text  `text_rows` rows of long text values decoded (against read())
 //              and converted (against .import)
+//   tables     `tables` and four times as many small tables converted: the
+//              time per table of the two, which is the same when a table's
+//              cost does not grow with the tables before it
 //
 // Every timed piece of work runs `rounds` times, interleaved with its
 // reference, and the fastest round counts (see bench/README.md). Dumps live
@@ -28,13 +31,14 @@ class bench_report;
 class bench_scratch;
 
 struct bench_options {
-  std::string benchmarks = "decode,memory,convert,wide,wide_text";
+  std::string benchmarks = "decode,memory,convert,wide,wide_text,tables";
   std::int64_t size_mb = 1024;
   std::int64_t small_size_mb = 100;
   std::int64_t convert_rows = 200000;
   std::int64_t lob_rows = 20000;
   std::int64_t wide_values = 400000;
   std::int64_t text_rows = 20000;
+  std::int64_t tables = 2500;
   std::int64_t rounds = 1;
   std::string dir;  // parent of the scratch folder; /tmp when empty
 };
@@ -45,6 +49,8 @@ void run_workloads(const bench_options& options, bench_scratch& scratch, bench_r
 // The wide and wide_text workloads (bench_wide.cpp).
 void wide_workload(const bench_options& options, bench_scratch& scratch, bench_report& report);
 void wide_text_workload(const bench_options& options, bench_scratch& scratch, bench_report& report);
+// The tables workload (bench_tables.cpp).
+void tables_workload(const bench_options& options, bench_scratch& scratch, bench_report& report);
 
 // "<value hex>" of a checksum, to compare builds.
 std::string bench_hex(std::uint64_t value);

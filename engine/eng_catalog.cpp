@@ -35,6 +35,21 @@ CREATE TABLE _tessaly_comments(table_name TEXT NOT NULL, column_name TEXT NOT NU
   comments TEXT, PRIMARY KEY(table_name, column_name));
 )";
 
+// Every look-up of the catalog by table, key or index name goes through an
+// index: without them each new table scanned the entries of all the others,
+// and a conversion cost grew with the square of its tables. Files made
+// before these indexes get them when next opened.
+const char* const catalog_indexes = R"(
+CREATE INDEX IF NOT EXISTS _tessaly_constraints_table ON _tessaly_constraints(table_name);
+CREATE INDEX IF NOT EXISTS _tessaly_constraints_ref ON _tessaly_constraints(r_constraint_name);
+CREATE INDEX IF NOT EXISTS _tessaly_cons_columns_name ON _tessaly_cons_columns(constraint_name, position);
+CREATE INDEX IF NOT EXISTS _tessaly_cons_columns_table ON _tessaly_cons_columns(table_name);
+CREATE INDEX IF NOT EXISTS _tessaly_indexes_table ON _tessaly_indexes(table_name);
+CREATE INDEX IF NOT EXISTS _tessaly_ind_columns_name ON _tessaly_ind_columns(index_name, column_position);
+CREATE INDEX IF NOT EXISTS _tessaly_ind_columns_table ON _tessaly_ind_columns(table_name);
+CREATE INDEX IF NOT EXISTS _tessaly_triggers_table ON _tessaly_triggers(table_name, column_name);
+)";
+
 const char* const dictionary_views = R"(
 CREATE TEMP VIEW V$VERSION AS SELECT
   'Tessaly embedded engine, compatible with Oracle Database 11g Release 11.2.0.4.0 - SQLite '
@@ -146,8 +161,10 @@ void table_info::index_columns() {
 
 void catalog::install() {
   sqlite_stmt probe = prepare(db_, "SELECT 1 FROM sqlite_schema WHERE name = '_tessaly_meta'");
-  if (probe.step()) return;
-  int rc = sqlite3_exec(db_, catalog_tables, nullptr, nullptr, nullptr);
+  const bool installed = probe.step();
+  probe = sqlite_stmt();
+  int rc = installed ? SQLITE_OK : sqlite3_exec(db_, catalog_tables, nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_exec(db_, catalog_indexes, nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) throw_sqlite(db_, rc);
 }
 
@@ -175,9 +192,13 @@ std::optional<std::string> catalog::object_kind(const std::string& name) {
 bool catalog::sqlite_name_taken(const std::string& name) {
   if (iequals_ascii(std::string_view(name).substr(0, catalog_prefix.size()), catalog_prefix))
     return true;
-  sqlite_stmt s = prepare(db_,
-      "SELECT 1 FROM sqlite_schema WHERE name = ?1 COLLATE NOCASE "
-      "UNION ALL SELECT 1 FROM sqlite_temp_schema WHERE name = ?1 COLLATE NOCASE");
+  // Asked of SQLite's own schema hashes, main and temp, as SQLite compares
+  // names (ASCII case ignored): a scan of sqlite_schema would cost as much
+  // as the file has objects. Trigger names are apart from these in SQLite.
+  if (sqlite3_table_column_metadata(db_, nullptr, name.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr,
+                                    nullptr) == SQLITE_OK)
+    return true;
+  sqlite_stmt s = prepare(db_, "SELECT 1 FROM pragma_index_info(?1)");
   s.bind(1, name);
   return s.step();
 }

@@ -202,7 +202,10 @@ insert_result execute_insert(session& s, const prepared_insert& insert,
     throw_sqlite(s.db(), rc);
   }
   insert_result result;
-  result.address = {t.object_id, sqlite3_last_insert_rowid(s.db())};
+  // A trigger of the file's own (RAISE(IGNORE)) may drop the row without an
+  // error: then no row was written and none has an address to return.
+  result.stored = sqlite3_changes(s.db()) > 0;
+  if (result.stored) result.address = {t.object_id, sqlite3_last_insert_rowid(s.db())};
   result.returns_rowid = insert.returns_rowid;
   result.returning_name = insert.returning_name;
   result.returning_position = insert.placeholders + 1;

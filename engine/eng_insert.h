@@ -42,6 +42,7 @@ struct prepared_insert {
 };
 
 struct insert_result {
+  bool stored = false;  // false: a trigger dropped the row, which has no address
   row_address address;
   bool returns_rowid = false;
   std::string returning_name;

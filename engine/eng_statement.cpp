@@ -144,8 +144,8 @@ statement_result run_statement(session& s, const std::string& sql, bool parse_on
   std::string verb = ascii_upper(in.next().text);
   if (verb == "INSERT") {
     insert_result r = run_insert(s, in);
-    result.row_count = 1;
-    if (r.returns_rowid) result.new_row = r.address;
+    result.row_count = r.stored ? 1 : 0;
+    if (r.returns_rowid && r.stored) result.new_row = r.address;
     return result;
   }
   if (verb == "UPDATE") {

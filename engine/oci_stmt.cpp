@@ -230,8 +230,10 @@ sword run_insert_statement(session& db, stmt_handle& s, ub4 mode) {
     bound_value(*binds[i], s.env, *bound[i]);
   }
   insert_result r = execute_insert(db, insert, bound, s.row_buffers);
-  s.row_count = 1;
-  if (r.returns_rowid)
+  // As Oracle: a row not written is no error, a row count of 0 and nothing
+  // returned into the RETURNING bind.
+  s.row_count = r.stored ? 1 : 0;
+  if (r.returns_rowid && r.stored)
     deliver_rowid(s, r.address, r.returning_position, r.returning_name);
   if (mode & OCI_COMMIT_ON_SUCCESS) db.commit();
   return OCI_SUCCESS;

@@ -276,3 +276,27 @@ TEST(field, copies_and_reassignment_keep_name_size_and_value) {
 }
 
 }  // namespace
+
+// The names are answered from an index: names appended after a question are
+// found, a name deleted is gone while its twin in case stays, and a list
+// rewritten in place is read again once the database is told.
+TEST(database, the_name_index_follows_appends_deletes_and_a_rewritten_list) {
+  memory_database db(false);
+  db.table_names = {u"A", u"b"};
+  EXPECT_TRUE(db.is_table_exist(u"B"));
+  db.table_names.push_back(u"C");
+  db.table_names.push_back(u"B");
+  EXPECT_TRUE(db.is_table_exist(u"c"));
+  EXPECT_TRUE(db.delete_tab(u"B"));
+  EXPECT_TRUE(db.is_table_exist(u"b")) << "the second B is still there";
+  EXPECT_TRUE(db.delete_tab(u"b"));
+  EXPECT_FALSE(db.is_table_exist(u"B"));
+  db.table_names.assign({u"X", u"Y", u"Z"});
+  db.table_names_changed();
+  EXPECT_FALSE(db.is_table_exist(u"A"));
+  EXPECT_TRUE(db.is_table_exist(u"y"));
+  memory_database exact(true);
+  exact.table_names = {u"Orders"};
+  EXPECT_FALSE(exact.is_table_exist(u"ORDERS"));
+  EXPECT_TRUE(exact.is_table_exist(u"Orders"));
+}

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <list>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -37,6 +39,8 @@ class recording_front_end : public tk_front_end {
     add(errors, message);
     return {};
   }
+  // Called with each text as it arrives (after it is recorded).
+  std::function<void(const std::string&)> on_text;
   void internal_error(const std::string& message) override { add(errors, message); }
   void add_error(const std::string&) override {}
   void display_help(int) override {}
@@ -47,8 +51,11 @@ class recording_front_end : public tk_front_end {
  private:
   std::mutex mutex_;
   void add(std::vector<std::string>& list, const std::string& text) {
-    std::lock_guard lock(mutex_);
-    list.push_back(text);
+    {
+      std::lock_guard lock(mutex_);
+      list.push_back(text);
+    }
+    if (on_text) on_text(text);
   }
 };
 
@@ -281,4 +288,53 @@ TEST_F(qto_conv_test, collected_statements_are_decoded_with_the_dumps_character_
   EXPECT_EQ(sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : -1, 1);
   sqlite3_finalize(stmt);
   sqlite3_close(h);
+}
+
+// Regression: a stop among the dump's statements named every table, all
+// converted, as "not converted", and neither counted nor named the
+// statements it never ran.
+TEST_F(qto_conv_test, a_stop_among_the_statements_names_those_not_run_and_no_converted_table) {
+  const std::string dump = dir + "/sample.dmp";
+  ASSERT_EQ(std::system((test_env::binary_path("bin/dumpgen") + " --preset=sample --out=" + dump + " >/dev/null")
+                            .c_str()),
+            0);
+  const std::list<std::string> statements = {"CREATE SEQUENCE \"S1\"\n/", "DELETE FROM \"IMPORTANT\"\n/",
+                                               "CREATE SEQUENCE \"S3\"\n/", "CREATE SEQUENCE \"S4\"\n/"};
+  const struct {
+    const char* name;
+    const char* stop_on;  // the first text of the run that contains it asks for the stop
+    int run, left_out, not_run;
+    const char* said;
+  } cases[] = {
+      {"after_the_last_table", "Table 'SALGRADE'", 0, 0, 4, "; 4 statements of the dump not run (#1 to #4)"},
+      {"after_the_second_statement", "Statement #2 left out", 1, 1, 2,
+       "; 2 statements of the dump not run (#3 to #4)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string db = dir + "/" + c.name + ".db";
+    qto_run_summary summary;
+    {
+      quarto_convertor convertor(qto_program::wizard);
+      convertor.user = u"scott";
+      convertor.source = tk_utf8_to_ucs2(dump);
+      convertor.connect_oracle_server(tk_utf8_to_ucs2(db));
+      convertor.opener();
+      convertor.opener.reader.m_lst_statements = statements;
+      convertor.table_list = convertor.get_all_tables();
+      front.on_text = [&](const std::string& text) {
+        if (text.find(c.stop_on) != std::string::npos) convertor.request_stop();
+      };
+      convertor();
+      front.on_text = nullptr;
+      summary = convertor.run_summary();
+    }
+    EXPECT_EQ(summary.tables_converted, 4);
+    EXPECT_EQ(summary.statements_run, c.run);
+    EXPECT_EQ(summary.statements_left_out, c.left_out);
+    EXPECT_EQ(summary.statements_not_run, c.not_run);
+    EXPECT_EQ(summary.stopped, std::string("stopped at the user's request") + c.said);
+    EXPECT_EQ(rows_in(db, "SALGRADE"), 5);
+    EXPECT_TRUE(summary.lost());
+  }
 }

@@ -41,6 +41,7 @@ TEST(qto_summary, a_clean_run_and_a_run_with_losses) {
       {"an early stop", [](qto_run_summary& x) { x.stopped = "the target cannot take more"; }},
       {"a skipped table short of the dump's rows", [](qto_run_summary& x) { x.tables_short = 1; }},
       {"rows not read", [](qto_run_summary& x) { x.rows_not_read = 3; }},
+      {"statements not run", [](qto_run_summary& x) { x.statements_not_run = 2; }},
   };
   for (const auto& l : losses) {
     qto_run_summary lost = s;
@@ -51,8 +52,10 @@ TEST(qto_summary, a_clean_run_and_a_run_with_losses) {
   }
   s.reports = 2;
   s.stopped = "the target cannot take more: ORA-01157";
+  s.statements_not_run = 7;
   const auto lines = qto_summary_lines(s);
   ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[2], "Statements: 2 run, 0 failed, 0 left out, 7 not run");
   EXPECT_EQ(lines[4], "The run stopped early: the target cannot take more: ORA-01157");
   EXPECT_EQ(lines[5], "Result: not everything arrived (2 problems reported).");
 }

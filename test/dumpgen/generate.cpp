@@ -120,6 +120,7 @@ void generate(const options& o) {
     r.datapump = o.format == "datapump";
     r.rows = o.rows;
     r.columns = o.columns;
+    r.table_count = o.table_count;
     r.seed = o.seed;
     r.sets = charsets_of(o);
     r.tables = o.tables;

@@ -51,6 +51,7 @@ void apply(options& o, std::string_view name, std::string_view value) {
     else if (name == "session-charset") o.session_charset = v;
     else if (name == "rows") o.rows = number_arg(name, v);
     else if (name == "columns") o.columns = number_arg(name, v);
+    else if (name == "table-count") o.table_count = number_arg(name, v);
     else if (name == "out") o.out = v;
     else if (name == "preset") o.preset = v;
     else if (name == "tables") o.tables = split_list(v);
@@ -112,6 +113,7 @@ std::string help_text() {
            "                             what the dump holds (sample); see README.md\n"
            "  --rows=N                   rows of each generated table (preset default)\n"
            "  --columns=N                wide: columns of the table, ID included (100)\n"
+           "  --table-count=N            many: tables of the dump (1000)\n"
            "  --tables=A,B               keep only these tables\n"
            "  --seed=N                   seed of generated values (1)\n"
            "  --out=FILE                 the dump to write\n"

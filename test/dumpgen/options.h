@@ -17,6 +17,7 @@ struct options {
     std::string session_charset;     // classic: the exporting session's set (DDL); empty: the database set
     std::optional<uint64_t> rows;
     uint64_t columns = 100;          // wide preset: columns, ID included
+    uint64_t table_count = 1000;     // many preset: tables
     std::string out;
     std::string preset = "sample";
     std::vector<std::string> tables;

@@ -269,6 +269,22 @@ dump_def wide_text_preset(const preset_request& r) {
                          10000);
 }
 
+// Many small tables, T000001 on, each with a primary key: what a
+// conversion costs per table, apart from its rows.
+dump_def many_preset(const preset_request& r) {
+    auto gen = std::make_shared<const value_gen>(r.sets, r.seed, limits_for(r, 20, 20));
+    const std::vector<column_def> cols = {id_col(), col("NAME", col_kind::varchar2, 20),
+                                          col("AMOUNT", col_kind::number, 0, 12, 2)};
+    dump_def d;
+    d.tables.reserve(r.table_count);
+    for (uint64_t i = 1; i <= r.table_count; ++i) {
+        std::string name = std::to_string(i);
+        name = "T" + std::string(name.size() < 6 ? 6 - name.size() : 0, '0') + name;
+        d.tables.push_back(generated_table(r, gen, i, name, cols, r.rows.value_or(4)));
+    }
+    return d;
+}
+
 void keep_tables(dump_def& d, const std::vector<std::string>& names) {
     if (names.empty()) return;
     std::erase_if(d.tables, [&](const table_def& t) {
@@ -280,7 +296,7 @@ void keep_tables(dump_def& d, const std::vector<std::string>& names) {
 
 std::vector<std::string> preset_names() {
     return {"sample", "types", "lobs", "keys", "names", "statements", "compound", "multipart", "big", "wide",
-            "wide_text", "destructive", "foreign_statements", "beyond_number", "schemas", "structure"};
+            "wide_text", "many", "destructive", "foreign_statements", "beyond_number", "schemas", "structure"};
 }
 
 dump_def make_preset(const preset_request& r) {
@@ -299,6 +315,7 @@ dump_def make_preset(const preset_request& r) {
     else if (r.name == "big") d = big_preset(r);
     else if (r.name == "wide") d = wide_preset(r);
     else if (r.name == "wide_text") d = wide_text_preset(r);
+    else if (r.name == "many") d = many_preset(r);
     else throw std::invalid_argument("unknown preset " + r.name);
     keep_tables(d, r.tables);
     return d;

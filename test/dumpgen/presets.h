@@ -15,6 +15,7 @@
 //   big         one table of ten mixed columns for the benchmark
 //   wide        big's columns repeated to `columns` columns (benchmark)
 //   wide_text   long text values in both character sets (benchmark)
+//   many        `table_count` small tables with a key each (benchmark)
 #pragma once
 
 #include <cstdint>
@@ -34,6 +35,7 @@ struct preset_request {
     bool clob_charset_known = true;    // false for classic 7 and 8: LOB text stays ASCII
     std::optional<uint64_t> rows;      // rows of generated tables (preset default when unset)
     uint64_t columns = 100;            // columns of the wide preset, ID included
+    uint64_t table_count = 1000;       // tables of the many preset
     uint64_t seed = 1;
     text_sets sets;
     std::vector<std::string> tables;   // keep only these tables (all when empty)

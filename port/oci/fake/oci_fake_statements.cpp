@@ -169,7 +169,10 @@ static sword fake_stmt_execute(OCISvcCtx* svchp, OCIStmt* stmtp, OCIError* errhp
     return status;
   stmt->executed = true;
   if (auto it = s.queries.find(stmt->text); it != s.queries.end()) stmt->result = it->second;
-  else if (!starts_with_select(stmt->text) && stmt->bind) return return_rowid(stmt->bind);
+  else if (!starts_with_select(stmt->text) && stmt->bind) {
+    stmt->next_row = 1;  // the row the INSERT wrote, its row count
+    return return_rowid(stmt->bind);
+  }
   if (iters >= 1 && (starts_with_select(stmt->text) || s.queries.count(stmt->text)))
     return fetch_row(stmt);
   return OCI_SUCCESS;
