@@ -32,6 +32,56 @@ std::int64_t read_integer(token_reader& in) {
   return v.value_or(negative ? INT64_MIN : INT64_MAX);
 }
 
+// The statement text from `begin` up to `end`, without the blanks that end it.
+std::string view_text(std::string_view sql, std::size_t begin, std::size_t end) {
+  std::string text(sql.substr(begin, end - begin));
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '\t'))
+    text.pop_back();
+  return text;
+}
+
+// The index of the ")" that closes the "(" at `open`, or tokens.size().
+std::size_t closing_parenthesis(const std::vector<token>& tokens, std::size_t open) {
+  int depth = 0;
+  for (std::size_t i = open; i < tokens.size() && tokens[i].kind != tok::end; ++i) {
+    if (tokens[i].kind != tok::symbol) continue;
+    if (tokens[i].text == "(") ++depth;
+    if (tokens[i].text == ")" && --depth == 0) return i;
+  }
+  return tokens.size();
+}
+
+// Finds the view's closing clause, WITH CHECK OPTION or WITH READ ONLY with
+// an optional CONSTRAINT name, outside any parentheses; reads it to the end of
+// the statement and returns the index of its first token (the end token when
+// there is none). A view in the engine is a SQLite view, which takes no
+// INSERT or UPDATE: it is read-only whatever the clause says, so the check
+// option has nothing to check and the clause changes nothing.
+std::size_t view_clause_start(token_reader& in) {
+  const std::vector<token>& t = in.tokens();
+  auto word = [&](std::size_t i, std::string_view w) {
+    return i < t.size() && t[i].kind == tok::word && iequals_ascii(t[i].text, w);
+  };
+  int depth = 0;
+  std::size_t i = in.position();
+  for (; t[i].kind != tok::end; ++i) {
+    if (t[i].kind == tok::symbol && t[i].text == "(") ++depth;
+    if (t[i].kind == tok::symbol && t[i].text == ")") --depth;
+    if (depth == 0 && i > in.position() && word(i, "WITH") && (word(i + 1, "CHECK") || word(i + 1, "READ")))
+      break;
+  }
+  in.seek(i);
+  if (t[i].kind == tok::end) return i;
+  in.next();
+  if (in.accept_word("CHECK"))
+    in.expect_word("OPTION", 905);
+  else
+    in.next(), in.expect_word("ONLY", 905);
+  if (in.accept_word("CONSTRAINT")) in.name(904);
+  in.expect_end();
+  return i;
+}
+
 }  // namespace
 
 void create_view(ddl_input d, bool replace) {
@@ -45,8 +95,16 @@ void create_view(ddl_input d, bool replace) {
     d.in.expect_symbol(")");
   }
   d.in.expect_word("AS");
-  std::string text(d.sql.substr(d.in.peek().offset));
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+  std::size_t query_start = d.in.position();
+  std::size_t query_end = view_clause_start(d.in);
+  const std::vector<token>& tokens = d.in.tokens();
+  std::string text = view_text(d.sql, tokens[query_start].offset, tokens[query_end].offset);
+  // A query wholly in parentheses, as exp writes it, runs without them.
+  std::size_t first = query_start, last = query_end;
+  while (last > first + 1 && tokens[first].kind == tok::symbol && tokens[first].text == "(" &&
+         closing_parenthesis(tokens, first) == last - 1)
+    ++first, --last;
+  std::string query = view_text(d.sql, tokens[first].offset, tokens[last].offset);
   auto kind = d.s.dictionary().object_kind(name);
   if (kind && !(replace && *kind == "VIEW")) throw ora_error(955);
   if (kind) {
@@ -62,7 +120,7 @@ void create_view(ddl_input d, bool replace) {
     for (std::size_t i = 0; i < names.size(); ++i) sql += (i ? ", " : "") + sql_quote(names[i]);
     sql += ")";
   }
-  exec(d.s, sql + " AS " + translate_query(d.s, text));
+  exec(d.s, sql + " AS " + translate_query(d.s, query));
   catalog& cat = d.s.dictionary();
   cat.add_object(name, "VIEW");
   cat.add_view(name, text);

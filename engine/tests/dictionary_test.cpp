@@ -152,5 +152,41 @@ TEST_F(dictionary, views_comments_and_the_auto_increment_sequence_and_trigger) {
   run("COMMENT ON TABLE \"NOPE\" IS 'x'", 942);
 }
 
+// exp writes a view's query in parentheses, over several lines, and ends it
+// with the view's clause; the engine's views take no writes, so the clause
+// only has to be read, and USER_VIEWS shows the query without it.
+TEST_F(dictionary, view_clauses_that_exp_writes_are_read_and_the_view_answers) {
+  run("CREATE TABLE \"T\" (\"ID\" NUMBER(10), \"NAME\" VARCHAR2(10))");
+  c.insert("INSERT /*+ APPEND */ INTO \"T\" (\"ID\", \"NAME\") VALUES(1, 'a') RETURNING ROWID INTO :1");
+  c.insert("INSERT /*+ APPEND */ INTO \"T\" (\"ID\", \"NAME\") VALUES(20, 'b') RETURNING ROWID INTO :1");
+  struct view_case {
+    std::string tail;  // after the query
+    std::string query = "select NAME from T where ID < 10";
+    int error = 0;
+  };
+  const std::vector<view_case> cases = {
+      {"WITH CHECK OPTION"},
+      {"with read only"},
+      {"WITH CHECK OPTION CONSTRAINT \"V_CHECK\""},
+      {"\nWITH READ ONLY CONSTRAINT v_ro\n"},
+      {"", "(select NAME from T\n  where ID < 10\n  )"},
+      {"\nWITH CHECK OPTION", "((select NAME from T where ID < 10))"},
+      {"WITH CHECK OPTION", "(select NAME from T where ID in (select ID from T where ID < 10))"},
+      {"WITH CHECK OPTION", "with S as (select NAME, ID from T) select NAME from S where ID < 10"},
+      {"WITH CHECK", "select NAME from T where ID < 10", 905},
+      {"WITH READ CONSTRAINT C", "select NAME from T where ID < 10", 905},
+      {"WITH READ ONLY CONSTRAINT", "select NAME from T where ID < 10", 904},
+      {"WITH READ ONLY EXTRA", "select NAME from T where ID < 10", 933},
+      {"WITH CHECK OPTION WITH READ ONLY", "select NAME from T where ID < 10", 933},
+  };
+  for (const view_case& v : cases) {
+    SCOPED_TRACE(v.query + " " + v.tail);
+    run("CREATE OR REPLACE VIEW \"V\" (\"N\") AS \n" + v.query + "\n" + v.tail, v.error);
+    if (v.error) continue;
+    EXPECT_EQ(ask("select N from V"), V{"a"});
+    EXPECT_EQ(ask("select TEXT from USER_VIEWS where VIEW_NAME = 'V'"), V{v.query});
+  }
+}
+
 }  // namespace
 }  // namespace engine_test
