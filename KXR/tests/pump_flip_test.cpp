@@ -14,6 +14,7 @@
 #include "KXR/kexo_source.h"
 #include "classic_fixture.h"
 #include "pump_fixture.h"
+#include "testsupport/test_env.h"
 
 namespace {
 
@@ -105,7 +106,10 @@ TEST(pump_flip, a_changed_byte_never_loses_rows_in_silence) {
   ASSERT_FALSE(whole.said) << whole.first_said;
   ASSERT_EQ(whole.rows.size(), 5u) << describe(whole);
   std::size_t silent = 0;
-  for (std::size_t at : structural_bytes(dump)) {
+  const std::vector<std::size_t> places = structural_bytes(dump);
+  // Every place in the normal build; under the sanitizers a share of them.
+  for (std::size_t n = 0; n < places.size(); n += test_env::sweep_stride()) {
+    const std::size_t at = places[n];
     {
       // All bits, or the lowest: a zero becomes FF or 01, a row marker
       // something else.
