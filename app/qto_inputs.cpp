@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include "TK/tk_utils.h"
-#include "app/qto_run_files.h"
 
 std::string qto_source_refusal(port::input_status status, int error_number) {
   switch (status) {
@@ -24,8 +23,4 @@ port::input_status qto_check_source(const std::string& path, int& error_number) 
   const int fd = port::open_input_file(path, status, error_number);
   if (fd >= 0) ::close(fd);
   return status;
-}
-
-std::string qto_database_file(const std::u16string& destination) {
-  return qto_database_file(u"", u"1521", destination);
 }

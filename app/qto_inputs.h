@@ -15,8 +15,3 @@ std::string qto_source_refusal(port::input_status status, int error_number);
 // The check itself: the status of `path` as an input (the file is opened
 // without blocking and closed again), with open()'s errno.
 port::input_status qto_check_source(const std::string& path, int& error_number);
-
-// The resolved file of the embedded database a destination names with the
-// usual connection settings (no host, port 1521): qto_database_file of
-// qto_run_files.h, which a caller that knows the host and port asks itself.
-std::string qto_database_file(const std::u16string& destination);

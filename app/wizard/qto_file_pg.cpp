@@ -15,6 +15,7 @@
 #include "TK/tk_log.h"
 #include "TK/tk_utils.h"
 #include "app/qto_inputs.h"
+#include "app/qto_run_files.h"
 #include "port/sys/files.h"
 
 namespace {
@@ -25,6 +26,42 @@ QCheckBox* check_box(QWidget* page, const QString& text, const char* name) {
   auto* box = new QCheckBox(text, page);
   box->setObjectName(QLatin1String(name));
   return box;
+}
+
+constexpr const char* database_words = "the target database";
+constexpr const char* log_words = "the log file";
+
+// How the page's messages name a file of the run: a journal file of the
+// database by the database's words and its suffix ("the target database's
+// -wal file").
+std::string words(const qto_named_file& file, const std::string& database) {
+  if (file.label == database_words && file.path.size() > database.size())
+    return file.label + "'s " + file.path.substr(database.size()) + " file";
+  return file.label;
+}
+
+// No file the run writes (the log, the database and its journal files) may
+// be a file it reads (the dump, the settings and key files) or one it writes
+// for another purpose (qto_run_files.h), the database found with the
+// connection page's host and port, as the console finds it. Checked before
+// the log is named, so that nothing is written over.
+void check_run_files(const udb_converter& s, const wiz_oracle_settings& oracle, const std::string& log) {
+  qto_run_files files;
+  if (!s.source.empty()) files.inputs.push_back({"the Oracle dump file", tk_ucs2_to_utf8(s.source), {}});
+  for (qto_named_file& user_file : qto_user_files()) files.inputs.push_back(std::move(user_file));
+  const std::string database = qto_database_file(oracle.host, oracle.port, s.destination);
+  if (!database.empty())
+    files.database = qto_named_file{database_words, database, tk_ucs2_to_utf8(s.destination)};
+  if (!log.empty()) files.log = qto_named_file{log_words, log, {}};
+  const std::optional<qto_file_clash> clash = qto_find_file_clash(files);
+  if (!clash) return;
+  const bool by_log = clash->output.label == log_words;
+  std::string output = words(clash->output, database);
+  output[0] = 'T';  // "the ..." opens the sentence
+  throw tk_exception(output + " and " + words(clash->other, database) + " are the same file (" +
+                         (by_log ? log : clash->output.text()) + "). Nothing was changed; give " +
+                         (by_log ? "the log" : "the database") + " another file.",
+                     tk_level::ends_operation);
 }
 }  // namespace
 
@@ -110,17 +147,8 @@ void sel_file_page::store_file_info() {
   s.skip_indexes = skip_indexes_->isChecked();
   convertor_.set_convert_sql(convert_sql_->isChecked());
   s.source = source_->text().toStdU16String();
-  // Checked before the log is named: the log would overwrite the dump or
-  // the embedded database.
   const std::string log = log_file_->text().toStdString();
-  if (port::same_file(log, tk_ucs2_to_utf8(s.source)))
-    throw tk_exception("The log file and the Oracle dump file are the same file (" + log +
-                           "). Nothing was changed; give the log another file.",
-                       tk_level::ends_operation);
-  if (port::same_file(log, qto_database_file(s.destination)))
-    throw tk_exception("The log file and the target database are the same file (" + log +
-                           "). Nothing was changed; give the log another file.",
-                       tk_level::ends_operation);
+  check_run_files(s, convertor_.oracle_settings(), log);
   s.set_logfile(log);
   for (int i = 0; i < 3; ++i)
     if (modes_[i]->isChecked()) s.set_mode(button_modes[i]);

@@ -12,7 +12,7 @@
 #include "GUI2/g_wiz_sh.h"
 #include "TK/tk_log.h"
 #include "TK/tk_utils.h"
-#include "app/qto_inputs.h"
+#include "app/qto_run_files.h"
 #include "app/wizard/qto_file_pg.h"
 
 namespace {
@@ -124,7 +124,9 @@ void progress_page::on_timer() {
 void progress_page::set_problem_files() {
   const udb_converter& s = convertor_.settings();
   // Beside the database file, or without one (Oracle) beside the dump.
-  std::string stem = convertor_.embedded_engine() ? qto_database_file(s.destination) : std::string();
+  const wiz_oracle_settings oracle = convertor_.oracle_settings();
+  std::string stem =
+      convertor_.embedded_engine() ? qto_database_file(oracle.host, oracle.port, s.destination) : std::string();
   if (stem.empty()) stem = tk_ucs2_to_utf8(s.source);
   if (!stem.empty()) stem = QFileInfo(QString::fromStdString(stem)).absoluteFilePath().toStdString();
   shell().problems().set_files(s.log_file, stem);

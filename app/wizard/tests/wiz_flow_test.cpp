@@ -16,6 +16,8 @@
 #include <fstream>
 #include <iterator>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <cstdlib>
 #include <functional>
 #include <map>
 
@@ -190,6 +192,87 @@ TEST_F(wizard_walk, the_file_page_refuses_a_dump_that_is_no_regular_file_or_is_t
       << answers.seen.back().toStdString();
   std::ifstream in(dump_, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), dump_bytes);
+}
+
+// The file page checks the log as the console does: against the database the
+// connection page's host and port name, its -wal, -journal and -shm files,
+// the dump and the user's settings and key files, links followed and "//x"
+// read as "/x"; a refused log is named nowhere, so every file stays as it was.
+TEST_F(wizard_walk, the_file_page_refuses_a_log_that_is_a_file_of_the_run) {
+  const std::string folder = test_env::make_temp_dir("runfiles");
+  const std::string db = folder + "/target.db";
+  const std::string config = std::getenv("XDG_CONFIG_HOME");
+  const std::string settings = config + "/tessaly/settings.ini";
+  const std::string key = config + "/tessaly/secret.key";
+  const std::string journal_link = folder + "/journal.log";
+  for (const std::string& file : {db, db + "-wal", db + "-journal", db + "-shm"}) std::ofstream(file) << file << " bytes";
+  if (!std::ifstream(key)) std::ofstream(key) << "key bytes";
+  ASSERT_EQ(::symlink((db + "-journal").c_str(), journal_link.c_str()), 0);
+  const auto bytes = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string log_and = "Tessaly 1.3 Error|The log file and ";
+  const std::string nothing = "). Nothing was changed; give the log another file.";
+  struct run_case {
+    const char* what;
+    std::u16string host, port;
+    std::string destination, log;
+    std::string message;  // empty: the page goes on
+  };
+  const run_case cases[] = {
+      {"the database", u"", u"", db, db, log_and + "the target database are the same file (" + db + nothing},
+      {"the database spelt //x", u"", u"", "/" + db, db, log_and + "the target database are the same file (" + db + nothing},
+      {"the log spelt //x", u"", u"", db, "/" + db, log_and + "the target database are the same file (/" + db + nothing},
+      {"the -wal file", u"", u"", db, db + "-wal",
+       log_and + "the target database's -wal file are the same file (" + db + "-wal" + nothing},
+      {"the -shm file", u"", u"", db, db + "-shm",
+       log_and + "the target database's -shm file are the same file (" + db + "-shm" + nothing},
+      {"a link to the -journal file", u"", u"", db, journal_link,
+       log_and + "the target database's -journal file are the same file (" + journal_link + nothing},
+      // The connect identifier the wizard's own host and port make: with
+      // neither, "//localhost/FILE" names FILE (port 1521 would make it
+      // "/localhost/FILE").
+      {"the database through a local host", u"", u"", "//localhost/" + db, db,
+       log_and + "the target database are the same file (" + db + nothing},
+      {"a server's service named as the file", u"dbhost.example.com", u"1521", db, db,
+       log_and + "the target database are the same file (" + db + nothing},
+      {"the settings file", u"", u"", db, settings, log_and + "the settings file are the same file (" + settings + nothing},
+      {"the key file", u"", u"", db, key, log_and + "the key file are the same file (" + key + nothing},
+      {"the dump", u"", u"", db, dump_, log_and + "the Oracle dump file are the same file (" + dump_ + nothing},
+      {"a database that is the settings file", u"", u"", settings, "",
+       "Tessaly 1.3 Error|The target database and the settings file are the same file (" + settings +
+           "). Nothing was changed; give the database another file."},
+      {"a log beside the database", u"", u"", db, db + ".log", ""},
+  };
+  const std::string watched[] = {db, db + "-wal", db + "-journal", db + "-shm", settings, key, dump_};
+  std::map<std::string, std::string> before;
+  for (const std::string& file : watched) before[file] = bytes(file);
+  for (const run_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    modal_watcher answers;
+    start();
+    click(QWizard::NextButton);
+    fill_connection("good");
+    click(QWizard::NextButton);
+    ASSERT_TRUE(at(sel_file_page_id));
+    conv_.store_oracle_settings({c.host, u"scott", u"", c.port});
+    conv_.settings().destination = std::u16string(c.destination.begin(), c.destination.end());
+    fill_source(QString::fromStdString(dump_));
+    type("log_file", QString::fromStdString(c.log));
+    click(QWizard::NextButton);
+    if (c.message.empty()) {
+      EXPECT_TRUE(at(sel_tables_page_id));
+      EXPECT_EQ(conv_.settings().log_file, c.log);
+    } else {
+      EXPECT_TRUE(at(sel_file_page_id));
+      EXPECT_EQ(answers.seen.isEmpty() ? std::string() : answers.seen.back().toStdString(), c.message);
+      if (!c.log.empty()) EXPECT_NE(conv_.settings().log_file, c.log);
+    }
+    for (const std::string& file : watched) EXPECT_EQ(bytes(file), before[file]) << file;
+    wizard_.reset();
+    conv_.settings().set_logfile("");
+  }
 }
 
 TEST_F(wizard_flow, a_failed_read_returns_to_the_dump_file_page) {
