@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "test/e2e/tests/e2e_query.h"
 #include "testsupport/test_env.h"
 
 namespace {
@@ -42,29 +43,7 @@ std::string convert(const std::string& format_options, const std::string& charse
 
 // The rows `sql` gives in the database at `path`, each row's cells joined by "|" (NULL as ~).
 std::vector<std::string> rows_of(const std::string& path, const std::string& sql) {
-  std::vector<std::string> out;
-  sqlite3* raw = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-    sqlite3_close(raw);
-    ADD_FAILURE() << "no database at " << path;
-    return out;
-  }
-  std::unique_ptr<sqlite3, decltype(&sqlite3_close)> db(raw, &sqlite3_close);
-  sqlite3_stmt* statement = nullptr;
-  if (sqlite3_prepare_v2(db.get(), sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
-    ADD_FAILURE() << sql << ": " << sqlite3_errmsg(db.get());
-    return out;
-  }
-  while (sqlite3_step(statement) == SQLITE_ROW) {
-    std::string row;
-    for (int i = 0; i < sqlite3_column_count(statement); ++i) {
-      const unsigned char* t = sqlite3_column_text(statement, i);
-      row += (i ? "|" : "") + (t ? std::string(reinterpret_cast<const char*>(t)) : std::string("~"));
-    }
-    out.push_back(row);
-  }
-  sqlite3_finalize(statement);
-  return out;
+  return e2e::rows_of(path, sql, "~");
 }
 
 // Converts a generated dump of `preset` and reads the declarations of

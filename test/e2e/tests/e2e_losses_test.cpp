@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "test/e2e/e2e_compare.h"
+#include "test/e2e/tests/e2e_query.h"
 #include "testsupport/test_env.h"
 
 namespace {
@@ -53,29 +54,6 @@ run_result convert(const std::string& generator_options, bool traced = false) {
   for (const auto& d : e2e::compare_database(r.target, e2e::read_manifest(dump + ".manifest"), e2e::read_renames(r.out)))
     ADD_FAILURE() << d.table << " | " << d.column << " | " << d.detail;
   return r;
-}
-
-// One column of a query over the converted database, each row as text.
-std::vector<std::string> query(const std::string& target, const std::string& sql) {
-  std::vector<std::string> rows;
-  sqlite3* raw = nullptr;
-  if (sqlite3_open_v2(target.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-    sqlite3_close(raw);
-    ADD_FAILURE() << "no database at " << target;
-    return rows;
-  }
-  std::unique_ptr<sqlite3, decltype(&sqlite3_close)> db(raw, &sqlite3_close);
-  sqlite3_stmt* statement = nullptr;
-  if (sqlite3_prepare_v2(db.get(), sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
-    ADD_FAILURE() << sqlite3_errmsg(db.get());
-    return rows;
-  }
-  while (sqlite3_step(statement) == SQLITE_ROW) {
-    const unsigned char* t = sqlite3_column_text(statement, 0);
-    rows.emplace_back(t ? reinterpret_cast<const char*>(t) : "NULL");
-  }
-  sqlite3_finalize(statement);
-  return rows;
 }
 
 struct whole_case {
@@ -120,9 +98,9 @@ INSTANTIATE_TEST_SUITE_P(forms, arrives_whole, ::testing::ValuesIn(whole_cases),
 TEST(losses_end_to_end, a_clob_behind_its_locator_arrives_exact) {
   const run_result r = convert("--version=11 --charset=AL32UTF8 --preset=lobs --rows=3 --chunk=4000");
   EXPECT_EQ(r.status, 0) << r.out << r.err;
-  EXPECT_EQ(query(r.target, "SELECT hex(C) FROM T_LOBS WHERE ID = 3"),
+  EXPECT_EQ(e2e::rows_of(r.target, "SELECT hex(C) FROM T_LOBS WHERE ID = 3"),
             std::vector<std::string>{"434C4F420054455854"});
-  EXPECT_EQ(query(r.target, "SELECT typeof(C) || length(C) FROM T_LOBS WHERE ID = 2"),
+  EXPECT_EQ(e2e::rows_of(r.target, "SELECT typeof(C) || length(C) FROM T_LOBS WHERE ID = 2"),
             std::vector<std::string>{"text0"});
 }
 
@@ -133,9 +111,9 @@ TEST(losses_end_to_end, numbers_of_40_digits_arrive_whole_as_literals) {
     SCOPED_TRACE(traced ? "traced" : "bound");
     const run_result r = convert("--version=11 --charset=AL32UTF8 --preset=types --tables=ALL_TYPES --rows=3", traced);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_EQ(query(r.target, "SELECT N_PLAIN FROM ALL_TYPES WHERE ID = 1"),
+    EXPECT_EQ(e2e::rows_of(r.target, "SELECT N_PLAIN FROM ALL_TYPES WHERE ID = 1"),
               std::vector<std::string>{"1421.651162790697674418604651162790697674"});
-    EXPECT_EQ(query(r.target, "SELECT ID FROM ALL_TYPES WHERE CAST(N_PLAIN AS REAL) > 1000"),
+    EXPECT_EQ(e2e::rows_of(r.target, "SELECT ID FROM ALL_TYPES WHERE CAST(N_PLAIN AS REAL) > 1000"),
               std::vector<std::string>{"1"});
   }
 }

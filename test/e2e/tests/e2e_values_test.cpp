@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "test/e2e/tests/e2e_query.h"
 #include "testsupport/test_env.h"
 
 namespace {
@@ -67,29 +68,7 @@ std::vector<std::string> convert_and_query(const format& f, const std::string& c
   const int rc = std::system(convert.c_str());
   EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == status) << "see " << out;
   if (said) *said = read_file(out);
-  std::vector<std::string> rows;
-  sqlite3* raw = nullptr;
-  if (sqlite3_open_v2(target.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-    sqlite3_close(raw);
-    ADD_FAILURE() << "no database at " << target;
-    return rows;
-  }
-  std::unique_ptr<sqlite3, decltype(&sqlite3_close)> db(raw, &sqlite3_close);
-  sqlite3_stmt* statement = nullptr;
-  if (sqlite3_prepare_v2(db.get(), sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
-    ADD_FAILURE() << sqlite3_errmsg(db.get());
-    return rows;
-  }
-  while (sqlite3_step(statement) == SQLITE_ROW) {
-    std::string row;
-    for (int i = 0; i < sqlite3_column_count(statement); ++i) {
-      const unsigned char* t = sqlite3_column_text(statement, i);
-      row += (i ? "|" : "") + (t ? std::string(reinterpret_cast<const char*>(t)) : std::string("NULL"));
-    }
-    rows.push_back(row);
-  }
-  sqlite3_finalize(statement);
-  return rows;
+  return e2e::rows_of(target, sql);
 }
 
 // A locator whose LOB section holds no bytes is EMPTY_CLOB() / EMPTY_BLOB():
