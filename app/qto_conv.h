@@ -177,7 +177,6 @@ class quarto_convertor : public udb_converter,
   std::set<std::u16string> tables_created_;
   std::u16string interrupted_table_;         // the table a stop cut short
   std::vector<std::u16string> stopped_list_;  // the tables not yet walked, for a stop's summary
-  int statements_not_run_from_ = 0;           // the first statement a stop left, 1-based
   qto_run_summary summary_;  // the run's own, written by the run's thread only
   mutable std::mutex summary_mutex_;
   qto_run_summary published_summary_;

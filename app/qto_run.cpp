@@ -83,7 +83,6 @@ void quarto_convertor::operator()() {
   tables_created_.clear();
   interrupted_table_.clear();
   stopped_list_.clear();
-  statements_not_run_from_ = 0;
   summary_.destination = tk_ucs2_to_utf8(destination);
   const auto started = std::chrono::steady_clock::now();
   {
@@ -206,7 +205,8 @@ std::string quarto_convertor::stop_description() const {
 std::string quarto_convertor::statements_not_run_text() const {
   const int left = summary_.statements_not_run;
   if (left <= 0) return {};
-  const int first = statements_not_run_from_, last = first + left - 1;
+  // The statements are run in order: those not run follow the ones handled.
+  const int first = statements_handled() + 1, last = first + left - 1;
   if (left == 1) return fmt::format("; 1 statement of the dump not run (#{})", first);
   return fmt::format("; {} statements of the dump not run (#{} to #{})", left, first, last);
 }

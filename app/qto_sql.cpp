@@ -29,7 +29,6 @@ int quarto_convertor::statements_handled() const {
 void quarto_convertor::run_sql_statements() {
   const auto& statements = opener.reader.m_lst_statements;
   tk_trace(3, "Converting SQL statements ({} items)", statements.size());
-  const int before = statements_handled();
   int number = 0;
   try {
     for (const std::string& statement : statements) {
@@ -38,9 +37,7 @@ void quarto_convertor::run_sql_statements() {
     }
   } catch (...) {
     // A stop: each statement not reached is counted, and named by number.
-    const int handled = statements_handled() - before;
-    statements_not_run_from_ = handled + 1;
-    summary_.statements_not_run = static_cast<int>(statements.size()) - handled;
+    summary_.statements_not_run = static_cast<int>(statements.size()) - statements_handled();
     throw;
   }
 }
