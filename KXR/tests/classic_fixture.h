@@ -25,12 +25,12 @@ namespace classic_fixture {
 
 struct header_options {
   int version = 10;
-  std::string version_word;  // empty: "EXPORT:Vnn.01.00" from version
+  std::string version_word{};  // empty: "EXPORT:Vnn.01.00" from version
   std::uint16_t charset = 178;
   std::uint16_t ncharset = 2000;
-  std::optional<std::uint16_t> session_charset;  // file bytes 1-2; none: the database set
+  std::optional<std::uint16_t> session_charset{};  // file bytes 1-2; none: the database set
   std::uint16_t multipart_word = 0x0020;
-  std::optional<std::int64_t> first_dump_length;
+  std::optional<std::int64_t> first_dump_length{};
 };
 
 class dump {

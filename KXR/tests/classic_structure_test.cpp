@@ -356,9 +356,10 @@ TEST(classic_structure, a_block_without_a_usable_definition_is_walked_by_its_des
       const std::string failure = open_failure(*file, c.listed);
       EXPECT_FALSE(failure.empty());
       EXPECT_TRUE(contains(failure, c.reason)) << failure;
-      if (*c.reason)
+      if (*c.reason) {
         EXPECT_TRUE(contains(failure, "the 2 rows behind its INSERT line at byte offset " + std::to_string(at)))
             << failure;
+      }
     }
     EXPECT_EQ(walk(*file->get_table(u"T", 1)).rows, std::vector<std::string>{"1"});
     EXPECT_EQ(walk(*file->get_table(u"U", 1)).rows, std::vector<std::string>{"9"});

@@ -180,8 +180,9 @@ void check_prefix(kexo_reader& reader, const std::string& bytes, std::size_t cut
   }
   // Tables the cut took away are named: by the table the dump ends in, or
   // by the reader when it ends between tables.
-  if (some_table_missing && !some_table_reported)
+  if (some_table_missing && !some_table_reported) {
     EXPECT_FALSE(reader.m_lst_losses.empty()) << "tables missing without a word";
+  }
 }
 
 void sweep(const std::string& args) {

@@ -55,7 +55,8 @@ opened open_dump(const std::string& bytes, bool walk_dept) {
   opened result;
   try {
     auto file = classic_fixture::open_bytes(bytes);
-    result.decoder = &typeid(file->decoder());
+    const auto& decoder = file->decoder();
+    result.decoder = &typeid(decoder);
     if (walk_dept) result.dept_rows = classic_fixture::walk(*file->get_table(u"DEPT", 1)).rows;
   } catch (const tk_exception& e) {
     EXPECT_EQ(e.level, tk_level::ends_operation);

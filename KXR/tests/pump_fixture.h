@@ -67,7 +67,7 @@ struct column_desc {
   int scale = 0;
   int charset = 0;
   int segcol = -1;  // SEGCOL_NUM; -1: the column's number
-  std::string not_null;  // NOT_NULL text; empty: none
+  std::string not_null{};  // NOT_NULL text; empty: none
 };
 // `keys_first` puts the key lists before COL_LIST, as newer exports do.
 std::string table_xml(const std::string& owner, const std::string& name, const std::vector<column_desc>& columns,
