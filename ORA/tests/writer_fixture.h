@@ -31,7 +31,7 @@ struct fake_column {
   sb1 scale = 0;
   bool nullable = true;
   std::string data_type;                 // USER_TAB_COLUMNS.DATA_TYPE
-  std::optional<std::string> def;        // DATA_DEFAULT
+  std::optional<std::string> def{};      // DATA_DEFAULT
 };
 
 struct fake_index_row {

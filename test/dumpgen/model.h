@@ -32,8 +32,8 @@ struct column_def {
     bool char_semantics = false;  // VARCHAR2(n CHAR)
     bool not_null = false;
     // A NOT NULL constraint with a name of its own: "C" CHAR(2) CONSTRAINT "N" NOT NULL ENABLE.
-    std::string not_null_name;
-    std::optional<std::string> default_text;  // the SQL text of the default, e.g. 'abc'
+    std::string not_null_name{};
+    std::optional<std::string> default_text{};  // the SQL text of the default, e.g. 'abc'
     // The default stands in the CREATE TABLE line ("C" CHAR(1) DEFAULT 'N' NOT NULL ENABLE), not in a
     // MODIFY DEFAULT record of its own.
     bool inline_default = false;
