@@ -87,9 +87,10 @@ TEST_F(agent_e2e, a_second_run_overwrites_merges_or_skips_an_existing_table_by_m
       // A re-created table's keys get new names: the run reads the schema's
       // key names once, before the old table is dropped.
       const bool recreated = c.mode == std::string("0");
-      if (recreated || c.mode == std::string("2"))
+      if (recreated || c.mode == std::string("2")) {
         EXPECT_EQ(joined(e2e::compare(db, manifest_of(source), {}, {.indexes = !recreated})), "")
             << format << " mode " << c.mode;
+      }
     }
   }
 }
