@@ -19,6 +19,7 @@
 #include "GUI2/g_f_dlg.h"
 #include "GUI2/g_pics.h"
 #include "GUI2/g_wiz_pg.h"
+#include "GUI2/g_wiz_sh.h"  // the welcome page's link calls the shell
 #include "TK/tk_excep.h"
 #include "TK/tk_log.h"
 
