@@ -19,8 +19,9 @@ endfunction()
 #   One GoogleTest program from every *.cpp of <folder> (default tests/).
 #   CTest lists each of its cases as a test of its own, named
 #   <target>.<Suite>.<case> (found by running the program with
-#   --gtest_list_tests before the tests run), with the given test properties
-#   added to each. Each case runs in a process of its own; the shared test
+#   --gtest_list_tests before the tests run; a parameterised case by the name
+#   its generator gives, never by its parameter's bytes), with the given test
+#   properties added to each. Each case runs in a process of its own; the shared test
 #   main points XDG_CONFIG_HOME at a fresh temporary folder per process whose
 #   settings name the embedded engine, so no test reaches a real server, the
 #   user's settings or another case's files.
@@ -35,8 +36,10 @@ function(tessaly_tests name)
   endif()
   add_executable(${name} ${src})
   target_link_libraries(${name} PRIVATE ${T_LIBS} tessaly_test_main)
+  set_property(GLOBAL APPEND PROPERTY TESSALY_TEST_PROGRAMS ${name})
   gtest_discover_tests(${name}
     TEST_PREFIX ${name}.
+    NO_PRETTY_VALUES
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
     PROPERTIES TIMEOUT 900 ${T_PROPERTIES})
