@@ -11,6 +11,7 @@
 
 #include "port/ole/oleauto.h"
 #include "port/ole/oracle_number.h"
+#include "testsupport/test_names.h"
 
 namespace {
 
@@ -86,7 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
         dec_case{"e5", DISP_E_TYPEMISMATCH, "", ""}, dec_case{".", DISP_E_TYPEMISMATCH, "", ""},
         dec_case{"0x10", DISP_E_TYPEMISMATCH, "", ""}, dec_case{"1 2", DISP_E_TYPEMISMATCH, "", ""},
         dec_case{"inf", DISP_E_TYPEMISMATCH, "", ""}, dec_case{"nan", DISP_E_TYPEMISMATCH, "", ""},
-        dec_case{"1.5x", DISP_E_TYPEMISMATCH, "", ""}));
+        dec_case{"1.5x", DISP_E_TYPEMISMATCH, "", ""}),
+    [](const auto& info) { return test_names::spelt(info.param.text); });
 
 
 DECIMAL dec(const char* text) {
@@ -206,7 +208,11 @@ INSTANTIATE_TEST_SUITE_P(table, decimal_round,
                                            round_case{"1.015", 2, "1.02"}, round_case{"1.0151", 2, "1.02"},
                                            round_case{"0.004", 2, "0.00"}, round_case{"9.995", 2, "10.00"},
                                            round_case{"1.5", 3, "1.5"}, round_case{"1250", -2, "1200"},
-                                           round_case{"1350", -2, "1400"}));
+                                           round_case{"1350", -2, "1400"}),
+                         [](const auto& info) {
+                           return test_names::spelt(info.param.text) + "_to_" +
+                                  test_names::spelt(std::to_string(info.param.decimals));
+                         });
 
 TEST(decimal, integers_and_doubles) {
   EXPECT_EQ(DECIMAL::from_int64(INT64_MIN).to_string(), "-9223372036854775808");

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "port/ole/oleauto.h"
+#include "testsupport/test_names.h"
 
 namespace {
 
@@ -35,7 +36,8 @@ INSTANTIATE_TEST_SUITE_P(
                       cy_case{"922337203685477.5808", DISP_E_OVERFLOW, 0},
                       cy_case{"-922337203685477.5809", DISP_E_OVERFLOW, 0}, cy_case{"1e20", DISP_E_OVERFLOW, 0},
                       cy_case{"1,5", DISP_E_TYPEMISMATCH, 0}, cy_case{"", DISP_E_TYPEMISMATCH, 0},
-                      cy_case{"$1", DISP_E_TYPEMISMATCH, 0}));
+                      cy_case{"$1", DISP_E_TYPEMISMATCH, 0}),
+    [](const auto& info) { return test_names::spelt(info.param.text); });
 
 TEST(currency, text_and_doubles) {
   EXPECT_EQ(cy_to_string(CY{15000}), "1.5");

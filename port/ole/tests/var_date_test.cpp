@@ -4,6 +4,7 @@
 #include <string>
 
 #include "port/ole/oleauto.h"
+#include "testsupport/test_names.h"
 
 namespace {
 
@@ -162,7 +163,8 @@ INSTANTIATE_TEST_SUITE_P(
         parse_case{"2005-12-31 10:20:30 x", DISP_E_TYPEMISMATCH, ""},
         parse_case{"2005-12-31 10", DISP_E_TYPEMISMATCH, ""}, parse_case{"05-12-31", DISP_E_TYPEMISMATCH, ""},
         parse_case{"-2005-12-31", DISP_E_TYPEMISMATCH, ""}, parse_case{"20051231", DISP_E_TYPEMISMATCH, ""},
-        parse_case{"0050-01-01", DISP_E_OVERFLOW, ""}, parse_case{"01-JAN-0099", DISP_E_OVERFLOW, ""}));
+        parse_case{"0050-01-01", DISP_E_OVERFLOW, ""}, parse_case{"01-JAN-0099", DISP_E_OVERFLOW, ""}),
+    [](const auto& info) { return test_names::spelt(info.param.text); });
 
 TEST(var_date_from_str, wide_text_gives_the_same) {
   DATE a = 0, b = 0;
