@@ -5,6 +5,7 @@
 #include <string>
 
 #include "TK/ole_date.h"
+#include "testsupport/test_names.h"
 
 namespace {
 
@@ -84,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
         text_case{"2005-12-31 10:20:xx", 0, "", ""},
         text_case{"2005-12-31 10:20:30 trailing", 0, "", ""},
         text_case{"10:20:" + std::string(300, '9'), 0, "", ""},  // bounded seconds text
-        text_case{"2005-12-31 10:20:" + std::string(300, '1'), 0, "", ""}));
+        text_case{"2005-12-31 10:20:" + std::string(300, '1'), 0, "", ""}),
+    [](const auto& info) { return test_names::spelt(info.param.text); });
 
 TEST(ole_date, seconds_above_sixty_from_the_seconds_text_pass_the_parse_but_not_is_valid) {
   // The form checks validity before it reads the seconds

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "TK/ole_var.h"
+#include "testsupport/test_names.h"
 
 namespace {
 
@@ -112,6 +113,21 @@ constexpr VARTYPE kThrows = 0xFFFF;
 
 class ole_variant_from_string : public ::testing::TestWithParam<from_case> {};
 
+// A case's name: its text and the type asked for, "minus_1_as_UI1".
+std::string from_case_name(const ::testing::TestParamInfo<from_case>& info) {
+  static const std::pair<VARTYPE, const char*> type_names[] = {
+      {VT_NULL, "NULL"},       {VT_I2, "I2"},         {VT_I4, "I4"},           {VT_R4, "R4"},
+      {VT_R8, "R8"},           {VT_CY, "CY"},         {VT_DATE, "DATE"},       {VT_BSTR, "BSTR"},
+      {VT_DISPATCH, "DISPATCH"}, {VT_ERROR, "ERROR"}, {VT_BOOL, "BOOL"},       {VT_UNKNOWN, "UNKNOWN"},
+      {VT_DECIMAL, "DECIMAL"}, {VT_I1, "I1"},         {VT_UI1, "UI1"},         {VT_UI2, "UI2"},
+      {VT_UI4, "UI4"},         {VT_I8, "I8"},         {VT_UI8, "UI8"},         {VT_INT, "INT"},
+      {VT_UINT, "UINT"},       {VT_BLOB, "BLOB"},     {VT_STREAM, "STREAM"},   {VT_ARRAY_UI1, "ARRAY_UI1"}};
+  std::string type = "VT" + std::to_string(info.param.vt);
+  for (const auto& [vt, name] : type_names)
+    if (vt == info.param.vt) type = name;
+  return test_names::spelt(info.param.text) + "_as_" + type;
+}
+
 TEST_P(ole_variant_from_string, converts_as_the_table_says) {
   const from_case& c = GetParam();
   if (c.result_vt == kThrows) {
@@ -187,7 +203,8 @@ INSTANTIATE_TEST_SUITE_P(
         from_case{"12", VT_UINT, VT_UINT, "12"}, from_case{"x", VT_INT, kThrows, ""},
         from_case{"a", VT_NULL, kThrows, ""}, from_case{"a", VT_ERROR, kThrows, ""},
         from_case{"a", VT_DISPATCH, kThrows, ""}, from_case{"a", VT_UNKNOWN, kThrows, ""},
-        from_case{"a", VT_STREAM, kThrows, ""}));
+        from_case{"a", VT_STREAM, kThrows, ""}),
+    from_case_name);
 
 TEST(ole_variant, byte_text_reads_as_one_byte_per_pair) {
   const ole_variant v = ole_variant::from_string("0x1A2b", VT_ARRAY_UI1);

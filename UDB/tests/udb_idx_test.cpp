@@ -22,6 +22,12 @@ struct merge_case {
 
 class index_merge : public ::testing::TestWithParam<merge_case> {};
 
+// "plain_then_unique": the kind of the entry kept, then of the one added.
+std::string merge_case_name(const ::testing::TestParamInfo<merge_case>& info) {
+  const char* const kind_names[] = {"plain", "unique", "primary"};
+  return std::string(kind_names[info.param.existing]) + "_then_" + kind_names[info.param.added];
+}
+
 // An entry E named "Key" is followed by N named "KEY": one entry stays, at
 // E's position, holding the stronger description (the first of equal
 // strength).
@@ -53,7 +59,8 @@ INSTANTIATE_TEST_SUITE_P(every_pair, index_merge,
                                            merge_case{unique, primary, true},
                                            merge_case{primary, plain, false},
                                            merge_case{primary, unique, false},
-                                           merge_case{primary, primary, false}));
+                                           merge_case{primary, primary, false}),
+                         merge_case_name);
 
 TEST(index_merge, unique_then_plain_then_primary_ends_as_the_primary_key) {
   udb_indexes list;
