@@ -5,6 +5,7 @@
 // in the UTF-16 environment, amounts in characters) or as UTF-8 (csid
 // AL32UTF8, amounts written in bytes).
 #include "engine/tests/oci_client.h"
+#include "testsupport/test_names.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -174,7 +175,11 @@ TEST_P(lobs, written_through_a_locator_and_read_back_in_pieces) {
 INSTANTIATE_TEST_SUITE_P(sizes_and_charsets, lobs,
                          ::testing::Values(lob_case{0, 0}, lob_case{1, 0}, lob_case{100000, 0},
                                            lob_case{0, OCI_AL32UTF8ID}, lob_case{1, OCI_AL32UTF8ID},
-                                           lob_case{100000, OCI_AL32UTF8ID}));
+                                           lob_case{100000, OCI_AL32UTF8ID}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.size) + "_bytes_" +
+                                  (info.param.csid == OCI_AL32UTF8ID ? "AL32UTF8" : "UTF16");
+                         });
 
 TEST(lob_locators, pieces_offsets_trim_and_character_set_of_a_clob) {
   oci_client c;

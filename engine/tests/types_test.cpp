@@ -1,6 +1,7 @@
 // Each Oracle column type as the engine's dictionary spells it and as an
 // implicit describe of a query over the column reports it.
 #include "engine/tests/oci_client.h"
+#include "testsupport/test_names.h"
 
 #include <gtest/gtest.h>
 
@@ -79,7 +80,8 @@ TEST_P(column_types, dictionary_and_describe_spell_the_type_as_oracle_does) {
   EXPECT_EQ(columns[0].nullable, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(each_type, column_types, ::testing::ValuesIn(type_cases));
+INSTANTIATE_TEST_SUITE_P(each_type, column_types, ::testing::ValuesIn(type_cases),
+                         [](const auto& info) { return test_names::words(info.param.declared); });
 
 TEST(column_types, unknown_types_and_bad_sizes_are_refused) {
   oci_client c;

@@ -8,6 +8,7 @@
 #include "test/dumpgen/presets.h"
 #include "test/dumpgen/tests/built_dump.h"
 #include "test/dumpgen/tests/classic_walker.h"
+#include "testsupport/test_names.h"
 
 namespace dumpgen {
 namespace {
@@ -131,7 +132,8 @@ TEST_P(every_version, types_lobs_and_keys_read_back) {
 }
 
 INSTANTIATE_TEST_SUITE_P(classic, every_version,
-                         ::testing::Values("7", "8.0.4", "8.0.5", "8.0.6", "8.1", "9", "10", "11", "12"));
+                         ::testing::Values("7", "8.0.4", "8.0.5", "8.0.6", "8.1", "9", "10", "11", "12"),
+                         [](const auto& info) { return "version_" + test_names::words(info.param); });
 
 TEST(classic_header, version_word_charsets_and_multipart_word) {
     built v10 = build("sample", "10");

@@ -14,6 +14,7 @@
 #include "test/dumpgen/tests/built_dump.h"
 #include "test/dumpgen/tests/dp_walker.h"
 #include "testsupport/test_env.h"
+#include "testsupport/test_names.h"
 
 namespace dumpgen {
 namespace {
@@ -156,7 +157,15 @@ TEST_P(every_form, presets_read_back) {
 }
 
 INSTANTIATE_TEST_SUITE_P(datapump, every_form,
-                         ::testing::Values(xml_form::single_byte, xml_form::utf16, xml_form::master_table));
+                         ::testing::Values(xml_form::single_byte, xml_form::utf16, xml_form::master_table),
+                         [](const auto& info) {
+                             switch (info.param) {
+                                 case xml_form::single_byte: return "single_byte";
+                                 case xml_form::utf16: return "utf16";
+                                 case xml_form::master_table: return "master_table";
+                             }
+                             return "unknown";
+                         });
 
 TEST(datapump_documents, table_descriptions_and_keys) {
     built b = build("keys", dp_options());
