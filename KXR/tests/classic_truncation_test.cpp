@@ -20,6 +20,7 @@
 #include "classic_fixture.h"
 #include "port/sys/codepage.h"
 #include "testsupport/test_env.h"
+#include "testsupport/test_names.h"
 
 using namespace classic_fixture;
 
@@ -218,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(sample_dumps_of_every_version, classic_truncation,
                                            "--preset=sample --rows=3 --version=10",
                                            "--preset=sample --rows=3 --version=11",
                                            "--preset=sample --rows=3 --version=12"),
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
+                         [](const auto& info) { return test_names::words(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(types_lobs_keys_and_statements, classic_truncation,
                          ::testing::Values("--preset=types --rows=2 --version=8.1",
@@ -228,5 +229,5 @@ INSTANTIATE_TEST_SUITE_P(types_lobs_keys_and_statements, classic_truncation,
                                            "--preset=lobs --rows=2 --version=12",
                                            "--preset=keys --rows=2 --version=10",
                                            "--preset=statements --rows=2 --version=7"),
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
+                         [](const auto& info) { return test_names::words(info.param); });
 

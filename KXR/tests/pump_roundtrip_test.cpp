@@ -11,6 +11,7 @@
 #include "classic_fixture.h"
 #include "port/sys/codepage.h"
 #include "pump_fixture.h"
+#include "testsupport/test_names.h"
 
 using namespace pump_fixture;
 
@@ -162,4 +163,4 @@ INSTANTIATE_TEST_SUITE_P(presets, pump_roundtrip,
                                            "--preset=keys --constraint-docs", "--preset=types --charset=WE8MSWIN1252",
                                            "--preset=keys --keys-first", "--preset=sample --keys-first",
                                            "--preset=lobs --rows=3 --chunk=100 --block-size=4096"),
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
+                         [](const auto& info) { return test_names::words(info.param); });

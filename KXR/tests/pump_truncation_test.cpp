@@ -22,6 +22,7 @@
 #include "classic_fixture.h"
 #include "pump_fixture.h"
 #include "testsupport/test_env.h"
+#include "testsupport/test_names.h"
 
 namespace {
 
@@ -154,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(fixtures, pump_truncation,
                                            "--preset=sample --xml=master --tables=DEPT",
                                            "--preset=types --tables=T_XML,T_GEOM --rows=2",
                                            "--preset=lobs --rows=2 --xml=single"),
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
+                         [](const auto& info) { return test_names::words(info.param); });
 
 // The real dump: a few bytes around the header, each description's start
 // and end, each data marker and each chunk header, and every 8192nd byte.
