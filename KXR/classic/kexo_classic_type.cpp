@@ -34,6 +34,26 @@ std::string type_name(std::string_view text) {
   return dot == std::string::npos ? name : name.substr(dot + 1);
 }
 
+// The type's name over all its words: upper-cased, sizes and quotes left
+// out, one blank between words ("TIMESTAMP (6) WITH TIME ZONE" names
+// TIMESTAMP WITH TIME ZONE, "LONG RAW" LONG RAW).
+std::string spelled_name(std::string_view text) {
+  std::string name;
+  int depth = 0;
+  for (char c : text) {
+    if (c == '(') ++depth;
+    if (c == ')') --depth;
+    if (depth != 0 || c == ')' || c == '"') continue;
+    if (c == ' ' || c == '\t') {
+      if (!name.empty() && name.back() != ' ') name += ' ';
+      continue;
+    }
+    name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  return name;
+}
+
 bool upper_equals(std::string_view word, std::string_view upper) {
   return word.size() == upper.size() &&
          std::equal(word.begin(), word.end(), upper.begin(), [](char a, char b) {
@@ -119,7 +139,12 @@ bool kexo_classic_type(std::string_view type_text, std::string_view next_word,
   } else if (name == first_word(oracle_code::interval_ym)) {
     name = named(contains_word(upper, "YEAR") ? oracle_code::interval_ym : oracle_code::interval_ds);
   }
-  const oracle_type_match word = oracle_type_named(name, true);
+  // A name of several words written in the text itself (LONG RAW) is
+  // looked up whole.
+  const std::string spelled = spelled_name(type_text);
+  oracle_type_match word;
+  if (spelled.find(' ') != std::string::npos) word = oracle_type_named(spelled, true);
+  if (!word) word = oracle_type_named(name, true);
   if (!word) {
     // A kind without a row of its own: the value decoding tells by the type
     // number whether it can read it; the table leaves it out when not.
@@ -129,12 +154,18 @@ bool kexo_classic_type(std::string_view type_text, std::string_view next_word,
   const oracle_type& type = *word.type;
   if (type.word_size == oracle_word_number_sizes) {
     number_type(sizes, has_sizes ? count : 0, out);
+    out->row = &type;
     return true;
   }
   const int reader = word.national ? oracle_national_reader(type.reader) : type.reader;
   const std::uint16_t code = type.code_tells ? oracle_code_number(type.code) : 0;
-  *out = {type.word_vartype, type.word_size, 0, 0, reader, code, word.national};
+  *out = {type.word_vartype, type.word_size, 0, 0, reader, code, word.national, &type};
   if (type.word_size >= 0) return true;
+  // Oracle's CHAR and NCHAR without a size hold one character.
+  if (!has_sizes && type.reader == ORA_CHAR) {
+    out->size = 1;
+    return true;
+  }
   if (!has_sizes || count != 1) return false;
   out->size = sizes[0];
   return true;

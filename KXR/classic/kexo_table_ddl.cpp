@@ -110,19 +110,30 @@ bool is_keyword(std::string_view word, std::string_view keyword) {
   return starts_with_nocase(word, keyword) && (word.size() == keyword.size() || word[keyword.size()] == '(');
 }
 
-// The first word of a type's name (INTERVAL of INTERVAL YEAR TO MONTH).
-std::string_view first_word(oracle_code code) {
-  const std::string_view name = oracle_type_of(code)->name;
-  return name.substr(0, name.find(' '));
+// Upper-case words without their sizes, one blank between them.
+std::string bare_words(std::string_view text) {
+  std::string words;
+  int depth = 0;
+  for (char c : text) {
+    if (c == '(') ++depth;
+    if (c == ')') --depth;
+    if (depth != 0 || c == ')') continue;
+    if (c == ' ' && (words.empty() || words.back() == ' ')) continue;
+    words += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  while (!words.empty() && words.back() == ' ') words.pop_back();
+  return words;
 }
 
-// Words that continue a TIMESTAMP or INTERVAL type: WITH [LOCAL] TIME ZONE,
-// DAY(p) TO SECOND(s), YEAR(p) TO MONTH.
-bool continues_datetime_type(std::string_view word) {
-  for (std::string_view w : {"WITH", "LOCAL", "TIME", "ZONE", "TO"})
-    if (word.size() == w.size() && starts_with_nocase(word, w)) return true;
-  for (std::string_view w : {"DAY", "YEAR", "SECOND", "MONTH"})
-    if (starts_with_nocase(word, w) && (word.size() == w.size() || word[w.size()] == '(')) return true;
+// Whether `word` continues the type named so far in `text` to a longer
+// name of a classic type: LONG RAW, TIMESTAMP(6) WITH [LOCAL] TIME ZONE,
+// INTERVAL DAY(2) TO SECOND(6), INTERVAL YEAR(2) TO MONTH.
+bool continues_type_name(std::string_view text, std::string_view word) {
+  const std::string named = bare_words(text) + ' ' + bare_words(word);
+  for (const oracle_type& row : oracle_type_rows()) {
+    if (!row.is_classic_word() || !row.name.starts_with(named)) continue;
+    if (row.name.size() == named.size() || row.name[named.size()] == ' ') return true;
+  }
   return false;
 }
 
@@ -135,8 +146,6 @@ bool continues_datetime_type(std::string_view word) {
 std::string full_type_text(const std::vector<std::string>& words, std::size_t* used) {
   std::string text = words[1];
   *used = 1;
-  const bool datetime = starts_with_nocase(text, first_word(oracle_code::timestamp)) ||
-                        starts_with_nocase(text, first_word(oracle_code::interval_ym));
   for (std::size_t i = 2; i < words.size(); ++i) {
     std::size_t next = i;
     while (next < words.size() && words[next].empty()) ++next;  // runs of blanks
@@ -145,7 +154,7 @@ std::string full_type_text(const std::vector<std::string>& words, std::size_t* u
     // The sizes belong to the word before them, unless that word already has its own.
     if (word.front() == '(' && !text.empty() && text.back() != ')') {
       text += word;
-    } else if (datetime && continues_datetime_type(word)) {
+    } else if (continues_type_name(text, word)) {
       text += ' ';
       text += word;
     } else {
@@ -155,6 +164,14 @@ std::string full_type_text(const std::vector<std::string>& words, std::size_t* u
     i = next;
   }
   return text;
+}
+
+// The type a target column of a classic word is made with, from the table of
+// Oracle types; none where the word as written is the target's type (or
+// names none the table has: the reader leaves out what it cannot decode).
+std::optional<std::u16string> table_target_type(const kexo_column_type& type) {
+  if (!type.row || type.row->create_text.empty() || kexo_target_keeps_word(*type.row)) return std::nullopt;
+  return kexo_create_text(*type.row, type.size, type.national, type.precision, type.scale);
 }
 
 // Whether a sized text type counts its length in characters: VARCHAR2(6
@@ -440,8 +457,8 @@ bool kexo_table::add_field(std::string_view raw_piece) {
   spec.type_code = type.type_code;
   const bool interval = type.oratype == ORA_INTERVAL_YM || type.oratype == ORA_INTERVAL_DS;
   if (m_store_native_type && (type.vartype != VT_BSTR || interval)) {
-    const bool long_raw = type.oratype == ORA_LONG_RAW;
-    spec.native_type = long_raw ? port::utf8_to_utf16(oracle_type_of(oracle_code::long_raw)->name) : dump_text(type_text);
+    const std::optional<std::u16string> target = table_target_type(type);
+    spec.native_type = target ? *target : dump_text(type_text);
   }
   // Without its own type text a national column would be made in the
   // database character set; its length counts characters.

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "KXR/values/kexo_charset.h"
+#include "KXR/values/kexo_charset_names.h"
 #include "KXR/values/kexo_charset_table.h"
+#include "KXR/values/kexo_oracle_sets.h"
 #include "TK/tk_excep.h"
 
 namespace {
@@ -123,17 +125,28 @@ const std::map<std::string, sample>& samples() {
 
 }  // namespace
 
-TEST(charset_table, holds_every_row) {
-  EXPECT_EQ(kexo_charset_rows().size(), 233u);
-  EXPECT_EQ(kexo_code_page_rows().size(), 140u);
+// Each row is found by its id and says what the lookups give: its encoding
+// opens a converter here, its Oracle name (or, without one, its encoding)
+// names it in messages, and a row with Oracle's own mapping is read by it.
+TEST(charset_table, every_row_is_what_the_lookups_give) {
   std::set<std::uint32_t> ids;
-  int named = 0;
   for (const auto& row : kexo_charset_rows()) {
-    ids.insert(row.id);
-    named += *row.name != 0;
+    const auto id = static_cast<std::uint16_t>(row.id);
+    SCOPED_TRACE(row.id);
+    EXPECT_TRUE(ids.insert(row.id).second);
+    EXPECT_EQ(kexo_charset_row_of(id), &row);
+    EXPECT_EQ(kexo_charset_name(id), std::string_view(row.encoding));
+    EXPECT_EQ(charset_to_codepage(id), row.code_page);
+    if (*row.encoding) EXPECT_NE(kexo_converter_of(row.encoding).kind, kexo_converter_kind::none);
+    if (!*row.encoding) EXPECT_EQ(row.code_page, 0);
+    const std::string label = kexo_charset_label(id);
+    if (*row.oracle_name) EXPECT_EQ(label, std::to_string(id) + " " + row.oracle_name);
+    else if (*row.encoding) EXPECT_EQ(label, std::to_string(id) + " (read as " + row.encoding + ")");
+    else EXPECT_EQ(label, std::to_string(id));
+    EXPECT_EQ(kexo_oracle_set_of(id), row.mapping ? &row : nullptr);
   }
-  EXPECT_EQ(ids.size(), 233u);
-  EXPECT_EQ(named, 113);
+  EXPECT_EQ(kexo_charset_row_of(0x1234), nullptr);
+  EXPECT_EQ(kexo_charset_label(0x1234), "4660");
 }
 
 TEST(charset_table, ids_resolve_to_their_code_pages) {
@@ -152,16 +165,15 @@ TEST(charset_table, ids_resolve_to_their_code_pages) {
     EXPECT_EQ(charset_to_codepage(id), it == expected.end() ? 0 : it->second) << id;
   }
   EXPECT_EQ(charset_to_codepage(0x1234), 0);
-  EXPECT_EQ(kexo_code_page_of_name("euc-jp"), 20932);  // the first row of a name counts
 }
 
 // Every id with a name decodes its known bytes through its own converter,
 // including the names glibc lacks (DOS Arabic, the IBM euro pages).
 TEST(charset_table, every_named_id_decodes_known_bytes) {
   for (const auto& row : kexo_charset_rows()) {
-    if (*row.name == 0) continue;
-    auto it = samples().find(row.name);
-    ASSERT_NE(it, samples().end()) << "no sample for " << row.name;
+    if (*row.encoding == 0) continue;
+    auto it = samples().find(row.encoding);
+    ASSERT_NE(it, samples().end()) << "no sample for " << row.encoding;
     auto id = static_cast<std::uint16_t>(row.id);
     std::u16string text;
     if (kexo_charset_mode_of(id) == kexo_mode_utf16be) {
@@ -171,7 +183,7 @@ TEST(charset_table, every_named_id_decodes_known_bytes) {
     } else {
       text = decode_id(id, it->second.bytes);
     }
-    EXPECT_EQ(text, it->second.text) << "id " << row.id << " " << row.name;
+    EXPECT_EQ(text, it->second.text) << "id " << row.id << " " << row.encoding;
   }
 }
 
@@ -355,7 +367,7 @@ TEST(charset_decode_by_table, matches_the_converter_for_every_single_byte_set) {
     }
   int by_table = 0;
   for (const auto& row : kexo_charset_rows()) {
-    kexo_converter_name converter = kexo_converter_of(row.name);
+    kexo_converter_name converter = kexo_converter_of(row.encoding);
     if (converter.kind == kexo_converter_kind::none || converter.max_bytes_per_char != 1) continue;
     kexo_text_decoder fast(converter);
     kexo_text_decoder reference(converter, kexo_text_decoder::byte_table::never);
@@ -364,7 +376,7 @@ TEST(charset_decode_by_table, matches_the_converter_for_every_single_byte_set) {
     std::u16string got, expected;
     fast.decode(text.data(), text.size(), &got);
     reference.decode(text.data(), text.size(), &expected);
-    EXPECT_EQ(got, expected) << row.name;
+    EXPECT_EQ(got, expected) << row.encoding;
   }
   EXPECT_GT(by_table, 80);
 }
@@ -383,7 +395,7 @@ TEST(charset_decode_by_table, long_ascii_runs_match_the_converter) {
   texts.push_back(bytes_t(19, ' '));
   int checked = 0;
   for (const auto& row : kexo_charset_rows()) {
-    kexo_converter_name converter = kexo_converter_of(row.name);
+    kexo_converter_name converter = kexo_converter_of(row.encoding);
     if (converter.kind == kexo_converter_kind::none || converter.max_bytes_per_char != 1) continue;
     kexo_text_decoder fast(converter);
     if (!fast.decodes_by_table()) continue;
@@ -392,7 +404,7 @@ TEST(charset_decode_by_table, long_ascii_runs_match_the_converter) {
       std::u16string got(64, u'#'), expected;
       fast.decode(text.data(), text.size(), &got);
       reference.decode(text.data(), text.size(), &expected);
-      EXPECT_EQ(got, expected) << row.name;
+      EXPECT_EQ(got, expected) << row.encoding;
     }
     ++checked;
   }

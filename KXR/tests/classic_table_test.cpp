@@ -62,6 +62,11 @@ TEST(classic_table, column_types) {
       {"\"C\" CHAR(6 CHAR)", VT_BSTR, 6, 0, 0, false, ORA_CHAR, u"CHAR(6 CHAR)"},
       {"\"C\" CHAR(6)", VT_BSTR, 6, 0, 0, false, ORA_CHAR, u"CHAR(6)"},
       {"\"R\" LONG RAW", VT_BLOB, 0, 0, 0, false, ORA_LONG_RAW, u"LONG RAW"},
+      {"\"R\" LONG  RAW NOT NULL ENABLE", VT_BLOB, 0, 0, 0, false, ORA_LONG_RAW, u"LONG RAW"},
+      // CHAR and NCHAR without a size are Oracle's one character.
+      {"\"C\" CHAR", VT_BSTR, 1, 0, 0, false, ORA_CHAR, u"CHAR(1)"},
+      {"\"C\" CHAR NOT NULL ENABLE", VT_BSTR, 1, 0, 0, false, ORA_CHAR, u"CHAR(1)"},
+      {"\"X\" NCHAR", VT_BSTR, 1, 0, 0, false, ORA_NCHAR, u"NCHAR(1)"},
       {"\"L\" LONG", VT_BSTR, 0, 0, 0, false, ORA_LONG, u""},
       // National columns name their type, or they would be made in the database character set.
       {"\"X\" NCLOB", VT_BSTR, 0, 0, 0, false, ORA_CLOB, u"NCLOB"},
@@ -214,10 +219,10 @@ TEST(classic_table, column_that_cannot_be_parsed_fails_the_table) {
   kexo_reader reader;
   std::unique_ptr<kexo_file> file;
   try {
-    open_t(table_dump("\"A\" NUMBER, \"C\" CHAR"), file);
+    open_t(table_dump("\"A\" NUMBER, \"C\" VARCHAR2"), file);
     ADD_FAILURE();
   } catch (const tk_exception& e) {
-    EXPECT_EQ(e.message, "Cannot parse table decription, [TABLE] T: \"C\" CHAR");
+    EXPECT_EQ(e.message, "Cannot parse table decription, [TABLE] T: \"C\" VARCHAR2");
     EXPECT_EQ(e.level, tk_level::recoverable);
   }
   // A column list that is never closed: the table cannot be set up.
@@ -615,6 +620,34 @@ TEST(classic_table, binary_float_and_double_keep_their_width_and_range) {
     else EXPECT_EQ((*row)[1]->to_double(), doubles[i]);
     t->next();
   }
+}
+
+// A CHAR written without its size is read as CHAR(1): its values arrive,
+// and the columns after it too.
+TEST(classic_table, char_without_a_size_holds_one_character) {
+  kexo_reader reader;
+  dump d({.version = 7});
+  d.line("TABLE \"T\"").line("CREATE TABLE \"T\" (\"F\" CHAR DEFAULT 'N' NOT NULL ENABLE, \"A\" NUMBER) PCTFREE 10");
+  d.line("INSERT INTO \"T\" (\"F\", \"A\") VALUES (:1, :2)").description({{96, 1}, {2, 22}});
+  d.row({"Y", number(7)}).row({std::nullopt, number(8)});
+  d.end_of_rows().raw("\n").line("EXIT");
+  std::unique_ptr<kexo_file> file;
+  auto t = open_t(d.bytes(), file);
+  ASSERT_TRUE(t);
+  ASSERT_EQ(t->schema.size(), 2u);
+  EXPECT_EQ(column(*t, 0).native_type, u"CHAR(1)");
+  EXPECT_EQ(column(*t, 0).size, 1);
+  EXPECT_TRUE(column(*t, 0).b_not_null);
+  t->reset();
+  const udb_record* row = t->get_item();
+  ASSERT_TRUE(row);
+  EXPECT_EQ((*row)[0]->to_string(), "Y");
+  EXPECT_EQ((*row)[1]->to_string(), "7");
+  t->next();
+  row = t->get_item();
+  ASSERT_TRUE(row);
+  EXPECT_EQ((*row)[0]->vt(), VT_EMPTY);  // NULL
+  EXPECT_EQ((*row)[1]->to_string(), "8");
 }
 
 namespace {

@@ -127,6 +127,10 @@ TEST(values_oratype, classic_type_words) {
       {"TIMESTAMP(6)", "WITH", VT_DATE, 0, 0, 0, 15}, {"XMLTYPE", "", VT_BSTR, 0, 0, 0, 17},
       {"\"SYS\".\"XMLTYPE\"", "", VT_BSTR, 0, 0, 0, 17}, {"INTERVAL", "DAY(2)", VT_BSTR, 0, 0, 0, ORA_INTERVAL_DS},
       {"varchar2(7)", "", VT_BSTR, 7, 0, 0, 4},
+      {"LONG RAW", "NOT", VT_BLOB, 0, 0, 0, 10},
+      {"TIMESTAMP (6) WITH TIME ZONE", "", VT_DATE, 0, 0, 0, 15},
+      // Without a size, CHAR and NCHAR are one character.
+      {"CHAR", "", VT_BSTR, 1, 0, 0, 2},              {"NCHAR", "NOT", VT_BSTR, 1, 0, 0, 3},
   };
   for (const auto& c : cases) {
     kexo_column_type t;
@@ -154,7 +158,9 @@ TEST(values_oratype, type_words_match_whole_names_only) {
 
 TEST(values_oratype, sized_types_need_exactly_one_size) {
   kexo_column_type t;
-  EXPECT_FALSE(kexo_classic_type("CHAR", "", &t));
+  EXPECT_FALSE(kexo_classic_type("VARCHAR2", "", &t));
+  EXPECT_FALSE(kexo_classic_type("RAW", "", &t));
+  EXPECT_FALSE(kexo_classic_type("CHAR(1,2)", "", &t));
   EXPECT_FALSE(kexo_classic_type("RAW(1,2)", "", &t));
   EXPECT_FALSE(kexo_classic_type("VARCHAR2(20", "", &t));
 }

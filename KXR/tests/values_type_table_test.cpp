@@ -137,3 +137,23 @@ TEST(values_type_table, reader_type_and_value_type_choose_the_encoding) {
     EXPECT_EQ(kexo_value_encoding_of(vt, ORA_INTERVAL_DS, 0), e::interval_ds);
   }
 }
+
+// A classic word whose row creates the target as another type (a type the
+// target may lack, read as one it has) makes the target with the row's
+// create text and the word's size, not with the word as the dump spells it.
+TEST(values_type_table, classic_target_type_comes_from_the_row) {
+  oracle_type read_as_raw = *oracle_type_named("RAW").type;
+  read_as_raw.name = "MLSLABEL";
+  read_as_raw.word_size = 255;
+  EXPECT_FALSE(kexo_target_keeps_word(read_as_raw));
+  EXPECT_EQ(kexo_create_text(read_as_raw, 255, false, 0, 0), u"RAW(255)");
+  // Every classic word of the table today that is no text creates its own
+  // type: the target keeps the dump's spelling, sizes as Oracle wrote them.
+  // (Text words are made from their size and set: VARCHAR(n) a VARCHAR2(n),
+  // LONG a CLOB.)
+  for (const auto& row : oracle_type_rows()) {
+    const bool text = row.word_vartype == VT_BSTR && row.encoding == oracle_value_encoding::text;
+    if (!row.is_classic_word() || row.create_text.empty() || text) continue;
+    EXPECT_TRUE(kexo_target_keeps_word(row)) << row.name;
+  }
+}

@@ -1,28 +1,20 @@
-// The character-set tables of the dump reader: Oracle character-set ids,
-// the encoding names they stand for, the Windows code pages of those names
-// (kept for the code-page numbers the reader reports), and the converter
-// that decodes each encoding on this system.
+// The table of Oracle's character sets, one row per set: its id, Oracle's
+// name, the encoding the reader reads it as, that encoding's Windows code
+// page, and Oracle's own mapping where glibc's table of the encoding is not
+// quite Oracle's. Every other part of the reader takes a set's facts from
+// here: the decoders (kexo_charset, kexo_oracle_sets), the names in messages
+// (kexo_charset_names). Beside it, the converter each encoding name opens on
+// this system.
 //
-// An Oracle dump names its character sets by Oracle's numeric ids. The id
-// table gives each known id an encoding name (an empty name for ids the
-// reader knows but has no encoding for); the code-page table gives an
-// encoding name its Windows code page. Both tables are constant data; the
-// lookups are pure and any thread may call them.
+// An Oracle dump names its character sets by Oracle's numeric ids. An id
+// with an empty encoding is one the reader knows but decodes with the
+// locale's character set. Constant data; the lookups are pure and any
+// thread may call them.
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <string_view>
-
-struct kexo_charset_row {
-  std::uint32_t id;
-  const char* name;  // empty when the id has no encoding
-};
-
-struct kexo_code_page_row {
-  std::uint32_t code_page;
-  const char* name;
-};
 
 // Where a converter for an encoding name comes from.
 enum class kexo_converter_kind { none, iconv, icu };
@@ -33,18 +25,50 @@ struct kexo_converter_name {
   int max_bytes_per_char = 1;  // the longest character of the encoding
 };
 
-// The 233 rows of the id table and the 140 rows of the code-page table.
+// How a set's bytes group into characters.
+enum class kexo_char_form : std::uint8_t {
+  single,     // one byte each
+  shift_jis,  // 0x81-0x9F and 0xE0-0xFC lead two bytes
+  euc_jp,     // 0x8F leads three bytes; 0x8E and 0xA1-0xFE lead two
+  euc,        // 0xA1-0xFE lead two
+};
+
+// One character Oracle decodes otherwise than the glibc table: its bytes
+// (trail < 0 for a one-byte character) and its UTF-16 unit (U+FFFD: not a
+// character of the set).
+struct kexo_byte_override {
+  std::uint8_t lead;
+  std::int16_t trail;
+  char16_t unit;
+};
+
+// Oracle's mapping of a multi-byte set that glibc maps differently: the
+// glibc table nearest to Oracle's, how bytes group into characters, and
+// the characters where Oracle differs from that table.
+struct kexo_oracle_mapping {
+  kexo_converter_name converter;
+  kexo_char_form form;
+  std::span<const kexo_byte_override> overrides;
+};
+
+struct kexo_charset_row {
+  std::uint32_t id;
+  const char* oracle_name;  // empty: the set is shown by its number
+  const char* encoding;     // empty when the id has no encoding
+  std::uint16_t code_page;  // the encoding's Windows code page; 0: none
+  const kexo_oracle_mapping* mapping;  // null: the encoding's own converter decodes it
+};
+
+// Every row, by id.
 std::span<const kexo_charset_row> kexo_charset_rows();
-std::span<const kexo_code_page_row> kexo_code_page_rows();
+
+// The row of an id; null for an id the table lacks.
+const kexo_charset_row* kexo_charset_row_of(std::uint16_t id);
 
 // The encoding name of an id; empty for an id without one or unknown.
 std::string_view kexo_charset_name(std::uint16_t id);
 
-// The code page of an encoding name (exact, case-sensitive; the first row of
-// a name counts); 0 when the table lacks it.
-std::uint16_t kexo_code_page_of_name(std::string_view name);
-
-// Both lookups: the code page of an id, 0 when either misses.
+// The code page of an id's encoding, 0 when it has none.
 std::uint16_t charset_to_codepage(std::uint16_t id);
 
 // The converter that decodes an encoding name here: iconv's own name where

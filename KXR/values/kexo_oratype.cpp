@@ -71,8 +71,25 @@ std::u16string native2text_of_form(int type_num, int length, bool national, int 
     if (length == 22 && precision == 126 && scale == 0)
       return widen(std::string(oracle_type_of(oracle_code::float_)->create_text));
   }
+  return kexo_create_text(*type, length, national, precision, scale);
+}
+
+std::u16string kexo_create_text(const oracle_type& row, int length, bool national, int precision, int scale) {
   const std::string_view pattern =
-      national && !type->national_create_text.empty() ? type->national_create_text : type->create_text;
+      national && !row.national_create_text.empty() ? row.national_create_text : row.create_text;
   return widen(fmt::format(fmt::runtime(pattern), fmt::arg("length", length), fmt::arg("precision", precision),
                            fmt::arg("scale", scale)));
+}
+
+bool kexo_target_keeps_word(const oracle_type& row) {
+  // The create text's words without their sizes: TIMESTAMP({scale}) WITH
+  // TIME ZONE names TIMESTAMP WITH TIME ZONE.
+  std::string named;
+  int depth = 0;
+  for (char c : row.create_text) {
+    if (c == '(') ++depth;
+    else if (c == ')') --depth;
+    else if (depth == 0) named += c;
+  }
+  return !row.create_text.empty() && named == row.name;
 }

@@ -72,6 +72,9 @@ std::u16string native2text(int type_num, int length, std::uint16_t charset_id, i
                            int scale);
 // The same, told whether the column is of the national character set.
 std::u16string native2text_of_form(int type_num, int length, bool national, int precision, int scale);
+// The same of a row of the table (a row without a number of its own too).
+// REQUIRES: row.create_text is not empty.
+std::u16string kexo_create_text(const oracle_type& row, int length, bool national, int precision, int scale);
 
 // What a classic CREATE TABLE type word makes of a column.
 struct kexo_column_type {
@@ -82,6 +85,7 @@ struct kexo_column_type {
   int oratype = ORA_UNKNOWN_WORD;
   std::uint16_t type_code = 0;  // 100/101 for BINARY_FLOAT/BINARY_DOUBLE
   bool national = false;        // NCHAR, NVARCHAR2, NCLOB: the national character set
+  const oracle_type* row = nullptr;  // the table's row the word reads as; null: a word it lacks
 };
 
 // The column type of a classic type text: `type_text` is the column's second
@@ -94,6 +98,13 @@ struct kexo_column_type {
 // be read.
 bool kexo_classic_type(std::string_view type_text, std::string_view next_word,
                        kexo_column_type* out);
+
+// Whether a target column of a classic word is made with the word as the
+// dump spells it: its row's create text names the word's own type (sizes
+// aside), so the dump's sizes stand as Oracle wrote them (FLOAT(126),
+// NUMBER(*,0)). Otherwise the create text names the type the word is read
+// as, and the target is made with that.
+bool kexo_target_keeps_word(const oracle_type& row);
 
 // The numbers between the first "(" and the first ")": "*" counts as 9, a
 // trailing word (BYTE, CHAR) is ignored. False when the parentheses are

@@ -106,9 +106,9 @@ void kexo_text_decoder::build_byte_table() {
 }
 
 kexo_text_decoder::kexo_text_decoder(const kexo_oracle_set& set)
-    : kexo_text_decoder(set.converter, byte_table::never) {
-  form_ = set.form;
-  overrides_ = set.overrides;
+    : kexo_text_decoder(set.mapping->converter, byte_table::never) {
+  form_ = set.mapping->form;
+  overrides_ = set.mapping->overrides;
   for (const kexo_byte_override& o : overrides_) override_lead_[o.lead] = true;
 }
 
