@@ -2,6 +2,8 @@
 // entry point shared by classic and Data Pump rows.
 #include "KXR/kexo_reader_th.h"
 
+#include "port/sys/spill_file.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -47,8 +49,12 @@ void kexo_reader_th::throw_eof_at(std::int64_t offset) { throw kexo_eof_error(of
 
 void kexo_reader_th::read_bytes(kexo_stream& stream, std::size_t n, std::vector<std::uint8_t>* out,
                                 bool append) {
-  std::size_t at = append ? out->size() : 0;
   if (static_cast<std::int64_t>(n) > bytes_left(stream)) throw kexo_eof_error(stream.tell());
+  if (out == &m_value_buf) {
+    if (!append) begin_value();
+    if (m_spill || m_value_buf.size() + n > m_spill_threshold) return collect_from(stream, n);
+  }
+  std::size_t at = append ? out->size() : 0;
   out->resize(at + n);
   if (n > 0 && !stream.read_exact(out->data() + at, n)) throw kexo_eof_error(stream.tell());
 }
@@ -57,8 +63,55 @@ void kexo_reader_th::skip_bytes(kexo_stream& stream, std::int64_t n) {
   if (n > bytes_left(stream) || !stream.skip(n)) throw kexo_eof_error(stream.tell());
 }
 
-ole_variant kexo_reader_th::bytes_value(const std::vector<std::uint8_t>& bytes) const {
-  return ole_variant(bytes.size(), bytes.data());
+ole_variant kexo_reader_th::bytes_value(const std::vector<std::uint8_t>& bytes) {
+  ole_variant value;
+  if (m_spill && &bytes == &m_value_buf) value.set_spilled(VT_ARRAY_UI1, std::move(m_spill));
+  else value.set_bytes(bytes.data(), bytes.size());
+  m_spill.reset();
+  return value;
+}
+
+void kexo_reader_th::set_collected_bytes(ole_variant* out) {
+  if (!m_spill) return out->set_bytes(m_value_buf.data(), m_value_buf.size());
+  out->set_spilled(VT_ARRAY_UI1, std::move(m_spill));
+  m_spill.reset();
+}
+
+void kexo_reader_th::collect(const std::uint8_t* data, std::size_t n) {
+  if (!m_spill && m_value_buf.size() + n <= m_spill_threshold) {
+    m_value_buf.insert(m_value_buf.end(), data, data + n);
+    return;
+  }
+  // The walk that only frames keeps nothing of a long value.
+  if (m_frame_only) {
+    m_value_buf.clear();
+    return;
+  }
+  if (!m_spill) {
+    m_spill = std::make_shared<port::spill_file>();
+    m_spill->append(m_value_buf.data(), m_value_buf.size());
+    m_value_buf.clear();
+    m_value_buf.shrink_to_fit();
+  }
+  m_spill->append(data, n);
+}
+
+void kexo_reader_th::collect_from(kexo_stream& stream, std::size_t n) {
+  constexpr std::size_t piece = 64 * 1024;
+  m_spill_piece.resize(std::min(n, piece));
+  while (n > 0) {
+    const std::size_t k = std::min(n, piece);
+    if (!stream.read_exact(m_spill_piece.data(), k)) throw kexo_eof_error(stream.tell());
+    collect(m_spill_piece.data(), k);
+    n -= k;
+  }
+}
+
+void kexo_reader_th::unspill() {
+  if (!m_spill) return;
+  m_value_buf.resize(static_cast<std::size_t>(m_spill->size()));
+  m_value_buf.resize(m_spill->read_at(0, m_value_buf.data(), m_value_buf.size()));
+  m_spill.reset();
 }
 
 bool kexo_reader_th::check_for_eof(kexo_stream& stream) {
@@ -100,7 +153,7 @@ void kexo_reader_th::read_value_into(const t_orcale_ftd& column, kexo_value_enco
     case kexo_value_encoding::raw_bytes:
       read_longraw(stream, n);  // its chunks frame the row even when not kept
       if (m_frame_only) return out->set_empty();
-      return out->set_bytes(m_value_buf.data(), m_value_buf.size());
+      return set_collected_bytes(out);
     case kexo_value_encoding::skip:
       skip_bytes(stream, n);
       return out->set_empty();

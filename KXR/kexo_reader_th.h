@@ -58,6 +58,9 @@
 #include "UDB/udb_db.h"
 
 class kexo_row_cursor;
+namespace port {
+class spill_file;
+}
 
 // A text value that arrives with U+FFFD where its bytes are not text of its
 // character set.
@@ -177,6 +180,12 @@ class kexo_reader_th {
   // A LOB value behind a classic row (header word, then its form).
   ole_variant get_blob_value(kexo_stream& stream, VARTYPE vt, std::uint16_t charset_id);
 
+  // Long values (LONG, LONG RAW, LOBs) whose bytes pass this size go to a
+  // temporary file as they are read, not into memory; shorter ones take the
+  // usual path.
+  void set_spill_threshold(std::size_t bytes) { m_spill_threshold = bytes; }
+  static constexpr std::size_t default_spill_threshold = std::size_t{1} << 20;
+
   // The dump's character sets. REQUIRES: `charset` outlives the decoder or
   // is replaced first. Until set, the decoder has its own (locale database
   // set, UTF-16 national set).
@@ -271,6 +280,7 @@ class kexo_reader_th {
   // replacement is noted for the caller to name.
   void text_of_lob(std::int64_t origin, std::uint16_t charset_id, bool utf8_ids_little_endian,
                    std::size_t skip = 0) {
+    unspill();
     const std::uint8_t* data = m_value_buf.data() + skip;
     const std::size_t n = m_value_buf.size() - skip;
     const std::size_t at = m_charset->column_text(data, n, charset_id, utf8_ids_little_endian, &m_text_buf);
@@ -305,11 +315,31 @@ class kexo_reader_th {
   virtual bool raw_may_continue() const { return false; }
   // value_bytes where the bytes do not lie in the stream's buffer at once.
   kexo_byte_view copied_value_bytes(kexo_stream& stream, std::size_t n, std::int64_t origin);
-  // The collected bytes of a value as a byte array.
-  ole_variant bytes_value(const std::vector<std::uint8_t>& bytes) const;
+  // The collected bytes of a value as a byte array: the spilled file when
+  // the value went to one, else `bytes`.
+  ole_variant bytes_value(const std::vector<std::uint8_t>& bytes);
+  // Starts a long value: m_value_buf empty, no file.
+  void begin_value() {
+    m_value_buf.clear();
+    m_spill.reset();
+  }
+  // n more bytes of the long value being read: into m_value_buf while it is
+  // short, into the spill file once it passes the threshold (dropped when
+  // only framing).
+  void collect(const std::uint8_t* data, std::size_t n);
+  // The same, read from the stream. REQUIRES: n <= bytes_left(stream).
+  void collect_from(kexo_stream& stream, std::size_t n);
+  // A value in m_value_buf, or spilled, filled into *out as bytes.
+  void set_collected_bytes(ole_variant* out);
+  // The spilled value's bytes read back into m_value_buf (for a form that
+  // has no piecewise path yet).
+  void unspill();
 
   std::int64_t m_data_end = INT64_MAX;
   std::vector<std::uint8_t> m_value_buf;  // reused for every value
+  std::size_t m_spill_threshold = default_spill_threshold;
+  std::shared_ptr<port::spill_file> m_spill;  // the long value being read, once spilled
+  std::vector<std::uint8_t> m_spill_piece;    // one piece on its way to the file
   std::u16string m_text_buf;              // reused for every text
 
  private:

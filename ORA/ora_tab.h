@@ -26,6 +26,10 @@
 #include "ORA/ora_vali.h"
 #include "ORA/ora_value.h"
 
+namespace port {
+class spill_file;
+}
+
 class ora_database;
 class ora_engine;
 class udb_relationships;
@@ -140,6 +144,8 @@ class ora_lob_insert {
 
  private:
   void write(int entry, const void* bytes, ub4 byte_count, ub4 amount, ub2 charset);
+  // A value kept in a temporary file, written from it in pieces.
+  void write_spilled(int entry, const port::spill_file& file, ub2 charset);
 
   ora_engine& engine_;
   std::u16string table_;

@@ -7,6 +7,7 @@
 #include "TK/ole_date.h"
 #include "TK/tk_log.h"
 #include "port/ole/date_text.h"
+#include "port/sys/spill_file.h"
 
 namespace {
 
@@ -242,8 +243,11 @@ ole_variant::ole_variant(ole_variant&& o) noexcept
       ui8_value(o.ui8_value),
       date_value(o.date_value),
       zone_minutes(o.zone_minutes),
-      value(std::move(o.value)) {
+      value(std::move(o.value)),
+      spill_(std::move(o.spill_)),
+      spill_loaded_(o.spill_loaded_) {
   VariantClear(&o.value);
+  o.spill_loaded_ = false;
   o.i8_value = 0;
   o.ui8_value = 0;
 }
@@ -258,6 +262,8 @@ void ole_variant::copy_from(const ole_variant& o) {
   zone_minutes = o.zone_minutes;
   i8_value = o.i8_value;
   ui8_value = o.ui8_value;
+  spill_ = o.spill_;
+  spill_loaded_ = o.spill_loaded_;
 }
 
 ole_variant& ole_variant::operator=(const ole_variant& o) {
@@ -272,9 +278,12 @@ ole_variant& ole_variant::operator=(ole_variant&& o) noexcept {
     zone_minutes = o.zone_minutes;
     i8_value = o.i8_value;
     ui8_value = o.ui8_value;
+    spill_ = std::move(o.spill_);
+    spill_loaded_ = o.spill_loaded_;
     VariantClear(&o.value);
     o.i8_value = 0;
     o.ui8_value = 0;
+    o.spill_loaded_ = false;
   }
   return *this;
 }
@@ -324,10 +333,31 @@ ole_variant ole_variant::from_date_number(DATE d) {
 
 void ole_variant::clear() {
   VariantClear(&value);
+  spill_.reset();
+  spill_loaded_ = false;
   i8_value = 0;
   ui8_value = 0;
   date_value = date_time{};
   zone_minutes.reset();
+}
+
+// --- spilled values ----------------------------------------------------------
+
+void ole_variant::set_spilled(VARTYPE vt, std::shared_ptr<const port::spill_file> file) {
+  if (!file || (vt != VT_ARRAY_UI1 && vt != VT_BSTR)) throw tk_mail_assertion("ole_var", 930);
+  reset_keeping_buffers();
+  value.vt = vt;
+  spill_ = std::move(file);
+}
+
+void ole_variant::load_spill() const {
+  if (spill_loaded_) return;
+  tk_trace(1, "A spilled value of {} bytes is read into memory", spill_->size());
+  std::string bytes(static_cast<std::size_t>(spill_->size()), '\0');
+  bytes.resize(spill_->read_at(0, bytes.data(), bytes.size()));
+  if (value.vt == VT_BSTR) value.bstrVal = ole_utf8_to_utf16(bytes);
+  else value.parray.assign(bytes.begin(), bytes.end());
+  spill_loaded_ = true;
 }
 
 // --- refilling in place ------------------------------------------------------
@@ -400,6 +430,7 @@ void ole_variant::attach_wstring(std::u16string_view text) {
 // --- text forms -------------------------------------------------------------
 
 std::string ole_variant::to_string() const {
+  if (spill_) load_spill();
   tk_trace(1, "ole_variant::to_string (vt={:08X})", value.vt);
   switch (value.vt) {
     case VT_I2: return fmt::format("{}", value.iVal);
@@ -460,6 +491,7 @@ std::string ole_variant::to_string() const {
 }
 
 std::u16string ole_variant::to_wstring() const {
+  if (spill_) load_spill();
   if (value.vt == VT_BSTR) return value.bstrVal;
   return ole_utf8_to_utf16(to_string());
 }
@@ -505,6 +537,7 @@ double ole_variant::to_double() const {
 }
 
 std::size_t ole_variant::get_bytes(const unsigned char** data) const {
+  if (spill_) load_spill();
   if (value.vt != VT_ARRAY_UI1 || value.parray.empty()) {
     if (data != nullptr) *data = nullptr;
     return 0;
@@ -703,10 +736,12 @@ std::optional<int> ole_variant::get_zone_minutes() const {
   return *zone_minutes;
 }
 const std::u16string& ole_variant::get_bstr() const {
+  if (spill_) load_spill();
   OLE_VAR_REQUIRE(value.vt == VT_BSTR);
   return value.bstrVal;
 }
 const std::vector<std::uint8_t>& ole_variant::get_byte_array() const {
+  if (spill_) load_spill();
   OLE_VAR_REQUIRE(value.vt == VT_ARRAY_UI1);
   return value.parray;
 }
@@ -756,6 +791,8 @@ static DECIMAL exact_of(const VARIANT& v, std::int64_t i8, std::uint64_t ui8) {
 }
 
 std::partial_ordering ole_variant::compare(const ole_variant& o) const {
+  if (spill_) load_spill();
+  if (o.spill_) o.load_spill();
   const value_class a = class_of(value.vt), b = class_of(o.value.vt);
   const bool numeric_a = a == value_class::number || a == value_class::floating;
   const bool numeric_b = b == value_class::number || b == value_class::floating;
@@ -777,6 +814,8 @@ std::partial_ordering ole_variant::compare(const ole_variant& o) const {
 }
 
 bool operator==(const ole_variant& a, const ole_variant& b) {
+  if (a.spill_) a.load_spill();
+  if (b.spill_) b.load_spill();
   if (a.value.vt != b.value.vt) return false;
   switch (a.value.vt) {
     case VT_EMPTY: case VT_NULL: return true;

@@ -25,6 +25,7 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,10 @@
 
 #include "TK/tk_excep.h"
 #include "port/ole/oleauto.h"
+
+namespace port {
+class spill_file;
+}
 
 // The error of a failed text-to-value conversion: a level-1 tk_exception
 // whose message is "The operating type is not supported yet".
@@ -158,6 +163,17 @@ class ole_variant {
   void set_timestamp(const SYSTEMTIME& st, std::uint32_t nanoseconds,
                      std::optional<int> zone_minutes = std::nullopt);
 
+  // A value too large to hold in memory, kept in a temporary file: bytes
+  // (VT_ARRAY_UI1) or text written as UTF-8 (VT_BSTR). Copies share the
+  // file. A writer that knows such a value reads it from `spilled()` in
+  // pieces; every other accessor reads it whole into memory first, so that
+  // a path that does not know it still gets the whole value.
+  // REQUIRES: vt is VT_ARRAY_UI1 or VT_BSTR and file is not null (internal
+  // error ole_var 930).
+  void set_spilled(VARTYPE vt, std::shared_ptr<const port::spill_file> file);
+  // The file of a spilled value; null for any other value.
+  const std::shared_ptr<const port::spill_file>& spilled() const { return spill_; }
+
   // Text forms (see the .cpp for each type).
   virtual std::string to_string() const;
   virtual std::u16string to_wstring() const;
@@ -205,7 +221,10 @@ class ole_variant {
   const std::vector<std::uint8_t>& get_byte_array() const;  // VT_ARRAY|VT_UI1
 
   // The underlying VARIANT (VT_I8/VT_UI8 also carry their value in it).
-  const VARIANT& variant() const { return value; }
+  const VARIANT& variant() const {
+    if (spill_) load_spill();
+    return value;
+  }
 
   // Equality: same type and same value (DECIMAL by value, so 1.50 == 1.5;
   // VT_DATE by its fields, nanoseconds and zone; R4/R8 as floating ==).
@@ -222,7 +241,8 @@ class ole_variant {
   std::uint64_t ui8_value = 0;
   date_time date_value{};
   std::optional<std::int16_t> zone_minutes;
-  VARIANT value;
+  // Mutable: a spilled value is read into it on first use (load_spill).
+  mutable VARIANT value;
 
  private:
   void initialize();
@@ -238,7 +258,13 @@ class ole_variant {
     ui8_value = 0;
     date_value = date_time{};
     zone_minutes.reset();
+    spill_.reset();
+    spill_loaded_ = false;
   }
+  // Reads a spilled value's file into `value`, once.
+  void load_spill() const;
+  std::shared_ptr<const port::spill_file> spill_;
+  mutable bool spill_loaded_ = false;
   // Throws internal error ole_var 905; out of line, away from set_integer.
   [[noreturn]] static void not_an_integer_type();
   // A VT_DATE of `when` (no zone), its OLE date number computed.

@@ -135,6 +135,7 @@ struct stmt_handle : handle {
 
 struct lob_handle : handle {
   using handle::handle;
+  ~lob_handle() override;
   session* owner = nullptr;
   lob_address address;
   bool filled = false;
@@ -149,6 +150,11 @@ struct lob_handle : handle {
   bool writing = false;
   ub4 write_offset = 0;
   std::string pending;
+  // A piecewise write whose total was given goes straight into the row's
+  // value through SQLite's blob handle (null when the write is pending).
+  sqlite3_blob* streaming = nullptr;
+  std::size_t stream_at = 0;     // bytes written so far
+  std::size_t stream_total = 0;  // bytes the value was made to hold
 };
 
 struct datetime_handle : handle {

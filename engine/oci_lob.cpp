@@ -86,8 +86,92 @@ ub4 splice(const lob_handle& lob, std::string& content, ub4 offset, const std::s
   return static_cast<ub4>(add.size());
 }
 
+// Whether the LOB's row holds no bytes in it (NULL or empty).
+bool holds_nothing(lob_handle& lob) {
+  sqlite_stmt s(lob.owner->db(), "SELECT length(" + sql_quote(lob.address.column) + ") FROM " +
+                                     sql_quote(lob.address.table) + " WHERE " + sql_quote(lob.address.row_handle) + " = ?");
+  s.bind(1, lob.address.rowid);
+  if (!s.step()) throw ora_error(22275);
+  return s.is_null(0) || sqlite3_column_int64(s.get(), 0) == 0;
+}
+
+// A piecewise write that says its total in bytes (a BLOB, or CLOB text in
+// UTF-8) into an empty LOB from its start: the row's value is made that
+// size at once (zeroblob, which SQLite writes without holding it) and each
+// piece goes in by offset, so that the value is never whole in memory.
+// False when the write is not of that kind; it is then pending as before.
+bool start_streaming(lob_handle& lob, ub4 total, ub4 offset, ub2 csid) {
+  if (total == 0 || offset != 1 || !lob.address.writable || !lob.owner) return false;
+  if (lob.is_clob && wants_utf16(lob, csid)) return false;
+  if (!holds_nothing(lob)) return false;
+  lob.owner->begin_work();
+  sqlite_stmt s(lob.owner->db(), "UPDATE " + sql_quote(lob.address.table) + " SET " +
+                                     sql_quote(lob.address.column) + " = zeroblob(?) WHERE " +
+                                     sql_quote(lob.address.row_handle) + " = ?");
+  s.bind(1, static_cast<std::int64_t>(total));
+  s.bind(2, lob.address.rowid);
+  s.step();
+  if (sqlite3_changes(lob.owner->db()) != 1) throw ora_error(22275);
+  if (sqlite3_blob_open(lob.owner->db(), "main", lob.address.table.c_str(), lob.address.column.c_str(),
+                        lob.address.rowid, 1, &lob.streaming) != SQLITE_OK) {
+    sqlite3_blob_close(lob.streaming);
+    lob.streaming = nullptr;
+    throw ora_error::with_text(22990, sqlite3_errmsg(lob.owner->db()));
+  }
+  lob.stream_at = 0;
+  lob.stream_total = total;
+  return true;
+}
+
+void end_streaming(lob_handle& lob) {
+  sqlite3_blob_close(lob.streaming);
+  lob.streaming = nullptr;
+  lob.writing = false;
+}
+
+// One piece of a streamed write; the amount written so far in *amtp at
+// the last piece. More than the total said is refused (nothing is cut in
+// silence); a last piece short of it keeps only what was written.
+sword stream_piece(lob_handle& lob, ub4* amtp, const void* bufp, ub4 buflen, ub1 piece) {
+  if (buflen > lob.stream_total - lob.stream_at) {
+    end_streaming(lob);
+    throw ora_error::with_text(24801, "illegal parameter value in OCI lob function: more than the amount given");
+  }
+  if (buflen > 0 && sqlite3_blob_write(lob.streaming, bufp, static_cast<int>(buflen),
+                                       static_cast<int>(lob.stream_at)) != SQLITE_OK) {
+    end_streaming(lob);
+    throw ora_error::with_text(22990, sqlite3_errmsg(lob.owner->db()));
+  }
+  lob.stream_at += buflen;
+  if (piece != OCI_LAST_PIECE) return OCI_NEED_DATA;
+  const std::size_t written = lob.stream_at;
+  end_streaming(lob);
+  if (written < lob.stream_total) {
+    sqlite_stmt s(lob.owner->db(), "UPDATE " + sql_quote(lob.address.table) + " SET " +
+                                       sql_quote(lob.address.column) + " = substr(" +
+                                       sql_quote(lob.address.column) + ", 1, ?) WHERE " +
+                                       sql_quote(lob.address.row_handle) + " = ?");
+    s.bind(1, static_cast<std::int64_t>(written));
+    s.bind(2, lob.address.rowid);
+    s.step();
+  }
+  if (amtp) *amtp = static_cast<ub4>(written);
+  return OCI_SUCCESS;
+}
+
 sword write_lob(lob_handle& lob, ub4* amtp, ub4 offset, void* bufp, ub4 buflen, ub1 piece, ub2 csid) {
+  if (lob.streaming) {
+    if (piece == OCI_FIRST_PIECE || piece == OCI_ONE_PIECE) {
+      end_streaming(lob);
+      throw ora_error::with_text(24801, "illegal parameter value in OCI lob function");
+    }
+    return stream_piece(lob, amtp, bufp, buflen, piece);
+  }
   if (offset == 0) throw ora_error::with_text(24801, "illegal parameter value in OCI lob function");
+  if (piece == OCI_FIRST_PIECE && amtp && start_streaming(lob, *amtp, offset, csid)) {
+    lob.writing = true;
+    return stream_piece(lob, amtp, bufp, buflen, piece);
+  }
   std::string data = incoming(lob, bufp, buflen, piece == OCI_ONE_PIECE || piece == OCI_FIRST_PIECE ? (amtp ? *amtp : 0) : 0, csid);
   if (piece == OCI_FIRST_PIECE) {
     lob.writing = true, lob.write_offset = offset, lob.pending = data;
@@ -167,6 +251,10 @@ sword read_lob(lob_handle& lob, ub4* amtp, ub4 offset, void* bufp, ub4 bufl, ub2
 }
 
 }  // namespace
+
+lob_handle::~lob_handle() {
+  if (streaming) sqlite3_blob_close(streaming);
+}
 
 extern "C" {
 

@@ -39,7 +39,7 @@ bool kexo_reader_th::read_size_chunks(kexo_stream& stream, std::vector<std::uint
 // The bytes of a LONG or LONG RAW value in the base form: n bytes, or size
 // chunks followed by two bytes that are dropped.
 void kexo_reader_th::read_long_bytes(kexo_stream& stream, std::uint32_t n) {
-  m_value_buf.clear();
+  begin_value();
   if (n != kexo_chunked_length) return read_bytes(stream, n, &m_value_buf, false);
   read_size_chunks(stream, &m_value_buf, false);
   skip_bytes(stream, 2);
@@ -54,14 +54,14 @@ void kexo_reader_th::read_longraw(kexo_stream& stream, std::uint32_t n) { read_l
 
 void kexo_reader_th_8::read_longraw(kexo_stream& stream, std::uint32_t n) {
   if (n != kexo_chunked_length) return kexo_reader_th::read_longraw(stream, n);
-  m_value_buf.clear();
+  begin_value();
   if (read_size_chunks(stream, &m_value_buf, true)) skip_bytes(stream, 2);
 }
 
 // Behind an in-row value, blocks 06 01 xx LLLL (big-endian size) continue it.
 void kexo_reader_th_9::read_longraw(kexo_stream& stream, std::uint32_t n) {
   if (n == kexo_chunked_length) return kexo_reader_th::read_longraw(stream, n);
-  m_value_buf.clear();
+  begin_value();
   read_bytes(stream, n, &m_value_buf, false);
   while (bytes_left(stream) >= 3) {
     std::int64_t pos = stream.tell();
@@ -115,6 +115,7 @@ ole_variant kexo_reader_th::get_xmltype_value(kexo_stream& stream, std::uint32_t
   }
   const std::int64_t origin = stream.tell();
   read_bytes(stream, n, &m_value_buf, false);
+  unspill();
   check_xml_end(origin);
   m_text_buf.clear();
   if (n > xmltype_header) text_of_lob(origin, charset_id, false, xmltype_header);
@@ -126,7 +127,7 @@ ole_variant kexo_reader_th::get_blob_value(kexo_stream& stream, VARTYPE vt,
                                            std::uint16_t charset_id) {
   const std::int64_t origin = stream.tell();
   std::uint16_t header = read_u16le(stream);
-  m_value_buf.clear();
+  begin_value();
   if (header == 0) {
     // A locator with no bytes behind it is an empty LOB (EMPTY_CLOB()), not
     // NULL: a NULL LOB has no entry here at all.

@@ -33,7 +33,7 @@ tk_exception unknown_lob_header(std::int64_t at, const std::uint8_t* h) {
 
 void kexo_pump_reader_th::read_chunk(kexo_row_cursor& cursor, std::size_t n) {
   const kexo_byte_view bytes = cursor.bytes(n);
-  m_value_buf.insert(m_value_buf.end(), bytes.data(), bytes.data() + n);
+  collect(bytes.data(), n);
 }
 
 void kexo_pump_reader_th::read_xml_stage(kexo_row_cursor& cursor, const udb_schema& schema, udb_record* record,
@@ -170,7 +170,7 @@ void kexo_pump_reader_th::read_one_lob(kexo_row_cursor& cursor, const t_orcale_f
 ole_variant kexo_pump_reader_th::get_pump_blob_value(kexo_row_cursor& cursor, VARTYPE vt, std::uint16_t charset_id,
                                                      const std::uint8_t* header) {
   const std::int64_t origin = cursor.tell();
-  m_value_buf.clear();
+  begin_value();
   // A length of 0 is a value of no bytes: the NULL LOB has a header of its own.
   read_chunk(cursor, cursor.u16be());
   if (header[0] == 0x01 || header[0] == 0x09) {
@@ -193,7 +193,7 @@ ole_variant kexo_pump_reader_th::get_pump_blob_value(kexo_row_cursor& cursor, VA
 
 ole_variant kexo_pump_reader_th::get_xml_clob_value(kexo_row_cursor& cursor, std::uint16_t charset_id) {
   const std::int64_t origin = cursor.tell();
-  m_value_buf.clear();
+  begin_value();
   std::uint8_t length = cursor.u8();
   if (length == 0xFF) return ole_variant();
   if (length != 0xFE) {
@@ -214,6 +214,7 @@ ole_variant kexo_pump_reader_th::get_xml_clob_value(kexo_row_cursor& cursor, std
     }
   }
   if (charset_id == 0) {
+    unspill();
     m_value_buf.push_back(0);
     return bytes_value(m_value_buf);
   }
@@ -230,7 +231,7 @@ ole_variant kexo_pump_reader_th::get_sdo_geometry_value(kexo_row_cursor& cursor)
   if (h[1] != 0x01 || h[2] != 0xFE) throw kexo_unexpected_data(at);
   std::uint16_t length = cursor.u16be();
   tk_trace(1, "SDO_GEOMETRY BLOB SIZE={}", length);
-  m_value_buf.clear();
+  begin_value();
   read_chunk(cursor, length);
   return bytes_value(m_value_buf);
 }

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <fstream>
 
+#include "KXR/kexo_reader_th.h"
 #include "KXR/values/kexo_oratype.h"
 #include "KXR/tests/classic_fixture.h"
 #include "port/sys/codepage.h"
@@ -84,13 +85,17 @@ std::string manifest_text(const udb_field& f, bool timestamp) {
   }
 }
 
-void check(const std::string& args) {
+// Reads the dump and compares every value with the manifest. A value
+// longer than `spill_threshold` (0: the reader's own) goes through a
+// temporary file; *spilled counts those.
+void check(const std::string& args, std::size_t spill_threshold = 0, int* spilled = nullptr) {
   SCOPED_TRACE(args);
   std::string manifest_path;
   std::string bytes = classic_fixture::generate_dump(args, &manifest_path);
   ASSERT_FALSE(bytes.empty()) << "dumpgen failed";
   auto manifest = read_manifest(manifest_path);
   auto file = classic_fixture::open_bytes(bytes);
+  if (spill_threshold) file->decoder().set_spill_threshold(spill_threshold);
   for (const auto& t : manifest) {
     if (t[0] != "table") continue;
     SCOPED_TRACE(t[1]);
@@ -107,9 +112,11 @@ void check(const std::string& args) {
       udb_record* record = table->get_item();
       ASSERT_TRUE(record);
       ASSERT_EQ(record->size() + 2, r.size());
-      for (std::size_t c = 0; c < record->size(); ++c)
+      for (std::size_t c = 0; c < record->size(); ++c) {
+        if (spilled && (*record)[c]->spilled()) ++*spilled;
         EXPECT_EQ(manifest_text(*(*record)[c], timestamp[c]), unescape(r[c + 2]))
             << "row " << rows << " column " << port::utf16_to_utf8((*record)[c]->name);
+      }
       table->next();
       ++rows;
     }
@@ -132,6 +139,20 @@ TEST(rows_generated, chunked_lobs_of_every_version) {
   kexo_reader reader;
   for (const char* v : versions)
     check(std::string("--format=classic --preset=lobs --charset=AL32UTF8 --chunk=100 --version=") + v);
+}
+
+// Values over the spill threshold go through a temporary file and arrive
+// exact: LONG RAW and BLOB bytes, CLOB and NCLOB text, every form of chunks.
+TEST(rows_generated, long_values_over_the_threshold_arrive_through_a_file) {
+  kexo_reader reader;
+  for (const char* v : versions) {
+    for (const char* preset : {"types", "lobs"}) {
+      int spilled = 0;
+      check(std::string("--format=classic --charset=AL32UTF8 --chunk=100 --preset=") + preset + " --version=" + v,
+            150, &spilled);
+      if (std::string(preset) == "lobs" && std::string(v) != "7") EXPECT_GT(spilled, 0) << v;
+    }
+  }
 }
 
 // Enough rows that many of them straddle the reader's buffer, so that rows

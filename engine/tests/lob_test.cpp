@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <cstring>
+#include <tuple>
 
 namespace engine_test {
 namespace {
@@ -352,6 +353,77 @@ TEST(lob_locators, columns_named_like_sqlites_rowid_do_not_hide_the_rows) {
     sqlite3_finalize(stmt);
     sqlite3_close(db);
   }
+}
+
+}  // namespace
+}  // namespace engine_test
+
+namespace engine_test {
+namespace {
+
+std::string stored_type(const std::string& path, const char* column) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* stmt = nullptr;
+  std::string sql = std::string("SELECT typeof(\"") + column + "\") FROM \"L\"";
+  std::string out = "<none>";
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+    out = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+  return out;
+}
+
+// A polling write that says its total goes into the row piece by piece
+// (the value made its size first): the pieces arrive in order and whole,
+// for bytes and for UTF-8 text, and a piece past the total is refused.
+TEST(lob_locators, a_polling_write_with_its_total_goes_into_the_row_piece_by_piece) {
+  const std::string path = new_database_path("lobstream");
+  const std::string text = sample_text(70000), bytes = sample_bytes(70000);
+  {
+    oci_client c;
+    ASSERT_EQ(c.connect(path), OCI_SUCCESS);
+    ASSERT_EQ(c.exec("CREATE TABLE \"L\" (\"TXT\" CLOB, \"BIN\" BLOB)"), OCI_SUCCESS);
+    auto rowid = c.insert("INSERT /*+ APPEND */ INTO \"L\" (\"TXT\", \"BIN\") VALUES(EMPTY_CLOB(), EMPTY_BLOB()) "
+                          "RETURNING ROWID INTO :1");
+    ASSERT_TRUE(rowid);
+    lob_table t(c);
+    ASSERT_EQ(t.select("SELECT \"TXT\", \"BIN\" FROM \"L\" WHERE ROWID='" + *rowid + "' FOR UPDATE"), OCI_SUCCESS);
+    for (auto [lob, value, csid] : {std::tuple{t.blob(), &bytes, ub2{0}}, std::tuple{t.clob(), &text, OCI_AL32UTF8ID}}) {
+      const ub4 total = static_cast<ub4>(value->size());
+      EXPECT_EQ(t.write(lob, value->substr(0, 30000), total, csid, 1, OCI_FIRST_PIECE), OCI_NEED_DATA);
+      EXPECT_EQ(t.write(lob, value->substr(30000, 30000), total, csid, 1, OCI_NEXT_PIECE), OCI_NEED_DATA);
+      ub4 amount = total;
+      EXPECT_EQ(c.check(OCILobWrite(c.svc(), c.err(), lob, &amount, 1, const_cast<char*>(value->data()) + 60000,
+                                    static_cast<ub4>(value->size() - 60000), OCI_LAST_PIECE, nullptr, nullptr, csid,
+                                    SQLCS_IMPLICIT)),
+                OCI_SUCCESS)
+          << c.error_text();
+      EXPECT_EQ(amount, total);
+    }
+    EXPECT_EQ(t.read_all(t.blob(), 0, false), bytes);
+    EXPECT_EQ(t.read_all(t.clob(), OCI_AL32UTF8ID), text);
+    ASSERT_EQ(c.commit(), OCI_SUCCESS);
+  }
+  EXPECT_EQ(stored(path, "BIN"), bytes);
+  EXPECT_EQ(stored(path, "TXT"), text);
+  EXPECT_EQ(stored_type(path, "BIN"), "blob");
+}
+
+TEST(lob_locators, a_polling_write_refuses_more_than_its_total_and_keeps_what_a_short_one_wrote) {
+  oci_client c;
+  ASSERT_EQ(c.connect(new_database_path("lobstreamtotal")), OCI_SUCCESS);
+  ASSERT_EQ(c.exec("CREATE TABLE \"L\" (\"TXT\" CLOB, \"BIN\" BLOB)"), OCI_SUCCESS);
+  auto rowid = c.insert("INSERT /*+ APPEND */ INTO \"L\" (\"TXT\", \"BIN\") VALUES(EMPTY_CLOB(), EMPTY_BLOB()) "
+                        "RETURNING ROWID INTO :1");
+  ASSERT_TRUE(rowid);
+  lob_table t(c);
+  ASSERT_EQ(t.select("SELECT \"TXT\", \"BIN\" FROM \"L\" WHERE ROWID='" + *rowid + "' FOR UPDATE"), OCI_SUCCESS);
+  EXPECT_EQ(t.write(t.blob(), "abcd", 6, 0, 1, OCI_FIRST_PIECE), OCI_NEED_DATA);
+  EXPECT_EQ(t.write(t.blob(), "efgh", 6, 0, 1, OCI_LAST_PIECE), OCI_ERROR);
+  EXPECT_EQ(t.write(t.clob(), "abc", 6, OCI_AL32UTF8ID, 1, OCI_FIRST_PIECE), OCI_NEED_DATA);
+  EXPECT_EQ(t.write(t.clob(), "de", 6, OCI_AL32UTF8ID, 1, OCI_LAST_PIECE), OCI_SUCCESS);
+  EXPECT_EQ(t.read_all(t.clob(), OCI_AL32UTF8ID), "abcde");
 }
 
 }  // namespace

@@ -119,6 +119,7 @@ void generate(const options& o) {
     r.name = o.preset;
     r.datapump = o.format == "datapump";
     r.rows = o.rows;
+    r.value_bytes = o.value_bytes;
     r.columns = o.columns;
     r.table_count = o.table_count;
     r.seed = o.seed;

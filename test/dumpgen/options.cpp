@@ -59,6 +59,7 @@ void apply(options& o, std::string_view name, std::string_view value) {
     else if (name == "multipart") one_of(name, o.multipart = v, {"single", "first", "later", "compound"});
     else if (name == "multipart-word") o.multipart_word = static_cast<uint16_t>(number_arg(name, v));
     else if (name == "chunk") o.chunk = number_arg(name, v);
+    else if (name == "value-bytes") o.value_bytes = number_arg(name, v);
     else if (name == "block-size") o.block_size = number_arg(name, v);
     else if (name == "manifest-rows") one_of(name, o.manifest_rows = v, {"auto", "all", "none"});
     else if (name == "xml") one_of(name, o.xml = v, {"single", "utf16", "master"});
@@ -123,6 +124,8 @@ std::string help_text() {
            "  --multipart-word=N         the header's multi-part word, as given\n"
            "  --chunk=N                  chunk size of chunked LONG, LONG RAW and LOB values\n"
            "                             (classic 100; datapump 1000; big 8000)\n"
+           "  --value-bytes=N            types, lobs: LONG RAW and BLOB values of N bytes each, LONG\n"
+           "                             and LOB text of up to N (its words run out near 1 KB)\n"
            "  --no-row-terminator        classic: no 00 00 after each row\n"
            "  --manifest-rows=auto|all|none\n"
            "                             list every row in the manifest (auto: up to 2000 rows)\n"

@@ -16,6 +16,7 @@ struct options {
     std::string ncharset = "AL16UTF16";
     std::string session_charset;     // classic: the exporting session's set (DDL); empty: the database set
     std::optional<uint64_t> rows;
+    std::optional<uint64_t> value_bytes;  // upper bound of LONG RAW and BLOB values (preset default)
     uint64_t columns = 100;          // wide preset: columns, ID included
     uint64_t table_count = 1000;     // many preset: tables
     std::string out;

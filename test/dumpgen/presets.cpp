@@ -154,8 +154,9 @@ std::vector<special_row> all_type_specials(const preset_request& r) {
 
 value_limits limits_for(const preset_request& r, size_t long_bytes, size_t lob_bytes) {
     value_limits l;
-    l.long_bytes = long_bytes;
-    l.lob_bytes = lob_bytes;
+    l.long_bytes = r.value_bytes.value_or(long_bytes);
+    l.lob_bytes = r.value_bytes.value_or(lob_bytes);
+    l.exact_bytes = r.value_bytes.has_value();
     l.ascii_lobs = !r.clob_charset_known;
     return l;
 }

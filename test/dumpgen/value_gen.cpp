@@ -79,8 +79,8 @@ cell value_gen::make(const column_def& c, uint64_t table, uint64_t row, size_t c
         return date_value(s, true);
     case col_kind::interval_ym: case col_kind::interval_ds: return interval_value(c, s);
     case col_kind::raw: return to_hex(bytes_value(s, c.length));
-    case col_kind::long_raw: return to_hex(bytes_value(s, limits_.long_bytes));
-    case col_kind::blob: return to_hex(bytes_value(s, limits_.lob_bytes));
+    case col_kind::long_raw: return to_hex(bytes_value(s, limits_.long_bytes, limits_.exact_bytes));
+    case col_kind::blob: return to_hex(bytes_value(s, limits_.lob_bytes, limits_.exact_bytes));
     case col_kind::sdo_geometry: return to_hex(bytes_value(s, 64));
     default: return text_value(c, s);
     }
@@ -134,8 +134,8 @@ std::string value_gen::interval_value(const column_def& c, uint64_t& s) const {
     return text;
 }
 
-std::string value_gen::bytes_value(uint64_t& s, size_t max) const {
-    size_t n = 1 + next_random(s) % (max ? max : 1);
+std::string value_gen::bytes_value(uint64_t& s, size_t max, bool exact) const {
+    size_t n = exact && max ? max : 1 + next_random(s) % (max ? max : 1);
     std::string out(n, '\0');
     for (auto& b : out) b = static_cast<char>(next_random(s));
     return out;

@@ -20,6 +20,7 @@ struct value_limits {
     int null_percent = 10;       // NULLs in nullable columns
     size_t long_bytes = 300;     // upper bound of LONG and LONG RAW values
     size_t lob_bytes = 300;      // upper bound of CLOB, NCLOB and BLOB values
+    bool exact_bytes = false;    // LONG RAW and BLOB values are as long as their bound
     bool ascii_lobs = false;     // CLOB and NCLOB text in ASCII only
 };
 
@@ -38,7 +39,7 @@ private:
     std::string number_value(const column_def& c, uint64_t& s) const;
     std::string interval_value(const column_def& c, uint64_t& s) const;
     std::string date_value(uint64_t& s, bool with_fraction) const;
-    std::string bytes_value(uint64_t& s, size_t max) const;
+    std::string bytes_value(uint64_t& s, size_t max, bool exact = false) const;
     std::string text_value(const column_def& c, uint64_t& s) const;
     size_t text_units(const std::string& utf8, bool national) const;
 

@@ -61,21 +61,47 @@ static sword fake_lob_write(OCISvcCtx*, OCIError*, OCILobLocator* locp, ub4* amt
   c.kind = csid;
   c.mode = csfrm;
   object* locator = live(locp);
-  if (!locator || offset < 1 || piece != OCI_ONE_PIECE) return OCI_INVALID_HANDLE;
-  const std::string bytes(static_cast<const char*>(bufp), buflen);
+  if (!locator) return OCI_INVALID_HANDLE;
+  std::string bytes(static_cast<const char*>(bufp), buflen);
+  // A polling write: the first piece gives the total amount, the pieces
+  // before the last are answered OCI_NEED_DATA, the last writes them all.
+  if (piece == OCI_FIRST_PIECE) {
+    if (locator->writing || offset < 1 || *amtp == 0) return OCI_INVALID_HANDLE;
+    locator->writing = true;
+    locator->pending = bytes;
+    locator->pending_offset = offset;
+    locator->pending_amount = *amtp;
+    c.text = bytes;
+    return OCI_NEED_DATA;
+  }
+  if (piece == OCI_NEXT_PIECE || piece == OCI_LAST_PIECE) {
+    if (!locator->writing) return OCI_INVALID_HANDLE;
+    locator->pending += bytes;
+    c.count = locator->pending_offset;
+    c.text = bytes;
+    if (piece == OCI_NEXT_PIECE) return OCI_NEED_DATA;
+    locator->writing = false;
+    const size_t unit = utf16_units(locator, csid) ? 2 : 1;
+    if (locator->pending.size() / unit != locator->pending_amount) return OCI_INVALID_HANDLE;
+    bytes = std::move(locator->pending);
+    offset = locator->pending_offset;
+  } else if (offset < 1 || piece != OCI_ONE_PIECE) {
+    return OCI_INVALID_HANDLE;
+  }
   const size_t unit = utf16_units(locator, csid) ? 2 : 1;
   std::string content = content_in(locator, csid);
   content.resize(std::min(content.size(), (offset - 1) * unit));
   content += bytes;
   store_content(locator, csid, content);
-  if (utf16_units(locator, csid)) {
+  // A piecewise write's record keeps its last piece.
+  if (piece == OCI_ONE_PIECE && utf16_units(locator, csid)) {
     std::u16string wide(bytes.size() / 2, u'\0');
     std::memcpy(wide.data(), bytes.data(), wide.size() * 2);
     c.text = utf16_to_utf8(wide);
-  } else {
+  } else if (piece == OCI_ONE_PIECE) {
     c.text = bytes;
   }
-  *amtp = static_cast<ub4>(buflen / unit);
+  *amtp = static_cast<ub4>(bytes.size() / unit);
   return OCI_SUCCESS;
 }
 

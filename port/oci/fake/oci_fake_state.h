@@ -47,6 +47,11 @@ struct object {
   // LOB locator: content as scripted (CLOB content UTF-8)
   std::string lob;
   bool is_clob = false;
+  // A polling write under way: its pieces so far, offset and total amount.
+  bool writing = false;
+  std::string pending;
+  ub4 pending_offset = 0;
+  ub4 pending_amount = 0;
   // date-time descriptor
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
   ub4 fraction = 0;
