@@ -122,7 +122,8 @@ std::vector<upward_include> upward_includes(const fs::path& root, const std::vec
       std::string text;
       for (int n = 1; std::getline(file, text); ++n) {
         std::smatch match;
-        if (text.find("include") != std::string::npos && std::regex_search(text, match, include_line) && !may_include(l, match[1].str(), layers))
+        if (text.find("include") != std::string::npos && std::regex_search(text, match, include_line) &&
+            !may_include(l, match[1].str(), layers))
           found.push_back({relative.generic_string(), n, match[1].str()});
       }
     }

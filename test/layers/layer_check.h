@@ -27,7 +27,7 @@ std::vector<layer> read_layers(std::string_view map);
 
 // A quoted include that reaches a layer its file may not use.
 struct upward_include {
-  std::string file;      // relative to the tree's root
+  std::string file;  // relative to the tree's root
   int line;
   std::string included;  // as written
   std::string text() const;

@@ -85,7 +85,7 @@ TEST(layer_check, an_include_above_its_layer_is_named_with_its_file_and_line) {
                 "KXR/kexo_reader.h:2 includes port/ole/date.h",  // one file of a layer, not the layer
                 "KXR/kexo_reader.h:3 includes app/run.h",        // what the map says it may never
                 "TK/tk_bad.cpp:3 includes KXR/kexo_reader.h",
-                "app/agent/agent.h:3 includes KXR/x.h",  // what app may include is not app/agent's
+                "app/agent/agent.h:3 includes KXR/x.h",      // what app may include is not app/agent's
                 "app/run.cpp:2 includes app/agent/agent.h",  // a deeper layer is not the same layer
             }));
 }
