@@ -1,5 +1,6 @@
 #include "app/agent/agent_report.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "TK/tk_log.h"
@@ -17,31 +18,43 @@ void print_and_exit(const std::string& text) {
 
 namespace {
 
-// Where the descriptions start: "   --tab_file=... file containing ...".
-constexpr std::size_t option_column = 18;
-
-// An option's lines: its name (with "..." when it takes a value), then its
-// description; each further line of the description under the first.
-std::string usage_lines(const udb_option& option) {
+// The option's name as the usage text shows it: "..." after a name that takes a value.
+std::string shown_name(const udb_option& option) {
   std::string shown = option.name;
   if (shown.ends_with('=')) shown += "...";
-  std::string text = "   " + shown;
-  text.append(option_column > text.size() + 1 ? option_column - text.size() : 1, ' ');
-  for (const char c : option.help) {
-    text += c;
-    if (c == '\n') text.append(option_column, ' ');
-  }
-  return text + "\n";
+  return shown;
 }
 
 }  // namespace
+
+std::size_t agent_usage_column(std::span<const udb_option> options) {
+  std::size_t longest = 0;
+  for (const udb_option& option : options) longest = std::max(longest, shown_name(option).size());
+  return 3 + longest + 1;
+}
+
+std::string agent_option_lines(std::span<const udb_option> options) {
+  const std::size_t column = agent_usage_column(options);
+  std::string text;
+  for (const udb_option& option : options) {
+    const std::size_t start = text.size();
+    text += "   " + shown_name(option);
+    text.append(column - (text.size() - start), ' ');
+    for (const char c : option.help) {
+      text += c;
+      if (c == '\n') text.append(column, ' ');
+    }
+    text += '\n';
+  }
+  return text;
+}
 
 std::string agent_usage_text() {
   std::string text =
       "qrtoagent v1.3\n"
       "Usage: qrtoagent OPTIONS\n"
       "\n";
-  for (const udb_option& option : udb_options) text += usage_lines(option);
+  text += agent_option_lines(udb_options);
   return text +
          "\n"
          "NOTES:\n"

@@ -42,12 +42,13 @@ void parse(const std::vector<std::string>& args, quarto_convertor& convertor) {
 
 // The usage text's lines for the option, its name's line first.
 std::vector<std::string> usage_lines_of(const std::string& usage, const udb_option& option) {
+  const std::size_t column = agent_usage_column(udb_options);
   std::string shown = option.name;
   if (shown.ends_with('=')) shown += "...";
   std::vector<std::string> lines;
   std::istringstream in(usage);
   for (std::string line; std::getline(in, line);) {
-    if (lines.empty() ? line.starts_with("   " + shown + " ") : line.starts_with(std::string(18, ' ')))
+    if (lines.empty() ? line.starts_with("   " + shown + " ") : line.starts_with(std::string(column, ' ')))
       lines.push_back(line);
     else if (!lines.empty())
       break;
@@ -113,7 +114,7 @@ TEST_F(agent_options, every_option_parses_shows_in_the_usage_and_comes_back_from
     std::size_t n = 0;
     for (std::string part; std::getline(help, part); ++n) {
       ASSERT_LT(n, lines.size());
-      EXPECT_TRUE(lines[n].ends_with(std::string(n ? 18 : 1, ' ') + part)) << lines[n];
+      EXPECT_TRUE(lines[n].ends_with(std::string(n ? agent_usage_column(udb_options) : 1, ' ') + part)) << lines[n];
     }
     EXPECT_EQ(n, lines.size());
 
@@ -180,6 +181,34 @@ TEST(agent_usage, the_options_are_listed_as_they_always_were) {
       "\n"
       "NOTES:\n";
   EXPECT_EQ(usage.substr(0, options.size()), options);
+}
+
+// A longer name moves every description to the column after it, so a new
+// option of any length lines up with the others.
+TEST(agent_usage, the_descriptions_start_after_the_longest_name) {
+  struct usage_case {
+    const char* name;
+    std::vector<udb_option> options;
+    std::string lines;
+  };
+  const std::vector<usage_case> cases = {
+      {"a_flag_of_fifteen_characters",
+       {{.id = udb_option_id::help, .name = "--help", .help = "display this help message and exit"},
+        {.id = udb_option_id::silent, .name = "--skip_all_lobs", .help = "skip LOBs\n(all of them)"}},
+       "   --help          display this help message and exit\n"
+       "   --skip_all_lobs skip LOBs\n"
+       "                   (all of them)\n"},
+      {"a_value_of_fifteen_characters",
+       {{.id = udb_option_id::src, .name = "--src=", .help = "Oracle dump file name"},
+        {.id = udb_option_id::logfile, .name = "--lob_directory=", .help = "where LOBs go"}},
+       "   --src=...           Oracle dump file name\n"
+       "   --lob_directory=... where LOBs go\n"},
+  };
+  for (const usage_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(agent_option_lines(c.options), c.lines);
+  }
+  EXPECT_EQ(agent_usage_column(udb_options), 18u);
 }
 
 // A new settings file lists the remembered settings in name order, as it
