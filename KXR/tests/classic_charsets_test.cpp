@@ -175,7 +175,9 @@ TEST(classic_charsets, a_national_set_is_told_only_where_a_national_column_uses_
     });
     ASSERT_TRUE(t);
     EXPECT_EQ(reports, c.told.empty() ? 0 : 1) << said;
-    if (!c.told.empty()) { EXPECT_NE(said.find(c.told), std::string::npos) << said; }
+    if (!c.told.empty()) {
+      EXPECT_NE(said.find(c.told), std::string::npos) << said;
+    }
     if (c.national_column) {
       EXPECT_EQ(rows.rows, (std::vector<std::string>{"7|" + c.read, "8|~"}));
     } else {

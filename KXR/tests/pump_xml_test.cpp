@@ -339,7 +339,9 @@ TEST(pump_xml, type_texts_as_declared) {
     EXPECT_EQ(t->schema[0]->native_type, c.native);
     EXPECT_EQ(t->schema[0]->size, c.size);
     // A FLOAT's values are no whole numbers, whatever its precision.
-    if (std::u16string(c.native).starts_with(u"FLOAT")) { EXPECT_EQ(t->schema[0]->vartype, VT_R8); }
+    if (std::u16string(c.native).starts_with(u"FLOAT")) {
+      EXPECT_EQ(t->schema[0]->vartype, VT_R8);
+    }
   }
 }
 

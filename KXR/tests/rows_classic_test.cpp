@@ -169,7 +169,9 @@ TEST_F(row_test, lengths_at_the_edge_of_each_columns_limit) {
                                                                                  : e.message;
     }
     EXPECT_EQ(outcome, c.outcome) << "oratype " << c.oratype << ", size " << c.size << ", length " << c.length;
-    if (outcome == "read" && c.vt == VT_BSTR) { EXPECT_EQ(record[0]->name, u"C"); }
+    if (outcome == "read" && c.vt == VT_BSTR) {
+      EXPECT_EQ(record[0]->name, u"C");
+    }
   }
 }
 

@@ -201,7 +201,9 @@ TEST(values_number, decimal_form_and_integer_edges) {
     ole_variant v = kexo_number_value(view(encode_number(c.text)), c.vt, false);
     EXPECT_EQ(v.vt(), c.want) << c.text;
     EXPECT_EQ(v.to_string(), c.text) << c.text;
-    if (v.vt() == VT_DECIMAL) { EXPECT_EQ(v.get_decimal().exponent(), c.exponent) << c.text; }
+    if (v.vt() == VT_DECIMAL) {
+      EXPECT_EQ(v.get_decimal().exponent(), c.exponent) << c.text;
+    }
   }
   const DECIMAL largest = kexo_number_decimal(view({0xFF, 100}));  // 99 × 100^62
   EXPECT_EQ(largest.exponent() + largest.digits() - 1, 125);
@@ -233,7 +235,9 @@ TEST(values_number, short_values_of_either_sign_at_the_edges) {
     ole_variant v = kexo_number_value(view(encode_number(c.text)), c.vt, false);
     EXPECT_EQ(v.vt(), c.want) << c.text;
     EXPECT_EQ(v.to_string(), c.text) << c.text;
-    if (v.vt() == VT_DECIMAL) { EXPECT_EQ(v.get_decimal().exponent(), c.exponent) << c.text; }
+    if (v.vt() == VT_DECIMAL) {
+      EXPECT_EQ(v.get_decimal().exponent(), c.exponent) << c.text;
+    }
   }
 }
 
@@ -250,7 +254,9 @@ TEST(values_number, zero_forms_and_faults_through_every_column) {
       ole_variant v = kexo_number_value(view(b), vt, false);
       EXPECT_EQ(v.vt(), vt);
       EXPECT_EQ(v.to_string(), "0");
-      if (vt == VT_DECIMAL) { EXPECT_FALSE(v.get_decimal().is_negative()); }
+      if (vt == VT_DECIMAL) {
+        EXPECT_FALSE(v.get_decimal().is_negative());
+      }
     }
     for (const auto& b : faults) EXPECT_THROW(kexo_number_value(view(b), vt, false), tk_exception) << b.size();
   }

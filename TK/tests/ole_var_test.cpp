@@ -116,12 +116,14 @@ class ole_variant_from_string : public ::testing::TestWithParam<from_case> {};
 // A case's name: its text and the type asked for, "minus_1_as_UI1".
 std::string from_case_name(const ::testing::TestParamInfo<from_case>& info) {
   static const std::pair<VARTYPE, const char*> type_names[] = {
-      {VT_NULL, "NULL"},       {VT_I2, "I2"},         {VT_I4, "I4"},           {VT_R4, "R4"},
-      {VT_R8, "R8"},           {VT_CY, "CY"},         {VT_DATE, "DATE"},       {VT_BSTR, "BSTR"},
-      {VT_DISPATCH, "DISPATCH"}, {VT_ERROR, "ERROR"}, {VT_BOOL, "BOOL"},       {VT_UNKNOWN, "UNKNOWN"},
-      {VT_DECIMAL, "DECIMAL"}, {VT_I1, "I1"},         {VT_UI1, "UI1"},         {VT_UI2, "UI2"},
-      {VT_UI4, "UI4"},         {VT_I8, "I8"},         {VT_UI8, "UI8"},         {VT_INT, "INT"},
-      {VT_UINT, "UINT"},       {VT_BLOB, "BLOB"},     {VT_STREAM, "STREAM"},   {VT_ARRAY_UI1, "ARRAY_UI1"}};
+      {VT_NULL, "NULL"},       {VT_I2, "I2"},         {VT_I4, "I4"},
+      {VT_R4, "R4"},           {VT_R8, "R8"},         {VT_CY, "CY"},
+      {VT_DATE, "DATE"},       {VT_BSTR, "BSTR"},     {VT_DISPATCH, "DISPATCH"},
+      {VT_ERROR, "ERROR"},     {VT_BOOL, "BOOL"},     {VT_UNKNOWN, "UNKNOWN"},
+      {VT_DECIMAL, "DECIMAL"}, {VT_I1, "I1"},         {VT_UI1, "UI1"},
+      {VT_UI2, "UI2"},         {VT_UI4, "UI4"},       {VT_I8, "I8"},
+      {VT_UI8, "UI8"},         {VT_INT, "INT"},       {VT_UINT, "UINT"},
+      {VT_BLOB, "BLOB"},       {VT_STREAM, "STREAM"}, {VT_ARRAY_UI1, "ARRAY_UI1"}};
   std::string type = "VT" + std::to_string(info.param.vt);
   for (const auto& [vt, name] : type_names)
     if (vt == info.param.vt) type = name;

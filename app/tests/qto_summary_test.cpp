@@ -48,7 +48,9 @@ TEST(qto_summary, a_clean_run_and_a_run_with_losses) {
     l.change(lost);
     EXPECT_TRUE(lost.lost()) << l.what;
     // A loss that no report counted (a stop, rows not read) is not told as "0 problems".
-    if (lost.reports == 0) { EXPECT_EQ(qto_summary_lines(lost).back(), "Result: not everything arrived.") << l.what; }
+    if (lost.reports == 0) {
+      EXPECT_EQ(qto_summary_lines(lost).back(), "Result: not everything arrived.") << l.what;
+    }
   }
   s.reports = 2;
   s.stopped = "the target cannot take more: ORA-01157";

@@ -35,7 +35,9 @@ TEST_P(agent_scan, every_table_after_the_block_arrives) {
   e2e::manifest expected = manifest_of(source);
   if (!c.not_arrived.empty()) expected = without(expected, c.not_arrived);
   EXPECT_EQ(joined(e2e::compare(db, expected, {}, {.indexes = false})), "");
-  if (!c.not_arrived.empty()) { EXPECT_EQ(e2e::row_count(db, c.not_arrived), -1); }
+  if (!c.not_arrived.empty()) {
+    EXPECT_EQ(e2e::row_count(db, c.not_arrived), -1);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

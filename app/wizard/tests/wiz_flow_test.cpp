@@ -267,7 +267,9 @@ TEST_F(wizard_walk, the_file_page_refuses_a_log_that_is_a_file_of_the_run) {
     } else {
       EXPECT_TRUE(at(sel_file_page_id));
       EXPECT_EQ(answers.seen.isEmpty() ? std::string() : answers.seen.back().toStdString(), c.message);
-      if (!c.log.empty()) { EXPECT_NE(conv_.settings().log_file, c.log); }
+      if (!c.log.empty()) {
+        EXPECT_NE(conv_.settings().log_file, c.log);
+      }
     }
     for (const std::string& file : watched) EXPECT_EQ(bytes(file), before[file]) << file;
     wizard_.reset();
