@@ -1,4 +1,4 @@
-// Character sets: the id and code-page tables, every named id decoded
+// Character sets: the table of character sets, every named id decoded
 // through its converter, the modes, and the text rules.
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@ struct sample {
   std::u16string text;
 };
 
-// Known bytes of each encoding the id table names, and their characters.
+// Known bytes of each encoding the table of character sets names, and their characters.
 const std::map<std::string, sample>& samples() {
   static const std::map<std::string, sample> table = {
       {"utf-16be", {{0x00, 0x41, 0x20, 0xAC}, u"A€"}},
@@ -137,12 +137,15 @@ TEST(charset_table, every_row_is_what_the_lookups_give) {
     EXPECT_EQ(kexo_charset_row_of(id), &row);
     EXPECT_EQ(kexo_charset_name(id), std::string_view(row.encoding));
     EXPECT_EQ(charset_to_codepage(id), row.code_page);
-    if (*row.encoding) EXPECT_NE(kexo_converter_of(row.encoding).kind, kexo_converter_kind::none);
-    if (!*row.encoding) EXPECT_EQ(row.code_page, 0);
-    const std::string label = kexo_charset_label(id);
-    if (*row.oracle_name) EXPECT_EQ(label, std::to_string(id) + " " + row.oracle_name);
-    else if (*row.encoding) EXPECT_EQ(label, std::to_string(id) + " (read as " + row.encoding + ")");
-    else EXPECT_EQ(label, std::to_string(id));
+    if (*row.encoding) {
+      EXPECT_NE(kexo_converter_of(row.encoding).kind, kexo_converter_kind::none);
+    } else {
+      EXPECT_EQ(row.code_page, 0);
+    }
+    const std::string expected_label = *row.oracle_name ? std::to_string(id) + " " + row.oracle_name
+                                       : *row.encoding  ? std::to_string(id) + " (read as " + row.encoding + ")"
+                                                        : std::to_string(id);
+    EXPECT_EQ(kexo_charset_label(id), expected_label);
     EXPECT_EQ(kexo_oracle_set_of(id), row.mapping ? &row : nullptr);
   }
   EXPECT_EQ(kexo_charset_row_of(0x1234), nullptr);

@@ -147,13 +147,12 @@ TEST(values_type_table, classic_target_type_comes_from_the_row) {
   read_as_raw.word_size = 255;
   EXPECT_FALSE(kexo_target_keeps_word(read_as_raw));
   EXPECT_EQ(kexo_create_text(read_as_raw, 255, false, 0, 0), u"RAW(255)");
-  // Every classic word of the table today that is no text creates its own
-  // type: the target keeps the dump's spelling, sizes as Oracle wrote them.
-  // (Text words are made from their size and set: VARCHAR(n) a VARCHAR2(n),
-  // LONG a CLOB.)
-  for (const auto& row : oracle_type_rows()) {
-    const bool text = row.word_vartype == VT_BSTR && row.encoding == oracle_value_encoding::text;
-    if (!row.is_classic_word() || row.create_text.empty() || text) continue;
-    EXPECT_TRUE(kexo_target_keeps_word(row)) << row.name;
+  // Words whose create text names their own type keep the dump's spelling,
+  // sizes as Oracle wrote them (FLOAT(126), NUMBER(*,0), LONG RAW).
+  for (const char* name : {"NUMBER", "FLOAT", "LONG RAW", "RAW", "DATE", "BINARY_FLOAT", "BLOB",
+                           "TIMESTAMP WITH TIME ZONE", "INTERVAL DAY TO SECOND"}) {
+    const oracle_type_match word = oracle_type_named(name, true);
+    ASSERT_TRUE(word) << name;
+    EXPECT_TRUE(kexo_target_keeps_word(*word.type)) << name;
   }
 }

@@ -7,7 +7,7 @@
 // DDL text (names, type texts, defaults, statements) is in that set. A
 // dump that names no session set (Data Pump, version 7) has its DDL in the
 // database set.
-// Each gets a mode (0 an encoding of the id table, 1 UTF-8, 2 UTF-16
+// Each gets a mode (0 an encoding of the table of character sets, 1 UTF-8, 2 UTF-16
 // big-endian), its longest character and one converter, all resolved when
 // the id is set and kept for the whole dump (they are asked for every
 // value); LOB and LONG columns that carry their own id get a converter
