@@ -222,8 +222,10 @@ bool kexo_table::_init2(std::int64_t return_pos, const table_info& info) {
     m_lst_records.clear();
     if (!defined) {
       tk_trace(2, "process_table_desc FAILED");
-      throw tk_exception(fmt::format("Table \"{}\" cannot be read: its definition at byte offset {} cannot be parsed",
-                                     port::utf16_to_utf8(name), info.start), tk_level::recoverable);
+      tk_exception e(fmt::format("Table \"{}\" cannot be read: its definition at byte offset {} cannot be parsed",
+                                 port::utf16_to_utf8(name), info.start), tk_level::recoverable);
+      e.at_byte(info.start).in_table(name);
+      throw e;
     }
     std::string column_list;
     for (std::int64_t data_position : info.data_positions) {
@@ -511,6 +513,8 @@ std::u16string kexo_table::ddl_text(std::string_view bytes, std::int64_t offset,
                              port::utf16_to_utf8(name), what, escaped_bytes(bytes), where,
                              kexo_charset_label(m_charset.ddl_id()), port::utf16_to_utf8(text)),
                  tk_level::recoverable);
+  e.place.table = name;
+  if (offset >= 0) e.place.offset = offset;
   tk_trace(3, "{}", e.message);
   m_set_up_losses.push_back(std::move(e));
   return text;
