@@ -3,7 +3,8 @@
 // the dump's structure (headers, descriptions' openings and names, segment
 // headers, rows) is changed in turn; the dump is read as the conversion
 // reads it and compared with the undamaged dump: every table must keep its
-// row count, or the reader must have said that something was lost.
+// row count, or the reader must have said that something was lost; what a
+// walk's error names lies inside the file.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -62,6 +63,14 @@ outcome read_tables(const std::string& bytes) {
     }
     const auto walked = classic_fixture::walk(*table);
     o.rows[name] = walked.rows.size();
+    // Wherever the damage leads the reader, what it names lies in the file.
+    const auto size = static_cast<std::int64_t>(bytes.size());
+    for (std::size_t i = 0; i < walked.places.size(); ++i) {
+      const tk_error_place& p = walked.places[i];
+      if (p.offset) EXPECT_TRUE(*p.offset >= 0 && *p.offset <= size) << walked.errors[i];
+      if (p.row_offset) EXPECT_TRUE(*p.row_offset >= 0 && *p.row_offset < size) << walked.errors[i];
+      if (p.offset && p.row_offset) EXPECT_GE(*p.offset, *p.row_offset) << walked.errors[i];
+    }
     if (!walked.errors.empty() && !o.said) o.first_said = walked.errors.front();
     if (!walked.errors.empty()) o.said = true;
   }
