@@ -303,7 +303,8 @@ TEST(pump_losses, an_unknown_lob_header_ends_the_table_naming_the_column) {
   EXPECT_EQ(w.rows, (std::vector<std::string>{"1|one|0x31"}));
   ASSERT_EQ(w.errors.size(), 1u);
   EXPECT_NE(w.errors[0].find("\"L\": 1 row was read"), std::string::npos) << w.errors[0];
-  EXPECT_NE(w.errors[0].find("column \"C\""), std::string::npos) << w.errors[0];
+  EXPECT_EQ(w.places[0].column, u"C");
+  EXPECT_EQ(w.places[0].offset, static_cast<std::int64_t>(d.bytes().find(bytes_of({0, 2, 0xFE, 0, 2}))));
   EXPECT_NE(w.errors[0].find("00 02 FE"), std::string::npos) << w.errors[0];
 }
 

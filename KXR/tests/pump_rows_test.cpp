@@ -156,17 +156,20 @@ TEST_F(pump_rows, an_unknown_lob_header_breaks_the_row_and_names_its_column) {
   struct header_case {
     const char* what;
     std::string lobs;
-    const char* column;
+    const char16_t* column;
     const char* header;
+    std::int64_t at;  // where the header starts
   } cases[] = {
-      {"a second byte other than 01", "\x00\x02\xFE\x00\x01Z\x04\x01\xFF"s, "L", "00 02 FE"},
-      {"a one-byte length", "\x00\x01\x01Z\x04\x01\xFF"s, "L", "00 01 01"},
-      {"a chunked NULL", "\x00\x01\xFF\x01\x01\xFF"s, "C", "01 01 FF"},
+      {"a second byte other than 01", "\x00\x02\xFE\x00\x01Z\x04\x01\xFF"s, u"L", "00 02 FE", 5},
+      {"a one-byte length", "\x00\x01\x01Z\x04\x01\xFF"s, u"L", "00 01 01", 5},
+      {"a chunked NULL", "\x00\x01\xFF\x01\x01\xFF"s, u"C", "01 01 FF", 8},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     decoded d = read("\x08\x01"s + n1 + c.lobs + "\x3C\x00\x07\x01"s + n2);
-    EXPECT_NE(d.error.find("column \""s + c.column + "\""), std::string::npos) << d.error;
+    EXPECT_EQ(d.place.column, c.column) << d.error;
+    EXPECT_EQ(d.place.offset, c.at) << d.error;
+    EXPECT_EQ(d.place.row_offset, 0) << d.error;
     EXPECT_NE(d.error.find(c.header), std::string::npos) << d.error;
     EXPECT_NE(d.error.find("remaining rows cannot be read"), std::string::npos) << d.error;
   }
