@@ -211,7 +211,10 @@ bool kexo_table::_init2(std::int64_t return_pos, const table_info& info) {
   // What the scan found wrong with the table's definition is the table's
   // refusal: it stays in the list and is named with its reason.
   if (!info.problem.empty())
-    throw tk_exception(fmt::format("Table \"{}\" cannot be read: {}", port::utf16_to_utf8(name), info.problem), tk_level::recoverable);
+    throw tk_exception(fmt::format("Table \"{}\" cannot be read: {}", port::utf16_to_utf8(name), info.problem),
+                       tk_level::recoverable)
+        .at_byte(info.start)  // the classic scan's problems name the line there first
+        .in_table(name);
   bool defined = false;
   m_set_up_losses.clear();
   m_bad_text_at.clear();

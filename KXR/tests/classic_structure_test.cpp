@@ -176,13 +176,16 @@ TEST(classic_structure, a_broken_row_ends_the_table_with_the_count) {
 }
 
 // What a table whose CREATE TABLE line cannot be read says when it is opened.
-std::string refusal_of(const std::string& bytes, const std::u16string& name, std::vector<std::u16string>* listed) {
+// Where it says it lies goes to *place.
+std::string refusal_of(const std::string& bytes, const std::u16string& name, std::vector<std::u16string>* listed,
+                       tk_error_place* place = nullptr) {
   auto file = open_bytes(bytes);
   *listed = file->get_tables();
   try {
     file->get_table(name, 1);
   } catch (const tk_exception& e) {
     EXPECT_EQ(e.level, tk_level::recoverable);
+    if (place) *place = e.place;
     return e.message;
   }
   return "(read)";
@@ -197,10 +200,13 @@ TEST(classic_structure, tables_whose_definition_cannot_be_read_are_named) {
     return d.raw(create);
   };
   // A zero byte in the name.
-  std::string m = refusal_of(with_table(std::string("CREATE TABLE \"B\0C\" (\"X\" NUMBER)\nEXIT\n", 34)).bytes(),
-                             u"B\\x00C", &listed);
+  const dump zero = with_table(std::string("CREATE TABLE \"B\0C\" (\"X\" NUMBER)\nEXIT\n", 34));
+  tk_error_place place;
+  std::string m = refusal_of(zero.bytes(), u"B\\x00C", &listed, &place);
   EXPECT_EQ(listed, (std::vector<std::u16string>{u"A", u"B\\x00C"}));
   EXPECT_TRUE(contains(m, "zero byte")) << m;
+  EXPECT_EQ(place.offset, zero.offset_of(std::string_view("CREATE TABLE \"B\0C", 15)));
+  EXPECT_EQ(place.table, u"B\\x00C");
   // A name that is not valid text in an AL32UTF8 dump: the table is read
   // under the name as decoded, and named; a second name that decodes alike
   // is read under a key of its own rather than mixed with the first.
@@ -212,6 +218,8 @@ TEST(classic_structure, tables_whose_definition_cannot_be_read_are_named) {
             "Table \"B\\xFF\" at byte offset " + std::to_string(invalid.offset_of("CREATE TABLE \"B\xFF")) +
                 ": its name is not valid text in the export's character set 873 AL32UTF8; it is read under the name "
                 "\"B\xEF\xBF\xBD\"");
+  EXPECT_EQ(reader.m_loss_places.front().offset, invalid.offset_of("CREATE TABLE \"B\xFF"));
+  EXPECT_EQ(reader.m_loss_places.front().table, u"B\uFFFD");
   // The second is told apart from the first under a key of its own, and read.
   m = refusal_of(invalid.bytes(), u"B\uFFFD.2", &listed);
   EXPECT_EQ(m, "(read)");
