@@ -12,8 +12,8 @@
 //
 // A row whose framing holds but one of whose values cannot be decoded is
 // reported alone (a level-0 tk_exception from get_item naming the table,
-// the record, the column, the byte offset and the reason); the table has
-// then stepped over it and the walk goes on. A row whose framing breaks ends
+// the record, the column, the byte offset and the reason, in its text and
+// in its place); the table has then stepped over it and the walk goes on. A row whose framing breaks ends
 // the table: get_item throws kexo_row_end saying how many rows were read and
 // that the rest could not be, and is_eof() is true afterwards.
 //

@@ -93,7 +93,9 @@ void check_place(const tk_exception& e, std::int64_t size, std::optional<std::in
   }
   if (row) {
     EXPECT_EQ(p.row_offset, row) << e.message;
-    if (p.offset) EXPECT_GE(*p.offset, *row) << e.message;
+    if (p.offset) {
+      EXPECT_GE(*p.offset, *row) << e.message;
+    }
   }
 }
 
@@ -181,7 +183,9 @@ void check_prefix(kexo_reader& reader, const std::string& bytes, std::size_t cut
     return;
   }
   for (const tk_error_place& p : reader.m_loss_places)
-    if (p.offset) EXPECT_LE(*p.offset, k) << "a loss placed outside the prefix";
+    if (p.offset) {
+      EXPECT_LE(*p.offset, k) << "a loss placed outside the prefix";
+    }
   // A table that shares its name with a later one is keyed by its bare name
   // until the later one is seen: tables are matched by where they start.
   std::map<std::u16string, std::u16string> listed;  // reference key -> listed name

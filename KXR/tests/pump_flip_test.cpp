@@ -67,9 +67,11 @@ outcome read_tables(const std::string& bytes) {
     const auto size = static_cast<std::int64_t>(bytes.size());
     for (std::size_t i = 0; i < walked.places.size(); ++i) {
       const tk_error_place& p = walked.places[i];
-      if (p.offset) EXPECT_TRUE(*p.offset >= 0 && *p.offset <= size) << walked.errors[i];
-      if (p.row_offset) EXPECT_TRUE(*p.row_offset >= 0 && *p.row_offset < size) << walked.errors[i];
-      if (p.offset && p.row_offset) EXPECT_GE(*p.offset, *p.row_offset) << walked.errors[i];
+      const std::int64_t at = p.offset.value_or(0);
+      const std::int64_t row = p.row_offset.value_or(0);
+      EXPECT_TRUE(at >= 0 && at <= size) << walked.errors[i];
+      EXPECT_TRUE(row >= 0 && row < size) << walked.errors[i];
+      EXPECT_TRUE(!p.offset || !p.row_offset || at >= row) << walked.errors[i];
     }
     if (!walked.errors.empty() && !o.said) o.first_said = walked.errors.front();
     if (!walked.errors.empty()) o.said = true;

@@ -77,7 +77,9 @@ void check_place(const tk_exception& e, std::int64_t size, std::optional<std::in
   }
   if (row) {
     EXPECT_EQ(p.row_offset, row) << e.message;
-    if (p.offset) EXPECT_GE(*p.offset, *row) << e.message;
+    if (p.offset) {
+      EXPECT_GE(*p.offset, *row) << e.message;
+    }
   }
 }
 
