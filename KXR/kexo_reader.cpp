@@ -28,6 +28,7 @@ void kexo_reader::start_read() {
   tk_trace(2, "kexo_reader::open(...)\n");
   m_lst_statements.clear();
   m_lst_losses.clear();
+  m_loss_places.clear();
   m_rows_not_read = 0;
   m_compound_dump = false;
   m_first_multifile_part = false;
@@ -201,7 +202,8 @@ void kexo_reader::set_session_charset(std::uint16_t id) {
     report_loss(tk_exception(fmt::format("The export session's character set {} at byte offset 1 cannot be decoded "
                                          "here ({}): its names and definitions are read in the database character set",
                                          kexo_charset_label(id), e.message),
-                             tk_level::recoverable));
+                             tk_level::recoverable)
+                    .at_byte(1));
   }
   tk_trace(3, "Session charset: {}\n", id);
 }
@@ -229,5 +231,6 @@ void kexo_reader::report_scan_failure(const tk_exception& e) {
 void kexo_reader::report_loss(const tk_exception& e) {
   tk_trace(3, "{}", e.message);
   m_lst_losses.push_back(e.message);
+  m_loss_places.push_back(e.place);
   if (auto* handler = error_handler::instance_or_null()) handler->handle(e, false);
 }

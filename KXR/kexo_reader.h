@@ -97,6 +97,8 @@ class kexo_reader : public tk_singleton<kexo_reader>, public kexo_progress_sink 
   std::list<std::string> m_lst_statements;
   // The losses the last `open` reported (their messages), in order.
   std::list<std::string> m_lst_losses;
+  // Where each of them lies, in the same order.
+  std::list<tk_error_place> m_loss_places;
   // Rows the last `open` found but cannot read (behind a damaged INSERT
   // line), counted.
   std::int64_t m_rows_not_read = 0;

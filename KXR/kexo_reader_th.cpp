@@ -192,5 +192,6 @@ void kexo_reader_th::decode_zoned_value(const t_orcale_ftd& column, const kexo_b
                                 "time zone region, which the reader cannot turn into an offset; such values of "
                                 "this column arrive as their UTC time (+00:00)",
                                 port::utf16_to_utf8(column.name), bytes.origin()), tk_level::recoverable);
+  loss.at_byte(bytes.origin()).in_column(column.name);
   if (auto* handler = error_handler::instance_or_null()) handler->handle(loss, false);
 }

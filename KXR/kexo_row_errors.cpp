@@ -10,9 +10,10 @@
 
 namespace {
 
-tk_exception coded(std::string message, int code) {
+tk_exception coded(std::string message, int code, std::int64_t offset) {
   tk_exception e(message, tk_level::recoverable);
   e.code = code;
+  e.place.offset = offset;
   return e;
 }
 
@@ -21,17 +22,18 @@ tk_exception coded(std::string message, int code) {
 kexo_dump_end kexo_eof_error(std::int64_t offset) {
   kexo_dump_end e(fmt::format("{} (byte offset {})", kexo_text(KXM_EOF_REACHED), offset), tk_level::recoverable);
   e.code = kexo_frame_code;
+  e.place.offset = offset;
   return e;
 }
 
 tk_exception kexo_unexpected_data(std::int64_t offset) {
   char text[128];
   std::snprintf(text, sizeof text, kexo_text(KXM_UNEXPECTED_DATA), offset);
-  return coded(std::string(text), kexo_frame_code);
+  return coded(std::string(text), kexo_frame_code, offset);
 }
 
 tk_exception kexo_bad_value(const std::string& reason, std::int64_t offset) {
-  return coded(fmt::format("Can't read record. {} (value at byte offset {})", reason, offset), kexo_value_code);
+  return coded(fmt::format("Can't read record. {} (value at byte offset {})", reason, offset), kexo_value_code, offset);
 }
 
 kexo_row_end kexo_early_end(std::int64_t offset, const std::u16string& column) {
@@ -39,6 +41,8 @@ kexo_row_end kexo_early_end(std::int64_t offset, const std::u16string& column) {
                              "the table's remaining rows cannot be read.",
                              offset, port::utf16_to_utf8(column)), tk_level::recoverable);
   e.code = kexo_frame_code;
+  e.place.offset = offset;
+  e.place.column = column;
   return e;
 }
 
@@ -46,17 +50,23 @@ kexo_row_end kexo_table_end(const std::u16string& table, std::int64_t rows, cons
   kexo_row_end e(fmt::format("Table \"{}\": {} row{} read; the rest of the table could not be read: {}",
                              port::utf16_to_utf8(table), rows, rows == 1 ? " was" : "s were", reason), tk_level::recoverable);
   e.code = kexo_frame_code;
+  e.place.table = table;
   return e;
 }
 
 tk_exception kexo_no_progress(std::int64_t offset) {
-  return coded(fmt::format("Can't read record. The row at byte offset {} holds no data; "
+  tk_exception e = coded(fmt::format("Can't read record. The row at byte offset {} holds no data; "
                            "the table's remaining rows cannot be read.",
                            offset),
-               kexo_frame_code);
+               kexo_frame_code, offset);
+  e.place.row_offset = offset;
+  return e;
 }
 
 void kexo_name_column(tk_exception& e, const std::u16string& column, std::int64_t row_offset) {
   e.message = fmt::format("{} (column \"{}\", row at byte offset {})", e.message, port::utf16_to_utf8(column),
                           row_offset);
+  // The innermost place is the most exact: a column already named stays.
+  if (e.place.column.empty()) e.place.column = column;
+  if (!e.place.row_offset) e.place.row_offset = row_offset;
 }

@@ -7,6 +7,9 @@
 //     where the next row begins is unknown and the table cannot go on;
 //   - a value error (kexo_value_code): the row's framing held and only a
 //     value could not be decoded; the row is lost, the next one is known.
+//
+// Each also carries in its `place` the byte offset, column and table its
+// message names, as far as the raiser knows them.
 #pragma once
 
 #include <cstdint>
@@ -50,10 +53,12 @@ class kexo_row_end : public tk_exception {
 };
 kexo_row_end kexo_early_end(std::int64_t offset, const std::u16string& column);
 // The table-level end: `table` read `rows` rows; `reason` says why the rest
-// could not be.
+// could not be. Its place names the table only: the caller adds where the
+// rows broke.
 kexo_row_end kexo_table_end(const std::u16string& table, std::int64_t rows, const std::string& reason);
 // A row that consumed no bytes: reading on would repeat it for ever.
 tk_exception kexo_no_progress(std::int64_t offset);
-// Adds the column and the row's offset to `e`'s message; its type, code and
-// level stay, so the handler rethrows `e` itself (`throw;`).
+// Adds the column and the row's offset to `e`'s message and to its place
+// (where the place has none yet); its type, code and level stay, so the
+// handler rethrows `e` itself (`throw;`).
 void kexo_name_column(tk_exception& e, const std::u16string& column, std::int64_t row_offset);

@@ -90,6 +90,7 @@ void kexo_table::reset() {
   m_rows_read = 0;
   m_ended = false;
   m_walk_losses.clear();
+  m_walk_loss_at.reset();
   m_losses_due = false;
   m_replaced_text.clear();  // a new walk names its values again
   if (!m_segments.empty()) {
@@ -116,7 +117,9 @@ udb_record* kexo_table::get_item() {
     std::string reason;
     for (const auto* list : {&m_scan_losses, &m_walk_losses})
       for (const std::string& loss : *list) reason += (reason.empty() ? "" : "; ") + loss;
-    end_table(tk_exception(reason, tk_level::recoverable));
+    tk_exception lost(reason, tk_level::recoverable);
+    if (m_scan_losses.empty()) lost.place.offset = m_walk_loss_at;  // the first loss the reason names
+    end_table(lost);
   }
   if (at_end()) throw out_of_range();
   stream_restorer restore(*m_stream);
@@ -126,7 +129,8 @@ udb_record* kexo_table::get_item() {
   if (!m_row) m_row = std::make_unique<udb_record>();
   try {
     m_decoder->get_record(*m_stream, schema, m_end_pos, &next_pos, m_row.get());
-  } catch (const tk_exception& e) {
+  } catch (tk_exception& e) {
+    if (!e.place.row_offset) e.place.row_offset = row_pos;
     m_row->clear();  // no half-decoded row stays behind
     m_decoder->m_replaced_text.clear();  // the row is lost whole, and named so
     set_progress();
@@ -138,6 +142,8 @@ udb_record* kexo_table::get_item() {
     tk_exception named(fmt::format("Table \"{}\", record {}: {}", port::utf16_to_utf8(name), m_rows_read,
                                    e.message), tk_level::recoverable);
     named.code = e.code;
+    named.place = e.place;
+    named.place.table = name;
     throw named;
   }
   note_progress();
@@ -172,6 +178,7 @@ void kexo_table::name_replaced_text() {
                                   port::utf16_to_utf8(name), m_rows_read, port::utf16_to_utf8(column), note.offset,
                                   kexo_charset_label(note.set_id), note.bytes),
                       tk_level::recoverable);
+    loss.at_byte(note.offset).in_table(name).in_column(column);
     if (handler) handler->handle(loss, false);
   }
   m_decoder->m_replaced_text.clear();
@@ -203,7 +210,10 @@ void kexo_table::end_table(const tk_exception& e) {
                          port::utf16_to_utf8(name), e.message);
   tk_trace(3, "{}", reason);
   tell_replaced_text_counts();
-  throw kexo_table_end(name, m_rows_read, reason);
+  kexo_row_end end = kexo_table_end(name, m_rows_read, reason);
+  end.place = e.place;  // where the rows broke
+  end.place.table = name;
+  throw end;
 }
 
 void kexo_table::keep_next_row(std::int64_t row_pos, std::int64_t next_pos) {
@@ -298,6 +308,7 @@ void kexo_table::check_rows_end(std::int64_t at) {
     m_stream->seek(at);
   }
   const std::int64_t stop = std::min(end, m_stream->end());
+  if (!m_walk_loss_at) m_walk_loss_at = at;
   m_walk_losses.push_back(
       at < stop ? fmt::format("the rows of its data segment at byte offset {} stop at byte {}, where no row begins, "
                               "short of the segment's end at byte {}; the bytes between are not read",

@@ -12,8 +12,8 @@
 //
 // A row whose framing holds but one of whose values cannot be decoded is
 // reported alone (a level-0 tk_exception from get_item naming the table,
-// the record, the column, the byte offset and the reason); the table has
-// then stepped over it and the walk goes on. A row whose framing breaks ends
+// the record, the column, the byte offset and the reason, in its text and
+// in its place); the table has then stepped over it and the walk goes on. A row whose framing breaks ends
 // the table: get_item throws kexo_row_end saying how many rows were read and
 // that the rest could not be, and is_eof() is true afterwards.
 //
@@ -195,6 +195,7 @@ class kexo_table : public udb_recordset {
   // table's end once the readable rows are walked.
   std::vector<std::string> m_scan_losses;
   std::vector<std::string> m_walk_losses;
+  std::optional<std::int64_t> m_walk_loss_at;  // where the first of m_walk_losses stops the rows
   bool m_losses_due = false;  // the walk is over; get_item tells the losses
   // Rows report their position only once it has come a hundredth of the
   // table on from the last report: the sink shows whole percents, and a

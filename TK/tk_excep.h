@@ -13,7 +13,9 @@
 // types here are free of shared state; any thread may use them.
 #pragma once
 
+#include <cstdint>
 #include <exception>
+#include <optional>
 #include <string>
 
 // What a failure ends. The numbers are those of the trace log's lines.
@@ -39,6 +41,18 @@ const char* tk_message(int id);
 // "<source_file>\<line>".
 std::string make_err_meggase(const char* source_file, int line);
 
+// Where in its input a failure lies, as far as the thrower knows: the
+// message names the same places in words; these let a caller tell where
+// without reading the text. Empty and unset members are not known.
+struct tk_error_place {
+  std::optional<std::int64_t> offset;      // the byte of the file where it was found
+  std::optional<std::int64_t> row_offset;  // where the row it lies in starts
+  std::u16string table;
+  std::u16string column;  // or, in parentheses, the part of the row, e.g. "(row header)"
+
+  bool operator==(const tk_error_place&) const = default;
+};
+
 class tk_exception : public std::exception {
  public:
   // An empty message becomes "Unknown exception".
@@ -52,9 +66,25 @@ class tk_exception : public std::exception {
 
   const char* what() const noexcept override { return message.c_str(); }
 
+  // Set a member of `place`; each returns *this, so that a raiser writes
+  // `throw tk_exception(...).at_byte(n)`.
+  tk_exception& at_byte(std::int64_t offset) {
+    place.offset = offset;
+    return *this;
+  }
+  tk_exception& in_table(const std::u16string& table) {
+    place.table = table;
+    return *this;
+  }
+  tk_exception& in_column(const std::u16string& column) {
+    place.column = column;
+    return *this;
+  }
+
   std::string message;
   int code = 0;
   tk_level level = tk_level::recoverable;
+  tk_error_place place;
 };
 
 // A tk_exception carrying the text of the last system error (errno).

@@ -203,6 +203,8 @@ void kexo_reader_th::note_value_error(const tk_exception& e, const std::u16strin
   if (m_value_error) return;  // the first bad value names the row
   tk_exception named(fmt::format("{} (column \"{}\")", e.message, port::utf16_to_utf8(column)), tk_level::recoverable);
   named.code = kexo_value_code;
+  named.place = e.place;
+  named.place.column = column;
   m_value_error = named;
 }
 
@@ -514,6 +516,7 @@ void kexo_reader_th::get_record(kexo_stream& stream, const udb_schema& schema,
   if (m_value_error) {
     tk_exception e = *m_value_error;
     m_value_error.reset();
+    e.place.row_offset = row.row_start();
     throw e;
   }
 }

@@ -136,7 +136,8 @@ void kexo_reader_th_9::skip_extra_description(kexo_stream& stream,
   if (second_count != types.size())
     throw tk_exception(fmt::format("The column description at byte offset {} lists {} columns in "
                                    "its second part and {} in its first; its rows cannot be read.",
-                                   at, second_count, types.size()), tk_level::recoverable);
+                                   at, second_count, types.size()), tk_level::recoverable)
+        .at_byte(at);
   for (std::uint16_t type : types) {
     if (is_object_type(type)) {
       for (int block = 0; block < 3; ++block) skip_bytes(stream, read_u8(stream));

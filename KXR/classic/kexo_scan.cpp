@@ -206,7 +206,8 @@ void kexo_classic_scan::check_statement_text(std::int64_t line_start) {
       fmt::format("The statement at byte offset {} is not valid text in the export's character set {}; it is read as "
                   "\"{}\"",
                   line_start, kexo_charset_label(m_reader.charset().ddl_id()), first_line),
-      tk_level::recoverable));
+      tk_level::recoverable)
+                            .at_byte(line_start));
 }
 
 std::u16string kexo_classic_scan::table_name_to_wide(const std::string& name) const {

@@ -172,7 +172,9 @@ void kexo_classic_scan::parse_table_description(std::int64_t line_start) {
                     "it is read under the name \"{}\"",
                     escaped_bytes(name, shown_name_bytes), line_start, kexo_charset_label(m_reader.charset().ddl_id()),
                     tk_log_utf8(key)),
-        tk_level::recoverable));
+        tk_level::recoverable)
+                             .at_byte(line_start)
+                             .in_table(key));
   }
   m_unreadable_key.clear();
   m_unreadable_name.clear();

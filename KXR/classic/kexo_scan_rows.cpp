@@ -340,12 +340,14 @@ void kexo_classic_scan::step_over_damaged_block(std::int64_t line_start, std::in
                                              tk_log_utf8(key), why));
   }
   m_reader.m_rows_not_read += rows;
-  m_reader.report_loss(tk_exception(
+  tk_exception loss(
       fmt::format("Table \"{}\": {} at byte offset {} {} not read: {}. The table is read after this damage; "
                   "the dump is read on from byte offset {}, where those rows end.",
                   tk_log_utf8(key), rows == 1 ? std::string("1 row") : fmt::format("{} rows", rows), line_start,
                   rows == 1 ? "is" : "are", why, m_stream.tell()),
-      tk_level::recoverable));
+      tk_level::recoverable);
+  loss.at_byte(line_start).in_table(key);
+  m_reader.report_loss(loss);
 }
 
 void kexo_classic_scan::stop_scan(std::int64_t at, const std::string& why) {
@@ -353,7 +355,8 @@ void kexo_classic_scan::stop_scan(std::int64_t at, const std::string& why) {
   if (!why.empty()) {
     m_reader.report_loss(tk_exception(
         fmt::format("The dump is read only up to byte offset {}: {}. No table after that point is read.", at, why),
-        tk_level::recoverable));
+        tk_level::recoverable)
+                             .at_byte(at));
   }
   m_stream.seek(m_stream.end());
 }

@@ -228,7 +228,10 @@ bool kexo_table::_init2(std::int64_t return_pos, const table_info& info) {
   // What the scan found wrong with the table's definition is the table's
   // refusal: it stays in the list and is named with its reason.
   if (!info.problem.empty())
-    throw tk_exception(fmt::format("Table \"{}\" cannot be read: {}", port::utf16_to_utf8(name), info.problem), tk_level::recoverable);
+    throw tk_exception(fmt::format("Table \"{}\" cannot be read: {}", port::utf16_to_utf8(name), info.problem),
+                       tk_level::recoverable)
+        .at_byte(info.start)  // the classic scan's problems name the line there first
+        .in_table(name);
   bool defined = false;
   m_set_up_losses.clear();
   m_bad_text_at.clear();
@@ -239,8 +242,10 @@ bool kexo_table::_init2(std::int64_t return_pos, const table_info& info) {
     m_lst_records.clear();
     if (!defined) {
       tk_trace(2, "process_table_desc FAILED");
-      throw tk_exception(fmt::format("Table \"{}\" cannot be read: its definition at byte offset {} cannot be parsed",
-                                     port::utf16_to_utf8(name), info.start), tk_level::recoverable);
+      tk_exception e(fmt::format("Table \"{}\" cannot be read: its definition at byte offset {} cannot be parsed",
+                                 port::utf16_to_utf8(name), info.start), tk_level::recoverable);
+      e.at_byte(info.start).in_table(name);
+      throw e;
     }
     std::string column_list;
     for (std::int64_t data_position : info.data_positions) {
@@ -528,6 +533,8 @@ std::u16string kexo_table::ddl_text(std::string_view bytes, std::int64_t offset,
                              port::utf16_to_utf8(name), what, escaped_bytes(bytes), where,
                              kexo_charset_label(m_charset.ddl_id()), port::utf16_to_utf8(text)),
                  tk_level::recoverable);
+  e.place.table = name;
+  if (offset >= 0) e.place.offset = offset;
   tk_trace(3, "{}", e.message);
   m_set_up_losses.push_back(std::move(e));
   return text;

@@ -72,7 +72,9 @@ bool kexo_table::init_described(const table_info& info) {
                                    "it gives {}",
                                    port::utf16_to_utf8(name), info.data_positions.front(), names.size(),
                                    described.size()),
-                       tk_level::recoverable);
+                       tk_level::recoverable)
+        .at_byte(info.data_positions.front())
+        .in_table(name);
   for (std::size_t i = 0; i < names.size(); ++i)
     add_described_column(names[i], described[i].type, described[i].size, described[i].charset_id);
 

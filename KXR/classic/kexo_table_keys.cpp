@@ -225,7 +225,9 @@ void kexo_table::parse_default_clause(std::int64_t limit) {
     m_set_up_losses.emplace_back(fmt::format("Table \"{}\": the default clause at byte offset {} is left out: its "
                                              "length runs past the table's section",
                                              port::utf16_to_utf8(name), m_stream->tell()),
-                                 tk_level::recoverable);
+                                 tk_level::recoverable)
+        .at_byte(m_stream->tell())
+        .in_table(name);
     return;
   }
   const std::int64_t at = m_stream->tell();
@@ -235,7 +237,9 @@ void kexo_table::parse_default_clause(std::int64_t limit) {
     m_set_up_losses.emplace_back(fmt::format("Table \"{}\": the default clause at byte offset {} is left out: it "
                                              "names no column and default",
                                              port::utf16_to_utf8(name), at),
-                                 tk_level::recoverable);
+                                 tk_level::recoverable)
+        .at_byte(at)
+        .in_table(name);
   };
   std::string_view text(bytes.c_str());
   std::size_t open = text.find('(');

@@ -17,7 +17,7 @@ namespace {
 
 tk_exception date_error(std::int64_t pos) {
   tk_trace(3, "Date reading error, pos: {}", pos);
-  return tk_exception(std::string(kexo_text(KXM_DATE_ERROR)), tk_level::recoverable);
+  return tk_exception(std::string(kexo_text(KXM_DATE_ERROR)), tk_level::recoverable).at_byte(pos);
 }
 
 tk_exception unknown_lob_header(std::int64_t at, const std::uint8_t* h) {
@@ -26,6 +26,7 @@ tk_exception unknown_lob_header(std::int64_t at, const std::uint8_t* h) {
                              at, h[0], h[1], h[2]),
                  tk_level::recoverable);
   e.code = kexo_frame_code;
+  e.place.offset = at;
   return e;
 }
 

@@ -27,7 +27,11 @@ kexo_row_end broken_row(const tk_exception& e, bool ran_out, std::int64_t dump_e
   std::string where = at_dump_end
                           ? fmt::format("the dump ends at byte {} inside the row at byte offset {}", dump_end, row_start)
                           : fmt::format("the row at byte offset {} is broken", row_start);
-  return kexo_row_end(fmt::format("{}: {}; the table's remaining rows cannot be read", where, e.message), tk_level::recoverable);
+  kexo_row_end end(fmt::format("{}: {}; the table's remaining rows cannot be read", where, e.message),
+                   tk_level::recoverable);
+  end.place = e.place;
+  end.place.row_offset = row_start;
+  return end;
 }
 
 }  // namespace
@@ -165,6 +169,8 @@ void kexo_pump_reader_th::decode_inline(kexo_row_cursor& cursor, const t_orcale_
                                                "record is left out, the table goes on",
                                                port::utf16_to_utf8(column.name), origin, e.message), tk_level::recoverable);
       row.bad_value->code = kexo_value_code;
+      row.bad_value->at_byte(origin).in_column(column.name);
+      row.bad_value->place.row_offset = row.start;
     }
     out->set_empty();
   }

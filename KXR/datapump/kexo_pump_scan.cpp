@@ -401,13 +401,15 @@ void kexo_pump_scan::report_short(const std::string& message) {
 
 void kexo_pump_scan::report_unreadable(std::int64_t start, std::int64_t end, const std::string& why) {
   const std::u16string table = visible_name(start, end);
-  m_reader.report_scan_failure(tk_exception(
+  tk_exception failure(
       table.empty()
           ? fmt::format("The XML description at byte offset {} cannot be read: {}; the object it describes is not read.",
                         start, why)
           : fmt::format("The XML description of {} at byte offset {} cannot be read: {}; that table is not read.",
                         port::utf16_to_utf8(table), start, why),
-      tk_level::recoverable));
+      tk_level::recoverable);
+  failure.at_byte(start).in_table(table);
+  m_reader.report_scan_failure(failure);
 }
 
 // The rows of a STRMTABLE_T description start behind it, after zero bytes,

@@ -44,7 +44,9 @@ std::int64_t segment_limit(kexo_file& file, kexo_stream& stream, const kexo_data
 class table_unreadable : public tk_exception {
  public:
   table_unreadable(const std::u16string& table, const std::string& why)
-      : tk_exception(fmt::format("Table '{}' cannot be read: {}", port::utf16_to_utf8(table), why), tk_level::recoverable) {}
+      : tk_exception(fmt::format("Table '{}' cannot be read: {}", port::utf16_to_utf8(table), why), tk_level::recoverable) {
+    place.table = table;
+  }
 };
 
 // A Data Pump file header names no national character set; its national

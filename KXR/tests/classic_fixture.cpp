@@ -146,11 +146,13 @@ walk_result walk(udb_recordset& table, int max_steps) {
       result.rows.push_back(text);
     } catch (const tk_exception& e) {
       result.errors.push_back(e.message);
+      result.places.push_back(e.place);
     }
     try {
       table.next();
     } catch (const tk_exception& e) {
       result.errors.push_back(e.message);
+      result.places.push_back(e.place);
     }
   }
   return result;

@@ -87,6 +87,7 @@ reported_open open_reporting(const std::function<std::unique_ptr<udb_recordset>(
 struct walk_result {
   std::vector<std::string> rows;
   std::vector<std::string> errors;  // messages of the exceptions met
+  std::vector<tk_error_place> places;  // and where each lies
 };
 walk_result walk(udb_recordset& table, int max_steps = 10000);
 

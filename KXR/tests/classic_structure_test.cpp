@@ -16,6 +16,7 @@
 #include "classic_fixture.h"
 #include "pump_fixture.h"
 #include "testsupport/test_env.h"
+#include "testsupport/error_place_print.h"
 
 using namespace classic_fixture;
 
@@ -112,9 +113,14 @@ TEST(classic_structure, a_bad_value_loses_its_row_alone) {
     ASSERT_EQ(w.errors.size(), 1u);
     const std::string& e = w.errors[0];
     EXPECT_TRUE(contains(e, "Table \"T\", record 5")) << e;
-    EXPECT_TRUE(contains(e, "column \"D\"")) << e;
-    EXPECT_TRUE(contains(e, "byte offset")) << e;
     EXPECT_TRUE(contains(e, c.reason)) << e;
+    // The bad DATE's bytes follow their length; its row starts with the number 5.
+    const std::string length(1, static_cast<char>(c.date_bytes.size()));
+    const tk_error_place& at = w.places[0];
+    EXPECT_EQ(at.offset, static_cast<std::int64_t>(bytes.find(length + '\0' + c.date_bytes) + 2));
+    EXPECT_EQ(at.row_offset, static_cast<std::int64_t>(bytes.find("\x02" + std::string(1, '\0') + number(5))));
+    EXPECT_EQ(at.table, u"T");
+    EXPECT_EQ(at.column, u"D");
     EXPECT_EQ(static_cast<kexo_table&>(*table).rows_read(), 20);
   }
   // A NUMBER whose digits do not decode.
@@ -129,6 +135,9 @@ TEST(classic_structure, a_bad_value_loses_its_row_alone) {
   ASSERT_EQ(w.errors.size(), 1u);
   EXPECT_TRUE(contains(w.errors[0], "record 2")) << w.errors[0];
   EXPECT_TRUE(contains(w.errors[0], "Invalid NUMBER")) << w.errors[0];
+  EXPECT_EQ(w.places[0].offset, d.offset_of("\xC1\xFF"));
+  EXPECT_EQ(w.places[0].column, u"N");
+  EXPECT_EQ(w.places[0].table, u"T");
 }
 
 TEST(classic_structure, a_broken_row_ends_the_table_with_the_count) {
@@ -144,12 +153,14 @@ TEST(classic_structure, a_broken_row_ends_the_table_with_the_count) {
   table->reset();
   int rows = 0;
   std::string error;
+  tk_error_place at;
   while (!table->is_eof()) {
     try {
       table->get_item();
       ++rows;
     } catch (const kexo_row_end& e) {
       error = e.message;
+      at = e.place;
       EXPECT_EQ(e.level, tk_level::recoverable);
       EXPECT_TRUE(table->is_eof());
     }
@@ -157,17 +168,24 @@ TEST(classic_structure, a_broken_row_ends_the_table_with_the_count) {
   }
   EXPECT_EQ(rows, 4);
   EXPECT_TRUE(contains(error, "Table \"T\": 4 rows were read; the rest of the table could not be read")) << error;
-  EXPECT_TRUE(contains(error, "position")) << error;
+  // The length that breaks the row, in the fifth row's second column.
+  EXPECT_EQ(at.offset, d.offset_of("\x77\x77"));
+  EXPECT_EQ(at.row_offset, d.offset_of("\x77\x77") - 4);
+  EXPECT_EQ(at.table, u"T");
+  EXPECT_EQ(at.column, u"S");
 }
 
 // What a table whose CREATE TABLE line cannot be read says when it is opened.
-std::string refusal_of(const std::string& bytes, const std::u16string& name, std::vector<std::u16string>* listed) {
+// Where it says it lies goes to *place.
+std::string refusal_of(const std::string& bytes, const std::u16string& name, std::vector<std::u16string>* listed,
+                       tk_error_place* place = nullptr) {
   auto file = open_bytes(bytes);
   *listed = file->get_tables();
   try {
     file->get_table(name, 1);
   } catch (const tk_exception& e) {
     EXPECT_EQ(e.level, tk_level::recoverable);
+    if (place) *place = e.place;
     return e.message;
   }
   return "(read)";
@@ -182,10 +200,13 @@ TEST(classic_structure, tables_whose_definition_cannot_be_read_are_named) {
     return d.raw(create);
   };
   // A zero byte in the name.
-  std::string m = refusal_of(with_table(std::string("CREATE TABLE \"B\0C\" (\"X\" NUMBER)\nEXIT\n", 34)).bytes(),
-                             u"B\\x00C", &listed);
+  const dump zero = with_table(std::string("CREATE TABLE \"B\0C\" (\"X\" NUMBER)\nEXIT\n", 34));
+  tk_error_place place;
+  std::string m = refusal_of(zero.bytes(), u"B\\x00C", &listed, &place);
   EXPECT_EQ(listed, (std::vector<std::u16string>{u"A", u"B\\x00C"}));
   EXPECT_TRUE(contains(m, "zero byte")) << m;
+  EXPECT_EQ(place.offset, zero.offset_of(std::string_view("CREATE TABLE \"B\0C", 15)));
+  EXPECT_EQ(place.table, u"B\\x00C");
   // A name that is not valid text in an AL32UTF8 dump: the table is read
   // under the name as decoded, and named; a second name that decodes alike
   // is read under a key of its own rather than mixed with the first.
@@ -197,6 +218,8 @@ TEST(classic_structure, tables_whose_definition_cannot_be_read_are_named) {
             "Table \"B\\xFF\" at byte offset " + std::to_string(invalid.offset_of("CREATE TABLE \"B\xFF")) +
                 ": its name is not valid text in the export's character set 873 AL32UTF8; it is read under the name "
                 "\"B\xEF\xBF\xBD\"");
+  EXPECT_EQ(reader.m_loss_places.front().offset, invalid.offset_of("CREATE TABLE \"B\xFF"));
+  EXPECT_EQ(reader.m_loss_places.front().table, u"B\uFFFD");
   // The second is told apart from the first under a key of its own, and read.
   m = refusal_of(invalid.bytes(), u"B\uFFFD.2", &listed);
   EXPECT_EQ(m, "(read)");
@@ -401,6 +424,12 @@ TEST(classic_structure, rows_behind_a_damaged_insert_line_are_named_and_the_scan
     ASSERT_EQ(reader.m_lst_losses.size(), 1u);
     const std::string& loss = reader.m_lst_losses.front();
     EXPECT_TRUE(contains(loss, "Table \"T\": 3 rows at byte offset ")) << loss;
+    // The loss is placed in T's block, from the damaged line on.
+    const tk_error_place& where = reader.m_loss_places.front();
+    EXPECT_EQ(where.table, u"T");
+    ASSERT_TRUE(where.offset.has_value());
+    EXPECT_GT(*where.offset, static_cast<std::int64_t>(whole.rfind('\n', insert - 2)));
+    EXPECT_LT(*where.offset, static_cast<std::int64_t>(whole.find("\nTABLE \"U\"")));
     EXPECT_TRUE(contains(loss, "The table is read after this damage")) << loss;
     EXPECT_TRUE(contains(loss, "read on from byte offset " + std::to_string(whole.find("\nTABLE \"U\"")))) << loss;
     EXPECT_EQ(reader.m_rows_not_read, 3);
@@ -428,9 +457,8 @@ TEST(classic_structure, a_broken_row_stops_the_scan_and_names_the_offset) {
   EXPECT_EQ(file->get_tables(), std::vector<std::u16string>{u"T"});
   EXPECT_TRUE(reader.m_lst_statements.empty());
   ASSERT_EQ(reader.m_lst_losses.size(), 1u);
-  EXPECT_TRUE(contains(reader.m_lst_losses.front(), "The dump is read only up to byte offset " +
-                                                        std::to_string(insert) + ": the rows of table \"T\""))
-      << reader.m_lst_losses.front();
+  EXPECT_TRUE(contains(reader.m_lst_losses.front(), ": the rows of table \"T\"")) << reader.m_lst_losses.front();
+  EXPECT_EQ(reader.m_loss_places.front().offset, insert);
   EXPECT_TRUE(contains(reader.m_lst_losses.front(), "No table after that point is read"));
   walk_result w = walk(*file->get_table(u"T", 1));
   EXPECT_EQ(w.rows, std::vector<std::string>{"1|a"});

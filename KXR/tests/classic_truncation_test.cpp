@@ -1,7 +1,9 @@
 // Truncation sweep: every prefix of small generated dumps is opened and
 // walked. Each prefix must end in a refusal with its message, or give the
 // rows of the whole dump up to the cut, with the cut reported once rows of
-// a table are missing. A watchdog ends the run when a prefix hangs.
+// a table are missing. Every error's place lies inside the prefix, and one
+// met at a row names the row the walk stood at: the first that did not
+// arrive. A watchdog ends the run when a prefix hangs.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -82,30 +84,57 @@ struct table_outcome {
   bool reported = false;
 };
 
-table_outcome read_table(kexo_file& file, const std::u16string& name) {
+// An error names a place inside the `size` bytes read; one the walk met at
+// a row names that row, where the walk stood (`row`).
+void check_place(const tk_exception& e, std::int64_t size, std::optional<std::int64_t> row = {}) {
+  const tk_error_place& p = e.place;
+  if (p.offset) {
+    EXPECT_GE(*p.offset, 0) << e.message;
+    EXPECT_LE(*p.offset, size) << e.message;
+  }
+  if (row) {
+    EXPECT_EQ(p.row_offset, row) << e.message;
+    if (p.offset) {
+      EXPECT_GE(*p.offset, *row) << e.message;
+    }
+  }
+}
+
+// Where the walk stands: the position of the row get_item reads next.
+std::optional<std::int64_t> walk_position(udb_recordset& table) {
+  const auto& positions = static_cast<kexo_table&>(table).record_positions();
+  if (positions.empty()) return std::nullopt;
+  return positions.back();
+}
+
+table_outcome read_table(kexo_file& file, const std::u16string& name, std::int64_t size) {
   table_outcome out;
   std::unique_ptr<udb_recordset> table;
   try {
     table = file.get_table(name, 1);
-  } catch (const tk_exception&) {
+  } catch (const tk_exception& e) {
+    check_place(e, size);
     out.reported = true;
     return out;
   }
   if (!table) return out;
   table->reset();
   for (int guard = 0; guard < 100000 && !table->is_eof(); ++guard) {
+    const std::optional<std::int64_t> at = walk_position(*table);
     try {
       udb_record* record = table->get_item();
       std::string text;
       for (const auto& f : *record) text += (f ? typed_text(*f) : "-") + "|";
       out.rows.push_back(text);
       out.segments.push_back(static_cast<kexo_table&>(*table).current_segment());
-    } catch (const tk_exception&) {
+    } catch (const tk_exception& e) {
+      check_place(e, size, at);
       out.reported = true;
     }
     try {
       table->next();
-    } catch (const tk_exception&) {
+    } catch (const tk_exception& e) {
+      check_place(e, size);
       out.reported = true;
     }
   }
@@ -128,7 +157,7 @@ std::map<std::u16string, table_reference> reference_of(const std::string& bytes)
     EXPECT_TRUE(table);
     if (!table) continue;
     const auto& segments = static_cast<kexo_table&>(*table).segments();
-    table_outcome whole = read_table(*file, name);
+    table_outcome whole = read_table(*file, name, static_cast<std::int64_t>(bytes.size()));
     EXPECT_FALSE(whole.reported) << "the whole dump reads without errors";
     r.rows = whole.rows;
     for (std::size_t segment : whole.segments) {
@@ -149,10 +178,15 @@ void check_prefix(kexo_reader& reader, const std::string& bytes, std::size_t cut
   try {
     file = reader.open(std::make_unique<kexo_memory_source>(bytes.data(), cut));
   } catch (const tk_exception& e) {
+    check_place(e, k);
     EXPECT_FALSE(e.message.empty());
     EXPECT_EQ(reader.get_progress(), -1);
     return;
   }
+  for (const tk_error_place& p : reader.m_loss_places)
+    if (p.offset) {
+      EXPECT_LE(*p.offset, k) << "a loss placed outside the prefix";
+    }
   // A table that shares its name with a later one is keyed by its bare name
   // until the later one is seen: tables are matched by where they start.
   std::map<std::u16string, std::u16string> listed;  // reference key -> listed name
@@ -171,7 +205,7 @@ void check_prefix(kexo_reader& reader, const std::string& bytes, std::size_t cut
       some_table_missing = true;
       continue;
     }
-    table_outcome got = read_table(*file, it->second);
+    table_outcome got = read_table(*file, it->second, k);
     some_table_reported = some_table_reported || got.reported;
     ASSERT_LE(got.rows.size(), r.rows.size());
     for (std::size_t i = 0; i < got.rows.size(); ++i) ASSERT_EQ(got.rows[i], r.rows[i]) << "row " << i;

@@ -3,7 +3,8 @@
 // the dump's structure (headers, descriptions' openings and names, segment
 // headers, rows) is changed in turn; the dump is read as the conversion
 // reads it and compared with the undamaged dump: every table must keep its
-// row count, or the reader must have said that something was lost.
+// row count, or the reader must have said that something was lost; what a
+// walk's error names lies inside the file.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -62,6 +63,16 @@ outcome read_tables(const std::string& bytes) {
     }
     const auto walked = classic_fixture::walk(*table);
     o.rows[name] = walked.rows.size();
+    // Wherever the damage leads the reader, what it names lies in the file.
+    const auto size = static_cast<std::int64_t>(bytes.size());
+    for (std::size_t i = 0; i < walked.places.size(); ++i) {
+      const tk_error_place& p = walked.places[i];
+      const std::int64_t at = p.offset.value_or(0);
+      const std::int64_t row = p.row_offset.value_or(0);
+      EXPECT_TRUE(at >= 0 && at <= size) << walked.errors[i];
+      EXPECT_TRUE(row >= 0 && row < size) << walked.errors[i];
+      EXPECT_TRUE(!p.offset || !p.row_offset || at >= row) << walked.errors[i];
+    }
     if (!walked.errors.empty() && !o.said) o.first_said = walked.errors.front();
     if (!walked.errors.empty()) o.said = true;
   }

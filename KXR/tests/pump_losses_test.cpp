@@ -178,9 +178,10 @@ TEST(pump_losses, a_damaged_value_in_row_k_loses_row_k_only) {
     auto w = walk(*t);
     ASSERT_EQ(w.rows.size(), 4u);
     ASSERT_EQ(w.errors.size(), 1u);
-    EXPECT_NE(w.errors[0].find("column \"D\""), std::string::npos) << w.errors[0];
-    EXPECT_NE(w.errors[0].find("byte offset"), std::string::npos) << w.errors[0];
     EXPECT_NE(w.errors[0].find("Date error"), std::string::npos) << w.errors[0];
+    // The short DATE's bytes, behind their length byte 3.
+    EXPECT_EQ(w.places[0].offset, static_cast<std::int64_t>(d.bytes().find("\x03"s + utc_date.substr(0, 3)) + 1));
+    EXPECT_EQ(w.places[0].column, u"D");
     for (const auto& r : w.rows) EXPECT_NE(r.rfind(std::to_string(k) + "|", 0), 0u) << r;
     EXPECT_EQ(w.rows.back(), k == 5 ? "4|2010-06-15 12:30:45|14" : "5|2010-06-15 12:30:45|15");
   }
@@ -205,6 +206,8 @@ TEST(pump_losses, a_broken_row_ends_the_table_with_the_rows_read) {
     } catch (const kexo_row_end& e) {
       EXPECT_NE(e.message.find("\"T\": 2 rows were read"), std::string::npos) << e.message;
       EXPECT_NE(e.message.find("the dump ends at byte"), std::string::npos) << e.message;
+      EXPECT_EQ(e.place.row_offset, static_cast<std::int64_t>(d.bytes().rfind("\x3C\x00\x09"s)));
+      EXPECT_TRUE(e.place.offset >= e.place.row_offset && e.place.offset <= std::int64_t(d.bytes().size())) << e.message;
       EXPECT_TRUE(t->is_eof());
       break;
     }
@@ -300,7 +303,8 @@ TEST(pump_losses, an_unknown_lob_header_ends_the_table_naming_the_column) {
   EXPECT_EQ(w.rows, (std::vector<std::string>{"1|one|0x31"}));
   ASSERT_EQ(w.errors.size(), 1u);
   EXPECT_NE(w.errors[0].find("\"L\": 1 row was read"), std::string::npos) << w.errors[0];
-  EXPECT_NE(w.errors[0].find("column \"C\""), std::string::npos) << w.errors[0];
+  EXPECT_EQ(w.places[0].column, u"C");
+  EXPECT_EQ(w.places[0].offset, static_cast<std::int64_t>(d.bytes().find(bytes_of({0, 2, 0xFE, 0, 2}))));
   EXPECT_NE(w.errors[0].find("00 02 FE"), std::string::npos) << w.errors[0];
 }
 

@@ -16,6 +16,7 @@
 #include "pump_fixture.h"
 #include "TK/tk_log.h"
 #include "testsupport/test_env.h"
+#include "testsupport/error_place_print.h"
 
 using classic_fixture::field_text;
 using namespace std::string_literals;
@@ -34,6 +35,7 @@ struct decoded {
   std::vector<std::string> values;
   std::int64_t next = -1;
   std::string error;
+  tk_error_place place;  // the error's
 };
 
 class pump_rows : public ::testing::Test {
@@ -59,6 +61,7 @@ class pump_rows : public ::testing::Test {
       for (const auto& f : record) out.values.push_back(f ? field_text(*f) : "-");
     } catch (const tk_exception& e) {
       out.error = e.message;
+      out.place = e.place;
     }
     return out;
   }
@@ -153,17 +156,20 @@ TEST_F(pump_rows, an_unknown_lob_header_breaks_the_row_and_names_its_column) {
   struct header_case {
     const char* what;
     std::string lobs;
-    const char* column;
+    const char16_t* column;
     const char* header;
+    std::int64_t at;  // where the header starts
   } cases[] = {
-      {"a second byte other than 01", "\x00\x02\xFE\x00\x01Z\x04\x01\xFF"s, "L", "00 02 FE"},
-      {"a one-byte length", "\x00\x01\x01Z\x04\x01\xFF"s, "L", "00 01 01"},
-      {"a chunked NULL", "\x00\x01\xFF\x01\x01\xFF"s, "C", "01 01 FF"},
+      {"a second byte other than 01", "\x00\x02\xFE\x00\x01Z\x04\x01\xFF"s, u"L", "00 02 FE", 5},
+      {"a one-byte length", "\x00\x01\x01Z\x04\x01\xFF"s, u"L", "00 01 01", 5},
+      {"a chunked NULL", "\x00\x01\xFF\x01\x01\xFF"s, u"C", "01 01 FF", 8},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     decoded d = read("\x08\x01"s + n1 + c.lobs + "\x3C\x00\x07\x01"s + n2);
-    EXPECT_NE(d.error.find("column \""s + c.column + "\""), std::string::npos) << d.error;
+    EXPECT_EQ(d.place.column, c.column) << d.error;
+    EXPECT_EQ(d.place.offset, c.at) << d.error;
+    EXPECT_EQ(d.place.row_offset, 0) << d.error;
     EXPECT_NE(d.error.find(c.header), std::string::npos) << d.error;
     EXPECT_NE(d.error.find("remaining rows cannot be read"), std::string::npos) << d.error;
   }
@@ -362,12 +368,26 @@ const sweep_row sweep_rows[] = {
      }},
 };
 
-// "X COLUMN R" as the framing error's text.
+// "X COLUMN R" as the framing error's text; R, where the column's read
+// began, is named in the text alone.
 std::string eof_text(const std::string& entry) {
   const std::size_t first = entry.find(' ');
   const std::size_t last = entry.rfind(' ');
   return std::string(kexo_text(KXM_EOF_REACHED)) + " (byte offset " + entry.substr(0, first) + ") (column \"" +
          entry.substr(first + 1, last - first - 1) + "\", row at byte offset " + entry.substr(last + 1) + ")";
+}
+
+// The same as its place: where the read stopped and the column, in the
+// row that starts at 0.
+tk_error_place eof_place(const std::string& entry) {
+  const std::size_t first = entry.find(' ');
+  const std::size_t last = entry.rfind(' ');
+  tk_error_place place;
+  place.offset = std::stoll(entry.substr(0, first));
+  place.row_offset = 0;
+  const std::string column = entry.substr(first + 1, last - first - 1);
+  place.column.assign(column.begin(), column.end());
+  return place;
 }
 
 std::string row_read(const decoded& d) {
@@ -404,6 +424,8 @@ TEST_F(pump_rows, a_row_cut_at_each_byte_fails_where_the_read_stopped) {
       EXPECT_EQ(cut.error,
                 "the dump ends at byte " + std::to_string(k) + " inside the row at byte offset 0: " + eof_text(want) + rest);
       EXPECT_EQ(ended.error, "the row at byte offset 0 is broken: " + eof_text(want) + rest);
+      EXPECT_EQ(cut.place, eof_place(want)) << cut.error;
+      EXPECT_EQ(ended.place, eof_place(want)) << ended.error;
     }
   }
 }

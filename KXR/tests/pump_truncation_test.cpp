@@ -3,7 +3,9 @@
 // boundary plus a sparse stride. Each prefix must be refused with its
 // message or give, for every table it lists, a prefix of that table's rows
 // with the values unchanged; nothing may crash, hang or raise an internal
-// error. A watchdog ends the run when a prefix hangs.
+// error. Every error's place lies inside the prefix, and one met at a row
+// names the row the walk stood at. A watchdog ends the run when a prefix
+// hangs.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -12,6 +14,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -19,6 +22,7 @@
 #include "KXR/kexo_msg.h"
 #include "KXR/kexo_reader.h"
 #include "KXR/kexo_source.h"
+#include "KXR/kexo_table.h"
 #include "classic_fixture.h"
 #include "pump_fixture.h"
 #include "testsupport/test_env.h"
@@ -64,13 +68,31 @@ std::string text_of(udb_record& record) {
   return text;
 }
 
+// An error names a place inside the `size` bytes read; one the walk met at
+// a row names that row, where the walk stood (`row`).
+void check_place(const tk_exception& e, std::int64_t size, std::optional<std::int64_t> row = {}) {
+  const tk_error_place& p = e.place;
+  if (p.offset) {
+    EXPECT_GE(*p.offset, 0) << e.message;
+    EXPECT_LE(*p.offset, size) << e.message;
+  }
+  if (row) {
+    EXPECT_EQ(p.row_offset, row) << e.message;
+    if (p.offset) {
+      EXPECT_GE(*p.offset, *row) << e.message;
+    }
+  }
+}
+
 // Opens the bytes and walks every table; false when the dump was refused.
 bool read_all(const std::string& bytes, table_rows& out) {
+  const auto size = static_cast<std::int64_t>(bytes.size());
   std::unique_ptr<kexo_file> file;
   try {
     file = kexo_reader::instance().open(std::make_unique<kexo_memory_source>(bytes));
   } catch (const tk_exception& e) {
     EXPECT_EQ(e.level, tk_level::ends_operation) << e.message;
+    check_place(e, size);
     return false;
   }
   for (const auto& name : file->get_tables()) {
@@ -80,6 +102,7 @@ bool read_all(const std::string& bytes, table_rows& out) {
       table = file->get_table(name, 1);
     } catch (const tk_exception& e) {
       EXPECT_NE(e.level, tk_level::internal) << e.message;
+      check_place(e, size);
     }
     if (!table) continue;
     table->reset();
@@ -88,15 +111,21 @@ bool read_all(const std::string& bytes, table_rows& out) {
         ADD_FAILURE() << "the walk does not end";
         break;
       }
+      const auto& positions = static_cast<kexo_table&>(*table).record_positions();
+      const std::optional<std::int64_t> at =
+          positions.empty() ? std::nullopt : std::optional<std::int64_t>(positions.back());
       try {
         rows.push_back(text_of(*table->get_item()));
       } catch (const tk_exception& e) {
         EXPECT_NE(e.level, tk_level::internal) << e.message;
+        // The losses told once the rows are walked name no row.
+        check_place(e, size, e.place.row_offset ? at : std::nullopt);
       }
       try {
         table->next();
       } catch (const tk_exception& e) {
         EXPECT_NE(e.level, tk_level::internal) << e.message;
+        check_place(e, size);
       }
     }
   }

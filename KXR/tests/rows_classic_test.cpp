@@ -23,17 +23,21 @@ struct row_test : ::testing::Test {
   void read(kexo_stream& s) { decoder->get_record(s, schema, s.end(), &next, &record); }
   const udb_field& field(int i) { return *record[i]; }
 
-  // The message of the error the next row raises.
-  std::string row_error(const bytes& b, tk_level level = tk_level::recoverable) {
+  // The error the next row raises.
+  tk_exception row_failure(const bytes& b, tk_level level = tk_level::recoverable) {
     auto s = stream_of(b);
     try {
       read(*s);
     } catch (const tk_exception& e) {
       EXPECT_EQ(e.level, level) << e.message;
-      return e.message;
+      return e;
     }
     ADD_FAILURE() << "the row was read";
-    return {};
+    return tk_exception(std::string("no error"), level);
+  }
+  // Its message.
+  std::string row_error(const bytes& b, tk_level level = tk_level::recoverable) {
+    return row_failure(b, level).message;
   }
 };
 
@@ -97,14 +101,20 @@ TEST_F(row_test, implausible_length_slides_by_one_byte) {
   auto s = stream_of(bytes().raw({0x40, 0x05, 0x00, 0xC3, 0x02, 0x03, 0x04, 0x05}).raw({0, 0, 0}));
   read(*s);
   EXPECT_EQ(field(0).to_string(), "10203.04");
-  EXPECT_EQ(row_error(bytes().raw({0x40, 0x40, 0x40, 0x40, 0x40})).rfind("Unexpected data at position: 0 ", 0), 0u);
+  const tk_exception e = row_failure(bytes().raw({0x40, 0x40, 0x40, 0x40, 0x40}));
+  EXPECT_EQ(e.message.rfind("Unexpected data at position: ", 0), 0u) << e.message;
+  EXPECT_EQ(e.place.offset, 0);
+  EXPECT_EQ(e.place.column, u"N");
 }
 
 TEST_F(row_test, single_byte_text_longer_than_its_column_is_resynchronised_away) {
   add(schema, u"V", ORA_VARCHAR2, VT_BSTR, 10);
   names({u"V"});
   decoder->charset().set_database(178);
-  EXPECT_EQ(row_error(bytes().value(std::string(11, 'x'))).rfind("Unexpected data at position: 0 ", 0), 0u);
+  const tk_exception e = row_failure(bytes().value(std::string(11, 'x')));
+  EXPECT_EQ(e.message.rfind("Unexpected data at position: ", 0), 0u) << e.message;
+  EXPECT_EQ(e.place.offset, 0);
+  EXPECT_EQ(e.place.column, u"V");
 }
 
 // The plausibility factor of 3 used to reject legal AL32UTF8 text of 4-byte
@@ -219,9 +229,10 @@ TEST_F(row_test, early_end_of_a_row_is_reported) {
   add(schema, u"B", ORA_NUMBER, VT_I4, 4);
   names({u"A", u"B"});
   for (std::uint16_t code : {0xFFFF, 0x0000}) {
-    std::string message = row_error(bytes().value({0xC1, 0x02}).u16(code).raw({0xFF, 0xFF}));
-    EXPECT_NE(message.find("ends early at byte offset 4"), std::string::npos) << message;
-    EXPECT_NE(message.find("\"B\""), std::string::npos) << message;
+    const tk_exception e = row_failure(bytes().value({0xC1, 0x02}).u16(code).raw({0xFF, 0xFF}));
+    EXPECT_NE(e.message.find("ends early"), std::string::npos) << e.message;
+    EXPECT_EQ(e.place.offset, 4);
+    EXPECT_EQ(e.place.column, u"B");
   }
 }
 
@@ -243,6 +254,9 @@ TEST_F(row_test, value_past_the_data_end_fails_with_offset_and_column) {
   } catch (const tk_exception& e) {
     EXPECT_EQ(e.level, tk_level::recoverable);
     EXPECT_EQ(e.message, "Can't read record. EOF reached (byte offset 2) (column \"V\", row at byte offset 0)");
+    EXPECT_EQ(e.place.offset, 2);
+    EXPECT_EQ(e.place.row_offset, 0);
+    EXPECT_EQ(e.place.column, u"V");
   }
 }
 
@@ -269,7 +283,8 @@ TEST_F(row_test, only_a_row_that_runs_out_of_bytes_is_a_dump_end) {
     } catch (const tk_exception& e) {
       EXPECT_EQ(kexo_is_dump_end(e), c.dump_end) << e.message;
       EXPECT_TRUE(kexo_is_frame_error(e));
-      EXPECT_NE(e.message.find("(column \"N\", row at byte offset 0)"), std::string::npos) << e.message;
+      EXPECT_EQ(e.place.column, u"N");
+      EXPECT_EQ(e.place.row_offset, 0);
     }
   }
 }

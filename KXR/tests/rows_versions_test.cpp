@@ -118,7 +118,7 @@ TEST(rows_description, second_count_must_match_the_first) {
     FAIL();
   } catch (const tk_exception& e) {
     EXPECT_EQ(e.level, tk_level::recoverable);
-    EXPECT_NE(e.message.find("byte offset 6"), std::string::npos) << e.message;
+    EXPECT_EQ(e.place.offset, 6) << e.message;  // the second count
   }
 }
 

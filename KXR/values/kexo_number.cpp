@@ -18,7 +18,8 @@ namespace {
 [[noreturn]] void bad_number(const kexo_byte_view& bytes, byte_fault why) {
   throw tk_exception(fmt::format("Can't read record. Invalid NUMBER value at byte offset {}: {}", bytes.origin(),
                                  oracle_number::fault_text(why)),
-                     tk_level::recoverable);
+                     tk_level::recoverable)
+      .at_byte(bytes.origin());
 }
 
 constexpr std::array<uint128_t, DECIMAL::max_digits> powers_of_ten = [] {

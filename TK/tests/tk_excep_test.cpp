@@ -24,6 +24,22 @@ TEST(tk_exception, copy_keeps_message_code_and_level) {
   EXPECT_EQ(copy.level, tk_level::ends_operation);
 }
 
+// The place travels with every copy, so that a handler that rethrows or
+// wraps by copying still knows where the failure lies.
+TEST(tk_exception, place_is_unknown_until_set_and_survives_copies) {
+  tk_exception e("bad", tk_level::recoverable);
+  EXPECT_EQ(e.place, tk_error_place{});
+  EXPECT_FALSE(e.place.offset.has_value());
+  e.at_byte(0).in_table(u"T").in_column(u"C");  // offset 0 is known, not unset
+  const tk_exception copy = e;
+  ASSERT_TRUE(copy.place.offset.has_value());
+  EXPECT_EQ(*copy.place.offset, 0);
+  EXPECT_FALSE(copy.place.row_offset.has_value());
+  EXPECT_EQ(copy.place.table, u"T");
+  EXPECT_EQ(copy.place.column, u"C");
+  EXPECT_EQ(copy.message, "bad");
+}
+
 TEST(tk_mail_assertion, encodes_file_and_line_in_lowercase_hex) {
   const tk_mail_assertion e("ab", 7);
   EXPECT_EQ(e.level, tk_level::internal);
