@@ -10,7 +10,10 @@
 //     map and their foreign keys into `foreign_keys()`;
 //   - table set-up (`parse`): the columns, keys and foreign keys of one table.
 //
-// The text handed over is UTF-8, already converted from the dump. The XML
+// The text is UTF-8, read piece by piece (kexo_xml_text.h) through a filter
+// that keeps what the library holds at once small (kexo_xml_filter.h); only
+// the texts a handler uses are kept, and one longer than the limits allow
+// stops the parse. The XML
 // is outside input: no DTD or external entity is ever loaded, entity
 // expansion is limited in count and in the text it adds (kexo_xml_bound.h),
 // and the encoding is fixed to UTF-8 whatever the
@@ -34,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "KXR/datapump/kexo_xml_filter.h"
 #include "KXR/kexo_table_info.h"
 #include "TK/tk_excep.h"
 #include "UDB/udb_db.h"
@@ -58,11 +62,13 @@ struct kexo_column_record {
   void reset() { *this = kexo_column_record(); }
 };
 
+class kexo_xml_text;
+
 class kexo_parser : public xercesc::HandlerBase {
  public:
   class elem_handler;
 
-  explicit kexo_parser(bool store_native_type);
+  explicit kexo_parser(bool store_native_type, const kexo_xml_limits& limits = {});
   ~kexo_parser() override;
   kexo_parser(const kexo_parser&) = delete;
   kexo_parser& operator=(const kexo_parser&) = delete;
@@ -71,9 +77,11 @@ class kexo_parser : public xercesc::HandlerBase {
   // includes the terminating zero byte. True when the description was read
   // to its end; false when the library or a handler stopped it (see
   // failure()). What was built before a stop stays in the table.
+  bool parse(kexo_xml_text& text, udb_recordset* table);
   bool parse(const char* utf8_text, std::size_t length, udb_recordset* table);
   // The discovery pass: the table name, or empty (constraint rows, no name,
   // unreadable text).
+  std::u16string parse_table_name(kexo_xml_text& text);
   std::u16string parse_table_name(const char* utf8_text, std::size_t length);
 
   const std::u16string& get_owner() const { return m_owner_name; }
@@ -132,7 +140,9 @@ class kexo_parser : public xercesc::HandlerBase {
   std::u16string& owner_ref() { return m_owner_name; }
 
  private:
-  bool run(const char* utf8_text, std::size_t length);
+  class input;
+  friend class input;
+  bool run(kexo_xml_text& text);
   void report(const char* kind, const xercesc::SAXParseException& e);
   void stop_with(const tk_exception& e);
   // Counts characters handed over by the library; false (and stopped) past
@@ -146,6 +156,7 @@ class kexo_parser : public xercesc::HandlerBase {
   std::deque<std::unique_ptr<elem_handler>> m_handlers;
   udb_recordset* m_target = nullptr;
   bool m_store_native_type;
+  kexo_xml_limits m_limits;
   bool m_full_parse = false;
   bool m_stop = false;
   int m_depth = 0;

@@ -26,6 +26,7 @@ class value_handler : public kexo_parser::elem_handler {
  public:
   value_handler(kexo_parser& p, std::u16string name, value_action action)
       : elem_handler(p, std::move(name)), m_action(std::move(action)) {}
+  bool wants_text() const override { return true; }
   void endElement(const std::u16string& name) override {
     if (is_own(name)) m_action(m_parser, m_parser.text());
     elem_handler::endElement(name);

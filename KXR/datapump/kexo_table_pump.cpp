@@ -13,6 +13,7 @@
 #include "KXR/datapump/kexo_parser.h"
 #include "KXR/datapump/kexo_pump_index_list.h"
 #include "KXR/datapump/kexo_pump_block.h"
+#include "KXR/datapump/kexo_xml_text.h"
 #include "KXR/kexo_reader_th.h"
 #include "KXR/kexo_stream.h"
 #include "KXR/kexo_table.h"
@@ -94,16 +95,15 @@ bool kexo_table::_init1(std::int64_t return_pos, const table_info& info) {
       for (const std::string& loss : m_scan_losses) why += (why.empty() ? "" : "; ") + loss;
       throw table_unreadable(name, "its rows cannot be read: " + why);
     }
-    std::vector<std::uint8_t> block;
-    kexo_block_status status = kexo_read_block(info.start, info.end, *m_stream, block);
-    if (status != kexo_block_status::ok)
+    kexo_block_reader block(info.start, info.end, *m_stream);
+    if (block.check() != kexo_block_status::ok)
       throw table_unreadable(name, fmt::format("its description at byte offset {} is damaged or cut", info.start));
     kexo_xml_platform_init();
     kexo_parser parser(m_store_native_type);
-    std::string text = kexo_description_utf8(block, m_charset);
+    kexo_xml_block_text text(block, m_charset);
     // Rows read against part of their columns would be misread: a table
     // whose description cannot be read to its end is not read.
-    if (!parser.parse(text.c_str(), text.size() + 1, this))
+    if (!parser.parse(text, this))
       throw table_unreadable(name, fmt::format("its description at byte offset {} cannot be read: {}", info.start,
                                                parser.failure() ? parser.failure()->message : "damaged XML"));
     if (schema.empty()) throw table_unreadable(name, "it has no column the reader can decode");
