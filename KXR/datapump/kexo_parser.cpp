@@ -496,6 +496,7 @@ namespace {
 constexpr int contype_primary = 2;
 constexpr int contype_unique = 3;
 constexpr int contype_foreign = 4;
+constexpr int contype_check = 1;
 
 bool is_key(int contype) { return contype == contype_primary || contype == contype_unique; }
 
@@ -508,12 +509,30 @@ void kexo_parser::add_index() {
   udb_index index(constraint_name, constraint_type == contype_unique, constraint_type == contype_primary, names);
   if (!is_key(constraint_type)) tk_trace(2, "Constraint '{}' is no key, it is passed over", constraint_name);
   if (m_target && !names.empty() && is_key(constraint_type)) m_pending_keys.push_back(index);
+  if (m_target && constraint_type == contype_check) add_check();
   constraint_type = 0;
+  constraint_condition.clear();
   current.reset();
   m_columns.clear();
 }
 
+// A CHECK constraint without a condition has nothing to create: said, as
+// any part of the table that does not arrive.
+void kexo_parser::add_check() {
+  const std::u16string name = trimmed(constraint_name);
+  if (constraint_condition.empty()) {
+    m_losses.emplace_back(fmt::format("CHECK constraint \"{}\" of table \"{}\" is not created: its description gives "
+                                      "no condition",
+                                      port::utf16_to_utf8(name), port::utf16_to_utf8(m_table_name)),
+                          tk_level::recoverable);
+    return;
+  }
+  m_pending_checks.push_back({name, constraint_condition});
+}
+
 void kexo_parser::apply_keys() {
+  for (udb_check& check : m_pending_checks) m_target->checks.push_back(std::move(check));
+  m_pending_checks.clear();
   for (const udb_index& index : m_pending_keys) {
     bool complete = true;
     for (const auto& name : index.columns) {
@@ -533,6 +552,8 @@ void kexo_parser::apply_keys() {
 void kexo_parser::add_global_index() {
   tk_trace(2, "kexo_parser::add_global_index(contype={})", constraint_type);
   if (constraint_type == contype_foreign) return add_foreign_key();
+  if (constraint_type == contype_check)
+    m_global_checks.push_back({{m_owner_name, m_table_name}, {trimmed(constraint_name), constraint_condition}});
   std::vector<std::u16string> names = key_columns();
   if (m_constraint_indexes && !names.empty() && is_key(constraint_type)) {
     udb_index index(constraint_name, constraint_type == contype_unique, constraint_type == contype_primary, names);

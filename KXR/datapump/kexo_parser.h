@@ -91,6 +91,11 @@ class kexo_parser : public xercesc::HandlerBase {
   int row_kind() const { return row_kind_value; }
   const udb_relationships& foreign_keys() const { return m_foreign_keys; }
   void set_constraint_indexes(kexo_constraint_index_map* map) { m_constraint_indexes = map; }
+  // The CHECK constraints of CONSTRAINT_T rows, under their table's owner
+  // and name (the condition empty when the row gives none).
+  const std::vector<std::pair<std::pair<std::u16string, std::u16string>, udb_check>>& global_checks() const {
+    return m_global_checks;
+  }
   // Why the description could not be read to its end (the library's first
   // error with its line and column, or a limit passed), if it could not.
   const std::optional<tk_exception>& failure() const { return m_failure; }
@@ -121,6 +126,9 @@ class kexo_parser : public xercesc::HandlerBase {
   // that the order of its lists does not matter.
   void apply_keys();
   void add_global_index();
+  // The end of a CHECK constraint in the table's own lists: kept for the
+  // table with its condition.
+  void add_check();
   // The end of an INDEX_T row: the index (its name in `constraint_name`)
   // joins the constraint-index map under its table.
   void add_listed_index(bool unique);
@@ -133,6 +141,7 @@ class kexo_parser : public xercesc::HandlerBase {
   int row_kind_value = 0;
   int constraint_type = 0;
   std::u16string constraint_name;
+  std::u16string constraint_condition;  // a CHECK constraint's CONDITION
   std::u16string referenced_name;
   kexo_column_record current;
   std::vector<kexo_column_record> target_columns;
@@ -164,6 +173,8 @@ class kexo_parser : public xercesc::HandlerBase {
   std::size_t m_delivery_allowance = 0;
   std::uint16_t m_hidden_pending = 0;
   std::vector<udb_index> m_pending_keys;
+  std::vector<udb_check> m_pending_checks;
+  std::vector<std::pair<std::pair<std::u16string, std::u16string>, udb_check>> m_global_checks;
   std::vector<tk_exception> m_losses;
   std::u16string m_table_name;
   std::u16string m_owner_name;

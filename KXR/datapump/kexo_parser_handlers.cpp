@@ -210,6 +210,8 @@ class conx_item_handler : public kexo_parser::elem_handler {
       p.push(std::make_unique<col_list_handler>(p, name));
     } else if (kexo_same_name(name, "NAME")) {
       p.push(name_handler(p, name));
+    } else if (kexo_same_name(name, "CONDITION")) {
+      p.push(value(p, name, [](kexo_parser& q, const std::u16string& t) { q.constraint_condition = t; }));
     } else if (kexo_same_name(name, "CONTYPE")) {
       p.push(value(p, name, [](kexo_parser& q, const std::u16string& t) { q.constraint_type = kexo_text_to_int(t); }));
     }
@@ -232,6 +234,7 @@ class conx_list_handler : public kexo_parser::elem_handler {
   void startElement(const std::u16string& name) override {
     if (!kexo_is_con_list_item(name)) return;
     m_parser.current.reset();
+    m_parser.constraint_condition.clear();
     m_parser.push(std::make_unique<conx_item_handler>(m_parser, name));
   }
   void endElement(const std::u16string& name) override {

@@ -315,6 +315,7 @@ bool kexo_pump_scan::step() {
     for (auto& [table, indexes] : keys)
       for (auto& index : indexes) (*file_keys)[table].push_back(index);
   m_file.add_relationships(parser.foreign_keys());
+  for (const auto& [table, check] : parser.global_checks()) m_file.add_check(table, check);
   if (!name.empty()) {
     enter(name, parser.get_owner(), kind, start, end, segment);
   } else if (parser.failure()) {

@@ -65,6 +65,23 @@ void take_national_set(const udb_schema& schema, const std::u16string& table, ke
   }
 }
 
+// The CHECK constraints of the table's CONSTRAINT_T rows join its own; one
+// without a condition cannot be created, and is said.
+void take_listed_checks(const std::vector<udb_check>& listed, const std::u16string& table,
+                        std::vector<udb_check>& checks) {
+  for (const udb_check& check : listed) {
+    if (!check.condition.empty()) {
+      checks.push_back(check);
+    } else if (auto* handler = error_handler::instance_or_null()) {
+      handler->handle(tk_exception(fmt::format("CHECK constraint \"{}\" of table \"{}\" is not created: its "
+                                               "description gives no condition",
+                                               port::utf16_to_utf8(check.name), port::utf16_to_utf8(table)),
+                                   tk_level::recoverable),
+                      false);
+    }
+  }
+}
+
 }  // namespace
 
 bool kexo_table::_init1(std::int64_t return_pos, const table_info& info) {
@@ -111,6 +128,8 @@ bool kexo_table::_init1(std::int64_t return_pos, const table_info& info) {
     if (auto* handler = error_handler::instance_or_null())
       for (const tk_exception& loss : parser.losses()) handler->handle(loss, false);
     m_database->add_relationships(parser.foreign_keys());
+    if (const auto* listed = m_database->checks_of(parser.get_owner(), parser.table_name()))
+      take_listed_checks(*listed, name, checks);
     if (auto* keys = m_database->get_constraint_indexes()) {
       auto found = keys->find({parser.get_owner(), parser.table_name()});
       if (found != keys->end())

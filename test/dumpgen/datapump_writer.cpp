@@ -65,7 +65,7 @@ void dp_dump_writer::write_metadata(const dump_def& dump) {
     for (const auto& t : dump.tables) {
         if (t.primary_key) write_document(constraint_t_document(t, *t.primary_key, 2), utf16);
         for (const auto& u : t.unique_keys) write_document(constraint_t_document(t, u, 3), utf16);
-        for (const auto& c : t.checks) write_document(constraint_t_document(t, {c.name, c.columns}, 1), utf16);
+        for (const auto& c : t.checks) write_document(check_constraint_t_document(t, c), utf16);
         for (const auto& f : t.foreign_keys) write_document(ref_constraint_t_document(t, f), utf16);
     }
 }

@@ -158,6 +158,11 @@ std::string with_large_text(const std::string& doc, const std::string& place, ui
     return out;
 }
 
+std::string check_constraint_t_document(const table_def& t, const check_def& c) {
+    return prolog + std::string("<CONSTRAINT_T>") + el("VERS_MAJOR", 1) + el("VERS_MINOR", "0 ") + base_obj(t) +
+           "<CON1>" + check_body(t, c) + "</CON1></CONSTRAINT_T>" + epilog;
+}
+
 std::string constraint_t_document(const table_def& t, const key_def& k, int contype) {
     return prolog + std::string("<CONSTRAINT_T>") + el("VERS_MAJOR", 1) + el("VERS_MINOR", "0 ") + base_obj(t) +
            "<CON1>" + key_body(t, k, contype) + "</CON1></CONSTRAINT_T>" + epilog;

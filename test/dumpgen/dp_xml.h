@@ -22,6 +22,10 @@ std::string strmtable_t_document(const table_def& t, const text_sets& sets, uint
 // column, or that column's NAME (`place`).
 std::string with_large_text(const std::string& doc, const std::string& place, uint64_t bytes);
 
+// A CHECK constraint as a CONSTRAINT_T document: its CON1 holds the
+// CONDITION, as in a table's own lists.
+std::string check_constraint_t_document(const table_def& t, const check_def& c);
+
 std::string constraint_t_document(const table_def& t, const key_def& k, int contype);
 std::string ref_constraint_t_document(const table_def& t, const foreign_key_def& f);
 // An index of its own (not the index of a key): INDEX_T.
