@@ -6,6 +6,8 @@
 // dump, so a damaged row can never run into the next description.
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "KXR/values/kexo_charset.h"
 #include "KXR/kexo_file.h"
 #include "KXR/kexo_msg.h"
@@ -65,11 +67,14 @@ void take_national_set(const udb_schema& schema, const std::u16string& table, ke
   }
 }
 
-// The CHECK constraints of the table's CONSTRAINT_T rows join its own; one
-// without a condition cannot be created, and is said.
+// The CHECK constraints of the table's CONSTRAINT_T rows join its own (one
+// it has already is not taken twice); one without a condition cannot be
+// created, and is said.
 void take_listed_checks(const std::vector<udb_check>& listed, const std::u16string& table,
                         std::vector<udb_check>& checks) {
   for (const udb_check& check : listed) {
+    const bool known = std::any_of(checks.begin(), checks.end(), [&](const udb_check& c) { return c.name == check.name; });
+    if (known) continue;
     if (!check.condition.empty()) {
       checks.push_back(check);
     } else if (auto* handler = error_handler::instance_or_null()) {
@@ -118,6 +123,7 @@ bool kexo_table::_init1(std::int64_t return_pos, const table_info& info) {
     kexo_xml_platform_init();
     kexo_parser parser(m_store_native_type);
     kexo_xml_block_text text(block, m_charset);
+    checks.clear();
     // Rows read against part of their columns would be misread: a table
     // whose description cannot be read to its end is not read.
     if (!parser.parse(text, this))

@@ -216,12 +216,25 @@ TEST(pump_discovery, a_check_without_a_condition_is_named) {
       "<CON1_LIST><CON1_LIST_ITEM><NAME>CK_BARE</NAME><CONTYPE>1</CONTYPE></CON1_LIST_ITEM>"
       "<CON1_LIST_ITEM><NAME>CK_FULL</NAME><CONTYPE>1</CONTYPE><CONDITION>ID &gt; 0</CONDITION></CON1_LIST_ITEM>"
       "</CON1_LIST>";
-  auto file = classic_fixture::open_bytes(dump().document(table_xml("SCOTT", "C", id_column, keys)).bytes());
+  // CONSTRAINT_T documents add theirs; one the table's lists give already
+  // is taken once.
+  auto check_document = [](const std::string& name, const std::string& condition) {
+    return "<?xml version=\"1.0\"?><ROWSET><ROW><CONSTRAINT_T><BASE_OBJ><OWNER_NAME>SCOTT</OWNER_NAME><NAME>C</NAME>"
+           "</BASE_OBJ><CON1><NAME>" + name + "</NAME><CONTYPE>1</CONTYPE><CONDITION>" + condition +
+           "</CONDITION></CON1></CONSTRAINT_T></ROW></ROWSET>";
+  };
+  dump d;
+  d.document(table_xml("SCOTT", "C", id_column, keys))
+      .document(check_document("CK_FULL", "ID &gt; 0"))
+      .document(check_document("CK_DOC", "ID &lt; 9"));
+  auto file = classic_fixture::open_bytes(d.bytes());
   auto c = file->get_table(u"C", 1);
   ASSERT_TRUE(c);
-  ASSERT_EQ(c->checks.size(), 1u);
+  ASSERT_EQ(c->checks.size(), 2u);
   EXPECT_EQ(c->checks[0].name, u"CK_FULL");
   EXPECT_EQ(c->checks[0].condition, u"ID > 0");
+  EXPECT_EQ(c->checks[1].name, u"CK_DOC");
+  EXPECT_EQ(c->checks[1].condition, u"ID < 9");
   ASSERT_EQ(recorder.reports.size(), 1u);
   EXPECT_NE(recorder.reports[0].find("CHECK constraint \"CK_BARE\" of table \"C\" is not created: its description "
                                      "gives no condition"),
