@@ -10,6 +10,7 @@
 // to case. One thread at a time: the thread that reads or converts the dump.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +43,15 @@ class kexo_file : public udb_database {
   void create_relationships(const udb_relationships& list) override;
 
   kexo_constraint_index_map* get_constraint_indexes() { return m_constraint_indexes.get(); }
+  // Data Pump: the CHECK constraints the dump gives in documents of their
+  // own, by their table's owner and name.
+  void add_check(const std::pair<std::u16string, std::u16string>& table, const udb_check& check) {
+    m_checks[table].push_back(check);
+  }
+  const std::vector<udb_check>* checks_of(const std::u16string& owner, const std::u16string& name) const {
+    auto found = m_checks.find({owner, name});
+    return found == m_checks.end() ? nullptr : &found->second;
+  }
   // Data Pump: the export job's master table ("OWNER.NAME") the header
   // names, whose rows list the dump's objects; empty when none is named.
   void set_job_table(const std::u16string& owner_and_name);
@@ -74,6 +84,7 @@ class kexo_file : public udb_database {
   std::string m_tablespace_line;
   std::unique_ptr<kexo_reader_th> m_decoder;
   std::unique_ptr<kexo_constraint_index_map> m_constraint_indexes;
+  std::map<std::pair<std::u16string, std::u16string>, std::vector<udb_check>> m_checks;
   kexo_progress_sink* m_progress = nullptr;
   std::u16string m_job_table;
   std::unique_ptr<kexo_pump_index_list> m_index_list;

@@ -171,6 +171,7 @@ class udb_recordset {
   std::u16string name;
   udb_schema schema;
   udb_indexes indexes;
+  std::vector<udb_check> checks;  // Data Pump: the table's CHECK constraints
   std::int64_t record_count = 0;  // rows as far as the implementation knows
   int key_index = -1;             // see add_index
 

@@ -34,6 +34,14 @@ class udb_index {
   std::vector<std::u16string> columns;
 };
 
+// A CHECK constraint as its table's description gives it: its name and its
+// condition, the dump's text as written (outside input: never SQL until
+// checked).
+struct udb_check {
+  std::u16string name;
+  std::u16string condition;
+};
+
 class udb_indexes : public std::vector<udb_index> {
  public:
   // Some index has this name (ignoring case).

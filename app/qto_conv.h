@@ -151,6 +151,11 @@ class quarto_convertor : public udb_converter,
   // The dump's statements in order; a stop counts those not reached.
   void run_sql_statements();
   void run_sql_statement(const std::string& statement, int number);
+  // One statement as text: judged, then run, counted and reported.
+  void run_statement_text(const std::u16string& text, int number);
+  // The CHECK constraints of a table the run created: each a statement
+  // for the SQL pass when statements are run, else a loss, said.
+  void take_checks(const std::u16string& name, const std::u16string& target_name, const udb_recordset& dump_table);
   int statements_handled() const;  // run, failed and left out so far
   // Whether a statement from the dump would act on an object of the target
   // that this run did not create; the reason when it would.
@@ -175,6 +180,9 @@ class quarto_convertor : public udb_converter,
   // The dump's names of the tables this run created (its keys and indexes
   // were made with them).
   std::set<std::u16string> tables_created_;
+  // Statements that create the CHECK constraints of the tables created,
+  // run after the dump's own.
+  std::vector<std::u16string> check_statements_;
   std::u16string interrupted_table_;         // the table a stop cut short
   std::vector<std::u16string> stopped_list_;  // the tables not yet walked, for a stop's summary
   qto_run_summary summary_;  // the run's own, written by the run's thread only

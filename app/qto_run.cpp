@@ -331,6 +331,7 @@ quarto_convertor::table_outcome quarto_convertor::convert_table(ora_tn_validator
   if (!existed || mode == udb_table_mode::overwrite) {
     created_objects_.insert(tk_ucs2_to_utf8(target_name));
     tables_created_.insert(name);
+    take_checks(name, target_name, *dump_table);
   }
   tk_trace(2, "Right after creating table");
   const std::string renamed = existed ? report_columns_left_out(name, *dump_table, *target) : std::string();

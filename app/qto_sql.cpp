@@ -12,6 +12,7 @@
 #include "TK/tk_errh.h"
 #include "TK/tk_log.h"
 #include "TK/tk_utils.h"
+#include "app/qto_check.h"
 #include "app/qto_conv.h"
 #include "app/qto_run_stop.h"
 #include "app/qto_sql_policy.h"
@@ -28,24 +29,54 @@ int quarto_convertor::statements_handled() const {
 
 void quarto_convertor::run_sql_statements() {
   const auto& statements = opener.reader.m_lst_statements;
-  tk_trace(3, "Converting SQL statements ({} items)", statements.size());
+  tk_trace(3, "Converting SQL statements ({} items)", statements.size() + check_statements_.size());
   int number = 0;
   try {
     for (const std::string& statement : statements) {
       check_stop();
       run_sql_statement(statement, ++number);
     }
+    for (const std::u16string& statement : check_statements_) {
+      check_stop();
+      run_statement_text(statement, ++number);
+    }
   } catch (...) {
     // A stop: each statement not reached is counted, and named by number.
-    summary_.statements_not_run = static_cast<int>(statements.size()) - statements_handled();
+    summary_.statements_not_run =
+        static_cast<int>(statements.size() + check_statements_.size()) - statements_handled();
     throw;
   }
 }
 
+void quarto_convertor::take_checks(const std::u16string& name, const std::u16string& target_name,
+                                   const udb_recordset& dump_table) {
+  for (const udb_check& check : dump_table.checks) {
+    const qto_check_statement statement = qto_check_constraint_statement(target_name, check);
+    const std::u16string said = u"CHECK constraint \"" + check.name + u"\" of table \"" + target_name + u"\"";
+    if (!statement.refused.empty()) {
+      error_handler::instance().set_context(name);
+      error_handler::instance().handle(
+          tk_exception(tk_ucs2_to_utf8(said) + " is not created: " + statement.refused, tk_level::recoverable), false);
+    } else if (convert_sql) {
+      check_statements_.push_back(statement.text);
+    } else {
+      error_handler::instance().set_context(name);
+      error_handler::instance().handle(
+          tk_exception(tk_ucs2_to_utf8(said) + " is not created: the dump's statements are not run in this conversion "
+                                               "(--convert_sql runs them)",
+                       tk_level::recoverable),
+          false);
+    }
+  }
+}
+
 void quarto_convertor::run_sql_statement(const std::string& statement, int number) {
-  error_handler& handler = error_handler::instance();
   // The statement's bytes are in the export session's character set, not the locale's.
-  const std::u16string text = opener.reader.ddl_to_wide(qto_strip_terminator(statement));
+  run_statement_text(opener.reader.ddl_to_wide(qto_strip_terminator(statement)), number);
+}
+
+void quarto_convertor::run_statement_text(const std::u16string& text, int number) {
+  error_handler& handler = error_handler::instance();
   const std::string utf8 = tk_ucs2_to_utf8(text);
   const std::string first_line = qto_first_line(utf8);
   qto_statement_verdict verdict = qto_judge_statement(utf8);

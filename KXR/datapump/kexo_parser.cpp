@@ -3,6 +3,8 @@
 #include "KXR/datapump/kexo_parser.h"
 
 #include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/sax/InputSource.hpp>
+#include <xercesc/util/BinInputStream.hpp>
 #include <xercesc/framework/XMLPScanToken.hpp>
 #include <xercesc/parsers/SAXParser.hpp>
 #include <xercesc/sax/SAXParseException.hpp>
@@ -12,12 +14,16 @@
 #include <xercesc/util/XMLString.hpp>
 #include <xercesc/sax/AttributeList.hpp>
 
+#include <cstring>
+#include <functional>
+
 #include "KXR/values/kexo_charset.h"
 #include "KXR/kexo_column_builder.h"
 #include "KXR/kexo_msg.h"
 #include "KXR/values/kexo_oratype.h"
 #include "KXR/datapump/kexo_parser_handlers.h"
 #include "KXR/datapump/kexo_xml_bound.h"
+#include "KXR/datapump/kexo_xml_text.h"
 #include "TK/tk_log.h"
 #include "port/sys/codepage.h"
 
@@ -30,7 +36,6 @@ constexpr XMLSize_t entity_expansion_limit = 1000;
 // and numbers: far beyond these, the text is damaged or hostile, and
 // reading on would only cost memory.
 constexpr int depth_limit = 128;
-constexpr std::size_t text_limit = 64 * 1024;
 
 // What a message calls a column's type.
 std::string type_name(int type_num) {
@@ -109,7 +114,8 @@ std::u16string declared_type_text(const kexo_column_record& column, bool nationa
 
 }  // namespace
 
-kexo_parser::kexo_parser(bool store_native_type) : m_store_native_type(store_native_type) {
+kexo_parser::kexo_parser(bool store_native_type, const kexo_xml_limits& limits)
+    : m_store_native_type(store_native_type), m_limits(limits) {
   m_handlers.push_back(kexo_make_root_handler(*this));
 }
 
@@ -164,8 +170,10 @@ bool kexo_parser::deliver(std::size_t characters) {
 
 void kexo_parser::characters(const XMLCh* text, XMLSize_t length) {
   if (m_stop || !text || !deliver(length)) return;
-  if (m_text.size() + length > text_limit) {
-    stop_with(tk_exception(fmt::format("the description holds a text longer than {} characters", text_limit), tk_level::recoverable));
+  if (!m_handlers.back()->wants_text()) return;
+  if (m_text.size() + length > m_limits.text) {
+    stop_with(tk_exception(fmt::format("the description holds a text longer than {} characters", m_limits.text),
+                           tk_level::recoverable));
     return;
   }
   m_text.append(reinterpret_cast<const char16_t*>(text), length);
@@ -174,7 +182,9 @@ void kexo_parser::characters(const XMLCh* text, XMLSize_t length) {
 void kexo_parser::report(const char* kind, const xercesc::SAXParseException& e) {
   tk_trace(3, "Couldn't parse xml table description: {}, line: {}, column: {} ({})", as_u16(e.getMessage()),
            static_cast<std::int64_t>(e.getLineNumber()), static_cast<std::int64_t>(e.getColumnNumber()), kind);
-  if (std::string_view(kind) == "warning" || m_failure) return;
+  // After a stop the input ends early: what the library says of that end
+  // is no fault of the description.
+  if (std::string_view(kind) == "warning" || m_failure || m_stop) return;
   m_failure = tk_exception(fmt::format("its XML is damaged ({}, line {}, column {})",
                                        port::utf16_to_utf8(as_u16(e.getMessage())),
                                        static_cast<std::int64_t>(e.getLineNumber()),
@@ -197,13 +207,73 @@ void kexo_parser::stop_with(const tk_exception& e) {
   m_stop = true;
 }
 
+// What the library reads: the description's text piece by piece, through
+// the filter, its entity references counted before the library sees them.
+// A text past the limits ends the input, the parse stopped with why.
+class kexo_parser::input : public xercesc::BinInputStream {
+ public:
+  input(kexo_parser& parser, kexo_xml_text& text, kexo_bounded_sax_parser& bound)
+      : m_parser(parser), m_text(text), m_bound(bound), m_filter(parser.m_limits) {}
+
+  XMLFilePos curPos() const override { return m_handed; }
+  const XMLCh* getContentType() const override { return nullptr; }
+  XMLSize_t readBytes(XMLByte* to, XMLSize_t max) override {
+    while (m_used == m_out.size()) {
+      if (m_parser.m_stop) return 0;
+      m_out.clear();
+      m_used = 0;
+      m_piece.clear();
+      if (!m_text.next(&m_piece)) return 0;
+      if (!m_filter.pass(m_piece, &m_out)) return stop(m_filter.why());
+      if (!m_bound.count(m_out)) return stop(m_bound.over_limit());
+      // Without entities the library hands over no more text than it read.
+      m_parser.m_delivery_allowance = m_handed + m_out.size() + kexo_entity_expansion_limit;
+    }
+    const std::size_t n = std::min<std::size_t>(max, m_out.size() - m_used);
+    std::memcpy(to, m_out.data() + m_used, n);
+    m_used += n;
+    m_handed += n;
+    return n;
+  }
+
+ private:
+  XMLSize_t stop(const std::string& why) {
+    m_parser.stop_with(tk_exception(why, tk_level::recoverable));
+    m_out.clear();
+    m_used = 0;
+    return 0;
+  }
+
+  kexo_parser& m_parser;
+  kexo_xml_text& m_text;
+  kexo_bounded_sax_parser& m_bound;
+  kexo_xml_filter m_filter;
+  std::string m_piece;
+  std::string m_out;
+  std::size_t m_used = 0;
+  XMLFilePos m_handed = 0;
+};
+
+namespace {
+
+// Lends the library one input, which it owns and deletes.
+class description_source : public xercesc::InputSource {
+ public:
+  explicit description_source(std::function<xercesc::BinInputStream*()> make) : m_make(std::move(make)) {}
+  xercesc::BinInputStream* makeStream() const override { return m_make(); }
+
+ private:
+  std::function<xercesc::BinInputStream*()> m_make;
+};
+
+}  // namespace
+
 // Runs the library over the text until it ends or a handler stops it.
-bool kexo_parser::run(const char* utf8_text, std::size_t length) {
-  std::size_t n = length > 0 && utf8_text[length - 1] == '\0' ? length - 1 : length;
+bool kexo_parser::run(kexo_xml_text& text) {
   xercesc::SecurityManager security;
   security.setEntityExpansionLimit(entity_expansion_limit);
-  kexo_bounded_sax_parser parser(std::string_view(utf8_text, n));
-  m_delivery_allowance = n + kexo_entity_expansion_limit;
+  kexo_bounded_sax_parser parser;
+  m_delivery_allowance = kexo_entity_expansion_limit;
   parser.setValidationScheme(xercesc::SAXParser::Val_Never);
   parser.setDoNamespaces(false);
   parser.setDoSchema(false);
@@ -214,7 +284,8 @@ bool kexo_parser::run(const char* utf8_text, std::size_t length) {
   parser.setDTDHandler(this);  // also lets the parser see the DTD's declarations
   parser.setDocumentHandler(this);
   parser.setErrorHandler(this);
-  xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(utf8_text), n, "xml-description", false);
+  description_source source([&]() -> xercesc::BinInputStream* { return new input(*this, text, parser); });
+  source.setSystemId(u"xml-description");
   source.setEncoding(u"UTF-8");
   bool ended_well = false;
   try {
@@ -245,18 +316,36 @@ bool kexo_parser::run(const char* utf8_text, std::size_t length) {
   return ended_well;
 }
 
+namespace {
+
+std::string_view without_terminator(const char* utf8_text, std::size_t length) {
+  return {utf8_text, length > 0 && utf8_text[length - 1] == '\0' ? length - 1 : length};
+}
+
+}  // namespace
+
 bool kexo_parser::parse(const char* utf8_text, std::size_t length, udb_recordset* table) {
+  kexo_xml_memory_text text(without_terminator(utf8_text, length));
+  return parse(text, table);
+}
+
+std::u16string kexo_parser::parse_table_name(const char* utf8_text, std::size_t length) {
+  kexo_xml_memory_text text(without_terminator(utf8_text, length));
+  return parse_table_name(text);
+}
+
+bool kexo_parser::parse(kexo_xml_text& text, udb_recordset* table) {
   m_full_parse = true;
   m_target = table;
-  bool ok = run(utf8_text, length);
+  bool ok = run(text);
   if (ok) apply_keys();
   return ok && !m_failure;
 }
 
-std::u16string kexo_parser::parse_table_name(const char* utf8_text, std::size_t length) {
+std::u16string kexo_parser::parse_table_name(kexo_xml_text& text) {
   tk_trace(2, "kexo_parser::parse_table_name");
   m_full_parse = false;
-  run(utf8_text, length);
+  run(text);
   // A stop before the name leaves none; one at the name is the pass's end.
   if (m_failure && m_table_name.empty()) return {};
   tk_trace(2, "Got table name: {}", m_table_name);
@@ -407,6 +496,7 @@ namespace {
 constexpr int contype_primary = 2;
 constexpr int contype_unique = 3;
 constexpr int contype_foreign = 4;
+constexpr int contype_check = 1;
 
 bool is_key(int contype) { return contype == contype_primary || contype == contype_unique; }
 
@@ -419,12 +509,30 @@ void kexo_parser::add_index() {
   udb_index index(constraint_name, constraint_type == contype_unique, constraint_type == contype_primary, names);
   if (!is_key(constraint_type)) tk_trace(2, "Constraint '{}' is no key, it is passed over", constraint_name);
   if (m_target && !names.empty() && is_key(constraint_type)) m_pending_keys.push_back(index);
+  if (m_target && constraint_type == contype_check) add_check();
   constraint_type = 0;
+  constraint_condition.clear();
   current.reset();
   m_columns.clear();
 }
 
+// A CHECK constraint without a condition has nothing to create: said, as
+// any part of the table that does not arrive.
+void kexo_parser::add_check() {
+  const std::u16string name = trimmed(constraint_name);
+  if (constraint_condition.empty()) {
+    m_losses.emplace_back(fmt::format("CHECK constraint \"{}\" of table \"{}\" is not created: its description gives "
+                                      "no condition",
+                                      port::utf16_to_utf8(name), port::utf16_to_utf8(m_table_name)),
+                          tk_level::recoverable);
+    return;
+  }
+  m_pending_checks.push_back({name, constraint_condition});
+}
+
 void kexo_parser::apply_keys() {
+  for (udb_check& check : m_pending_checks) m_target->checks.push_back(std::move(check));
+  m_pending_checks.clear();
   for (const udb_index& index : m_pending_keys) {
     bool complete = true;
     for (const auto& name : index.columns) {
@@ -444,6 +552,8 @@ void kexo_parser::apply_keys() {
 void kexo_parser::add_global_index() {
   tk_trace(2, "kexo_parser::add_global_index(contype={})", constraint_type);
   if (constraint_type == contype_foreign) return add_foreign_key();
+  if (constraint_type == contype_check)
+    m_global_checks.push_back({{m_owner_name, m_table_name}, {trimmed(constraint_name), constraint_condition}});
   std::vector<std::u16string> names = key_columns();
   if (m_constraint_indexes && !names.empty() && is_key(constraint_type)) {
     udb_index index(constraint_name, constraint_type == contype_unique, constraint_type == contype_primary, names);

@@ -10,7 +10,10 @@
 //     map and their foreign keys into `foreign_keys()`;
 //   - table set-up (`parse`): the columns, keys and foreign keys of one table.
 //
-// The text handed over is UTF-8, already converted from the dump. The XML
+// The text is UTF-8, read piece by piece (kexo_xml_text.h) through a filter
+// that keeps what the library holds at once small (kexo_xml_filter.h); only
+// the texts a handler uses are kept, and one longer than the limits allow
+// stops the parse. The XML
 // is outside input: no DTD or external entity is ever loaded, entity
 // expansion is limited in count and in the text it adds (kexo_xml_bound.h),
 // and the encoding is fixed to UTF-8 whatever the
@@ -34,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "KXR/datapump/kexo_xml_filter.h"
 #include "KXR/kexo_table_info.h"
 #include "TK/tk_excep.h"
 #include "UDB/udb_db.h"
@@ -58,11 +62,13 @@ struct kexo_column_record {
   void reset() { *this = kexo_column_record(); }
 };
 
+class kexo_xml_text;
+
 class kexo_parser : public xercesc::HandlerBase {
  public:
   class elem_handler;
 
-  explicit kexo_parser(bool store_native_type);
+  explicit kexo_parser(bool store_native_type, const kexo_xml_limits& limits = {});
   ~kexo_parser() override;
   kexo_parser(const kexo_parser&) = delete;
   kexo_parser& operator=(const kexo_parser&) = delete;
@@ -71,9 +77,11 @@ class kexo_parser : public xercesc::HandlerBase {
   // includes the terminating zero byte. True when the description was read
   // to its end; false when the library or a handler stopped it (see
   // failure()). What was built before a stop stays in the table.
+  bool parse(kexo_xml_text& text, udb_recordset* table);
   bool parse(const char* utf8_text, std::size_t length, udb_recordset* table);
   // The discovery pass: the table name, or empty (constraint rows, no name,
   // unreadable text).
+  std::u16string parse_table_name(kexo_xml_text& text);
   std::u16string parse_table_name(const char* utf8_text, std::size_t length);
 
   const std::u16string& get_owner() const { return m_owner_name; }
@@ -83,6 +91,11 @@ class kexo_parser : public xercesc::HandlerBase {
   int row_kind() const { return row_kind_value; }
   const udb_relationships& foreign_keys() const { return m_foreign_keys; }
   void set_constraint_indexes(kexo_constraint_index_map* map) { m_constraint_indexes = map; }
+  // The CHECK constraints of CONSTRAINT_T rows, under their table's owner
+  // and name (the condition empty when the row gives none).
+  const std::vector<std::pair<std::pair<std::u16string, std::u16string>, udb_check>>& global_checks() const {
+    return m_global_checks;
+  }
   // Why the description could not be read to its end (the library's first
   // error with its line and column, or a limit passed), if it could not.
   const std::optional<tk_exception>& failure() const { return m_failure; }
@@ -113,6 +126,9 @@ class kexo_parser : public xercesc::HandlerBase {
   // that the order of its lists does not matter.
   void apply_keys();
   void add_global_index();
+  // The end of a CHECK constraint in the table's own lists: kept for the
+  // table with its condition.
+  void add_check();
   // The end of an INDEX_T row: the index (its name in `constraint_name`)
   // joins the constraint-index map under its table.
   void add_listed_index(bool unique);
@@ -125,6 +141,7 @@ class kexo_parser : public xercesc::HandlerBase {
   int row_kind_value = 0;
   int constraint_type = 0;
   std::u16string constraint_name;
+  std::u16string constraint_condition;  // a CHECK constraint's CONDITION
   std::u16string referenced_name;
   kexo_column_record current;
   std::vector<kexo_column_record> target_columns;
@@ -132,7 +149,9 @@ class kexo_parser : public xercesc::HandlerBase {
   std::u16string& owner_ref() { return m_owner_name; }
 
  private:
-  bool run(const char* utf8_text, std::size_t length);
+  class input;
+  friend class input;
+  bool run(kexo_xml_text& text);
   void report(const char* kind, const xercesc::SAXParseException& e);
   void stop_with(const tk_exception& e);
   // Counts characters handed over by the library; false (and stopped) past
@@ -146,6 +165,7 @@ class kexo_parser : public xercesc::HandlerBase {
   std::deque<std::unique_ptr<elem_handler>> m_handlers;
   udb_recordset* m_target = nullptr;
   bool m_store_native_type;
+  kexo_xml_limits m_limits;
   bool m_full_parse = false;
   bool m_stop = false;
   int m_depth = 0;
@@ -153,6 +173,8 @@ class kexo_parser : public xercesc::HandlerBase {
   std::size_t m_delivery_allowance = 0;
   std::uint16_t m_hidden_pending = 0;
   std::vector<udb_index> m_pending_keys;
+  std::vector<udb_check> m_pending_checks;
+  std::vector<std::pair<std::pair<std::u16string, std::u16string>, udb_check>> m_global_checks;
   std::vector<tk_exception> m_losses;
   std::u16string m_table_name;
   std::u16string m_owner_name;

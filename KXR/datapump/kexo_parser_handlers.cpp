@@ -26,6 +26,7 @@ class value_handler : public kexo_parser::elem_handler {
  public:
   value_handler(kexo_parser& p, std::u16string name, value_action action)
       : elem_handler(p, std::move(name)), m_action(std::move(action)) {}
+  bool wants_text() const override { return true; }
   void endElement(const std::u16string& name) override {
     if (is_own(name)) m_action(m_parser, m_parser.text());
     elem_handler::endElement(name);
@@ -209,6 +210,8 @@ class conx_item_handler : public kexo_parser::elem_handler {
       p.push(std::make_unique<col_list_handler>(p, name));
     } else if (kexo_same_name(name, "NAME")) {
       p.push(name_handler(p, name));
+    } else if (kexo_same_name(name, "CONDITION")) {
+      p.push(value(p, name, [](kexo_parser& q, const std::u16string& t) { q.constraint_condition = t; }));
     } else if (kexo_same_name(name, "CONTYPE")) {
       p.push(value(p, name, [](kexo_parser& q, const std::u16string& t) { q.constraint_type = kexo_text_to_int(t); }));
     }
@@ -231,6 +234,7 @@ class conx_list_handler : public kexo_parser::elem_handler {
   void startElement(const std::u16string& name) override {
     if (!kexo_is_con_list_item(name)) return;
     m_parser.current.reset();
+    m_parser.constraint_condition.clear();
     m_parser.push(std::make_unique<conx_item_handler>(m_parser, name));
   }
   void endElement(const std::u16string& name) override {

@@ -22,6 +22,9 @@ class kexo_parser::elem_handler {
   elem_handler& operator=(const elem_handler&) = delete;
 
   virtual void startElement(const std::u16string& name) { (void)name; }
+  // Whether the handler reads the text of its element; other texts are
+  // never kept.
+  virtual bool wants_text() const { return false; }
   // Default: pop this handler at its own end tag.
   virtual void endElement(const std::u16string& name);
 

@@ -9,6 +9,7 @@
 #include "KXR/kexo_msg.h"
 #include "KXR/datapump/kexo_parser.h"
 #include "KXR/datapump/kexo_pump_block.h"
+#include "KXR/datapump/kexo_xml_text.h"
 #include "KXR/kexo_reader.h"
 #include "KXR/kexo_search.h"
 #include "KXR/kexo_stream.h"
@@ -258,11 +259,13 @@ bool kexo_pump_scan::step() {
   const std::int64_t start = pos - (form == text_form::single_byte ? 5 : 6);
   std::int64_t end = 0;
   kexo_block_status status = kexo_block_status::truncated;
+  std::optional<kexo_block_reader> block;
   if (find_end(form, end)) {
     m_reader.set_progress(end, m_reader.file_size());
     tk_trace(3, "XML start pos (stage 1): {}\n", pos);
     kexo_status_line(fmt::format("XML start pos (stage 1): {}\n", pos));
-    status = kexo_read_block(start, end, m_stream, m_block);
+    block.emplace(start, end, m_stream);
+    status = block->check();
   }
   if (status == kexo_block_status::truncated) {
     if (m_pending) {
@@ -284,11 +287,11 @@ bool kexo_pump_scan::step() {
     if (!placed_elsewhere(start, 1)) report_unreadable(start, end, "its chunk headers are damaged");
     return skip_to(end);
   }
-  std::string text = kexo_description_utf8(m_block, m_reader.charset());
+  kexo_xml_block_text text(*block, m_reader.charset());
   kexo_parser parser(false);
   kexo_constraint_index_map keys;  // the file's only once the description is taken
   parser.set_constraint_indexes(&keys);
-  std::u16string name = parser.parse_table_name(text.c_str(), text.size() + 1);
+  std::u16string name = parser.parse_table_name(text);
   const int kind = parser.row_kind();
   if (segment && (name.empty() || kind != 2)) {
     m_pending = segment;
@@ -312,6 +315,7 @@ bool kexo_pump_scan::step() {
     for (auto& [table, indexes] : keys)
       for (auto& index : indexes) (*file_keys)[table].push_back(index);
   m_file.add_relationships(parser.foreign_keys());
+  for (const auto& [table, check] : parser.global_checks()) m_file.add_check(table, check);
   if (!name.empty()) {
     enter(name, parser.get_owner(), kind, start, end, segment);
   } else if (parser.failure()) {

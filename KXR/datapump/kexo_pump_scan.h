@@ -103,7 +103,6 @@ class kexo_pump_scan {
   kexo_file& m_file;
   kexo_table_map& m_tables;
   table_info* m_latest = nullptr;  // the table that received the latest data segment
-  std::vector<std::uint8_t> m_block;
   bool m_cut_reported = false;
   std::u16string m_job_table;
   std::int64_t m_previous_end = 0;  // where the last description ended

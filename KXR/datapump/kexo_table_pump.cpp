@@ -6,6 +6,8 @@
 // dump, so a damaged row can never run into the next description.
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "KXR/values/kexo_charset.h"
 #include "KXR/kexo_file.h"
 #include "KXR/kexo_msg.h"
@@ -13,6 +15,7 @@
 #include "KXR/datapump/kexo_parser.h"
 #include "KXR/datapump/kexo_pump_index_list.h"
 #include "KXR/datapump/kexo_pump_block.h"
+#include "KXR/datapump/kexo_xml_text.h"
 #include "KXR/kexo_reader_th.h"
 #include "KXR/kexo_stream.h"
 #include "KXR/kexo_table.h"
@@ -66,6 +69,26 @@ void take_national_set(const udb_schema& schema, const std::u16string& table, ke
   }
 }
 
+// The CHECK constraints of the table's CONSTRAINT_T rows join its own (one
+// it has already is not taken twice); one without a condition cannot be
+// created, and is said.
+void take_listed_checks(const std::vector<udb_check>& listed, const std::u16string& table,
+                        std::vector<udb_check>& checks) {
+  for (const udb_check& check : listed) {
+    const bool known = std::any_of(checks.begin(), checks.end(), [&](const udb_check& c) { return c.name == check.name; });
+    if (known) continue;
+    if (!check.condition.empty()) {
+      checks.push_back(check);
+    } else if (auto* handler = error_handler::instance_or_null()) {
+      handler->handle(tk_exception(fmt::format("CHECK constraint \"{}\" of table \"{}\" is not created: its "
+                                               "description gives no condition",
+                                               port::utf16_to_utf8(check.name), port::utf16_to_utf8(table)),
+                                   tk_level::recoverable),
+                      false);
+    }
+  }
+}
+
 }  // namespace
 
 bool kexo_table::_init1(std::int64_t return_pos, const table_info& info) {
@@ -96,16 +119,16 @@ bool kexo_table::_init1(std::int64_t return_pos, const table_info& info) {
       for (const std::string& loss : m_scan_losses) why += (why.empty() ? "" : "; ") + loss;
       throw table_unreadable(name, "its rows cannot be read: " + why);
     }
-    std::vector<std::uint8_t> block;
-    kexo_block_status status = kexo_read_block(info.start, info.end, *m_stream, block);
-    if (status != kexo_block_status::ok)
+    kexo_block_reader block(info.start, info.end, *m_stream);
+    if (block.check() != kexo_block_status::ok)
       throw table_unreadable(name, fmt::format("its description at byte offset {} is damaged or cut", info.start));
     kexo_xml_platform_init();
     kexo_parser parser(m_store_native_type);
-    std::string text = kexo_description_utf8(block, m_charset);
+    kexo_xml_block_text text(block, m_charset);
+    checks.clear();
     // Rows read against part of their columns would be misread: a table
     // whose description cannot be read to its end is not read.
-    if (!parser.parse(text.c_str(), text.size() + 1, this))
+    if (!parser.parse(text, this))
       throw table_unreadable(name, fmt::format("its description at byte offset {} cannot be read: {}", info.start,
                                                parser.failure() ? parser.failure()->message : "damaged XML"));
     if (schema.empty()) throw table_unreadable(name, "it has no column the reader can decode");
@@ -113,6 +136,8 @@ bool kexo_table::_init1(std::int64_t return_pos, const table_info& info) {
     if (auto* handler = error_handler::instance_or_null())
       for (const tk_exception& loss : parser.losses()) handler->handle(loss, false);
     m_database->add_relationships(parser.foreign_keys());
+    if (const auto* listed = m_database->checks_of(parser.get_owner(), parser.table_name()))
+      take_listed_checks(*listed, name, checks);
     if (auto* keys = m_database->get_constraint_indexes()) {
       auto found = keys->find({parser.get_owner(), parser.table_name()});
       if (found != keys->end())

@@ -10,11 +10,14 @@
 
 namespace {
 
+constexpr std::size_t longest_name = 4096;
+constexpr std::size_t undeclared_names_kept = 4096;
+
 // Calls `found("&name")` or `found("%name")` for each entity reference of
-// the text; character references (&#...;) are none.
+// the text; character references (&#...;) are none. Returns where a
+// reference the text ends in starts (npos: none).
 template <class Found>
-void for_each_reference(std::string_view text, Found found) {
-  constexpr std::size_t longest_name = 4096;
+std::size_t for_each_reference(std::string_view text, Found found) {
   auto ends_name = [](char c) {
     return c == ';' || c == '&' || c == '%' || c == '<' || c == '>' || c == '"' || c == '\'' || c == ' ' ||
            c == '\t' || c == '\r' || c == '\n';
@@ -23,19 +26,46 @@ void for_each_reference(std::string_view text, Found found) {
        at = text.find_first_of("&%", at + 1)) {
     std::size_t end = at + 1;
     while (end < text.size() && end - at <= longest_name && !ends_name(text[end])) ++end;
+    if (end >= text.size() && end - at <= longest_name) return at;
     if (end == at + 1 || end >= text.size() || text[end] != ';' || text[at + 1] == '#') continue;
     found(text.substr(at, end - at));
   }
+  return std::string_view::npos;
 }
 
 }  // namespace
 
-kexo_bounded_sax_parser::kexo_bounded_sax_parser(std::string_view document, std::size_t limit)
-    : m_document(document), m_limit(limit) {}
+kexo_bounded_sax_parser::kexo_bounded_sax_parser(std::size_t limit) : m_limit(limit) {}
 
-void kexo_bounded_sax_parser::count_references() {
-  for_each_reference(m_document, [&](std::string_view reference) { ++m_reference_counts[std::string(reference)]; });
-  m_counted = true;
+void kexo_bounded_sax_parser::add_reference(std::string_view reference) {
+  const std::string key(reference);
+  auto declared = m_entities.find(key);
+  // Names nothing declares are kept for a later declaration, up to a
+  // number: a text of a million names must not cost a map of them.
+  if (declared == m_entities.end() && !m_reference_counts.contains(key) &&
+      m_reference_counts.size() >= undeclared_names_kept)
+    return;
+  ++m_reference_counts[key];
+  // Expansions change only at a declaration: between two, each reference
+  // adds its entity's.
+  if (declared != m_entities.end() && declared->second.state == 2)
+    m_bound = std::min(m_limit + 1, m_bound + declared->second.expansion);
+}
+
+bool kexo_bounded_sax_parser::count(std::string_view piece) {
+  std::string joined;
+  std::string_view text = piece;
+  if (!m_carry.empty()) {
+    joined = m_carry + std::string(piece);
+    text = joined;
+  }
+  const std::size_t open = for_each_reference(text, [&](std::string_view reference) { add_reference(reference); });
+  m_carry = open == std::string_view::npos ? std::string() : std::string(text.substr(open));
+  return m_bound <= m_limit;
+}
+
+std::string kexo_bounded_sax_parser::over_limit() const {
+  return fmt::format("its XML declares entities that would expand to more than {} MB of text", m_limit >> 20);
 }
 
 void kexo_bounded_sax_parser::entityDecl(const xercesc::DTDEntityDecl& decl, bool is_parameter_entity,
@@ -50,7 +80,6 @@ void kexo_bounded_sax_parser::entityDecl(const xercesc::DTDEntityDecl& decl, boo
   if (m_entities.size() == kexo_entity_declaration_limit)
     throw tk_exception(fmt::format("its XML declares more than {} entities", kexo_entity_declaration_limit),
                        tk_level::recoverable);
-  if (!m_counted) count_references();
   entity& e = m_entities[key];
   e.length = decl.getValueLen();
   if (decl.getValue())
@@ -58,10 +87,7 @@ void kexo_bounded_sax_parser::entityDecl(const xercesc::DTDEntityDecl& decl, boo
                                                                decl.getValueLen())),
                        [&](std::string_view reference) { e.references.emplace_back(reference); });
   work_out_bound();
-  if (m_bound > m_limit)
-    throw tk_exception(fmt::format("its XML declares entities that would expand to more than {} MB of text",
-                                   m_limit >> 20),
-                       tk_level::recoverable);
+  if (m_bound > m_limit) throw tk_exception(over_limit(), tk_level::recoverable);
 }
 
 // Saturates just above the limit: beyond it, only "too much" matters.
@@ -87,9 +113,9 @@ void kexo_bounded_sax_parser::work_out_bound() {
   for (auto& [key, e] : m_entities) e.state = 0;
   m_bound = 0;
   for (auto& [key, e] : m_entities) {
+    const std::uint64_t each = expansion_of(e);
     auto counted = m_reference_counts.find(key);
     if (counted == m_reference_counts.end()) continue;
-    const std::uint64_t each = expansion_of(e);
     const std::uint64_t times = counted->second;
     const std::uint64_t all = each != 0 && times > cap / each ? cap : each * times;
     m_bound = std::min(cap, m_bound + all);

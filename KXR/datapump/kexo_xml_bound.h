@@ -33,8 +33,13 @@ inline constexpr std::size_t kexo_entity_declaration_limit = 256;
 
 class kexo_bounded_sax_parser : public xercesc::SAXParser {
  public:
-  explicit kexo_bounded_sax_parser(std::string_view document,
-                                   std::size_t limit = kexo_entity_expansion_limit);
+  explicit kexo_bounded_sax_parser(std::size_t limit = kexo_entity_expansion_limit);
+
+  // Counts the references in the next piece of the document, about to be
+  // handed to the library. False when the entities declared so far would
+  // now expand beyond the limit (over_limit() says so).
+  bool count(std::string_view piece);
+  std::string over_limit() const;
 
   void entityDecl(const xercesc::DTDEntityDecl& decl, bool is_parameter_entity, bool ignored) override;
 
@@ -50,14 +55,13 @@ class kexo_bounded_sax_parser : public xercesc::SAXParser {
     int state = 0;                           // 0 not worked out, 1 in progress, 2 done
   };
 
-  void count_references();
   std::uint64_t expansion_of(entity& e);
   void work_out_bound();
+  void add_reference(std::string_view reference);
 
-  std::string_view m_document;
   std::uint64_t m_limit;
   std::uint64_t m_bound = 0;
-  bool m_counted = false;
+  std::string m_carry;  // the start of a reference the last piece ended in
   std::unordered_map<std::string, std::uint64_t> m_reference_counts;  // "&name" / "%name" -> times in the text
   std::unordered_map<std::string, entity> m_entities;                 // by "&name" / "%name"
 };

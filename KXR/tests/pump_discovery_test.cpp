@@ -201,6 +201,45 @@ TEST(pump_discovery, index_documents_give_indexes_and_checks_give_none) {
   }
   EXPECT_EQ(got, (std::vector<std::string>{"PK_M primary GROUP_ID USER_ID", "M_I2 unique USER_ID GROUP_ID",
                                            "M_NOTE_IX plain NOTE"}));
+  // The CHECK constraint is kept for the table, with its condition.
+  ASSERT_EQ(m->checks.size(), 1u);
+  EXPECT_EQ(m->checks[0].name, u"CK_M_NOTE");
+  EXPECT_EQ(m->checks[0].condition, u"NOTE IS NOT NULL");
+}
+
+// A CHECK constraint whose description gives no condition cannot be
+// created: it is named, and the table is read.
+TEST(pump_discovery, a_check_without_a_condition_is_named) {
+  kexo_reader reader;
+  report_recorder recorder;
+  const std::string keys =
+      "<CON1_LIST><CON1_LIST_ITEM><NAME>CK_BARE</NAME><CONTYPE>1</CONTYPE></CON1_LIST_ITEM>"
+      "<CON1_LIST_ITEM><NAME>CK_FULL</NAME><CONTYPE>1</CONTYPE><CONDITION>ID &gt; 0</CONDITION></CON1_LIST_ITEM>"
+      "</CON1_LIST>";
+  // CONSTRAINT_T documents add theirs; one the table's lists give already
+  // is taken once.
+  auto check_document = [](const std::string& name, const std::string& condition) {
+    return "<?xml version=\"1.0\"?><ROWSET><ROW><CONSTRAINT_T><BASE_OBJ><OWNER_NAME>SCOTT</OWNER_NAME><NAME>C</NAME>"
+           "</BASE_OBJ><CON1><NAME>" + name + "</NAME><CONTYPE>1</CONTYPE><CONDITION>" + condition +
+           "</CONDITION></CON1></CONSTRAINT_T></ROW></ROWSET>";
+  };
+  dump d;
+  d.document(table_xml("SCOTT", "C", id_column, keys))
+      .document(check_document("CK_FULL", "ID &gt; 0"))
+      .document(check_document("CK_DOC", "ID &lt; 9"));
+  auto file = classic_fixture::open_bytes(d.bytes());
+  auto c = file->get_table(u"C", 1);
+  ASSERT_TRUE(c);
+  ASSERT_EQ(c->checks.size(), 2u);
+  EXPECT_EQ(c->checks[0].name, u"CK_FULL");
+  EXPECT_EQ(c->checks[0].condition, u"ID > 0");
+  EXPECT_EQ(c->checks[1].name, u"CK_DOC");
+  EXPECT_EQ(c->checks[1].condition, u"ID < 9");
+  ASSERT_EQ(recorder.reports.size(), 1u);
+  EXPECT_NE(recorder.reports[0].find("CHECK constraint \"CK_BARE\" of table \"C\" is not created: its description "
+                                     "gives no condition"),
+            std::string::npos)
+      << recorder.reports[0];
 }
 
 TEST(pump_discovery, names_decoded_by_the_dumps_character_set) {

@@ -54,7 +54,10 @@ void dp_dump_writer::write_metadata(const dump_def& dump) {
             described.foreign_keys.clear();
             described.checks.clear();
         }
-        write_document(table_t_document(described, p_.sets, p_.keys_first), utf16);
+        std::string doc = table_t_document(described, p_.sets, p_.keys_first);
+        if (&t == &dump.tables.front() && !p_.large_text.empty())
+            doc = with_large_text(doc, p_.large_text, p_.large_text_bytes);
+        write_document(doc, utf16);
     }
     for (const auto& t : dump.tables)
         for (const auto& i : t.indexes) write_document(index_t_document(t, i), utf16);
@@ -62,7 +65,7 @@ void dp_dump_writer::write_metadata(const dump_def& dump) {
     for (const auto& t : dump.tables) {
         if (t.primary_key) write_document(constraint_t_document(t, *t.primary_key, 2), utf16);
         for (const auto& u : t.unique_keys) write_document(constraint_t_document(t, u, 3), utf16);
-        for (const auto& c : t.checks) write_document(constraint_t_document(t, {c.name, c.columns}, 1), utf16);
+        for (const auto& c : t.checks) write_document(check_constraint_t_document(t, c), utf16);
         for (const auto& f : t.foreign_keys) write_document(ref_constraint_t_document(t, f), utf16);
     }
 }
@@ -178,6 +181,8 @@ datapump_options datapump_options_from(const options& o, const text_sets& sets) 
     p.xml = o.xml == "utf16" ? xml_form::utf16 : o.xml == "master" ? xml_form::master_table : xml_form::single_byte;
     p.constraint_docs = o.constraint_docs;
     p.keys_first = o.keys_first;
+    p.large_text = o.large_text;
+    p.large_text_bytes = o.large_text_bytes;
     p.block_size = o.block_size ? static_cast<uint32_t>(o.block_size) : o.preset == "big" ? 4096 : 16;
     return p;
 }

@@ -1,5 +1,7 @@
 #include "test/dumpgen/dp_xml.h"
 
+#include <algorithm>
+
 namespace dumpgen {
 
 namespace {
@@ -134,6 +136,31 @@ std::string strmtable_t_document(const table_def& t, const text_sets& sets, uint
            el("NCHARSET", sets.national->name) + el("DBTIMEZONE", "+00:00") +
            el("OBJ_NUM", static_cast<long long>(object_number)) + el("OWNER_NAME", t.owner) + el("NAME", t.name) +
            el("PROPERTY", 536870912) + el("PROPERTY2", 0) + column_list(t, sets) + "</STRMTABLE_T>" + epilog;
+}
+
+std::string with_large_text(const std::string& doc, const std::string& place, uint64_t bytes) {
+    std::string text;
+    text.reserve(bytes);
+    const std::string words = "large text ";
+    while (text.size() < bytes) text += words.substr(0, std::min<uint64_t>(words.size(), bytes - text.size()));
+    std::string out = doc;
+    if (place == "attribute") {
+        out.replace(out.find("<TABLE_T>"), 9, "<TABLE_T NOTE=\"" + text + "\">");
+    } else if (place == "comment") {
+        out.replace(out.find("<TABLE_T>"), 9, "<TABLE_T><!--" + text + "-->");
+    } else if (place == "default") {
+        out.insert(out.find("</COL_LIST_ITEM>"), el("DEFLENGTH", static_cast<long long>(bytes)) + el("DEFAULT_VAL", text));
+    } else {
+        const std::size_t item = out.find("<COL_LIST_ITEM>");
+        const std::size_t name = out.find("<NAME>", item) + 6;
+        out.replace(name, out.find("</NAME>", name) - name, text);
+    }
+    return out;
+}
+
+std::string check_constraint_t_document(const table_def& t, const check_def& c) {
+    return prolog + std::string("<CONSTRAINT_T>") + el("VERS_MAJOR", 1) + el("VERS_MINOR", "0 ") + base_obj(t) +
+           "<CON1>" + check_body(t, c) + "</CON1></CONSTRAINT_T>" + epilog;
 }
 
 std::string constraint_t_document(const table_def& t, const key_def& k, int contype) {

@@ -66,6 +66,12 @@ void apply(options& o, std::string_view name, std::string_view value) {
     else if (name == "compressed") one_of(name, o.compressed = v, {"none", "metadata", "data", "all"});
     else if (name == "encrypted") one_of(name, o.encrypted = v, {"none", "metadata", "data", "all"});
     else if (name == "broken-definition") o.broken_definition = v;
+    else if (name == "large-text") {
+        const std::size_t colon = v.find(':');
+        if (colon == std::string_view::npos) throw std::invalid_argument("--large-text=PLACE:BYTES");
+        one_of(name, o.large_text = std::string(v.substr(0, colon)), {"attribute", "comment", "default", "name"});
+        o.large_text_bytes = number_arg(name, v.substr(colon + 1));
+    }
     else throw std::invalid_argument("unknown option --" + std::string(name) + " (see --help)");
 }
 
@@ -89,6 +95,8 @@ options parse_options(int argc, char** argv) {
     if (!o.help && o.out.empty()) throw std::invalid_argument("--out=FILE is required (see --help)");
     if (o.schema_twice && o.format != "classic")
         throw std::invalid_argument("--schema-twice writes classic dumps only");
+    if (!o.large_text.empty() && o.format != "datapump")
+        throw std::invalid_argument("--large-text writes Data Pump dumps only");
     if ((o.nested_storage || o.metric_lines || !o.broken_definition.empty()) && o.format != "classic")
         throw std::invalid_argument("--nested-storage, --metric-lines and --broken-definition write classic dumps only");
     return o;
@@ -136,6 +144,9 @@ std::string help_text() {
            "  --block-size=N             datapump: block size of the layout (16; big 4096, as a real dump)\n"
            "  --constraint-docs          datapump: keys as CONSTRAINT_T/REF_CONSTRAINT_T documents\n"
            "  --keys-first               datapump: TABLE_T key lists before COL_LIST (as newer exports)\n"
+           "  --large-text=PLACE:BYTES   datapump: the first table's TABLE_T holds a text of BYTES bytes: an\n"
+           "                             attribute, a comment, its first column's DEFAULT_VAL (read by no\n"
+           "                             one) or its first column's NAME (read, so the table is refused)\n"
            "  --schema-twice             classic: every table section (and the foreign keys) written twice,\n"
            "                             the second copy with no CONNECT line before it\n"
            "  --nested-storage           classic: after the first table's rows, the INSERT block of a nested\n"

@@ -34,6 +34,8 @@ struct options {
     std::string encrypted = "none";  // none | metadata | data | all
     bool keys_first = false;         // Data Pump: the key lists before COL_LIST in TABLE_T
     bool constraint_docs = false;    // Data Pump: keys also as CONSTRAINT_T / REF_CONSTRAINT_T documents
+    std::string large_text;          // Data Pump: where the first table's TABLE_T holds a large text
+    uint64_t large_text_bytes = 0;   // and how long it is
     bool schema_twice = false;       // classic: every table section written twice
     bool nested_storage = false;     // classic: a nested table's storage block after the first table's rows
     bool metric_lines = false;       // classic: METRICST and METRICET lines after each block of rows
