@@ -107,6 +107,74 @@ void kexo_reader_th::collect_from(kexo_stream& stream, std::size_t n) {
   }
 }
 
+namespace {
+
+// Where a piece of a spilled text may end without splitting a character:
+// at an even length that leaves no high surrogate at the end (UTF-16); at
+// any byte of a single-byte set; else behind the last byte below 0x30,
+// which no multi-byte set Oracle knows uses inside a character. 0 when no
+// such place is found.
+std::size_t whole_text_prefix(const std::uint8_t* d, std::size_t n, bool utf16, bool big_endian, bool single_byte) {
+  if (utf16) {
+    n &= ~std::size_t{1};
+    if (n >= 2) {
+      const std::uint8_t high = big_endian ? d[n - 2] : d[n - 1];
+      if (high >= 0xD8 && high <= 0xDB) n -= 2;
+    }
+    return n;
+  }
+  if (single_byte) return n;
+  while (n > 0 && d[n - 1] >= 0x30) --n;
+  return n;
+}
+
+}  // namespace
+
+ole_variant kexo_reader_th::lob_text_value(std::int64_t origin, std::uint16_t charset_id,
+                                           bool utf8_ids_little_endian) {
+  if (!m_spill) {
+    text_of_lob(origin, charset_id, utf8_ids_little_endian);
+    return ole_variant(m_text_buf);
+  }
+  const std::shared_ptr<port::spill_file> raw = std::move(m_spill);
+  m_spill.reset();
+  const bool utf16 = kexo_charset_mode_of(charset_id) != kexo_mode_code_page;
+  const bool big_endian = !(utf8_ids_little_endian && charset_id != kexo_id_al16utf16);
+  const bool single_byte = charset_id == 0 && m_charset->max_bytes_per_char(false) == 1;
+  auto text = std::make_shared<port::spill_file>();
+  // Pieces no longer than the threshold, so that a low one (the tests')
+  // cuts values at many places.
+  const std::size_t piece = std::clamp<std::size_t>(m_spill_threshold, 16, 256 * 1024);
+  std::vector<std::uint8_t> bytes;
+  std::string utf8;
+  bool noted = false;
+  std::uint64_t at = 0;  // the file offset of bytes[0]
+  for (std::uint64_t next = 0; next < raw->size() || !bytes.empty();) {
+    const std::size_t kept = bytes.size();
+    bytes.resize(kept + piece);
+    const std::size_t got = raw->read_at(next, bytes.data() + kept, piece);
+    bytes.resize(kept + got);
+    next += got;
+    const bool last = next >= raw->size();
+    std::size_t n = last ? bytes.size() : whole_text_prefix(bytes.data(), bytes.size(), utf16, big_endian, single_byte);
+    if (n == 0) continue;  // no end of a character yet: read on
+    const std::size_t replaced = m_charset->column_text(bytes.data(), n, charset_id, utf8_ids_little_endian, &m_text_buf);
+    if (replaced != kexo_text_whole && !noted) {
+      note_replaced_text(nullptr, bytes.data(), n, replaced, origin + static_cast<std::int64_t>(at), charset_id);
+      noted = true;
+    }
+    utf8 = port::utf16_to_utf8(m_text_buf);
+    text->append(utf8.data(), utf8.size());
+    bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
+    at += n;
+    if (last) bytes.clear();
+  }
+  m_text_buf.clear();
+  ole_variant value;
+  value.set_spilled(VT_BSTR, std::move(text));
+  return value;
+}
+
 void kexo_reader_th::unspill() {
   if (!m_spill) return;
   m_value_buf.resize(static_cast<std::size_t>(m_spill->size()));

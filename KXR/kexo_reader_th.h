@@ -287,6 +287,10 @@ class kexo_reader_th {
     if (at != kexo_text_whole) [[unlikely]]
       note_replaced_text(nullptr, data, n, at, origin, charset_id);
   }
+  // The text of the LOB or LONG value just collected (read from `origin`)
+  // as a value: converted as text_of_lob does, or, when the value went to a
+  // temporary file, converted piece by piece into another one as UTF-8.
+  ole_variant lob_text_value(std::int64_t origin, std::uint16_t charset_id, bool utf8_ids_little_endian);
   // Names a loss when bytes other than zeros follow the document of the
   // XMLTYPE value in m_value_buf (read from `origin`).
   void check_xml_end(std::int64_t origin) const;

@@ -9,7 +9,10 @@
 #include "engine/oci_handles.h"
 #include "port/oci/oci_exports.h"
 
+#include <sys/mman.h>
+
 #include <cstring>
+#include <optional>
 
 using namespace engine;
 using namespace engine::oci;
@@ -95,23 +98,48 @@ bool holds_nothing(lob_handle& lob) {
   return s.is_null(0) || sqlite3_column_int64(s.get(), 0) == 0;
 }
 
+// n zero bytes that take no memory until written: untouched pages of an
+// anonymous mapping all read the system's one zero page.
+class zero_bytes {
+ public:
+  explicit zero_bytes(std::size_t n) : size_(n) {
+    data_ = ::mmap(nullptr, n, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (data_ == MAP_FAILED) throw ora_error::with_text(4030, "out of process memory");
+  }
+  ~zero_bytes() { ::munmap(data_, size_); }
+  zero_bytes(const zero_bytes&) = delete;
+  zero_bytes& operator=(const zero_bytes&) = delete;
+  const void* data() const { return data_; }
+
+ private:
+  void* data_ = nullptr;
+  std::size_t size_ = 0;
+};
+
 // A piecewise write that says its total in bytes (a BLOB, or CLOB text in
 // UTF-8) into an empty LOB from its start: the row's value is made that
-// size at once (zeroblob, which SQLite writes without holding it) and each
-// piece goes in by offset, so that the value is never whole in memory.
-// False when the write is not of that kind; it is then pending as before.
+// size at once, of zeros, and each piece goes in by offset through SQLite's
+// blob handle, so that the value is never gathered from its pieces. A BLOB
+// is made with zeroblob(), which SQLite writes without holding it when the
+// column is the table's last (else it builds the row once); CLOB text is
+// bound from zero pages, so that it stays TEXT. False when the write is not
+// of that kind; it is then pending as before.
 bool start_streaming(lob_handle& lob, ub4 total, ub4 offset, ub2 csid) {
   if (total == 0 || offset != 1 || !lob.address.writable || !lob.owner) return false;
   if (lob.is_clob && wants_utf16(lob, csid)) return false;
   if (!holds_nothing(lob)) return false;
   lob.owner->begin_work();
-  sqlite_stmt s(lob.owner->db(), "UPDATE " + sql_quote(lob.address.table) + " SET " +
-                                     sql_quote(lob.address.column) + " = zeroblob(?) WHERE " +
-                                     sql_quote(lob.address.row_handle) + " = ?");
-  s.bind(1, static_cast<std::int64_t>(total));
-  s.bind(2, lob.address.rowid);
-  s.step();
-  if (sqlite3_changes(lob.owner->db()) != 1) throw ora_error(22275);
+  {
+    const std::optional<zero_bytes> zeros = lob.is_clob ? std::optional<zero_bytes>(std::in_place, total) : std::nullopt;
+    sqlite_stmt s(lob.owner->db(), "UPDATE " + sql_quote(lob.address.table) + " SET " +
+                                       sql_quote(lob.address.column) + (zeros ? " = ?" : " = zeroblob(?)") + " WHERE " +
+                                       sql_quote(lob.address.row_handle) + " = ?");
+    if (zeros) sqlite3_bind_text64(s.get(), 1, static_cast<const char*>(zeros->data()), total, SQLITE_STATIC, SQLITE_UTF8);
+    else s.bind(1, static_cast<std::int64_t>(total));
+    s.bind(2, lob.address.rowid);
+    s.step();
+    if (sqlite3_changes(lob.owner->db()) != 1) throw ora_error(22275);
+  }
   if (sqlite3_blob_open(lob.owner->db(), "main", lob.address.table.c_str(), lob.address.column.c_str(),
                         lob.address.rowid, 1, &lob.streaming) != SQLITE_OK) {
     sqlite3_blob_close(lob.streaming);

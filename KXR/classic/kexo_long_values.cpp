@@ -83,8 +83,7 @@ ole_variant kexo_reader_th::get_long_value(kexo_stream& stream, std::uint32_t n,
   const std::int64_t origin = stream.tell();
   read_long_bytes(stream, n);
   if (m_frame_only) return ole_variant();
-  text_of_lob(origin, charset_id, false);
-  return ole_variant(m_text_buf);
+  return lob_text_value(origin, charset_id, false);
 }
 
 // An XMLTYPE document ends at its first zero byte; only zero bytes may
@@ -156,6 +155,5 @@ ole_variant kexo_reader_th::get_blob_value(kexo_stream& stream, VARTYPE vt,
   }
   if (m_frame_only) return ole_variant();
   if (vt != VT_BSTR) return bytes_value(m_value_buf);
-  text_of_lob(origin, charset_id, !is_clob_utf16());
-  return ole_variant(m_text_buf);
+  return lob_text_value(origin, charset_id, !is_clob_utf16());
 }

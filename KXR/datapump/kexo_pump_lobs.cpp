@@ -188,8 +188,7 @@ ole_variant kexo_pump_reader_th::get_pump_blob_value(kexo_row_cursor& cursor, VA
     }
   }
   if (vt != VT_BSTR) return bytes_value(m_value_buf);
-  text_of_lob(origin, charset_id, false);
-  return ole_variant(m_text_buf);
+  return lob_text_value(origin, charset_id, false);
 }
 
 ole_variant kexo_pump_reader_th::get_xml_clob_value(kexo_row_cursor& cursor, std::uint16_t charset_id) {

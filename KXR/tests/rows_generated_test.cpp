@@ -153,6 +153,14 @@ TEST(rows_generated, long_values_over_the_threshold_arrive_through_a_file) {
       if (std::string(preset) == "lobs" && std::string(v) != "7") EXPECT_GT(spilled, 0) << v;
     }
   }
+  // Text converted piece by piece never splits a character, whatever the set.
+  for (const char* charset : {"UTF8", "JA16SJIS", "ZHS32GB18030", "KO16MSWIN949", "WE8MSWIN1252", "ZHT16BIG5"})
+    for (const char* preset : {"types", "lobs"}) {
+      int spilled = 0;
+      check(std::string("--format=classic --version=12 --chunk=100 --preset=") + preset + " --charset=" + charset, 40,
+            &spilled);
+      EXPECT_GT(spilled, 0) << charset << " " << preset;
+    }
 }
 
 // Enough rows that many of them straddle the reader's buffer, so that rows

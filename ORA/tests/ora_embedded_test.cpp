@@ -8,9 +8,11 @@
 #include "ORA/ora_excep.h"
 #include "ORA/ora_qres.h"
 #include "ORA/ora_stmt.h"
+#include "ORA/ora_tab.h"
 #include "ORA/ora_util.h"
 #include "TK/tk_utils.h"
 #include "port/oci/oci_loader.h"
+#include "port/sys/spill_file.h"
 #include "testsupport/test_env.h"
 
 namespace {
@@ -194,6 +196,39 @@ TEST_F(ora_embedded_test, lobs_of_every_size_read_back) {
     const auto& bytes = row[1]->get_byte_array();
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), blob) << size;
   }
+}
+
+// Values kept in temporary files go to their locators in pieces and arrive
+// whole: bytes as they are, text (UTF-8 in its file) with characters of
+// every width across the pieces' ends.
+TEST_F(ora_embedded_test, spilled_values_arrive_whole_through_their_locators) {
+  run(u"CREATE TABLE \"LOBS\" (\"K\" NUMBER(5,0), \"C\" CLOB, \"B\" BLOB)");
+  ora_get_rowid insert(*engine);
+  const std::u16string rowid =
+      insert.do_insert(u"INSERT INTO \"LOBS\" (\"K\", \"C\", \"B\") VALUES(1, EMPTY_CLOB(), EMPTY_BLOB()");
+  std::string text, blob;
+  const char* const characters[] = {"a", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"};
+  for (std::size_t i = 0; text.size() < 1'200'000; ++i) text += characters[i % 4];
+  for (std::size_t i = 0; i < 1'100'000; ++i) blob += static_cast<char>(i * 13 + i / 256);
+  auto text_file = std::make_shared<port::spill_file>();
+  text_file->append(text.data(), text.size());
+  auto blob_file = std::make_shared<port::spill_file>();
+  blob_file->append(blob.data(), blob.size());
+  udb_record record;
+  record.push_back(std::make_unique<udb_field>(u"C", 0, ole_variant()));
+  record.push_back(std::make_unique<udb_field>(u"B", 0, ole_variant()));
+  record[0]->set_spilled(VT_BSTR, text_file);
+  record[1]->set_spilled(VT_ARRAY_UI1, blob_file);
+  {
+    ora_lob_insert lobs(*engine, u"LOBS", {{1, 0, VT_BSTR, u"C"}, {2, 1, VT_BLOB, u"B"}});
+    lobs.insert(rowid, record);
+  }
+  ora_query_results rs(*engine, 0, u"SELECT \"C\", \"B\" FROM \"LOBS\"");
+  ASSERT_FALSE(rs.is_eof());
+  const udb_record& row = *rs.get_item();
+  EXPECT_TRUE(row[0]->get_bstr() == tk_utf8_to_ucs2(text));
+  const auto& bytes = row[1]->get_byte_array();
+  EXPECT_TRUE(std::string(bytes.begin(), bytes.end()) == blob);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "ORA/ora_excep.h"
 #include "ORA/tests/writer_fixture.h"
 #include "TK/tk_utils.h"
+#include "port/sys/spill_file.h"
 
 namespace {
 
@@ -101,6 +102,49 @@ TEST_F(writer_row_test, lob_values_are_written_as_their_bytes_and_committed) {
   const int last_write = call_index("OCILobWrite", call_index("OCILobWrite") + 1);
   const int commit = call_index("OCITransCommit", last_write);
   EXPECT_GT(commit, last_write);
+  EXPECT_EQ(fake_oci::calls_of("OCITransCommit").size(), 1u);
+}
+
+// A value kept in a temporary file goes in OCI's polling write: the total
+// with the first piece, pieces of at most 1 MB, CLOB text as AL32UTF8 cut at
+// whole characters, and the value whole at the end.
+TEST_F(writer_row_test, spilled_lob_values_go_in_pieces_with_their_total_first) {
+  script_table("T", {{"ID", SQLT_NUM, 22, 10, 0, true, "NUMBER"},
+                     {"C", SQLT_CLOB, 4000, 0, 0, true, "CLOB"},
+                     {"B", SQLT_BLOB, 4000, 0, 0, true, "BLOB"}});
+  auto table = open(u"T");
+  fake_oci::next_rowids({"AAAR1"});
+  fake_oci::on_query("SELECT \"C\", \"B\" FROM \"T\" WHERE ROWID='AAAR1' FOR UPDATE",
+                     {{{"C", SQLT_CLOB}, {"B", SQLT_BLOB}}, {{"", ""}}});
+  // 3-byte characters: 1 MB is not a whole number of them.
+  std::string text;
+  while (text.size() < 2'200'000) text += "\xE2\x82\xAC";
+  std::string bytes(2'100'000, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + i / 1000);
+  auto text_file = std::make_shared<port::spill_file>();
+  text_file->append(text.data(), text.size());
+  auto bytes_file = std::make_shared<port::spill_file>();
+  bytes_file->append(bytes.data(), bytes.size());
+  auto row = record({{u"ID", ole_variant(1)}, {u"C", ole_variant()}, {u"B", ole_variant()}});
+  (*row)[1]->set_spilled(VT_BSTR, text_file);
+  (*row)[2]->set_spilled(VT_ARRAY_UI1, bytes_file);
+  table->append_record(*row);
+  const auto writes = fake_oci::calls_of("OCILobWrite");
+  ASSERT_EQ(writes.size(), 6u);
+  const ub1 pieces[] = {OCI_FIRST_PIECE, OCI_NEXT_PIECE, OCI_LAST_PIECE};
+  std::string sent_text, sent_bytes;
+  for (std::size_t i = 0; i < 6; ++i) {
+    const bool clob = i < 3;
+    EXPECT_EQ(writes[i].piece, pieces[i % 3]) << i;
+    EXPECT_EQ(writes[i].kind, clob ? OCI_AL32UTF8ID : 0u) << i;
+    EXPECT_LE(writes[i].text.size(), std::size_t{1} << 20) << i;
+    (clob ? sent_text : sent_bytes) += writes[i].text;
+    if (clob) EXPECT_EQ(writes[i].text.size() % 3, 0u) << "a character split at piece " << i;
+  }
+  EXPECT_EQ(writes[0].amount, text.size());
+  EXPECT_EQ(writes[3].amount, bytes.size());
+  EXPECT_TRUE(sent_text == text);
+  EXPECT_TRUE(sent_bytes == bytes);
   EXPECT_EQ(fake_oci::calls_of("OCITransCommit").size(), 1u);
 }
 

@@ -408,6 +408,7 @@ TEST(lob_locators, a_polling_write_with_its_total_goes_into_the_row_piece_by_pie
   EXPECT_EQ(stored(path, "BIN"), bytes);
   EXPECT_EQ(stored(path, "TXT"), text);
   EXPECT_EQ(stored_type(path, "BIN"), "blob");
+  EXPECT_EQ(stored_type(path, "TXT"), "text");
 }
 
 TEST(lob_locators, a_polling_write_refuses_more_than_its_total_and_keeps_what_a_short_one_wrote) {

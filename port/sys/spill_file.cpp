@@ -40,7 +40,7 @@ spill_file::spill_file() {
   fd_ = ::open(where.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
 #endif
   if (fd_ < 0) fd_ = unlinked_file(where);
-  if (fd_ < 0) fail("cannot make a temporary file in " + where);
+  if (fd_ < 0) fail("cannot make a temporary file for a long value in " + where + " (TMPDIR names where they go)");
 }
 
 spill_file::~spill_file() {

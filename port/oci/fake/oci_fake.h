@@ -34,8 +34,9 @@ namespace port {
 //   OCIAttrGet        kind = attribute
 //   OCIServerAttach   text = connect identifier
 //   OCISessionBegin   kind = credentials
-//   OCILobWrite       text = bytes written (UTF-8 when csid is OCI_UTF16ID),
-//                     count = offset, kind = csid
+//   OCILobWrite       text = bytes written (UTF-8 when csid is OCI_UTF16ID;
+//                     a polling write's pieces: each piece's bytes as given),
+//                     count = offset, kind = csid, piece and amount as given
 //   OCILobRead        count = offset, kind = csid
 // `mode` is the call's mode argument where it has one.
 struct fake_oci_call {
@@ -44,6 +45,8 @@ struct fake_oci_call {
   ub4 kind = 0;
   ub4 count = 0;
   ub4 mode = 0;
+  ub1 piece = 0;   // OCILobWrite
+  ub4 amount = 0;  // OCILobWrite: *amtp on entry
 };
 
 // A column of a scripted result, as the describe reports it.

@@ -60,6 +60,8 @@ static sword fake_lob_write(OCISvcCtx*, OCIError*, OCILobLocator* locp, ub4* amt
   c.count = offset;
   c.kind = csid;
   c.mode = csfrm;
+  c.piece = piece;
+  c.amount = amtp ? *amtp : 0;
   object* locator = live(locp);
   if (!locator) return OCI_INVALID_HANDLE;
   std::string bytes(static_cast<const char*>(bufp), buflen);
