@@ -152,10 +152,14 @@ ora_fn_validator::ora_fn_validator(const udb_record& record) {
   for (const auto& field : record) add_existing_name(field ? field->name : std::u16string());
 }
 
-ora_tn_validator::ora_tn_validator(const std::vector<std::u16string>& list_a,
-                                   const std::vector<std::u16string>& list_b) {
-  for (const auto& name : list_a) add_existing_name(name);
-  for (const auto& name : list_b) add_existing_name(name);
+ora_tn_validator::ora_tn_validator(const udb_table_list& table_list,
+                                   const std::vector<std::u16string>& target_tables)
+    : table_list_(table_list) {
+  for (const auto& name : target_tables) add_existing_name(name);
+}
+
+bool ora_tn_validator::is_duplicated(const std::u16string& name) {
+  return table_list_.contains_nocase(name) || ora_validator::is_duplicated(name);
 }
 
 ora_in_validator::ora_in_validator(ora_engine& engine) : engine_(engine) {

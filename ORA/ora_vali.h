@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "UDB/udb_table_list.h"
 #include "UDB/udb_vali.h"
 
 class ora_engine;
@@ -70,11 +71,19 @@ class ora_fn_validator : public ora_validator {
   explicit ora_fn_validator(const udb_record& record);
 };
 
-// Table names of one run: the existing names are those of both lists.
+// Table names of one run: the existing names are the run's table list and
+// the target's tables. The list is asked where it is, not copied: it may
+// hold a million names. REQUIRES: `table_list` outlives the validator and
+// does not change meanwhile.
 class ora_tn_validator : public ora_validator {
  public:
-  ora_tn_validator(const std::vector<std::u16string>& list_a,
-                   const std::vector<std::u16string>& list_b);
+  ora_tn_validator(const udb_table_list& table_list, const std::vector<std::u16string>& target_tables);
+  ora_tn_validator(udb_table_list&& table_list, const std::vector<std::u16string>& target_tables) = delete;
+
+  bool is_duplicated(const std::u16string& name) override;
+
+ private:
+  const udb_table_list& table_list_;
 };
 
 // Key and index names of one run. Building it reads the schema's

@@ -30,7 +30,7 @@ std::u16string ora_database::refine_view_in(const std::u16string& text) const {
 }
 
 void ora_database::create_views(const std::map<std::u16string, std::u16string>& view_map) {
-  std::vector<std::u16string> view_names;
+  udb_table_list view_names;
   for (const auto& entry : view_map) view_names.push_back(entry.first);
   ora_tn_validator validator(view_names, {});
   for (const auto& [view, text] : view_map) {

@@ -1,7 +1,6 @@
 // The converter base: applying a profile to the settings and back.
 #include "UDB/udb_converter.h"
 
-#include <unordered_set>
 
 #include "TK/tk_excep.h"
 #include "TK/tk_log.h"
@@ -50,13 +49,12 @@ bool udb_converter::load_profile(udb_profile& profile) {
     set_logfile(narrow);
   }
   // A table queued already (by an earlier profile or table file) is not
-  // queued twice: merging it twice would append its rows twice. A set keeps
-  // the test cheap for profiles of many tables.
-  std::unordered_set<std::u16string> queued(table_list.begin(), table_list.end());
+  // queued twice: merging it twice would append its rows twice. The list's
+  // own index keeps the test cheap for profiles of many tables.
   for (const auto& [table, value] : profile.get_selected_tables()) {
     selected_tables.emplace(table, value);
     if (!value.empty()) continue;
-    if (!queued.insert(table).second) continue;
+    if (table_list.contains(table)) continue;
     tk_trace(1, "Push back table '{}'", table);
     table_list.push_back(table);
   }

@@ -42,7 +42,7 @@ void udb_converter::process_tab_file(const std::string& path) {
   if (fd < 0)
     throw tk_exception(udb_input_refusal("Table names file", path, status, error_number), tk_level::ends_operation);
   udb_line_reader lines(fd, max_line_bytes);
-  std::vector<std::u16string> names;
+  udb_table_list names;
   std::string line;
   bool encoding_known = false;
   bool utf8 = false;

@@ -184,7 +184,9 @@ class quarto_convertor : public udb_converter,
   // run after the dump's own.
   std::vector<std::u16string> check_statements_;
   std::u16string interrupted_table_;         // the table a stop cut short
-  std::vector<std::u16string> stopped_list_;  // the tables not yet walked, for a stop's summary
+  // The list the run walks, for a stop's summary of the tables not reached;
+  // null before and after the walk.
+  const udb_table_list* walked_list_ = nullptr;
   qto_run_summary summary_;  // the run's own, written by the run's thread only
   mutable std::mutex summary_mutex_;
   qto_run_summary published_summary_;

@@ -82,7 +82,7 @@ void quarto_convertor::operator()() {
   foreign_keys_seen_ = 0;
   tables_created_.clear();
   interrupted_table_.clear();
-  stopped_list_.clear();
+  walked_list_ = nullptr;
   summary_.destination = tk_ucs2_to_utf8(destination);
   const auto started = std::chrono::steady_clock::now();
   {
@@ -189,13 +189,14 @@ std::string quarto_convertor::stop_description() const {
                         tk_ucs2_to_utf8(interrupted_table_), records_done.load());
     ++next;
   }
-  if (next < stopped_list_.size()) {
+  if (walked_list_ && next < walked_list_->size()) {
     // The first names, and how many more: a list of thousands stays one readable line.
     constexpr std::size_t most_named = 20;
-    const std::size_t left = stopped_list_.size() - next;
+    const udb_table_list& walked = *walked_list_;
+    const std::size_t left = walked.size() - next;
     std::string names;
-    for (std::size_t i = next; i < stopped_list_.size() && i < next + most_named; ++i)
-      names += (names.empty() ? "" : ", ") + tk_ucs2_to_utf8(stopped_list_[i]);
+    for (std::size_t i = next; i < walked.size() && i < next + most_named; ++i)
+      names += (names.empty() ? "" : ", ") + tk_ucs2_to_utf8(std::u16string(walked[i]));
     if (left > most_named) names += fmt::format(" and {} more", left - most_named);
     text += fmt::format("; {} {} not converted: {}", left, left == 1 ? "table" : "tables", names);
   }
@@ -225,10 +226,10 @@ void quarto_convertor::run_tables() {
   ora_tn_validator validator(table_list, database->get_tables());
   const qto_table_match dump_names(dump->get_tables());
   summary_.tables_not_selected = dump_names.unnamed_count(table_list);
-  stopped_list_ = table_list;  // walked as it was when the run began
-  for (const std::u16string& name : stopped_list_) {
+  walked_list_ = &table_list;  // not changed while the run walks it
+  for (std::u16string_view name : table_list) {
     check_stop();
-    set_current_table(name);
+    set_current_table(std::u16string(name));
     // A report made while the table is set up names its own table.
     error_handler::instance().clear_context();
     count_table(convert_table_guarded(validator, dump_names));
@@ -239,7 +240,7 @@ void quarto_convertor::run_tables() {
   }
   error_handler::instance().clear_context();
   // Every table was walked: a stop from here on leaves none unconverted.
-  stopped_list_.clear();
+  walked_list_ = nullptr;
   // Rows the reader found but could not read (it has named them).
   summary_.rows_not_read += opener.reader.m_rows_not_read;
   tables_done = 0;

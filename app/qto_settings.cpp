@@ -131,7 +131,7 @@ bool quarto_convertor::load_profile(udb_profile& profile) {
 }
 
 bool quarto_convertor::store_profile(udb_profile& profile) {
-  for (const auto& table : table_list) selected_tables.emplace(table, u"");
+  for (std::u16string_view table : table_list) selected_tables.emplace(table, u"");
   udb_converter::store_profile(profile);
   if (!oracle_converter_impl::store_profile(profile)) return false;
   udb_set_profile_value(profile, udb_option_id::convert_sql, convert_sql ? u"1" : u"0");

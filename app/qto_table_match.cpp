@@ -26,9 +26,10 @@ std::u16string qto_table_match::dump_name(const std::u16string& entry) const {
                      tk_level::recoverable);
 }
 
-int qto_table_match::unnamed_count(const std::vector<std::u16string>& entries) const {
+int qto_table_match::unnamed_count(const udb_table_list& entries) const {
   std::set<std::u16string> named;
-  for (const std::u16string& entry : entries) {
+  for (std::u16string_view view : entries) {
+    const std::u16string entry(view);
     if (exact_.count(entry) != 0) {
       named.insert(entry);
       continue;

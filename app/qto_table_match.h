@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "UDB/udb_table_list.h"
+
 class qto_table_match {
  public:
   explicit qto_table_match(const std::vector<std::u16string>& dump_tables);
@@ -19,7 +21,7 @@ class qto_table_match {
   // when several of its tables differ from the entry in case alone.
   std::u16string dump_name(const std::u16string& entry) const;
   // How many of the dump's tables no entry of `entries` names.
-  int unnamed_count(const std::vector<std::u16string>& entries) const;
+  int unnamed_count(const udb_table_list& entries) const;
 
  private:
   struct nocase_less {

@@ -82,9 +82,11 @@ TEST(writer_validator_test, column_names_differing_in_case_get_their_own_names) 
 }
 
 TEST(writer_validator_test, table_names_of_both_lists_are_taken) {
-  ora_tn_validator validator({u"EMP"}, {u"DEPT"});
+  const udb_table_list list{u"EMP"};
+  ora_tn_validator validator(list, {u"DEPT"});
   EXPECT_TRUE(validator.is_acceptable(u"EMP"));  // taken names stay acceptable
   EXPECT_TRUE(validator.is_duplicated(u"dept"));
+  EXPECT_TRUE(validator.is_duplicated(u"Emp"));
   EXPECT_EQ(validator.get_safe_name(u"1EMP"), u"A1EMP");
   validator.add_existing_name(u"A1EMP");
   EXPECT_EQ(validator.get_safe_name(u"1EMP"), u"A1EMP00000");
