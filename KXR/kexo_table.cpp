@@ -118,7 +118,7 @@ udb_record* kexo_table::get_item() {
     for (const auto* list : {&m_scan_losses, &m_walk_losses})
       for (const std::string& loss : *list) reason += (reason.empty() ? "" : "; ") + loss;
     tk_exception lost(reason, tk_level::recoverable);
-    if (m_scan_losses.empty()) lost.place.offset = m_walk_loss_at;  // the first loss the reason names
+    lost.place.offset = m_scan_losses.empty() ? m_walk_loss_at : m_scan_loss_at;  // the first loss the reason names
     end_table(lost);
   }
   if (at_end()) throw out_of_range();

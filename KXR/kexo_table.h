@@ -196,6 +196,7 @@ class kexo_table : public udb_recordset {
   std::vector<std::string> m_scan_losses;
   std::vector<std::string> m_walk_losses;
   std::optional<std::int64_t> m_walk_loss_at;  // where the first of m_walk_losses stops the rows
+  std::optional<std::int64_t> m_scan_loss_at;  // where the first of m_scan_losses lies
   bool m_losses_due = false;  // the walk is over; get_item tells the losses
   // Rows report their position only once it has come a hundredth of the
   // table on from the last report: the sink shows whole percents, and a

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,6 +55,7 @@ struct table_info {
   // segment whose description is damaged, rows behind the dump's end); each
   // entry says which. A table with such losses is never whole.
   std::vector<std::string> rows_missing;
+  std::optional<std::int64_t> rows_missing_at;  // where the first of them lies
   std::u16string owner_name;               // Data Pump: "owner.name"
   // The table's own name when its key is not that name (a table whose name
   // an earlier table has: classic NAME.2 or TABLESPACE.NAME, Data Pump

@@ -157,7 +157,8 @@ void kexo_pump_scan::take_segment_header(std::int64_t at) {
     m_pending.reset();
     m_lost.push_back({table, fmt::format("the dump ends at byte {} inside the description of its data segment at byte "
                                          "offset {}, before its rows; they are not read",
-                                         m_stream.end(), h->doc)});
+                                         m_stream.end(), h->doc),
+                      m_stream.end()});
     mark_cut(false);
     m_stream.seek(m_stream.end());
   }
@@ -169,7 +170,8 @@ void kexo_pump_scan::lose_pending(const std::string& why) {
   const std::u16string table = visible_name(h.doc, std::min(h.doc_end, m_stream.end()));
   m_lost.push_back({table, fmt::format("its data segment at byte offset {} cannot be read: {}; its rows (bytes {} to "
                                        "{}) are not read",
-                                       h.at, why, h.data, h.data_end)});
+                                       h.at, why, h.data, h.data_end),
+                      h.at});
   m_stream.clear();
   m_stream.seek(std::min(std::max(h.data_end, h.doc_end), m_stream.end()));
 }
@@ -308,7 +310,8 @@ bool kexo_pump_scan::step() {
       m_lost.push_back({parser.get_owner() + u"." + name,
                         fmt::format("no segment header places its data description at byte offset {} (the header is "
                                     "damaged), so its rows cannot be told from other bytes; they are not read",
-                                    start)});
+                                    start),
+                        start});
     return skip_to(end);
   }
   if (auto* file_keys = m_file.get_constraint_indexes())
@@ -383,6 +386,8 @@ void kexo_pump_scan::take_data_segment(table_info& info, const std::u16string& k
     info.rows_missing.push_back(fmt::format("no row begins at byte offset {}, where the header of its data segment "
                                             "at byte offset {} puts its rows; they (bytes {} to {}) are not read",
                                             h.data, h.at, h.data, h.data_end));
+    // Inside the file: a cut dump's header may place the rows behind its end.
+    if (!info.rows_missing_at) info.rows_missing_at = std::min(h.data, m_stream.end());
     return;
   }
   info.data_positions.push_back(start);
@@ -472,22 +477,27 @@ void kexo_pump_scan::finish() {
     });
     if (owner != m_tables.end()) {
       owner->second.rows_missing.push_back(lost.why);
+      if (!owner->second.rows_missing_at) owner->second.rows_missing_at = lost.at;
       continue;
     }
     m_reader.report_loss(tk_exception(
         lost.table.empty() ? fmt::format("Rows of a table whose name cannot be read: {}.", lost.why)
                            : fmt::format("Rows of table {}, which the dump does not describe: {}.",
                                          port::utf16_to_utf8(lost.table), lost.why),
-        tk_level::recoverable));
+        tk_level::recoverable)
+                             .at_byte(lost.at)
+                             .in_table(lost.table));
   }
   // Behind a cut lie the rows of every table not met yet; only a cut
   // inside the directory comes after all of them.
   if (m_cut && !m_cut_in_directory)
     for (auto& [key, info] : m_tables)
-      if (info.data_starts.empty() && info.rows_missing.empty() && info.problem.empty())
+      if (info.data_starts.empty() && info.rows_missing.empty() && info.problem.empty()) {
         info.rows_missing.push_back(fmt::format("the dump ends at byte {} before any of its rows: whether it has rows, "
                                                 "and which, cannot be told",
                                                 m_stream.end()));
+        info.rows_missing_at = m_stream.end();
+      }
   // A table known only by the description of its data, in a dump that
   // describes its tables: most likely a damaged name, whose rows belong to
   // another table. The export's own tables (owner SYS) are described so.

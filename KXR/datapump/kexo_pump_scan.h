@@ -65,6 +65,7 @@ class kexo_pump_scan {
   struct lost_rows {
     std::u16string table;
     std::string why;
+    std::int64_t at;  // the byte `why` names first
   };
   std::optional<segment_header> read_segment_header(std::int64_t at);
   // The next segment header at or after `from` (-1: none).

@@ -114,10 +114,13 @@ bool kexo_table::_init1(std::int64_t return_pos, const table_info& info) {
     // Rows that cannot be read: a table none of whose rows can be is not
     // made at all; one with some is told short once they are walked.
     m_scan_losses = info.rows_missing;
+    m_scan_loss_at = info.rows_missing_at;
     if (!has_rows && !m_scan_losses.empty()) {
       std::string why;
       for (const std::string& loss : m_scan_losses) why += (why.empty() ? "" : "; ") + loss;
-      throw table_unreadable(name, "its rows cannot be read: " + why);
+      table_unreadable refused(name, "its rows cannot be read: " + why);
+      refused.place.offset = m_scan_loss_at;
+      throw refused;
     }
     kexo_block_reader block(info.start, info.end, *m_stream);
     if (block.check() != kexo_block_status::ok)

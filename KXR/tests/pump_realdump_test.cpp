@@ -162,6 +162,7 @@ TEST(pump_realdump, a_damaged_data_description_names_its_table) {
               std::string::npos)
         << e.message;
     EXPECT_EQ(e.place.table, u"DEPT");
+    EXPECT_EQ(e.place.offset, 65536);  // the data segment whose description is damaged
   }
   for (const auto& [name, count] : std::map<std::u16string, std::size_t>{{u"EMP", 14}, {u"SALGRADE", 5}}) {
     auto table = file->get_table(name, 1);
