@@ -395,6 +395,7 @@ void ole_variant::fill_date(const date_time& when) {
 // --- bytes and text ---------------------------------------------------------
 
 void ole_variant::allocate_safe_array(std::size_t size) {
+  drop_spill();
   if (value.vt == VT_ARRAY_UI1) {
     tk_trace(1, "Redimension array");
     if (value.parray.size() != size) value.parray.resize(size, 0);
@@ -414,6 +415,7 @@ void ole_variant::attach_binary(std::size_t size, const unsigned char* bytes) {
 void ole_variant::attach_binary(const std::vector<std::uint8_t>& bytes) { attach_binary(bytes.size(), bytes.data()); }
 
 void ole_variant::attach_string(std::string_view text) {
+  drop_spill();
   if (value.vt != VT_BSTR) clear();
   tk_trace(1, "=== RIGHT BEFORE A2W_EX ===");
   value.vt = VT_BSTR;
@@ -421,6 +423,7 @@ void ole_variant::attach_string(std::string_view text) {
 }
 
 void ole_variant::attach_wstring(std::u16string_view text) {
+  drop_spill();
   if (value.vt != VT_BSTR) clear();
   tk_trace(1, "=== RIGHT BEFORE SysAllocStringLen ===");
   value.vt = VT_BSTR;

@@ -258,6 +258,10 @@ class ole_variant {
     ui8_value = 0;
     date_value = date_time{};
     zone_minutes.reset();
+    drop_spill();
+  }
+  // The value no longer comes from a file (it is being replaced).
+  void drop_spill() {
     spill_.reset();
     spill_loaded_ = false;
   }

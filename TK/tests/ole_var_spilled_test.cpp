@@ -3,6 +3,7 @@
 // refilling the slot drops the file.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -49,6 +50,29 @@ TEST(ole_variant_spilled, text_is_kept_as_utf8_and_read_as_utf16) {
   v.set_text() = u"x";
   EXPECT_EQ(v.spilled(), nullptr);
   EXPECT_EQ(v.get_bstr(), u"x");
+}
+
+// Every way of giving the slot a new value drops the file, so that no
+// writer sends the old value in place of the new one.
+TEST(ole_variant_spilled, a_new_value_replaces_the_file) {
+  const std::vector<std::uint8_t> fresh{9, 8};
+  const std::function<void(ole_variant&)> replacements[] = {
+      [&](ole_variant& v) { v = fresh; },
+      [&](ole_variant& v) { v.attach_binary(fresh); },
+      [&](ole_variant& v) { v.allocate_safe_array(2); },
+      [](ole_variant& v) { v = std::string("new"); },
+      [](ole_variant& v) { v.attach_wstring(u"new"); },
+      [](ole_variant& v) { v = ole_variant(1); },
+      [](ole_variant& v) { v.clear(); },
+  };
+  for (std::size_t i = 0; i < std::size(replacements); ++i) {
+    for (VARTYPE vt : {VARTYPE{VT_ARRAY_UI1}, VARTYPE{VT_BSTR}}) {
+      ole_variant v;
+      v.set_spilled(vt, spill_of("old"));
+      replacements[i](v);
+      EXPECT_EQ(v.spilled(), nullptr) << "replacement " << i << " of vt " << vt;
+    }
+  }
 }
 
 TEST(ole_variant_spilled, only_bytes_or_text_with_a_file_can_be_spilled) {
