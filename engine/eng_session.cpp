@@ -126,6 +126,12 @@ void session::open_file(const std::string& name) {
     if (empty) db_.exec("PRAGMA application_id = " + std::to_string(engine_application_id));
     db_.exec("PRAGMA journal_mode = WAL");
     db_.exec("PRAGMA synchronous = NORMAL");
+    // Every CREATE reads SQLite's whole schema table back (a scan of it):
+    // once that table outgrows the default 2 MB cache, each scan reads it
+    // from the file again, and a table costs far more the more came before
+    // it. 64 MB holds the schema of tens of thousands of tables; the cache
+    // only fills as far as pages are used.
+    db_.exec("PRAGMA cache_size = -65536");
   } catch (const ora_error& e) {
     if (e.number() == 54) throw ora_error(54, name + " is in use by another session");
     if (e.number() == 1122 || e.number() == 600) throw ora_error(1122, name + " is not a database file");
