@@ -53,7 +53,6 @@ class wizard_shell : public QWizard, public tk_front_end {
   // Called at every page activation; the first one shows the sheet's title.
   void initialize();
   void set_current_page(wizard_page* page);
-  wizard_page* current_page() const { return current_page_; }
   // A worker to stop and join when the wizard closes.
   void add_worker(tk_thread* worker);
 

@@ -82,7 +82,3 @@ const char* kexo_text(int id) {
   return texts[id];
 }
 
-std::u16string kexo_wtext(int id) {
-  const char* t = kexo_text(id);
-  return std::u16string(t, t + std::char_traits<char>::length(t));
-}

@@ -68,7 +68,6 @@ class kexo_reader : public tk_singleton<kexo_reader>, public kexo_progress_sink 
   // Size of the dump in bytes, cut to the first dump's length for a
   // compound dump.
   std::int64_t file_size() const { return m_file_size; }
-  void set_file_size(std::int64_t size) { m_file_size = size; }
 
   // The dump's character sets (modes, code pages, decoding).
   kexo_charset& charset() { return m_charset; }

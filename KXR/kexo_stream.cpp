@@ -112,20 +112,6 @@ bool kexo_stream::read_u16be(std::uint16_t& v) {
   return true;
 }
 
-bool kexo_stream::read_u32le(std::uint32_t& v) {
-  std::uint8_t b[4];
-  if (!read_exact(b, 4)) return false;
-  v = std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24;
-  return true;
-}
-
-bool kexo_stream::read_u32be(std::uint32_t& v) {
-  std::uint8_t b[4];
-  if (!read_exact(b, 4)) return false;
-  v = std::uint32_t(b[3]) | std::uint32_t(b[2]) << 8 | std::uint32_t(b[1]) << 16 | std::uint32_t(b[0]) << 24;
-  return true;
-}
-
 bool kexo_stream::read_u64le(std::uint64_t& v) {
   std::uint8_t b[8];
   if (!read_exact(b, 8)) return false;

@@ -109,8 +109,6 @@ class kexo_stream {
     return true;
   }
   bool read_u16be(std::uint16_t& v);
-  bool read_u32le(std::uint32_t& v);
-  bool read_u32be(std::uint32_t& v);
   bool read_u64le(std::uint64_t& v);
   bool read_i64be(std::int64_t& v);
 

@@ -3,10 +3,12 @@
 // description, the SQL literal of a value or of a column default, and the
 // value type under which a NUMBER column read back from Oracle is handled.
 //
-// The writer never binds values: every value travels as a literal inside the
-// statement text, so every literal made here is quoted (text, dates, bytes)
-// or checked to be a plain number. An unusable value gives an empty text or
-// "''", which the callers write as NULL (values) or leave out (defaults).
+// Into Oracle every value travels as a literal inside the statement text
+// (the embedded engine takes its rows' values bound, `ora_table` and
+// ora_rowid.cpp; a traced run writes literals there too), so every literal
+// made here is quoted (text, dates, bytes) or checked to be a plain number.
+// An unusable value gives an empty text or "''", which the callers write as
+// NULL (values) or leave out (defaults).
 // Free functions without state; any thread may call them.
 
 #include <string>

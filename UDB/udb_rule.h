@@ -1,10 +1,11 @@
 // The hook for custom type and value conversion rules.
 //
-// The target's table creation asks is_acceptable1/handle1 for every column
-// before it derives a column type, and its row insertion asks
-// is_acceptable2/handle2 for every value before it writes a literal. This
-// system installs no rules, so the hook always answers "no" and empty text,
-// and the writer takes its own path. Stateless; any thread may call it.
+// The target's row insertion asks is_acceptable2/handle2 for every value
+// before it writes a literal (or binds it). The column side
+// (is_acceptable1/handle1) is answered the same way, but table creation does
+// not ask it today. This system installs no rules, so the hook always
+// answers "no" and empty text, and the writer takes its own path.
+// Stateless; any thread may call it.
 #pragma once
 
 #include <string>

@@ -9,4 +9,3 @@ void qto_out(const std::u16string& text) { qto_out(tk_ucs2_to_ansi(text)); }
 
 void qto_err(const std::string& text) { tk_console_write_err(text); }
 
-void qto_err(const std::u16string& text) { qto_err(tk_ucs2_to_ansi(text)); }

@@ -50,7 +50,6 @@ class cursor {
   const std::vector<result_column>& columns() const { return columns_; }
   // Steps to the next row; false after the last one.
   bool fetch();
-  bool has_row() const { return has_row_; }
 
   stored_value value(int column) const;
   lob_address lob(int column) const;

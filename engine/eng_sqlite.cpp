@@ -32,10 +32,6 @@ void sqlite_db::exec(std::string_view sql, int error_number) {
   if (rc != SQLITE_OK) throw_sqlite(db_, rc, error_number);
 }
 
-std::string sqlite_db::last_message() const {
-  return db_ ? sqlite3_errmsg(db_) : "no database";
-}
-
 sqlite_stmt::sqlite_stmt(sqlite3* db, std::string_view sql, bool persistent) {
   int rc = sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()),
                               persistent ? SQLITE_PREPARE_PERSISTENT : 0, &stmt_, nullptr);
@@ -76,11 +72,6 @@ sqlite_stmt& sqlite_stmt::bind(int index, std::string_view text) {
 
 sqlite_stmt& sqlite_stmt::bind(int index, std::int64_t value) {
   sqlite3_bind_int64(stmt_, index, value);
-  return *this;
-}
-
-sqlite_stmt& sqlite_stmt::bind_null(int index) {
-  sqlite3_bind_null(stmt_, index);
   return *this;
 }
 

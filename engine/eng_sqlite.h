@@ -59,7 +59,6 @@ class sqlite_stmt {
 
   sqlite_stmt& bind(int index, std::string_view text);
   sqlite_stmt& bind(int index, std::int64_t value);
-  sqlite_stmt& bind_null(int index);
   // Steps once: true for a row, false when done; other results throw
   // through `check` of the statement's connection.
   bool step();

@@ -146,10 +146,6 @@ bool ora_type::is_bytes() const {
   return kind == ora_kind::raw || kind == ora_kind::long_raw || kind == ora_kind::blob ||
          kind == ora_kind::bfile;
 }
-bool ora_type::is_text_storage() const {
-  return !is_bytes() && kind != ora_kind::number && kind != ora_kind::float_ &&
-         kind != ora_kind::binary_float && kind != ora_kind::binary_double;
-}
 
 namespace {
 

@@ -31,7 +31,6 @@ struct ora_type {
   bool is_national() const;   // NVARCHAR2, NCHAR, NCLOB
   bool is_lob() const;        // CLOB, NCLOB, BLOB
   bool is_bytes() const;      // RAW, LONG RAW, BLOB, BFILE
-  bool is_text_storage() const;
 };
 
 // Reads a type from the tokens (VARCHAR2(20), NUMBER(10, 2), NUMBER(5,-2),

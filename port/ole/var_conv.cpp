@@ -141,18 +141,6 @@ HRESULT VarCyFromR8(double in, CY* out) {
   return cy_from_number(*n, out);
 }
 
-HRESULT VarDecFromI8(std::int64_t in, DECIMAL* out) {
-  if (out == nullptr) return E_INVALIDARG;
-  *out = DECIMAL::from_int64(in);
-  return S_OK;
-}
-
-HRESULT VarDecFromUI8(std::uint64_t in, DECIMAL* out) {
-  if (out == nullptr) return E_INVALIDARG;
-  *out = DECIMAL::from_uint64(in);
-  return S_OK;
-}
-
 HRESULT VarR8FromStr(std::string_view text, LCID lcid, ULONG, double* out) {
   if (!locale_ok(lcid)) return E_INVALIDARG;
   const auto n = ole_detail::parse_number_text(text);

@@ -47,8 +47,6 @@ HRESULT VarR8FromDec(const DECIMAL* in, double* out);
 HRESULT VarCyFromDec(const DECIMAL* in, CY* out);  // rounded half to even to 4 decimals
 HRESULT VarDecFromCy(CY in, DECIMAL* out);         // exact, scale 4
 HRESULT VarCyFromR8(double in, CY* out);  // its shortest text (to_chars), rounded half to even
-HRESULT VarDecFromI8(std::int64_t in, DECIMAL* out);
-HRESULT VarDecFromUI8(std::uint64_t in, DECIMAL* out);
 
 // Numbers from text (locale 1033 rules above).
 HRESULT VarR8FromStr(std::string_view text, LCID lcid, ULONG flags, double* out);
