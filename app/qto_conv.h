@@ -124,6 +124,7 @@ class quarto_convertor : public udb_converter,
   void run_guarded();
   void write_dump_notices();
   void note_foreign_keys();
+  void note_checks_left_out();
   // Says that a global temporary table of the dump was made an ordinary
   // table, where the target makes no temporary tables.
   void note_temporary_table(const std::u16string& target_name, udb_table_kind kind, bool existed);
@@ -183,6 +184,9 @@ class quarto_convertor : public udb_converter,
   // Statements that create the CHECK constraints of the tables created,
   // run after the dump's own.
   std::vector<std::u16string> check_statements_;
+  // CHECK constraints of the tables created that a run without the dump's
+  // statements leaves out.
+  std::size_t checks_left_out_ = 0;
   std::u16string interrupted_table_;         // the table a stop cut short
   // The list the run walks, for a stop's summary of the tables not reached;
   // null before and after the walk.

@@ -80,6 +80,8 @@ void quarto_convertor::operator()() {
   run_started_ = false;
   summary_ = qto_run_summary{};
   foreign_keys_seen_ = 0;
+  check_statements_.clear();
+  checks_left_out_ = 0;
   tables_created_.clear();
   interrupted_table_.clear();
   walked_list_ = nullptr;
@@ -112,6 +114,7 @@ void quarto_convertor::run_guarded() {
     run_tables();
     report_indexes_not_read();
     note_foreign_keys();
+    note_checks_left_out();
     run_sql_statements();
   } catch (const qto_run_stop& stop) {
     summary_.stopped = stop.what() + statements_not_run_text();
@@ -154,6 +157,14 @@ void quarto_convertor::note_foreign_keys() {
   if (foreign_keys_seen_ == 0) return;
   const std::string note = "Note: the dump holds " + std::to_string(foreign_keys_seen_) +
                            " foreign key(s); the run creates none in the target.\n";
+  tk_trace(3, "{}", note);
+  events_->note(note);
+}
+
+void quarto_convertor::note_checks_left_out() {
+  if (checks_left_out_ == 0) return;
+  const std::string note = "Note: the dump holds " + std::to_string(checks_left_out_) +
+                           " CHECK constraint(s); the run creates them only when it converts the dump's statements.\n";
   tk_trace(3, "{}", note);
   events_->note(note);
 }

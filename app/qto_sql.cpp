@@ -60,12 +60,9 @@ void quarto_convertor::take_checks(const std::u16string& name, const std::u16str
     } else if (convert_sql) {
       check_statements_.push_back(statement.text);
     } else {
-      error_handler::instance().set_context(name);
-      error_handler::instance().handle(
-          tk_exception(tk_ucs2_to_utf8(said) + " is not created: the dump's statements are not run in this conversion "
-                                               "(--convert_sql runs them)",
-                       tk_level::recoverable),
-          false);
+      // Left out by the user's choice, as the classic dump's statements are:
+      // noted once for the run, not counted as a loss.
+      ++checks_left_out_;
     }
   }
 }

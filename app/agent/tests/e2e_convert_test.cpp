@@ -34,8 +34,8 @@ TEST_F(agent_e2e, every_table_column_key_index_and_value_arrives_in_both_formats
         const std::string descending = "Table \"EMP\": index \"I_EMP_HIRE_DESC\" is left out";
         const std::size_t left_out = format == "--format=classic" ? 1 : 0;
         // Data Pump's GROUP_MEMBERS has a CHECK constraint, which only a run
-        // of the dump's statements creates: without one, it is named.
-        const std::string check = "CHECK constraint \"GROUP_MEMBERS_ROLE_CK\" of table \"GROUP_MEMBERS\" is not created";
+        // of the dump's statements creates: without one, it is noted.
+        const std::string check = "Note: the dump holds 1 CHECK constraint(s)";
         const std::size_t checks = format == "--format=datapump" ? 1 : 0;
         // Both readers tell HR's ORDERS from SCOTT's (classic by its CONNECT
         // line, Data Pump by its owner), and say that it is not the table's
@@ -43,8 +43,8 @@ TEST_F(agent_e2e, every_table_column_key_index_and_value_arrives_in_both_formats
         const std::string told_apart = "Table \"HR.ORDERS\" is the dump's table \"ORDERS\" under a name of its own";
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(count_of(r.err, told_apart), 1u) << r.err;
-        EXPECT_EQ(count_of(r.err, "Error:"), 3u + left_out + checks) << r.err;
-        EXPECT_EQ(count_of(r.err, check), checks) << r.err;
+        EXPECT_EQ(count_of(r.err, "Error:"), 3u + left_out) << r.err;
+        EXPECT_EQ(count_of(r.out, check), checks) << r.out;
         EXPECT_EQ(count_of(r.err, renamed), 2u) << r.err;
         EXPECT_EQ(count_of(r.err, descending), left_out) << r.err;
       } else {
@@ -150,22 +150,23 @@ TEST_F(agent_e2e, convert_sql_runs_the_dumps_statements_after_the_tables_and_rep
 }
 
 // A Data Pump table's CHECK constraint is never lost in silence: without
-// the dump's statements it is named as not created; with them it is one
+// the dump's statements it is noted, as a classic dump's statements are left
+// out by the same choice; with them it is one
 // more statement, ALTER TABLE ... ADD CONSTRAINT ... CHECK as a classic dump
 // carries it, run after the tables and counted (the engine refuses CHECK
 // constraints, and says so).
-TEST_F(agent_e2e, a_data_pump_check_constraint_is_run_as_a_statement_or_named_as_not_created) {
+TEST_F(agent_e2e, a_data_pump_check_constraint_is_run_as_a_statement_or_noted_as_left_out) {
   // In the table's own lists, and in a CONSTRAINT_T document of its own.
   for (const std::string form : {"--xml=single", "--constraint-docs"}) {
     SCOPED_TRACE(form);
     const std::string source = dump({"--preset=keys", "--format=datapump", "--tables=GROUP_MEMBERS", form});
     const std::string plain_db = dir + "/plain" + form.substr(2, 3) + ".db", sql_db = dir + "/sql" + form.substr(2, 3) + ".db";
     const auto plain = convert(source, plain_db);
-    EXPECT_EQ(plain.status, 2);
-    EXPECT_NE(plain.err.find("Error:\nGROUP_MEMBERS: CHECK constraint \"GROUP_MEMBERS_ROLE_CK\" of table "
-                             "\"GROUP_MEMBERS\" is not created: the dump's statements are not run in this conversion"),
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_NE(plain.out.find("Note: the dump holds 1 CHECK constraint(s); the run creates them only when it "
+                             "converts the dump's statements.\n"),
               std::string::npos)
-        << plain.err;
+        << plain.out;
     EXPECT_NE(plain.out.find("Statements: 0 run, 0 failed, 0 left out\n"), std::string::npos) << plain.out;
     const auto with = convert(source, sql_db, {"--convert_sql"});
     EXPECT_EQ(with.status, 2);
@@ -210,8 +211,8 @@ TEST_F(agent_e2e, data_pump_indexes_arrive_or_each_compressed_one_is_named) {
       }
       EXPECT_GE(indexes, 5u);
       // Besides the indexes: HR.ORDERS told apart, the two R&D columns
-      // renamed, and the CHECK constraint not created.
-      EXPECT_EQ(count_of(r.err, "Error:"), 4u + (named ? indexes : 0)) << r.err;
+      // renamed (the CHECK constraint left out is a note).
+      EXPECT_EQ(count_of(r.err, "Error:"), 3u + (named ? indexes : 0)) << r.err;
       EXPECT_EQ(joined(e2e::compare(db, expected, {}, {.types = false})), "");
       EXPECT_EQ(e2e::query(db, "select count(*) from _tessaly_indexes where index_name like '%_CK'")[0][0], "0");
       // Tables left as they are (skip mode) were given no index: nothing to name.
