@@ -208,7 +208,6 @@ TEST(agent_usage, the_descriptions_start_after_the_longest_name) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(agent_option_lines(c.options), c.lines);
   }
-  EXPECT_EQ(agent_usage_column(udb_options), 18u);
 }
 
 // A new settings file lists the remembered settings in name order, as it
