@@ -12,6 +12,7 @@
 #include <sys/mman.h>
 
 #include <cstring>
+#include <memory>
 #include <optional>
 
 using namespace engine;
@@ -130,7 +131,7 @@ bool start_streaming(lob_handle& lob, ub4 total, ub4 offset, ub2 csid) {
   if (!holds_nothing(lob)) return false;
   lob.owner->begin_work();
   {
-    const std::optional<zero_bytes> zeros = lob.is_clob ? std::optional<zero_bytes>(std::in_place, total) : std::nullopt;
+    const std::unique_ptr<zero_bytes> zeros = lob.is_clob ? std::make_unique<zero_bytes>(total) : nullptr;
     sqlite_stmt s(lob.owner->db(), "UPDATE " + sql_quote(lob.address.table) + " SET " +
                                        sql_quote(lob.address.column) + (zeros ? " = ?" : " = zeroblob(?)") + " WHERE " +
                                        sql_quote(lob.address.row_handle) + " = ?");

@@ -150,7 +150,9 @@ TEST(rows_generated, long_values_over_the_threshold_arrive_through_a_file) {
       int spilled = 0;
       check(std::string("--format=classic --charset=AL32UTF8 --chunk=100 --preset=") + preset + " --version=" + v,
             150, &spilled);
-      if (std::string(preset) == "lobs" && std::string(v) != "7") EXPECT_GT(spilled, 0) << v;
+      if (std::string(preset) == "lobs" && std::string(v) != "7") {
+        EXPECT_GT(spilled, 0) << v;
+      }
     }
   }
   // Text converted piece by piece never splits a character, whatever the set.

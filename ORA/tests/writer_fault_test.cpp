@@ -139,7 +139,9 @@ TEST_F(writer_row_test, spilled_lob_values_go_in_pieces_with_their_total_first) 
     EXPECT_EQ(writes[i].kind, clob ? OCI_AL32UTF8ID : 0u) << i;
     EXPECT_LE(writes[i].text.size(), std::size_t{1} << 20) << i;
     (clob ? sent_text : sent_bytes) += writes[i].text;
-    if (clob) EXPECT_EQ(writes[i].text.size() % 3, 0u) << "a character split at piece " << i;
+    if (clob) {
+      EXPECT_EQ(writes[i].text.size() % 3, 0u) << "a character split at piece " << i;
+    }
   }
   EXPECT_EQ(writes[0].amount, text.size());
   EXPECT_EQ(writes[3].amount, bytes.size());

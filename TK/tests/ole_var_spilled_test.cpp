@@ -47,7 +47,7 @@ TEST(ole_variant_spilled, text_is_kept_as_utf8_and_read_as_utf16) {
   EXPECT_EQ(v.get_bstr(), u"a\u00E9\U0001F600");
   EXPECT_EQ(v.to_wstring(), u"a\u00E9\U0001F600");
   EXPECT_EQ(v.compare(ole_variant(u"a")), std::partial_ordering::greater);
-  v.set_text() = u"x";
+  v.set_text() = std::u16string(u"x");  // moved in: GCC 12 misreads a copy of a literal here (-Wrestrict)
   EXPECT_EQ(v.spilled(), nullptr);
   EXPECT_EQ(v.get_bstr(), u"x");
 }
