@@ -19,9 +19,7 @@ QString& last_folder() {
 file_dialog::file_dialog(QWidget* owner, QStringList filters, QString title, const QString& path)
     : owner_(owner), filters_(std::move(filters)), title_(std::move(title)) {
   const QFileInfo info(path);
-  folder_ = !path.isEmpty()              ? info.absolutePath()
-            : !last_folder().isEmpty() ? last_folder()
-                                       : QDir::currentPath();
+  folder_ = !path.isEmpty() ? info.absolutePath() : !last_folder().isEmpty() ? last_folder() : QDir::currentPath();
   name_ = path.isEmpty() ? QString() : info.completeBaseName();
 }
 

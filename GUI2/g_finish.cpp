@@ -21,8 +21,9 @@ QString g_unlisted_text(std::size_t listed, std::size_t reported, const QString&
   if (reported <= listed) return QString();
   const QString head = QObject::tr("The first %1 of %2 problems are listed here; ").arg(listed).arg(reported);
   if (!where.isEmpty()) return head + QObject::tr("all of them are in %1").arg(where);
-  return head + QObject::tr("the other %1 could not be kept (%2). Choose a log file on the dump file page "
-                            "to keep every problem.")
+  return head + QObject::tr(
+                    "the other %1 could not be kept (%2). Choose a log file on the dump file page "
+                    "to keep every problem.")
                     .arg(reported - listed)
                     .arg(failure);
 }
@@ -82,8 +83,8 @@ gui_finish_page::gui_finish_page(QString success_text, QString failure_text, QWi
   column_->addWidget(unlisted_);
 }
 
-void gui_finish_page::set_run_outcome(const std::vector<std::string>& summary_lines, bool lost,
-                                      bool selected_nothing, bool ended_early) {
+void gui_finish_page::set_run_outcome(const std::vector<std::string>& summary_lines, bool lost, bool selected_nothing,
+                                      bool ended_early) {
   run_ended_early_ = ended_early;
   QStringList lines;
   for (const std::string& line : summary_lines) lines << QString::fromStdString(line);

@@ -164,10 +164,8 @@ class gui_finish_page_t : public gui_finish_page {
   // Writes the profile; a path that cannot be written is shown, so that
   // nobody counts on a profile that is not there.
   void store(const QString& path) {
-    if (!convertor_.store_profile_file(path.toStdU16String()))
-      g_show_error(convertor_.profile_error());
-    else
-      g_show_message(tr("The settings were saved to %1.").arg(path));
+    if (!convertor_.store_profile_file(path.toStdU16String())) g_show_error(convertor_.profile_error());
+    else g_show_message(tr("The settings were saved to %1.").arg(path));
   }
 
  private:

@@ -106,10 +106,8 @@ void wizard_shell::go_back() {
   if (!page) return;
   const int target = page->on_back();
   if (target < 0) return;
-  if (target == 0)
-    back();
-  else
-    go_back_to(target);
+  if (target == 0) back();
+  else go_back_to(target);
 }
 
 void wizard_shell::go_back_to(int id) {
@@ -210,10 +208,8 @@ void wizard_shell::append_log(const QString& text) {
 
 void wizard_shell::stop_timer() {
   if (!timer_running_.exchange(false)) return;
-  if (QThread::currentThread() == thread())
-    timer_.stop();
-  else
-    QMetaObject::invokeMethod(&timer_, qOverload<>(&QTimer::stop), Qt::QueuedConnection);
+  if (QThread::currentThread() == thread()) timer_.stop();
+  else QMetaObject::invokeMethod(&timer_, qOverload<>(&QTimer::stop), Qt::QueuedConnection);
 }
 
 void wizard_shell::tick() {
@@ -279,7 +275,12 @@ void wizard_shell::write_log(const std::u16string& text) {
 }
 
 void wizard_shell::error(const std::string& message) {
-  on_gui<bool>([this, text = from_utf8(message)] { error(text); return true; }, false);
+  on_gui<bool>(
+      [this, text = from_utf8(message)] {
+        error(text);
+        return true;
+      },
+      false);
 }
 
 tk_continue_answer wizard_shell::ask_continue(const std::string& message) {
@@ -308,7 +309,12 @@ void wizard_shell::add_error(const std::string& message) {
 }
 
 void wizard_shell::display_help(int topic) {
-  on_gui<bool>([this, topic] { display_help_topic(topic); return true; }, false);
+  on_gui<bool>(
+      [this, topic] {
+        display_help_topic(topic);
+        return true;
+      },
+      false);
 }
 
 void wizard_shell::start_timer(int milliseconds) {

@@ -50,12 +50,10 @@ class kexo_byte_view {
 
   std::uint32_t u32be(std::size_t offset) const {
     kexo_byte_view b = sub(offset, 4);
-    return std::uint32_t{b.data_[0]} << 24 | std::uint32_t{b.data_[1]} << 16 |
-           std::uint32_t{b.data_[2]} << 8 | b.data_[3];
+    return std::uint32_t{b.data_[0]} << 24 | std::uint32_t{b.data_[1]} << 16 | std::uint32_t{b.data_[2]} << 8 |
+           b.data_[3];
   }
-  std::uint64_t u64be(std::size_t offset) const {
-    return std::uint64_t{u32be(offset)} << 32 | u32be(offset + 4);
-  }
+  std::uint64_t u64be(std::size_t offset) const { return std::uint64_t{u32be(offset)} << 32 | u32be(offset + 4); }
 
  private:
   const std::uint8_t* data_ = nullptr;

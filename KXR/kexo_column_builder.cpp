@@ -3,8 +3,8 @@
 #include "TK/tk_log.h"
 
 std::unique_ptr<t_orcale_ftd> kexo_build_column(const kexo_column_spec& spec) {
-  auto column = std::make_unique<t_orcale_ftd>(spec.size, spec.oratype, spec.name, spec.vartype, spec.not_null,
-                                               false, ole_variant());
+  auto column = std::make_unique<t_orcale_ftd>(spec.size, spec.oratype, spec.name, spec.vartype, spec.not_null, false,
+                                               ole_variant());
   if (spec.precision > 0 && spec.scale > spec.precision)
     tk_trace(3, "Scale({}) > precision({}), kept", spec.scale, spec.precision);
   column->precision = spec.precision;

@@ -69,8 +69,7 @@ void kexo_file::init() {
   for (const auto& entry : *m_tables) table_names.push_back(entry.first);
 }
 
-std::unique_ptr<udb_recordset> kexo_file::create_table(const std::u16string&, const udb_schema&,
-                                                       const udb_indexes&) {
+std::unique_ptr<udb_recordset> kexo_file::create_table(const std::u16string&, const udb_schema&, const udb_indexes&) {
   return nullptr;
 }
 
@@ -91,8 +90,7 @@ std::unique_ptr<udb_recordset> kexo_file::get_table(const std::u16string& name, 
   if (found != m_tables->end()) {
     auto& [key, info] = *found;
     tk_wtrace(2, u"Table \"{}\" is found.\n", key);
-    auto table =
-        std::make_unique<kexo_table>(this, store_native_type, key, m_decoder->charset(), m_progress);
+    auto table = std::make_unique<kexo_table>(this, store_native_type, key, m_decoder->charset(), m_progress);
     if (table->init(*m_stream, info, *m_decoder, m_version)) return table;
     tk_wtrace(3, u"Failed to init table '{}'", name);
     return nullptr;

@@ -31,8 +31,7 @@ class kexo_file : public udb_database {
 
   std::unique_ptr<udb_recordset> create_table(const std::u16string& name, const udb_schema& schema,
                                               const udb_indexes& indexes) override;
-  std::unique_ptr<udb_recordset> get_table(const std::u16string& name, const std::u16string& query,
-                                           int mode) override;
+  std::unique_ptr<udb_recordset> get_table(const std::u16string& name, const std::u16string& query, int mode) override;
   // The table of that name (the key equal to it, else the first key equal
   // without regard to case), set
   // up, or null when the dump lacks it or it cannot be set up. Failures of

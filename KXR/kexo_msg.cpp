@@ -81,4 +81,3 @@ const char* kexo_text(int id) {
   if (id < 0 || id >= KXM_COUNT) throw tk_mail_assertion("kexo_msg", 155);
   return texts[id];
 }
-

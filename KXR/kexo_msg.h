@@ -3,8 +3,8 @@
 //
 // Every part of the reader refers to these texts by number (`kexo_msg_id`),
 // so a keyword and the message that names it stay in one place. Entries 34,
-// 36 and 38 are UTF-16 text; `kexo_text` gives their 8-bit form. Entry 54 holds a printf format for one int64_t position. Entries
-// that no operation raises keep their numbers. Constant data: any thread.
+// 36 and 38 are UTF-16 text; `kexo_text` gives their 8-bit form. Entry 54 holds a printf format for one int64_t
+// position. Entries that no operation raises keep their numbers. Constant data: any thread.
 #pragma once
 
 #include <string>
@@ -74,4 +74,3 @@ enum kexo_msg_id : int {
 
 // The entry's text (8-bit). REQUIRES: 0 <= id < KXM_COUNT.
 const char* kexo_text(int id);
-

@@ -50,9 +50,7 @@ int kexo_reader::get_progress() {
   return m_progress;
 }
 
-int kexo_reader::get_local_progress() {
-  return m_local_progress.load(std::memory_order_relaxed);
-}
+int kexo_reader::get_local_progress() { return m_local_progress.load(std::memory_order_relaxed); }
 
 void kexo_reader::set_scan_position(std::int64_t position) {
   std::lock_guard lock(m_overall_lock);

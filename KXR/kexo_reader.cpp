@@ -3,14 +3,14 @@
 
 #include <algorithm>
 
-#include "KXR/values/kexo_charset_names.h"
-#include "KXR/kexo_file.h"
 #include "KXR/classic/kexo_header.h"
-#include "KXR/kexo_msg.h"
-#include "KXR/values/kexo_oracle_sets.h"
-#include "KXR/kexo_reader_th.h"
 #include "KXR/classic/kexo_scan.h"
+#include "KXR/kexo_file.h"
+#include "KXR/kexo_msg.h"
+#include "KXR/kexo_reader_th.h"
 #include "KXR/kexo_stream.h"
+#include "KXR/values/kexo_charset_names.h"
+#include "KXR/values/kexo_oracle_sets.h"
 #include "TK/tk_errh.h"
 #include "TK/tk_front.h"
 #include "TK/tk_log.h"
@@ -170,13 +170,11 @@ void kexo_reader::check_charset_id(std::uint16_t id, std::int64_t offset, const 
   if (!doubt.empty()) report_loss(tk_exception(std::move(doubt), tk_level::recoverable));
 }
 
-std::string kexo_reader::charset_doubt(std::uint16_t id, std::int64_t offset, const char* role,
-                                       bool any_national_set) {
-  const std::string_view what = role == std::string_view("session")
-                                    ? "its names and definitions are read in the database character set"
-                                : role == std::string_view("national")
-                                    ? "its NCHAR, NVARCHAR2 and NCLOB values may not arrive as written"
-                                    : "its text values may not arrive as written";
+std::string kexo_reader::charset_doubt(std::uint16_t id, std::int64_t offset, const char* role, bool any_national_set) {
+  const std::string_view what =
+      role == std::string_view("session")    ? "its names and definitions are read in the database character set"
+      : role == std::string_view("national") ? "its NCHAR, NVARCHAR2 and NCLOB values may not arrive as written"
+                                             : "its text values may not arrive as written";
   std::string why;
   if (!decodable(id)) {
     why = "which the reader does not know";

@@ -25,10 +25,10 @@
 #include <string>
 #include <string_view>
 
-#include "KXR/values/kexo_charset.h"
 #include "KXR/kexo_dump_version.h"
 #include "KXR/kexo_progress_sink.h"
 #include "KXR/kexo_table_info.h"
+#include "KXR/values/kexo_charset.h"
 #include "TK/tk_excep.h"
 #include "TK/tk_singl.h"
 
@@ -116,8 +116,7 @@ class kexo_reader : public tk_singleton<kexo_reader>, public kexo_progress_sink 
   void check_charset_id(std::uint16_t id, std::int64_t offset, const char* role);
   // What check_charset_id would report (empty: nothing). A national set
   // other than AL16UTF16 and UTF8 is doubtful only from 9i on.
-  static std::string charset_doubt(std::uint16_t id, std::int64_t offset, const char* role,
-                                   bool any_national_set);
+  static std::string charset_doubt(std::uint16_t id, std::int64_t offset, const char* role, bool any_national_set);
 
   std::mutex m_overall_lock;
   int m_progress = 0;

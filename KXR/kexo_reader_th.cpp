@@ -8,8 +8,8 @@
 
 #include <algorithm>
 
-#include "KXR/kexo_msg.h"
 #include "KXR/datapump/kexo_pump_reader_th.h"
+#include "KXR/kexo_msg.h"
 #include "KXR/kexo_row_errors.h"
 #include "KXR/values/kexo_values.h"
 #include "TK/tk_errh.h"
@@ -25,19 +25,15 @@ std::unique_ptr<kexo_reader_th> kexo_reader_th::create(const kexo_dump_version& 
       pump->m_skip_blob_flag = 1;
       return pump;
     }
-    case kexo_row_decoder_kind::classic_7:
-      return std::make_unique<kexo_reader_th_7>();
+    case kexo_row_decoder_kind::classic_7: return std::make_unique<kexo_reader_th_7>();
     case kexo_row_decoder_kind::classic_8: {
       auto v8 = std::make_unique<kexo_reader_th_8>();
       v8->set_release(version.release());
       return v8;
     }
-    case kexo_row_decoder_kind::classic_9:
-      return std::make_unique<kexo_reader_th_9>();
-    case kexo_row_decoder_kind::classic_10:
-      return std::make_unique<kexo_reader_th_10>();
-    case kexo_row_decoder_kind::refused:
-      break;
+    case kexo_row_decoder_kind::classic_9: return std::make_unique<kexo_reader_th_9>();
+    case kexo_row_decoder_kind::classic_10: return std::make_unique<kexo_reader_th_10>();
+    case kexo_row_decoder_kind::refused: break;
   }
   return nullptr;
 }
@@ -47,8 +43,7 @@ kexo_reader_th::~kexo_reader_th() = default;
 
 void kexo_reader_th::throw_eof_at(std::int64_t offset) { throw kexo_eof_error(offset); }
 
-void kexo_reader_th::read_bytes(kexo_stream& stream, std::size_t n, std::vector<std::uint8_t>* out,
-                                bool append) {
+void kexo_reader_th::read_bytes(kexo_stream& stream, std::size_t n, std::vector<std::uint8_t>* out, bool append) {
   if (static_cast<std::int64_t>(n) > bytes_left(stream)) throw kexo_eof_error(stream.tell());
   if (out == &m_value_buf) {
     if (!append) begin_value();
@@ -130,8 +125,7 @@ std::size_t whole_text_prefix(const std::uint8_t* d, std::size_t n, bool utf16, 
 
 }  // namespace
 
-ole_variant kexo_reader_th::lob_text_value(std::int64_t origin, std::uint16_t charset_id,
-                                           bool utf8_ids_little_endian) {
+ole_variant kexo_reader_th::lob_text_value(std::int64_t origin, std::uint16_t charset_id, bool utf8_ids_little_endian) {
   if (!m_spill) {
     text_of_lob(origin, charset_id, utf8_ids_little_endian);
     return ole_variant(m_text_buf);
@@ -158,7 +152,8 @@ ole_variant kexo_reader_th::lob_text_value(std::int64_t origin, std::uint16_t ch
     const bool last = next >= raw->size();
     std::size_t n = last ? bytes.size() : whole_text_prefix(bytes.data(), bytes.size(), utf16, big_endian, single_byte);
     if (n == 0) continue;  // no end of a character yet: read on
-    const std::size_t replaced = m_charset->column_text(bytes.data(), n, charset_id, utf8_ids_little_endian, &m_text_buf);
+    const std::size_t replaced =
+        m_charset->column_text(bytes.data(), n, charset_id, utf8_ids_little_endian, &m_text_buf);
     if (replaced != kexo_text_whole && !noted) {
       note_replaced_text(nullptr, bytes.data(), n, replaced, origin + static_cast<std::int64_t>(at), charset_id);
       noted = true;
@@ -190,15 +185,14 @@ bool kexo_reader_th::check_for_eof(kexo_stream& stream) {
   return end;
 }
 
-ole_variant kexo_reader_th::get_ole_value(VARTYPE vt, int oratype, kexo_stream& stream,
-                                          std::uint32_t n, std::uint16_t charset_id) {
+ole_variant kexo_reader_th::get_ole_value(VARTYPE vt, int oratype, kexo_stream& stream, std::uint32_t n,
+                                          std::uint16_t charset_id) {
   t_orcale_ftd column(0, oratype, u"", vt, false, false, ole_variant());
   column.charset_id = charset_id;
   return get_ole_value(column, stream, n);
 }
 
-ole_variant kexo_reader_th::get_ole_value(const t_orcale_ftd& column, kexo_stream& stream,
-                                          std::uint32_t n) {
+ole_variant kexo_reader_th::get_ole_value(const t_orcale_ftd& column, kexo_stream& stream, std::uint32_t n) {
   ole_variant value;
   read_value_into(column, stream, n, &value);
   return value;
@@ -209,8 +203,8 @@ kexo_byte_view kexo_reader_th::copied_value_bytes(kexo_stream& stream, std::size
   return kexo_byte_view(m_value_buf.data(), n, origin);
 }
 
-void kexo_reader_th::read_value_into(const t_orcale_ftd& column, kexo_value_encoding encoding,
-                                     kexo_stream& stream, std::uint32_t n, ole_variant* out) {
+void kexo_reader_th::read_value_into(const t_orcale_ftd& column, kexo_value_encoding encoding, kexo_stream& stream,
+                                     std::uint32_t n, ole_variant* out) {
   switch (encoding) {
     case kexo_value_encoding::blob:
       if (n != kexo_chunked_length) {
@@ -222,11 +216,8 @@ void kexo_reader_th::read_value_into(const t_orcale_ftd& column, kexo_value_enco
       read_longraw(stream, n);  // its chunks frame the row even when not kept
       if (m_frame_only) return out->set_empty();
       return set_collected_bytes(out);
-    case kexo_value_encoding::skip:
-      skip_bytes(stream, n);
-      return out->set_empty();
-    default:
-      break;
+    case kexo_value_encoding::skip: skip_bytes(stream, n); return out->set_empty();
+    default: break;
   }
   if (m_frame_only) {
     skip_bytes(stream, n);
@@ -259,7 +250,8 @@ void kexo_reader_th::decode_zoned_value(const t_orcale_ftd& column, const kexo_b
   tk_exception loss(fmt::format("Column \"{}\": the TIMESTAMP WITH TIME ZONE value at byte offset {} names a "
                                 "time zone region, which the reader cannot turn into an offset; such values of "
                                 "this column arrive as their UTC time (+00:00)",
-                                port::utf16_to_utf8(column.name), bytes.origin()), tk_level::recoverable);
+                                port::utf16_to_utf8(column.name), bytes.origin()),
+                    tk_level::recoverable);
   loss.at_byte(bytes.origin()).in_column(column.name);
   if (auto* handler = error_handler::instance_or_null()) handler->handle(loss, false);
 }

@@ -49,10 +49,10 @@
 #include <vector>
 
 #include "KXR/kexo_byte_view.h"
-#include "KXR/values/kexo_charset.h"
 #include "KXR/kexo_dump_version.h"
-#include "KXR/values/kexo_oratype.h"
 #include "KXR/kexo_stream.h"
+#include "KXR/values/kexo_charset.h"
+#include "KXR/values/kexo_oratype.h"
 #include "KXR/values/kexo_values.h"
 #include "TK/ole_var.h"
 #include "UDB/udb_db.h"
@@ -128,8 +128,8 @@ class kexo_reader_th {
   // (kexo_value_code) with *next_pos already set, so the table steps over
   // it; any other error ends the table's rows.
   // REQUIRES: every column of `schema` is a t_orcale_ftd.
-  virtual void get_record(kexo_stream& stream, const udb_schema& schema, std::int64_t data_end,
-                          std::int64_t* next_pos, udb_record* record);
+  virtual void get_record(kexo_stream& stream, const udb_schema& schema, std::int64_t data_end, std::int64_t* next_pos,
+                          udb_record* record);
 
   // The classic scan's walk: frames the rows from the stream's position as
   // get_record does with m_frame_only set, with one cursor for them all,
@@ -138,8 +138,7 @@ class kexo_reader_th {
   // Returns the rows framed; the stream stands where the next row begins.
   // A row whose framing breaks throws as get_record does, the stream left
   // where its reading stopped. REQUIRES: m_frame_only.
-  std::int64_t frame_rows(kexo_stream& stream, const udb_schema& schema, std::int64_t data_end,
-                          std::int64_t max_rows);
+  std::int64_t frame_rows(kexo_stream& stream, const udb_schema& schema, std::int64_t data_end, std::int64_t max_rows);
 
   // True when the next two bytes end the table's rows (FF FF); the stream
   // position is unchanged.
@@ -155,28 +154,24 @@ class kexo_reader_th {
   // LONG text of length n (0xFFFD: chunked), by the column's charset id.
   virtual ole_variant get_long_value(kexo_stream& stream, std::uint32_t n, std::uint16_t charset_id);
   // XMLTYPE text: n bytes, the first 8 dropped.
-  virtual ole_variant get_xmltype_value(kexo_stream& stream, std::uint32_t n,
-                                        std::uint16_t charset_id);
+  virtual ole_variant get_xmltype_value(kexo_stream& stream, std::uint32_t n, std::uint16_t charset_id);
   // Whether CLOB text in charset 871/873 is UTF-16 big-endian (else little).
   virtual bool is_clob_utf16() const { return true; }
 
   // One value of n bytes at the stream position, decoded for `column`.
   ole_variant get_ole_value(const t_orcale_ftd& column, kexo_stream& stream, std::uint32_t n);
   // The same into *out, refilled in place (a row's slot).
-  void read_value_into(const t_orcale_ftd& column, kexo_stream& stream, std::uint32_t n,
-                       ole_variant* out) {
-    read_value_into(column, kexo_value_encoding_of(column.vartype, column.oratype, column.type_code), stream, n,
-                    out);
+  void read_value_into(const t_orcale_ftd& column, kexo_stream& stream, std::uint32_t n, ole_variant* out) {
+    read_value_into(column, kexo_value_encoding_of(column.vartype, column.oratype, column.type_code), stream, n, out);
   }
   // The same for the column's encoding worked out before.
-  void read_value_into(const t_orcale_ftd& column, kexo_value_encoding encoding, kexo_stream& stream,
-                       std::uint32_t n, ole_variant* out);
+  void read_value_into(const t_orcale_ftd& column, kexo_value_encoding encoding, kexo_stream& stream, std::uint32_t n,
+                       ole_variant* out);
   // A TIMESTAMP WITH TIME ZONE value: its local time and offset. A value
   // that names a zone region arrives as its UTC time, told once per column.
   void decode_zoned_value(const t_orcale_ftd& column, const kexo_byte_view& bytes, ole_variant* out);
   // The same by value type and oratype alone (charset id and type code 0).
-  ole_variant get_ole_value(VARTYPE vt, int oratype, kexo_stream& stream, std::uint32_t n,
-                            std::uint16_t charset_id);
+  ole_variant get_ole_value(VARTYPE vt, int oratype, kexo_stream& stream, std::uint32_t n, std::uint16_t charset_id);
   // A LOB value behind a classic row (header word, then its form).
   ole_variant get_blob_value(kexo_stream& stream, VARTYPE vt, std::uint16_t charset_id);
 
@@ -271,15 +266,14 @@ class kexo_reader_th {
   // The same for an in-row value decoded by `encoding`.
   void note_replaced_text(const t_orcale_ftd& column, const kexo_byte_view& bytes, std::size_t at,
                           kexo_value_encoding encoding) {
-    note_replaced_text(&column, bytes.data(), bytes.size(), at, bytes.origin(),
-                       encoding == kexo_value_encoding::national_text ? m_charset->national_id()
-                                                                       : m_charset->database_id());
+    note_replaced_text(
+        &column, bytes.data(), bytes.size(), at, bytes.origin(),
+        encoding == kexo_value_encoding::national_text ? m_charset->national_id() : m_charset->database_id());
   }
   // m_value_buf from `skip` on, a LOB, LONG or XMLTYPE value read from
   // `origin`, as text into m_text_buf (kexo_charset::column_text); a
   // replacement is noted for the caller to name.
-  void text_of_lob(std::int64_t origin, std::uint16_t charset_id, bool utf8_ids_little_endian,
-                   std::size_t skip = 0) {
+  void text_of_lob(std::int64_t origin, std::uint16_t charset_id, bool utf8_ids_little_endian, std::size_t skip = 0) {
     unspill();
     const std::uint8_t* data = m_value_buf.data() + skip;
     const std::size_t n = m_value_buf.size() - skip;
@@ -344,7 +338,7 @@ class kexo_reader_th {
   std::size_t m_spill_threshold = default_spill_threshold;
   std::shared_ptr<port::spill_file> m_spill;  // the long value being read, once spilled
   std::vector<std::uint8_t> m_spill_piece;    // one piece on its way to the file
-  std::u16string m_text_buf;              // reused for every text
+  std::u16string m_text_buf;                  // reused for every text
 
  private:
   struct field_column;
@@ -405,7 +399,7 @@ class kexo_reader_th {
   kexo_charset m_own_charset;
   kexo_charset* m_charset = &m_own_charset;
   std::vector<int> m_lob_columns;  // schema indexes of this row's LOBs
-  ole_variant m_scratch_value;      // where a value that is not kept goes
+  ole_variant m_scratch_value;     // where a value that is not kept goes
   // Per INSERT column: its schema index (-1 for a left-out column), its
   // description and the encoding of its values; plain: read from the row's
   // bytes (not a LOB, LONG or XMLTYPE); the lengths its values may have
@@ -440,7 +434,7 @@ class kexo_reader_th {
   // The most bytes a row read_row_in_window takes can have.
   std::int64_t m_longest_window_row = 0;
   std::optional<tk_exception> m_value_error;  // the row's first bad value
-  std::uint64_t m_resolved_names = 0;  // the version of m_field_names
+  std::uint64_t m_resolved_names = 0;         // the version of m_field_names
   const udb_schema* m_resolved_schema = nullptr;
   int m_resolved_longest = 0;  // the character sets' longest characters
   int m_resolved_longest_national = 0;

@@ -39,7 +39,8 @@ tk_exception kexo_bad_value(const std::string& reason, std::int64_t offset) {
 kexo_row_end kexo_early_end(std::int64_t offset, const std::u16string& column) {
   kexo_row_end e(fmt::format("Can't read record. The row ends early at byte offset {} (column \"{}\"); "
                              "the table's remaining rows cannot be read.",
-                             offset, port::utf16_to_utf8(column)), tk_level::recoverable);
+                             offset, port::utf16_to_utf8(column)),
+                 tk_level::recoverable);
   e.code = kexo_frame_code;
   e.place.offset = offset;
   e.place.column = column;
@@ -48,7 +49,8 @@ kexo_row_end kexo_early_end(std::int64_t offset, const std::u16string& column) {
 
 kexo_row_end kexo_table_end(const std::u16string& table, std::int64_t rows, const std::string& reason) {
   kexo_row_end e(fmt::format("Table \"{}\": {} row{} read; the rest of the table could not be read: {}",
-                             port::utf16_to_utf8(table), rows, rows == 1 ? " was" : "s were", reason), tk_level::recoverable);
+                             port::utf16_to_utf8(table), rows, rows == 1 ? " was" : "s were", reason),
+                 tk_level::recoverable);
   e.code = kexo_frame_code;
   e.place.table = table;
   return e;
@@ -56,16 +58,16 @@ kexo_row_end kexo_table_end(const std::u16string& table, std::int64_t rows, cons
 
 tk_exception kexo_no_progress(std::int64_t offset) {
   tk_exception e = coded(fmt::format("Can't read record. The row at byte offset {} holds no data; "
-                           "the table's remaining rows cannot be read.",
-                           offset),
-               kexo_frame_code, offset);
+                                     "the table's remaining rows cannot be read.",
+                                     offset),
+                         kexo_frame_code, offset);
   e.place.row_offset = offset;
   return e;
 }
 
 void kexo_name_column(tk_exception& e, const std::u16string& column, std::int64_t row_offset) {
-  e.message = fmt::format("{} (column \"{}\", row at byte offset {})", e.message, port::utf16_to_utf8(column),
-                          row_offset);
+  e.message =
+      fmt::format("{} (column \"{}\", row at byte offset {})", e.message, port::utf16_to_utf8(column), row_offset);
   // The innermost place is the most exact: a column already named stays.
   if (e.place.column.empty()) e.place.column = column;
   if (!e.place.row_offset) e.place.row_offset = row_offset;

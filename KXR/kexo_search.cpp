@@ -50,7 +50,7 @@ bool seek_to_symbols(kexo_stream& stream, std::string_view pattern, std::int64_t
 
   thread_local std::vector<std::uint8_t> window(window_size);
   const std::size_t keep = pattern.size() - 1;
-  std::size_t held = 0;            // bytes in the window
+  std::size_t held = 0;             // bytes in the window
   std::int64_t window_pos = start;  // file position of window[0]
   while (window_pos + static_cast<std::int64_t>(held) < end) {
     std::size_t want = static_cast<std::size_t>(
@@ -143,10 +143,8 @@ std::string escaped_bytes(std::string_view bytes, std::size_t limit) {
   std::string out;
   for (char c : bytes.substr(0, limit)) {
     const auto b = static_cast<unsigned char>(c);
-    if (b >= 0x20 && b < 0x7F)
-      out.push_back(c);
-    else
-      out += fmt::format("\\x{:02X}", b);
+    if (b >= 0x20 && b < 0x7F) out.push_back(c);
+    else out += fmt::format("\\x{:02X}", b);
   }
   if (bytes.size() > limit) out += "...";
   return out;

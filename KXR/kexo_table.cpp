@@ -7,14 +7,14 @@
 #include <cstdint>
 
 #include "KXR/datapump/kexo_pump_index_list.h"
-#include "KXR/values/kexo_charset.h"
-#include "KXR/values/kexo_charset_names.h"
 #include "KXR/kexo_file.h"
 #include "KXR/kexo_msg.h"
 #include "KXR/kexo_progress_sink.h"
 #include "KXR/kexo_reader_th.h"
 #include "KXR/kexo_row_errors.h"
 #include "KXR/kexo_stream.h"
+#include "KXR/values/kexo_charset.h"
+#include "KXR/values/kexo_charset_names.h"
 #include "TK/tk_errh.h"
 #include "TK/tk_log.h"
 #include "port/sys/codepage.h"
@@ -61,16 +61,14 @@ bool kexo_table::init(kexo_stream& stream, const table_info& info, kexo_reader_t
   m_decoder->forget_schema();
   m_decoder->m_left_out = nullptr;
   const std::int64_t saved = stream.tell();
-  bool ok = !version.is_classic()  ? _init1(saved, info)
+  bool ok = !version.is_classic() ? _init1(saved, info)
             : info.described_only ? init_described(info)
                                   : _init2(saved, info);
   stream.seek(saved);
   return ok;
 }
 
-std::u16string kexo_table::dump_text(std::string_view bytes) const {
-  return m_charset.ddl_to_wide(bytes);
-}
+std::u16string kexo_table::dump_text(std::string_view bytes) const { return m_charset.ddl_to_wide(bytes); }
 
 void kexo_table::enter_segment(const kexo_data_segment& segment) {
   m_decoder->m_skip_blob_flag = segment.skip_lob ? 1 : 0;
@@ -131,7 +129,7 @@ udb_record* kexo_table::get_item() {
     m_decoder->get_record(*m_stream, schema, m_end_pos, &next_pos, m_row.get());
   } catch (tk_exception& e) {
     if (!e.place.row_offset) e.place.row_offset = row_pos;
-    m_row->clear();  // no half-decoded row stays behind
+    m_row->clear();                      // no half-decoded row stays behind
     m_decoder->m_replaced_text.clear();  // the row is lost whole, and named so
     set_progress();
     if (e.level != tk_level::recoverable) throw;
@@ -139,8 +137,8 @@ udb_record* kexo_table::get_item() {
     // The row's framing held: it alone is lost, and the walk steps over it.
     ++m_rows_read;
     keep_next_row(row_pos, next_pos);
-    tk_exception named(fmt::format("Table \"{}\", record {}: {}", port::utf16_to_utf8(name), m_rows_read,
-                                   e.message), tk_level::recoverable);
+    tk_exception named(fmt::format("Table \"{}\", record {}: {}", port::utf16_to_utf8(name), m_rows_read, e.message),
+                       tk_level::recoverable);
     named.code = e.code;
     named.place = e.place;
     named.place.table = name;
@@ -173,11 +171,12 @@ void kexo_table::name_replaced_text() {
       continue;
     }
     m_replaced_text.push_back({column, 1});
-    tk_exception loss(fmt::format("Table \"{}\", record {}, column \"{}\": the value at byte offset {} holds bytes that are "
-                                  "not text of its character set {} (the first where {} starts); they arrive as U+FFFD",
-                                  port::utf16_to_utf8(name), m_rows_read, port::utf16_to_utf8(column), note.offset,
-                                  kexo_charset_label(note.set_id), note.bytes),
-                      tk_level::recoverable);
+    tk_exception loss(
+        fmt::format("Table \"{}\", record {}, column \"{}\": the value at byte offset {} holds bytes that are "
+                    "not text of its character set {} (the first where {} starts); they arrive as U+FFFD",
+                    port::utf16_to_utf8(name), m_rows_read, port::utf16_to_utf8(column), note.offset,
+                    kexo_charset_label(note.set_id), note.bytes),
+        tk_level::recoverable);
     loss.at_byte(note.offset).in_table(name).in_column(column);
     if (handler) handler->handle(loss, false);
   }

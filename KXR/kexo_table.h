@@ -48,11 +48,11 @@ class kexo_stream;
 
 // One block of rows.
 struct kexo_data_segment {
-  std::int64_t start = 0;  // classic: first row; Data Pump: the description before it
-  std::int64_t end = 0;    // classic: 0; Data Pump: where its first row begins
-  bool skip_lob = false;   // the decoder's m_skip_blob_flag for these rows
+  std::int64_t start = 0;                    // classic: first row; Data Pump: the description before it
+  std::int64_t end = 0;                      // classic: 0; Data Pump: where its first row begins
+  bool skip_lob = false;                     // the decoder's m_skip_blob_flag for these rows
   std::vector<std::u16string> column_names;  // classic: the INSERT's column list
-  std::int64_t rows_end = 0;  // Data Pump: behind its last row, as its header says (0: not known)
+  std::int64_t rows_end = 0;                 // Data Pump: behind its last row, as its header says (0: not known)
 };
 
 class kexo_pump_index_list;
@@ -62,8 +62,8 @@ class kexo_table : public udb_recordset {
   // Names and type texts are read by `charset` (a Data Pump description may
   // name its national set there); the walk is reported to
   // `progress` (none when null).
-  kexo_table(kexo_file* database, bool store_native_type, const std::u16string& name,
-             kexo_charset& charset, kexo_progress_sink* progress);
+  kexo_table(kexo_file* database, bool store_native_type, const std::u16string& name, kexo_charset& charset,
+             kexo_progress_sink* progress);
   ~kexo_table() override;
 
   // Sets the table up from its entry of the table map. False when the table
@@ -197,7 +197,7 @@ class kexo_table : public udb_recordset {
   std::vector<std::string> m_walk_losses;
   std::optional<std::int64_t> m_walk_loss_at;  // where the first of m_walk_losses stops the rows
   std::optional<std::int64_t> m_scan_loss_at;  // where the first of m_scan_losses lies
-  bool m_losses_due = false;  // the walk is over; get_item tells the losses
+  bool m_losses_due = false;                   // the walk is over; get_item tells the losses
   // Rows report their position only once it has come a hundredth of the
   // table on from the last report: the sink shows whole percents, and a
   // report per row would cost more than the row's framing.

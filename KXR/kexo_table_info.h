@@ -56,12 +56,12 @@ struct table_info {
   // entry says which. A table with such losses is never whole.
   std::vector<std::string> rows_missing;
   std::optional<std::int64_t> rows_missing_at;  // where the first of them lies
-  std::u16string owner_name;               // Data Pump: "owner.name"
+  std::u16string owner_name;                    // Data Pump: "owner.name"
   // The table's own name when its key is not that name (a table whose name
   // an earlier table has: classic NAME.2 or TABLESPACE.NAME, Data Pump
   // OWNER.NAME); empty otherwise.
   std::u16string name_in_dump;
-  std::int32_t counter = 0;                // rows, as far as known (never filled)
+  std::int32_t counter = 0;  // rows, as far as known (never filled)
   std::vector<index_section> index_sections;
   std::vector<alter_section> alter_sections;
   // Why the table cannot be read although the dump names it: a classic
@@ -90,5 +90,5 @@ struct kexo_file_params {
   std::unique_ptr<kexo_table_map> tables;
   std::unique_ptr<kexo_reader_th> decoder;
   std::unique_ptr<kexo_constraint_index_map> constraint_indexes;  // Data Pump only
-  kexo_progress_sink* progress = nullptr;  // told of each table's walk; may be null
+  kexo_progress_sink* progress = nullptr;                         // told of each table's walk; may be null
 };

@@ -18,19 +18,15 @@
 
 namespace {
 
-constexpr const char* structure_message =
-    "The structure of data source does not conform to the destination table.";
+constexpr const char* structure_message = "The structure of data source does not conform to the destination table.";
 
 // A field the reader left without a value (VT_EMPTY) is NULL as much as
 // one marked NULL.
-bool has_no_value(const udb_field* field) {
-  return !field || field->is_null() || field->is_empty();
-}
+bool has_no_value(const udb_field* field) { return !field || field->is_null() || field->is_empty(); }
 
 // The literal of a value as the hook gives it, or as the table writes it.
 std::u16string value_text(ora_table& table, int column, const udb_field* field) {
-  if (field && udb_custom_conversion::is_acceptable2(*field))
-    return udb_custom_conversion::handle2(*field);
+  if (field && udb_custom_conversion::is_acceptable2(*field)) return udb_custom_conversion::handle2(*field);
   return table.get_fld_append_wstr(column, field, table.schema[column].get());
 }
 
@@ -51,9 +47,7 @@ int ora_field_finder::get_field_idx(const std::u16string& name) const {
 
 // Only CLOB, NCLOB and BLOB columns take their values through a locator:
 // a VARCHAR2(4000), a LONG or an XMLTYPE takes a literal.
-bool ora_table::is_lob_column(const t_ftd& column) {
-  return is_locator_kind(ora_kind_of(column.native_type));
-}
+bool ora_table::is_lob_column(const t_ftd& column) { return is_locator_kind(ora_kind_of(column.native_type)); }
 
 void ora_table::append_record(const udb_record& record) { slow_append(record); }
 
@@ -204,8 +198,7 @@ const std::u16string* ora_table::insert_bound(const udb_record& record) {
   return &rowid.execute_bound(row_values_, bound_shapes_);
 }
 
-void ora_table::decide_value(int column, const udb_field* field, const t_ftd* column_desc,
-                             ora_value& out) {
+void ora_table::decide_value(int column, const udb_field* field, const t_ftd* column_desc, ora_value& out) {
   const ora_column_kind kind = column >= 0 && static_cast<std::size_t>(column) < column_kinds_.size()
                                    ? column_kinds_[column]
                                    : ora_kind_of(column_desc->native_type);
@@ -241,16 +234,14 @@ bool ora_table::keep_default_for(const t_ftd& column, const udb_field& field, or
   return true;
 }
 
-std::u16string ora_table::get_fld_append_wstr(int column, const udb_field* field,
-                                              const t_ftd* column_desc) {
+std::u16string ora_table::get_fld_append_wstr(int column, const udb_field* field, const t_ftd* column_desc) {
   ora_value value;
   decide_value(column, field, column_desc, value);
   return literal_of(value);
 }
 
 void ora_table::reset_not_null_flag(int column) {
-  if (column < 0 || static_cast<std::size_t>(column) >= schema.size())
-    throw tk_mail_assertion("ora_tab", 982);
+  if (column < 0 || static_cast<std::size_t>(column) >= schema.size()) throw tk_mail_assertion("ora_tab", 982);
   // Only the constraint changes: restating the column's type would change
   // the type itself (DATE into TIMESTAMP, VARCHAR2 into NVARCHAR2) and fail
   // on a column that holds rows.
@@ -279,10 +270,9 @@ void ora_table::update(const udb_record& record) {
     const std::u16string& mapped = finder.mapped_name(static_cast<int>(f));
     const int column = schema.get_field_idx(mapped);
     if (column < 0 || !record[f]) continue;
-    const std::u16string pair = ora_quoted(schema[column]->name) + u"=" +
-                                to_oracle_str(record[f].get(), schema[column].get());
-    const bool is_key = std::find(key.columns.begin(), key.columns.end(), schema[column]->name) !=
-                        key.columns.end();
+    const std::u16string pair =
+        ora_quoted(schema[column]->name) + u"=" + to_oracle_str(record[f].get(), schema[column].get());
+    const bool is_key = std::find(key.columns.begin(), key.columns.end(), schema[column]->name) != key.columns.end();
     std::u16string& list = is_key ? where : sets;
     if (!list.empty()) list += is_key ? u" AND " : u", ";
     list += pair;

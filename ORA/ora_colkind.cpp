@@ -28,8 +28,7 @@ std::string ascii_name(const std::u16string& text) {
 std::string_view leading_words(oracle_code code, std::size_t words) {
   const std::string_view name = oracle_type_of(code)->name;
   std::size_t end = 0;
-  for (std::size_t n = 0; n < words && end != std::string_view::npos; ++n)
-    end = name.find(' ', end == 0 ? 0 : end + 1);
+  for (std::size_t n = 0; n < words && end != std::string_view::npos; ++n) end = name.find(' ', end == 0 ? 0 : end + 1);
   return end == std::string_view::npos ? name : name.substr(0, end);
 }
 

@@ -10,12 +10,10 @@ ub4 byte_length(const std::u16string& text) { return static_cast<ub4>(text.size(
 
 }  // namespace
 
-std::u16string ora_engine::make_connect_identifier(const std::u16string& host,
-                                                   const std::u16string& port,
+std::u16string ora_engine::make_connect_identifier(const std::u16string& host, const std::u16string& port,
                                                    const std::u16string& service) {
   if (host.empty() && port.empty()) return service;
-  return u"//" + (host.empty() ? u"localhost" : host) + u":" + (port.empty() ? u"1521" : port) +
-         u"/" + service;
+  return u"//" + (host.empty() ? u"localhost" : host) + u":" + (port.empty() ? u"1521" : port) + u"/" + service;
 }
 
 void ora_engine::connect(const std::u16string& data_source, const std::u16string& user,
@@ -30,10 +28,10 @@ void ora_engine::connect(const std::u16string& data_source, const std::u16string
                                 static_cast<sb4>(byte_length(data_source)), OCI_DEFAULT));
   server_attached = true;
   check_err(api.OCIAttrSet(svchp, OCI_HTYPE_SVCCTX, srvhp, 0, OCI_ATTR_SERVER, errhp));
-  check_err(api.OCIAttrSet(usrhp, OCI_HTYPE_SESSION, const_cast<char16_t*>(user.data()),
-                           byte_length(user), OCI_ATTR_USERNAME, errhp));
-  check_err(api.OCIAttrSet(usrhp, OCI_HTYPE_SESSION, const_cast<char16_t*>(password.data()),
-                           byte_length(password), OCI_ATTR_PASSWORD, errhp));
+  check_err(api.OCIAttrSet(usrhp, OCI_HTYPE_SESSION, const_cast<char16_t*>(user.data()), byte_length(user),
+                           OCI_ATTR_USERNAME, errhp));
+  check_err(api.OCIAttrSet(usrhp, OCI_HTYPE_SESSION, const_cast<char16_t*>(password.data()), byte_length(password),
+                           OCI_ATTR_PASSWORD, errhp));
   check_err(api.OCISessionBegin(svchp, errhp, usrhp, OCI_CRED_RDBMS, OCI_DEFAULT));
   check_err(api.OCIAttrSet(svchp, OCI_HTYPE_SVCCTX, usrhp, 0, OCI_ATTR_SESSION, errhp));
 }

@@ -24,9 +24,7 @@ constexpr std::size_t largest_column_count = 1000;
 
 // A column of a sized type (NVARCHAR2 up to 2000 characters, RAW up to 2000
 // bytes), not a LOB or LONG.
-bool sized(const t_ftd& column) {
-  return column.size >= 1 && column.size <= largest_sized_type;
-}
+bool sized(const t_ftd& column) { return column.size >= 1 && column.size <= largest_sized_type; }
 
 bool ends_with(const std::u16string& text, const char16_t* tail) {
   const std::u16string t(tail);
@@ -48,8 +46,8 @@ bool length_is_units(const std::u16string& native) {
 // units, which the national character set counts, so that every value of
 // the dump's column fits) or CLOB.
 std::u16string type_text_of(const t_ftd& column) {
-  const bool sized_text = column.vartype == VT_BSTR &&
-                          (column.native_type.empty() || is_sized_text_type(column.native_type));
+  const bool sized_text =
+      column.vartype == VT_BSTR && (column.native_type.empty() || is_sized_text_type(column.native_type));
   if (!sized_text) return column.native_type.empty() ? get_ora_native_type(column, false) : column.native_type;
   if (!sized(column) || length_is_units(column.native_type)) return get_ora_native_type(column, false);
   t_ftd in_units(column);
@@ -59,8 +57,8 @@ std::u16string type_text_of(const t_ftd& column) {
 
 // The value types for which an Oracle type can be derived.
 bool has_derived_type(VARTYPE type) {
-  static const std::set<VARTYPE> types = {VT_I2, VT_UI1, VT_I4,  VT_UI2, VT_INT,     VT_BOOL,
-                                          VT_I1, VT_UI4, VT_I8,  VT_UI8, VT_UINT,    VT_R4,
+  static const std::set<VARTYPE> types = {VT_I2, VT_UI1, VT_I4,      VT_UI2,  VT_INT,  VT_BOOL,
+                                          VT_I1, VT_UI4, VT_I8,      VT_UI8,  VT_UINT, VT_R4,
                                           VT_R8, VT_CY,  VT_DECIMAL, VT_DATE, VT_BSTR, VT_BLOB};
   return types.count(type) != 0;
 }
@@ -101,8 +99,7 @@ void ora_database::check_creatable(const std::u16string& table_name, const udb_s
         (engine().get_version() >= oracle10 ? u" PURGE" : u""));
 }
 
-std::unique_ptr<udb_recordset> ora_database::create_table(const std::u16string& table_name,
-                                                          const udb_schema& schema,
+std::unique_ptr<udb_recordset> ora_database::create_table(const std::u16string& table_name, const udb_schema& schema,
                                                           const udb_indexes& index_list) {
   tk_trace(2, "ora_database::create_table({})", table_name);
   const bool creates = !is_table_exist(table_name);
@@ -114,8 +111,7 @@ std::unique_ptr<udb_recordset> ora_database::create_table(const std::u16string& 
     if (!index_list.empty()) {
       // SQLite keys a text of any length; Oracle keys no LOB.
       const auto library = port::current_oci_library();
-      ora_indexes_initializer indexes(table_name, initializer.columns, index_list,
-                                      initializer.renames, index_names(),
+      ora_indexes_initializer indexes(table_name, initializer.columns, index_list, initializer.renames, index_names(),
                                       library && library->embedded);
       indexes.build_indexes(*this);
     }
@@ -132,10 +128,13 @@ bool ora_database::makes_temporary_tables() const {
   return !(library && library->embedded);
 }
 
-ora_schema_initializer::ora_schema_initializer(const std::u16string& table_name,
-                                               const udb_schema& source,
+ora_schema_initializer::ora_schema_initializer(const std::u16string& table_name, const udb_schema& source,
                                                const udb_indexes& indexes, bool quiet_trial)
-    : table(table_name), kind(source.table_kind), quiet(quiet_trial), validator(source), source_indexes(indexes),
+    : table(table_name),
+      kind(source.table_kind),
+      quiet(quiet_trial),
+      validator(source),
+      source_indexes(indexes),
       source_columns(source) {
   for (const auto& column : source) {
     const std::u16string accepted =
@@ -159,9 +158,7 @@ namespace {
 
 // A text of a length made CLOB keeps the dump's DEFAULT and NOT NULL, which
 // a CLOB takes; a LOB or LONG of the dump (size 0) gets neither.
-bool keeps_constraints(const t_ftd& column) {
-  return sized(column) || (column.vartype == VT_BSTR && column.size > 0);
-}
+bool keeps_constraints(const t_ftd& column) { return sized(column) || (column.vartype == VT_BSTR && column.size > 0); }
 
 }  // namespace
 
@@ -172,8 +169,9 @@ bool ora_schema_initializer::is_default_allowed(const t_ftd& column) {
 std::u16string ora_schema_initializer::column_clause(const t_ftd& column) const {
   if (column.native_type.empty() && !has_derived_type(column.vartype))
     throw tk_exception(u"Table '" + table + u"': column '" + column.name +
-                           u"' has a type that cannot be created in Oracle (value type " +
-                           decimal(column.vartype) + u")", tk_level::recoverable);
+                           u"' has a type that cannot be created in Oracle (value type " + decimal(column.vartype) +
+                           u")",
+                       tk_level::recoverable);
   std::u16string clause = ora_quoted(column.name) + u" ";
   clause += type_text_of(column);
   const std::u16string default_literal = make_ora_def_val(&column);
@@ -181,8 +179,7 @@ std::u16string ora_schema_initializer::column_clause(const t_ftd& column) const 
   // EMPTY_CLOB() on a CLOB is Oracle's own.
   if (!default_literal.empty() && (is_default_allowed(column) || column.default_is_expression))
     clause += u" DEFAULT " + default_literal;
-  else
-    report_dropped_default(column);
+  else report_dropped_default(column);
   // LOB and LONG columns keep it too: their values go in as empty LOBs, and
   // a NULL one lifts the constraint as in any other column.
   if (column.b_not_null) clause += u" NOT NULL";
@@ -193,10 +190,10 @@ void ora_schema_initializer::report_dropped_default(const t_ftd& column) const {
   if (quiet) return;
   const std::u16string text = column.default_value.to_wstring();
   if (text.empty()) return;
-  const std::string shown = column.default_is_expression ? tk_ucs2_to_utf8(text)
-                                                         : tk_ucs2_to_utf8(to_oracle_str(text, VT_BSTR));
-  ora_report_loss("The default " + shown + " of column \"" +
-                      tk_ucs2_to_utf8(column.name) + "\" is left out: the target column cannot take it",
+  const std::string shown =
+      column.default_is_expression ? tk_ucs2_to_utf8(text) : tk_ucs2_to_utf8(to_oracle_str(text, VT_BSTR));
+  ora_report_loss("The default " + shown + " of column \"" + tk_ucs2_to_utf8(column.name) +
+                      "\" is left out: the target column cannot take it",
                   table);
 }
 
@@ -246,8 +243,8 @@ std::u16string ora_schema_initializer::create_sequence(ora_database& database) {
     } catch (const ora_exception& e) {
       if (e.oracle_error() == 955) continue;
       if (e.oracle_error() == 1031)
-        throw tk_exception(
-            "Insufficient privileges to create sequence.\nAuto increment will not be converted.", tk_level::recoverable);
+        throw tk_exception("Insufficient privileges to create sequence.\nAuto increment will not be converted.",
+                           tk_level::recoverable);
       throw;
     }
   }

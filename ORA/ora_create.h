@@ -19,8 +19,8 @@ class ora_schema_initializer {
  public:
   // Builds the target columns under accepted names. `quiet`: a trial that
   // reports no rename and no dropped default (the real creation does).
-  ora_schema_initializer(const std::u16string& table, const udb_schema& source,
-                         const udb_indexes& indexes, bool quiet = false);
+  ora_schema_initializer(const std::u16string& table, const udb_schema& source, const udb_indexes& indexes,
+                         bool quiet = false);
 
   // CREATE [GLOBAL TEMPORARY] TABLE, then the sequence and trigger of an
   // auto-increment column.
@@ -55,9 +55,8 @@ class ora_indexes_initializer {
   // Settles the list, the names taken from and added to `validator`.
   // `any_length`: the target indexes a text or byte column of any length
   // (the embedded engine), so no key is dropped for its column's length.
-  ora_indexes_initializer(const std::u16string& table, const udb_schema& columns,
-                          const udb_indexes& source, const t_names_map& renames,
-                          ora_in_validator& validator, bool any_length = false);
+  ora_indexes_initializer(const std::u16string& table, const udb_schema& columns, const udb_indexes& source,
+                          const t_names_map& renames, ora_in_validator& validator, bool any_length = false);
 
   // One statement per entry, the primary key first; an entry the target
   // takes as a duplicate (errors 1408 and 2261) is reported as a loss and

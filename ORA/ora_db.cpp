@@ -29,8 +29,7 @@ std::u16string ora_escaped(const std::u16string& text) {
   return escaped;
 }
 
-std::unique_ptr<udb_database> make_ora_database(ora_engine& engine, const std::u16string& data_source,
-                                                int mode) {
+std::unique_ptr<udb_database> make_ora_database(ora_engine& engine, const std::u16string& data_source, int mode) {
   return std::make_unique<ora_database>(engine, data_source, mode);
 }
 
@@ -66,24 +65,21 @@ std::vector<std::u16string>& ora_database::get_tables() {
 
 void ora_database::init_tables() {
   ora_engine& engine = engine_;
-  const std::u16string sql =
-      engine.get_version() < oracle8
-          ? u"select TABLE_NAME from user_tables"
-          : u"select TABLE_NAME, IOT_TYPE from user_tables where TEMPORARY='N' and NESTED='NO' "
-            u"and IOT_TYPE IS NULL OR IOT_TYPE='IOT'";
+  const std::u16string sql = engine.get_version() < oracle8
+                                 ? u"select TABLE_NAME from user_tables"
+                                 : u"select TABLE_NAME, IOT_TYPE from user_tables where TEMPORARY='N' and NESTED='NO' "
+                                   u"and IOT_TYPE IS NULL OR IOT_TYPE='IOT'";
   ora_stmt stmt(engine_);
   stmt.prepare(sql);
   char16_t buffer[table_name_bytes / 2] = {};
   OCIDefine* define = nullptr;
-  engine.check_err(engine.oci().OCIDefineByPos(stmt.handle, &define, engine.errhp, 1, buffer,
-                                               table_name_bytes, SQLT_STR, nullptr, nullptr,
-                                               nullptr, OCI_DEFAULT));
+  engine.check_err(engine.oci().OCIDefineByPos(stmt.handle, &define, engine.errhp, 1, buffer, table_name_bytes,
+                                               SQLT_STR, nullptr, nullptr, nullptr, OCI_DEFAULT));
   if (stmt.execute(1, OCI_DEFAULT) == OCI_NO_DATA) return;
   for (;;) {
     buffer[table_name_bytes / 2 - 1] = u'\0';
     table_names.emplace_back(buffer);
-    const sword status =
-        engine.oci().OCIStmtFetch(stmt.handle, engine.errhp, 1, OCI_FETCH_NEXT, OCI_DEFAULT);
+    const sword status = engine.oci().OCIStmtFetch(stmt.handle, engine.errhp, 1, OCI_FETCH_NEXT, OCI_DEFAULT);
     if (status != OCI_SUCCESS && status != OCI_SUCCESS_WITH_INFO) break;
   }
 }
@@ -106,8 +102,7 @@ std::unique_ptr<udb_recordset> ora_database::get_table(const std::u16string& nam
   return std::make_unique<ora_table>(this, name, &relationships, mode);
 }
 
-std::unique_ptr<udb_recordset> ora_database::get_table(const std::u16string& name,
-                                                       const std::u16string& query_text,
+std::unique_ptr<udb_recordset> ora_database::get_table(const std::u16string& name, const std::u16string& query_text,
                                                        int mode) {
   tk_trace(2, "ora_database::get_table({}, {}, {})", name, query_text, mode);
   return std::make_unique<ora_table>(this, name, query_text, &relationships, mode);
@@ -124,10 +119,9 @@ bool ora_database::test_query(const std::u16string& sql) {
   tk_trace(2, "ora_database::test_query({})", sql);
   ora_engine& engine = engine_;
   ora_stmt stmt(engine_);
-  engine.oci().OCIStmtPrepare(stmt.handle, engine.errhp,
-                              reinterpret_cast<const OraText*>(sql.data()),
+  engine.oci().OCIStmtPrepare(stmt.handle, engine.errhp, reinterpret_cast<const OraText*>(sql.data()),
                               static_cast<ub4>(sql.size() * 2), OCI_NTV_SYNTAX, OCI_DEFAULT);
-  engine.check_err(engine.oci().OCIStmtExecute(engine.svchp, stmt.handle, engine.errhp, 1, 0,
-                                               nullptr, nullptr, OCI_PARSE_ONLY));
+  engine.check_err(
+      engine.oci().OCIStmtExecute(engine.svchp, stmt.handle, engine.errhp, 1, 0, nullptr, nullptr, OCI_PARSE_ONLY));
   return true;
 }

@@ -34,8 +34,7 @@ class ora_database : public udb_database {
   // The table with its columns, keys and indexes; nothing is sent for a
   // table that exists. Returns the table as Oracle describes it, opened for
   // appending rows. Defined in ora_create.cpp.
-  std::unique_ptr<udb_recordset> create_table(const std::u16string& name,
-                                              const udb_schema& schema,
+  std::unique_ptr<udb_recordset> create_table(const std::u16string& name, const udb_schema& schema,
                                               const udb_indexes& indexes) override;
   // Whether a global temporary table of the dump is made as one: Oracle
   // does; the embedded engine, whose file holds no session's rows beyond
@@ -52,8 +51,7 @@ class ora_database : public udb_database {
   void create_relationships(const udb_relationships& list) override;
 
   // A table over a query text; no existence test.
-  std::unique_ptr<udb_recordset> get_table(const std::u16string& name, const std::u16string& query,
-                                           int mode) override;
+  std::unique_ptr<udb_recordset> get_table(const std::u16string& name, const std::u16string& query, int mode) override;
   // An existing table. REQUIRES: is_table_exist(name) (internal error ora_db 240).
   std::unique_ptr<udb_recordset> get_table(const std::u16string& name, int mode) override;
   // Prepares and executes the text exactly as given, no commit.

@@ -17,11 +17,16 @@ constexpr double largest_number = 1e126;
 
 bool is_integer_type(VARTYPE type) {
   switch (type) {
-    case VT_I2: case VT_I4: case VT_BOOL: case VT_I1: case VT_UI1:
-    case VT_UI2: case VT_UI4: case VT_INT: case VT_UINT:
-      return true;
-    default:
-      return false;
+    case VT_I2:
+    case VT_I4:
+    case VT_BOOL:
+    case VT_I1:
+    case VT_UI1:
+    case VT_UI2:
+    case VT_UI4:
+    case VT_INT:
+    case VT_UINT: return true;
+    default: return false;
   }
 }
 
@@ -94,7 +99,7 @@ std::u16string expression_default(const t_ftd& column, const std::u16string& tex
     return column.vartype == VT_DATE ? word : std::u16string();
   if (word == u"USER")
     return column.vartype == VT_BSTR && kind != ora_column_kind::clob && !is_long_column(column) ? word
-                                                                                                  : std::u16string();
+                                                                                                 : std::u16string();
   if (word == u"EMPTY_CLOB()") return kind == ora_column_kind::clob ? word : std::u16string();
   if (word == u"EMPTY_BLOB()") return kind == ora_column_kind::blob ? word : std::u16string();
   return {};
@@ -119,8 +124,7 @@ std::u16string make_ora_def_val(const t_ftd* column) {
   if (is_integer_type(type)) return integer_default<int>(text);
   if (type == VT_I8) return integer_default<long long>(text);
   if (type == VT_UI8) return integer_default<unsigned long long>(text);
-  if (type == VT_R4 || type == VT_R8 || type == VT_CY || type == VT_DECIMAL)
-    return floating_default(text);
+  if (type == VT_R4 || type == VT_R8 || type == VT_CY || type == VT_DECIMAL) return floating_default(text);
   if (type == VT_DATE) return date_default(text);
   if (type == VT_BSTR) return text_default(text, column->size);
   return {};

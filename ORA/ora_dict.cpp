@@ -48,9 +48,8 @@ int ora_engine::get_version() {
   stmt.prepare(u"select * from v$version");
   std::vector<char16_t> banner(version_buffer_bytes / 2, u'\0');
   OCIDefine* define = nullptr;
-  check_err(oci().OCIDefineByPos(stmt.handle, &define, errhp, 1, banner.data(),
-                                 version_buffer_bytes, SQLT_STR, nullptr, nullptr, nullptr,
-                                 OCI_DEFAULT));
+  check_err(oci().OCIDefineByPos(stmt.handle, &define, errhp, 1, banner.data(), version_buffer_bytes, SQLT_STR, nullptr,
+                                 nullptr, nullptr, OCI_DEFAULT));
   if (stmt.execute(1, OCI_DEFAULT) == OCI_NO_DATA) throw tk_mail_assertion("ora_engi", 210);
   banner.back() = u'\0';
   return version_of_banner(tk_ucs2_to_utf8(std::u16string(banner.data())));
@@ -58,22 +57,22 @@ int ora_engine::get_version() {
 
 int ora_engine::get_records_cnt(const std::u16string& name, bool is_query) {
   if (!svchp) throw tk_mail_assertion("ora_engi", 447);
-  const std::u16string sql = is_query ? u"SELECT COUNT(*) FROM (" + name + u")"
-                                      : u"SELECT COUNT(*) FROM " + get_safe_name(name);
+  const std::u16string sql =
+      is_query ? u"SELECT COUNT(*) FROM (" + name + u")" : u"SELECT COUNT(*) FROM " + get_safe_name(name);
   ora_stmt stmt(*this);
   stmt.prepare(sql);
   sb4 count = 0;
   OCIDefine* define = nullptr;
-  check_err(oci().OCIDefineByPos(stmt.handle, &define, errhp, 1, &count, sizeof count,
-                                 SQLT_INT, nullptr, nullptr, nullptr, OCI_DEFAULT));
+  check_err(oci().OCIDefineByPos(stmt.handle, &define, errhp, 1, &count, sizeof count, SQLT_INT, nullptr, nullptr,
+                                 nullptr, OCI_DEFAULT));
   if (stmt.execute(1, OCI_DEFAULT) == OCI_NO_DATA) throw tk_mail_assertion("ora_engi", 469);
   return count;
 }
 
 std::u16string ora_engine::get_safe_name(const std::u16string& name) {
   if (name.find(u'"') != std::u16string::npos)
-    throw tk_exception(u"The name " + name +
-                           u" cannot be used in Oracle: a name may not hold a double quote", tk_level::recoverable);
+    throw tk_exception(u"The name " + name + u" cannot be used in Oracle: a name may not hold a double quote",
+                       tk_level::recoverable);
   return u"\"" + name + u"\"";
 }
 

@@ -22,12 +22,10 @@ constexpr ub4 error_text_bytes = 512;
 ora_exception read_error(const oci_functions& oci, void* handle, ub4 type) {
   std::vector<char16_t> text(error_text_bytes / 2 + 1, u'\0');
   sb4 number = 0;
-  const sword status = handle ? oci.OCIErrorGet(handle, 1, nullptr, &number,
-                                                reinterpret_cast<OraText*>(text.data()),
+  const sword status = handle ? oci.OCIErrorGet(handle, 1, nullptr, &number, reinterpret_cast<OraText*>(text.data()),
                                                 error_text_bytes, type)
                               : OCI_INVALID_HANDLE;
-  if (status != OCI_SUCCESS)
-    return ora_exception(0, std::string("An Oracle call failed and left no error record"));
+  if (status != OCI_SUCCESS) return ora_exception(0, std::string("An Oracle call failed and left no error record"));
   return ora_exception(number, std::u16string(text.data()));
 }
 
@@ -50,19 +48,16 @@ void ora_engine::load_library() {
   for (const auto& failure : failures) tk_trace(2, "OCI library not loaded: {}", failure);
   if (!loaded) throw tk_exception(std::string(ora_client_missing_message), tk_level::ends_operation);
   embedded_ = loaded->embedded;
-  tk_trace(3, "OCI library loaded: {}{}", loaded->path,
-           loaded->embedded ? " (embedded engine)" : "");
+  tk_trace(3, "OCI library loaded: {}{}", loaded->path, loaded->embedded ? " (embedded engine)" : "");
 }
 
-void ora_engine::allocate(void** handle, ub4 type) {
-  check_err(oci().OCIHandleAlloc(envhp, handle, type, 0, nullptr));
-}
+void ora_engine::allocate(void** handle, ub4 type) { check_err(oci().OCIHandleAlloc(envhp, handle, type, 0, nullptr)); }
 
 void ora_engine::initialize() {
   load_library();
   oci_ = &port::oci();
-  check_err(oci().OCIEnvNlsCreate(&envhp, OCI_DEFAULT, nullptr, nullptr, nullptr, nullptr,
-                                  0, nullptr, OCI_UTF16ID, OCI_UTF16ID));
+  check_err(oci().OCIEnvNlsCreate(&envhp, OCI_DEFAULT, nullptr, nullptr, nullptr, nullptr, 0, nullptr, OCI_UTF16ID,
+                                  OCI_UTF16ID));
   allocate(reinterpret_cast<void**>(&errhp), OCI_HTYPE_ERROR);
   allocate(reinterpret_cast<void**>(&srvhp), OCI_HTYPE_SERVER);
   allocate(reinterpret_cast<void**>(&usrhp), OCI_HTYPE_SESSION);

@@ -43,16 +43,13 @@ class ora_engine : public tk_singleton<ora_engine> {
 
   // Builds the connect identifier (make_connect_identifier) and connects.
   std::unique_ptr<udb_database> open_db(const std::u16string& host, const std::u16string& user,
-                                        const std::u16string& password,
-                                        const std::u16string& port,
+                                        const std::u16string& password, const std::u16string& port,
                                         const std::u16string& service);
   // Connects (connect) and returns a new ora_database over the identifier.
-  std::unique_ptr<udb_database> open_db(const std::u16string& data_source,
-                                        const std::u16string& user,
+  std::unique_ptr<udb_database> open_db(const std::u16string& data_source, const std::u16string& user,
                                         const std::u16string& password);
   // Detaches a server still attached, attaches, logs in, sets the session.
-  void connect(const std::u16string& data_source, const std::u16string& user,
-               const std::u16string& password);
+  void connect(const std::u16string& data_source, const std::u16string& user, const std::u16string& password);
 
   // (major << 16) | (minor << 8) | third of the server's banner, 0 when none.
   int get_version();
@@ -69,8 +66,7 @@ class ora_engine : public tk_singleton<ora_engine> {
   // The service name alone when host and port are both empty, else
   // "//" host ":" port "/" service with "localhost" and "1521" for an
   // empty host or port.
-  static std::u16string make_connect_identifier(const std::u16string& host,
-                                                const std::u16string& port,
+  static std::u16string make_connect_identifier(const std::u16string& host, const std::u16string& port,
                                                 const std::u16string& service);
   // The identifier between double quotes. A name holding a double quote
   // cannot be an Oracle identifier: a level-0 tk_exception says so.
@@ -102,8 +98,7 @@ class ora_engine : public tk_singleton<ora_engine> {
 };
 
 // The target database over a connection; defined with ora_database.
-std::unique_ptr<udb_database> make_ora_database(ora_engine& engine, const std::u16string& data_source,
-                                                int mode);
+std::unique_ptr<udb_database> make_ora_database(ora_engine& engine, const std::u16string& data_source, int mode);
 
 // The start-up error when no OCI library can be loaded.
 extern const char* const ora_client_missing_message;

@@ -34,7 +34,6 @@ bool is_target_exhausted(const std::exception& e) {
     case 16000:  // database open for read-only access
     case 30036:  // unable to extend an undo segment
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }

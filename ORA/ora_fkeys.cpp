@@ -13,8 +13,7 @@ namespace {
 
 constexpr int append_mode = 8;
 
-std::u16string quoted_list(ora_database& db, const std::u16string& table,
-                           const std::vector<std::u16string>& columns) {
+std::u16string quoted_list(ora_database& db, const std::u16string& table, const std::vector<std::u16string>& columns) {
   std::u16string list;
   for (std::size_t i = 0; i < columns.size(); ++i) {
     if (i > 0) list += u", ";
@@ -26,8 +25,7 @@ std::u16string quoted_list(ora_database& db, const std::u16string& table,
 // " ON DELETE ..." for the two rules Oracle takes, else nothing.
 std::u16string delete_clause(const std::u16string& rule) {
   const std::u16string trimmed = tk_trim(rule);
-  if (udb_same_name_nocase(trimmed, u"ON DELETE SET NULL") ||
-      udb_same_name_nocase(trimmed, u"ON DELETE CASCADE"))
+  if (udb_same_name_nocase(trimmed, u"ON DELETE SET NULL") || udb_same_name_nocase(trimmed, u"ON DELETE CASCADE"))
     return u" " + rule;
   return {};
 }
@@ -42,13 +40,11 @@ std::u16string ora_database::get_tn_mapped_name_ex(const std::u16string& table) 
   return names_map.get_tn_mapped_name(table, false);
 }
 
-std::u16string ora_database::get_fn_mapped_name_ex(const std::u16string& table,
-                                                   const std::u16string& column) {
+std::u16string ora_database::get_fn_mapped_name_ex(const std::u16string& table, const std::u16string& column) {
   return names_map.get_fn_mapped_name(table, column, true);
 }
 
-void ora_database::create_fk_index_if(const std::u16string& table,
-                                      const std::vector<std::u16string>& columns) {
+void ora_database::create_fk_index_if(const std::u16string& table, const std::vector<std::u16string>& columns) {
   const auto opened = get_table(table, 1);
   for (const auto& index : opened->indexes) {
     if (!index.starts_with_fields(columns)) continue;
@@ -64,8 +60,8 @@ void ora_database::create_fk_index_if(const std::u16string& table,
   validator.add_existing_name(key);
   validator.restricted_names.push_back(key);
   try {
-    query(u"ALTER TABLE " + ora_quoted(table) + u" ADD CONSTRAINT " + ora_quoted(key) +
-          u" UNIQUE(" + quoted_list(*this, table, columns) + u")");
+    query(u"ALTER TABLE " + ora_quoted(table) + u" ADD CONSTRAINT " + ora_quoted(key) + u" UNIQUE(" +
+          quoted_list(*this, table, columns) + u")");
   } catch (const ora_exception& e) {
     tk_trace(2, "Error while creating index for FK:\n{}\n", e.what());
   }
@@ -85,14 +81,12 @@ void ora_database::create_relationships(const udb_relationships& list) {
       tk_trace(2, "Table '{}' does not exist", is_table_exist(parent) ? child : parent);
       continue;
     }
-    const std::u16string context = u"Foreign key '" +
-                                   (key.name.empty() ? key.referencing_table : key.name) + u"'";
+    const std::u16string context = u"Foreign key '" + (key.name.empty() ? key.referencing_table : key.name) + u"'";
     try {
       create_fk_index_if(parent, key.referenced_columns);
       query(u"ALTER TABLE " + ora_quoted(child) + u" ADD FOREIGN KEY (" +
-            quoted_list(*this, child, key.referencing_columns) + u") REFERENCES " +
-            ora_quoted(parent) + u"(" + quoted_list(*this, parent, key.referenced_columns) + u")" +
-            delete_clause(key.delete_rule));
+            quoted_list(*this, child, key.referencing_columns) + u") REFERENCES " + ora_quoted(parent) + u"(" +
+            quoted_list(*this, parent, key.referenced_columns) + u")" + delete_clause(key.delete_rule));
     } catch (const tk_exception& e) {
       tk_trace(2, "Error while creating foreign key:\n{}\n", e.what());
       ora_report_failure("Can't create foreign key", context);

@@ -14,8 +14,8 @@ constexpr int largest_sized_type = 2000;
 // A long text or byte-data column, which no index may hold.
 bool is_unindexable(const t_ftd& column) {
   const bool large = column.size == 0 || column.size > largest_sized_type;
-  return large && (column.vartype == VT_BSTR || column.vartype == VT_BLOB ||
-                   column.vartype == VT_BLOB_OBJECT || column.vartype == VT_ARRAY_UI1);
+  return large && (column.vartype == VT_BSTR || column.vartype == VT_BLOB || column.vartype == VT_BLOB_OBJECT ||
+                   column.vartype == VT_ARRAY_UI1);
 }
 
 // How a report names an index; a key the dump holds without a name is
@@ -27,12 +27,9 @@ std::string describe(const udb_index& index) {
 
 }  // namespace
 
-ora_indexes_initializer::ora_indexes_initializer(const std::u16string& table_name,
-                                                 const udb_schema& columns,
-                                                 const udb_indexes& source,
-                                                 const t_names_map& renames,
-                                                 ora_in_validator& validator,
-                                                 bool any_length)
+ora_indexes_initializer::ora_indexes_initializer(const std::u16string& table_name, const udb_schema& columns,
+                                                 const udb_indexes& source, const t_names_map& renames,
+                                                 ora_in_validator& validator, bool any_length)
     : table(table_name), columns_(columns), renames_(renames), any_length_(any_length) {
   validator.load(source);
   for (const auto& index : source) {
@@ -40,27 +37,23 @@ ora_indexes_initializer::ora_indexes_initializer(const std::u16string& table_nam
     if (!map_columns(index, mapped)) continue;
     // A key the dump holds without a name (Oracle named it itself) gets one
     // after its table; nothing of the dump is renamed, so nothing is said.
-    const std::u16string accepted =
-        index.name.empty() ? validator.take_name((index.primary ? u"PK_" : u"UK_") + table)
-                           : validator.take_reported_name(index.name, u"Index", table);
+    const std::u16string accepted = index.name.empty() ? validator.take_name((index.primary ? u"PK_" : u"UK_") + table)
+                                                       : validator.take_reported_name(index.name, u"Index", table);
     if (accepted != index.name) tk_trace(2, "Store generated index name '{}'", accepted);
     indexes.emplace_back(accepted, index.unique, index.primary, mapped);
     if (index.primary) primary_position = static_cast<int>(indexes.size()) - 1;
   }
 }
 
-bool ora_indexes_initializer::map_columns(const udb_index& source,
-                                          std::vector<std::u16string>& mapped) const {
+bool ora_indexes_initializer::map_columns(const udb_index& source, std::vector<std::u16string>& mapped) const {
   for (const auto& column : source.columns) {
     const int position = columns_.get_field_idx(renames_.get_mapped_name(column, true));
     if (position < 0) {
       // A column the table does not have would reach SQL as the dump's own
       // text; the index is left out and the others still follow.
-      tk_trace(2, "Index '{}': field '{}' is not a column of the table - skip the index",
-               source.name, column);
-      ora_report_loss(describe(source) + " of table \"" + tk_ucs2_to_utf8(table) +
-                          "\" is not created: its column \"" + tk_ucs2_to_utf8(column) +
-                          "\" is not a column of the table",
+      tk_trace(2, "Index '{}': field '{}' is not a column of the table - skip the index", source.name, column);
+      ora_report_loss(describe(source) + " of table \"" + tk_ucs2_to_utf8(table) + "\" is not created: its column \"" +
+                          tk_ucs2_to_utf8(column) + "\" is not a column of the table",
                       table);
       return false;
     }
@@ -68,9 +61,8 @@ bool ora_indexes_initializer::map_columns(const udb_index& source,
     // A LOB or LONG of the dump (size 0) had no key in Oracle either.
     if (is_unindexable(target) && (!any_length_ || target.size == 0)) {
       tk_trace(2, "Field '{}' cannot be part of index", target.name);
-      ora_report_loss(describe(source) + " of table \"" + tk_ucs2_to_utf8(table) +
-                          "\" is not created: its column \"" + tk_ucs2_to_utf8(target.name) +
-                          "\" is too long to be indexed",
+      ora_report_loss(describe(source) + " of table \"" + tk_ucs2_to_utf8(table) + "\" is not created: its column \"" +
+                          tk_ucs2_to_utf8(target.name) + "\" is too long to be indexed",
                       table);
       return false;
     }
@@ -82,14 +74,12 @@ bool ora_indexes_initializer::map_columns(const udb_index& source,
 std::u16string ora_indexes_initializer::statement_of(const udb_index& index, bool as_index) const {
   std::u16string sql;
   if (index.primary && !as_index)
-    sql = u"ALTER TABLE " + ora_quoted(table) + u" ADD CONSTRAINT " + ora_quoted(index.name) +
-          u" PRIMARY KEY (";
+    sql = u"ALTER TABLE " + ora_quoted(table) + u" ADD CONSTRAINT " + ora_quoted(index.name) + u" PRIMARY KEY (";
   else if (index.unique && !as_index)
-    sql = u"ALTER TABLE " + ora_quoted(table) + u" ADD CONSTRAINT " + ora_quoted(index.name) +
-          u" UNIQUE (";
+    sql = u"ALTER TABLE " + ora_quoted(table) + u" ADD CONSTRAINT " + ora_quoted(index.name) + u" UNIQUE (";
   else
-    sql = std::u16string(index.unique ? u"CREATE UNIQUE INDEX " : u"CREATE INDEX ") +
-          ora_quoted(index.name) + u" ON " + ora_quoted(table) + u" (";
+    sql = std::u16string(index.unique ? u"CREATE UNIQUE INDEX " : u"CREATE INDEX ") + ora_quoted(index.name) + u" ON " +
+          ora_quoted(table) + u" (";
   for (std::size_t i = 0; i < index.columns.size(); ++i) {
     if (i > 0) sql += u", ";
     sql += ora_quoted(index.columns[i]);

@@ -13,9 +13,7 @@ namespace {
 
 bool is_digit(char16_t ch) { return ch >= u'0' && ch <= u'9'; }
 
-bool is_hex_digit(char16_t ch) {
-  return is_digit(ch) || (ch >= u'a' && ch <= u'f') || (ch >= u'A' && ch <= u'F');
-}
+bool is_hex_digit(char16_t ch) { return is_digit(ch) || (ch >= u'a' && ch <= u'f') || (ch >= u'A' && ch <= u'F'); }
 
 // Digits from `i`; returns how many.
 size_t skip_digits(const std::u16string& text, size_t& i) {
@@ -45,8 +43,7 @@ std::u16string time_literal(const ole_date& date) {
     tk_trace(2, "Null date has been found");
     time.erase(0, null_date.size());
   }
-  if (date.get_systemtime().wMilliseconds != 0)
-    return u"to_timestamp('" + time + u"', 'HH24:MI:SS.FF3')";
+  if (date.get_systemtime().wMilliseconds != 0) return u"to_timestamp('" + time + u"', 'HH24:MI:SS.FF3')";
   return u"to_date('" + time + u"', 'HH24-MI-SS')";
 }
 
@@ -154,27 +151,33 @@ std::u16string timestamp_value_literal(const date_time& when, std::optional<int>
 
 bool is_numeric_literal_type(VARTYPE type) {
   switch (type) {
-    case VT_I1: case VT_I2: case VT_I4: case VT_I8: case VT_INT:
-    case VT_UI1: case VT_UI2: case VT_UI4: case VT_UI8: case VT_UINT:
-    case VT_R4: case VT_R8: case VT_CY: case VT_DECIMAL: case VT_BOOL:
-      return true;
-    default:
-      return false;
+    case VT_I1:
+    case VT_I2:
+    case VT_I4:
+    case VT_I8:
+    case VT_INT:
+    case VT_UI1:
+    case VT_UI2:
+    case VT_UI4:
+    case VT_UI8:
+    case VT_UINT:
+    case VT_R4:
+    case VT_R8:
+    case VT_CY:
+    case VT_DECIMAL:
+    case VT_BOOL: return true;
+    default: return false;
   }
 }
 
-std::u16string number_literal(const std::u16string& text) {
-  return is_plain_number(text) ? text : u"''";
-}
+std::u16string number_literal(const std::u16string& text) { return is_plain_number(text) ? text : u"''"; }
 
 std::u16string date_literal(const std::u16string& text) {
   const ole_date date(text);
   if (!date.is_valid()) return {};
   switch (date.get_kind()) {
-    case ole_date::time_only:
-      return time_literal(date);
-    case ole_date::date_only:
-      return u"to_date('" + date.to_wstring(true) + u"', 'YYYY-MM-DD')";
+    case ole_date::time_only: return time_literal(date);
+    case ole_date::date_only: return u"to_date('" + date.to_wstring(true) + u"', 'YYYY-MM-DD')";
     default:
       if (date.get_systemtime().wMilliseconds != 0)
         return u"to_timestamp('" + date.to_wstring(true) + u"', 'YYYY-MM-DD HH24:MI:SS.FF3')";

@@ -29,14 +29,12 @@ std::size_t whole_utf8_prefix(const unsigned char* data, std::size_t n) {
 
 }  // namespace
 
-ora_lob_insert::ora_lob_insert(ora_engine& engine, const std::u16string& table,
-                               std::vector<ora_lob_column> columns)
+ora_lob_insert::ora_lob_insert(ora_engine& engine, const std::u16string& table, std::vector<ora_lob_column> columns)
     : engine_(engine), table_(table), columns_(std::move(columns)) {
   locators_.reserve(columns_.size());
   for (std::size_t i = 0; i < columns_.size(); ++i) {
     void* locator = nullptr;
-    engine.check_err(
-        engine.oci().OCIDescriptorAlloc(engine.envhp, &locator, OCI_DTYPE_LOB, 0, nullptr));
+    engine.check_err(engine.oci().OCIDescriptorAlloc(engine.envhp, &locator, OCI_DTYPE_LOB, 0, nullptr));
     locators_.push_back(static_cast<OCILobLocator*>(locator));
   }
 }
@@ -58,8 +56,7 @@ void ora_lob_insert::insert(const std::u16string& rowid, const udb_record& recor
     if (i > 0) sql += u", ";
     sql += ora_quoted(columns_[i].name);
   }
-  sql += u" FROM " + ora_quoted(table_) + u" WHERE ROWID='" + ora_escaped(rowid) +
-         u"' FOR UPDATE";
+  sql += u" FROM " + ora_quoted(table_) + u" WHERE ROWID='" + ora_escaped(rowid) + u"' FOR UPDATE";
   tk_trace(3, "Run SQL query: {}\n", sql);
   ora_stmt stmt(engine);
   stmt.prepare(sql);
@@ -67,9 +64,8 @@ void ora_lob_insert::insert(const std::u16string& rowid, const udb_record& recor
   for (std::size_t i = 0; i < columns_.size(); ++i) {
     OCIDefine* define = nullptr;
     const ub2 type = columns_[i].vartype == VT_BSTR ? SQLT_CLOB : SQLT_BLOB;
-    engine.check_err(oci.OCIDefineByPos(stmt.handle, &define, engine.errhp,
-                                        static_cast<ub4>(i + 1), &locators_[i], -1, type,
-                                        &indicator, nullptr, nullptr, OCI_DEFAULT));
+    engine.check_err(oci.OCIDefineByPos(stmt.handle, &define, engine.errhp, static_cast<ub4>(i + 1), &locators_[i], -1,
+                                        type, &indicator, nullptr, nullptr, OCI_DEFAULT));
   }
   stmt.execute(1, OCI_DEFAULT);
   for (std::size_t i = 0; i < columns_.size(); ++i) {
@@ -88,8 +84,7 @@ void ora_lob_insert::write_clob(int entry, const udb_record& record) {
   if (field && field->spilled()) return write_spilled(entry, *field->spilled(), OCI_AL32UTF8ID);
   const std::u16string text = field ? field->to_wstring() : std::u16string();
   if (text.empty()) return;
-  write(entry, text.data(), static_cast<ub4>(text.size() * 2), static_cast<ub4>(text.size()),
-        OCI_UTF16ID);
+  write(entry, text.data(), static_cast<ub4>(text.size() * 2), static_cast<ub4>(text.size()), OCI_UTF16ID);
 }
 
 void ora_lob_insert::write_blob(int entry, const udb_record& record) {
@@ -101,12 +96,11 @@ void ora_lob_insert::write_blob(int entry, const udb_record& record) {
   write(entry, bytes, static_cast<ub4>(count), static_cast<ub4>(count), 0);
 }
 
-void ora_lob_insert::write(int entry, const void* bytes, ub4 byte_count, ub4 amount,
-                           ub2 charset) {
+void ora_lob_insert::write(int entry, const void* bytes, ub4 byte_count, ub4 amount, ub2 charset) {
   ora_engine& engine = engine_;
-  engine.check_err(engine.oci().OCILobWrite(engine.svchp, engine.errhp, locators_[entry], &amount,
-                                            1, const_cast<void*>(bytes), byte_count, OCI_ONE_PIECE,
-                                            nullptr, nullptr, charset, SQLCS_IMPLICIT));
+  engine.check_err(engine.oci().OCILobWrite(engine.svchp, engine.errhp, locators_[entry], &amount, 1,
+                                            const_cast<void*>(bytes), byte_count, OCI_ONE_PIECE, nullptr, nullptr,
+                                            charset, SQLCS_IMPLICIT));
 }
 
 // OCI's polling write: the first piece says the total (bytes; CLOB text
@@ -128,14 +122,14 @@ void ora_lob_insert::write_spilled(int entry, const port::spill_file& file, ub2 
     const bool last = at + n >= total;
     if (!last && charset == OCI_AL32UTF8ID) n = std::max<std::size_t>(1, whole_utf8_prefix(piece.data(), n));
     const ub1 form = first && last ? OCI_ONE_PIECE : first ? OCI_FIRST_PIECE : last ? OCI_LAST_PIECE : OCI_NEXT_PIECE;
-    const sword status = engine.oci().OCILobWrite(engine.svchp, engine.errhp, locators_[entry], &amount, 1,
-                                                  piece.data(), static_cast<ub4>(n), form, nullptr, nullptr,
-                                                  charset, SQLCS_IMPLICIT);
+    const sword status =
+        engine.oci().OCILobWrite(engine.svchp, engine.errhp, locators_[entry], &amount, 1, piece.data(),
+                                 static_cast<ub4>(n), form, nullptr, nullptr, charset, SQLCS_IMPLICIT);
     engine.check_err(status);
     if (status != (last ? OCI_SUCCESS : OCI_NEED_DATA))
       throw tk_exception("the target did not take a LOB value of " + std::to_string(total) +
-                             " bytes whole (write status " + std::to_string(status) + " at byte " +
-                             std::to_string(at) + ")",
+                             " bytes whole (write status " + std::to_string(status) + " at byte " + std::to_string(at) +
+                             ")",
                          tk_level::recoverable);
     at += n;
   }

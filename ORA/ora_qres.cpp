@@ -9,10 +9,16 @@ namespace {
 // The buffer sizes, in UTF-16 units, of the types read as text.
 int text_units_of(int type) {
   switch (type) {
-    case SQLT_LNG: case SQLT_LBI: case SQLT_NTY: return 1000000;
-    case SQLT_RID: case SQLT_RDD: case SQLT_LAB: return 255;
+    case SQLT_LNG:
+    case SQLT_LBI:
+    case SQLT_NTY: return 1000000;
+    case SQLT_RID:
+    case SQLT_RDD:
+    case SQLT_LAB: return 255;
     // "+000000001 23:59:59.999999999" at the widest.
-    case OCI_TYPECODE_INTERVAL_YM_INTERNAL: case SQLT_INTERVAL_YM: case SQLT_INTERVAL_DS: return 64;
+    case OCI_TYPECODE_INTERVAL_YM_INTERNAL:
+    case SQLT_INTERVAL_YM:
+    case SQLT_INTERVAL_DS: return 64;
     default: return 0;
   }
 }
@@ -40,8 +46,7 @@ ora_query_results::ora_query_results(ora_engine& engine, int n_columns, const st
   initialize(n_columns, sql);
 }
 
-ora_query_results::ora_query_results(ora_engine& engine, const std::u16string& name,
-                                     const std::u16string& sql)
+ora_query_results::ora_query_results(ora_engine& engine, const std::u16string& name, const std::u16string& sql)
     : udb_recordset(name, sql, 1), engine_(engine), statement(engine) {}
 
 ora_query_results::~ora_query_results() = default;
@@ -51,22 +56,27 @@ void ora_query_results::append_record(const udb_record&) {
   throw tk_mail_assertion("ora_qres", 52);
 }
 
-std::unique_ptr<ora_type> ora_query_results::gen_co_by_type(ora_engine& engine, OCIParam* param,
-                                                            int type) {
+std::unique_ptr<ora_type> ora_query_results::gen_co_by_type(ora_engine& engine, OCIParam* param, int type) {
   tk_trace(1, "ora_query_results::gen_co_by_type({})", type);
   switch (type) {
-    case SQLT_NUM: case SQLT_INT: case SQLT_FLT: case SQLT_VNU: case SQLT_PDN:
-    case SQLT_IBFLOAT: case SQLT_IBDOUBLE:
-      return std::make_unique<ora_number>(engine, param);
-    case SQLT_CHR: case SQLT_STR: case SQLT_AFC:
-      return std::make_unique<ora_string>(engine, param);
-    case SQLT_BIN:
-      return std::make_unique<ora_binary>(engine, param);
-    case SQLT_CLOB: case SQLT_BLOB:
-      return std::make_unique<ora_lob>(engine, param, static_cast<ub2>(type));
-    case SQLT_DAT: case SQLT_TIMESTAMP: case SQLT_TIMESTAMP_TZ:
-    case OCI_TYPECODE_TIMESTAMP_LTZ_INTERNAL: case SQLT_TIMESTAMP_LTZ:
-      return std::make_unique<ora_date>(engine, param, static_cast<ub2>(type));
+    case SQLT_NUM:
+    case SQLT_INT:
+    case SQLT_FLT:
+    case SQLT_VNU:
+    case SQLT_PDN:
+    case SQLT_IBFLOAT:
+    case SQLT_IBDOUBLE: return std::make_unique<ora_number>(engine, param);
+    case SQLT_CHR:
+    case SQLT_STR:
+    case SQLT_AFC: return std::make_unique<ora_string>(engine, param);
+    case SQLT_BIN: return std::make_unique<ora_binary>(engine, param);
+    case SQLT_CLOB:
+    case SQLT_BLOB: return std::make_unique<ora_lob>(engine, param, static_cast<ub2>(type));
+    case SQLT_DAT:
+    case SQLT_TIMESTAMP:
+    case SQLT_TIMESTAMP_TZ:
+    case OCI_TYPECODE_TIMESTAMP_LTZ_INTERNAL:
+    case SQLT_TIMESTAMP_LTZ: return std::make_unique<ora_date>(engine, param, static_cast<ub2>(type));
     default:
       if (const int units = text_units_of(type))
         return std::make_unique<ora_str_repr>(engine, param, static_cast<ub2>(type), units);
@@ -84,18 +94,17 @@ void ora_query_results::describe(const std::u16string& sql) {
   described.execute(0, OCI_DEFAULT);
   if (column_count == 0) {
     ub4 count = 0;
-    engine.check_err(oci.OCIAttrGet(described.handle, OCI_HTYPE_STMT, &count, nullptr,
-                                    OCI_ATTR_PARAM_COUNT, engine.errhp));
+    engine.check_err(
+        oci.OCIAttrGet(described.handle, OCI_HTYPE_STMT, &count, nullptr, OCI_ATTR_PARAM_COUNT, engine.errhp));
     column_count = static_cast<int>(count);
   }
   for (int position = 1; position <= column_count; ++position) {
     tk_trace(1, "Processing column #{}", position);
     void* param = nullptr;
-    engine.check_err(oci.OCIParamGet(described.handle, OCI_HTYPE_STMT, engine.errhp, &param,
-                                     static_cast<ub4>(position)));
+    engine.check_err(
+        oci.OCIParamGet(described.handle, OCI_HTYPE_STMT, engine.errhp, &param, static_cast<ub4>(position)));
     ub2 type = 0;
-    engine.check_err(oci.OCIAttrGet(param, OCI_DTYPE_PARAM, &type, nullptr, OCI_ATTR_DATA_TYPE,
-                                    engine.errhp));
+    engine.check_err(oci.OCIAttrGet(param, OCI_DTYPE_PARAM, &type, nullptr, OCI_ATTR_DATA_TYPE, engine.errhp));
     auto column = gen_co_by_type(engine, static_cast<OCIParam*>(param), type);
     schema.push_back(column->get_ftd());
     column_objects.push_back(std::move(column));
@@ -116,8 +125,7 @@ void ora_query_results::initialize(int n_columns, const std::u16string& sql) {
 
 sword ora_query_results::fetch() {
   ora_engine& engine = engine_;
-  const sword status =
-      engine.oci().OCIStmtFetch(statement.handle, engine.errhp, 1, OCI_FETCH_NEXT, OCI_DEFAULT);
+  const sword status = engine.oci().OCIStmtFetch(statement.handle, engine.errhp, 1, OCI_FETCH_NEXT, OCI_DEFAULT);
   engine.check_err(status);
   return status;
 }

@@ -20,8 +20,7 @@ bool ora_report_in_context(const tk_exception& report, const std::u16string& con
 }
 
 void ora_report_failure(const std::string& what, const std::u16string& context) {
-  const std::string message =
-      what + ". Contact to " + tk_support_address() + " for the solution.";
+  const std::string message = what + ". Contact to " + tk_support_address() + " for the solution.";
   if (!ora_report_in_context(tk_exception(message, tk_level::recoverable), context))
     tk_trace(2, "{}: {}", context, message);
 }

@@ -24,11 +24,9 @@ const std::u16string& ora_get_rowid::do_insert(const std::u16string& insert_text
   static const std::u16string placeholder = u":1";
   engine.check_err(oci.OCIBindByName(stmt.handle, &bind, engine.errhp,
                                      reinterpret_cast<const OraText*>(placeholder.data()),
-                                     static_cast<sb4>(placeholder.size() * 2), buffer,
-                                     buffer_bytes, SQLT_STR, nullptr, nullptr, nullptr, 0,
-                                     nullptr, OCI_DATA_AT_EXEC));
-  engine.check_err(oci.OCIBindDynamic(bind, engine.errhp, this, &cbf_no_data, this,
-                                      &cbf_get_data));
+                                     static_cast<sb4>(placeholder.size() * 2), buffer, buffer_bytes, SQLT_STR, nullptr,
+                                     nullptr, nullptr, 0, nullptr, OCI_DATA_AT_EXEC));
+  engine.check_err(oci.OCIBindDynamic(bind, engine.errhp, this, &cbf_no_data, this, &cbf_get_data));
   stmt.execute(1, OCI_COMMIT_ON_SUCCESS);
   return take_rowid();
 }
@@ -37,9 +35,10 @@ const std::u16string& ora_get_rowid::take_rowid() {
   // A trigger of the target may drop a row without an error: nothing was
   // stored and no ROWID came back, so the row's LOBs have nowhere to go.
   if (stmt.rows_affected() == 0)
-    throw tk_exception("the target stored no row for it, without an error (a trigger of the target table may "
-                       "have dropped it)",
-                       tk_level::recoverable);
+    throw tk_exception(
+        "the target stored no row for it, without an error (a trigger of the target table may "
+        "have dropped it)",
+        tk_level::recoverable);
   if (length >= buffer_bytes) throw tk_mail_assertion("ora_tab", 85);
   rowid_text_.assign(buffer, length / 2);
   return rowid_text_;
@@ -56,16 +55,12 @@ void ora_get_rowid::prepare_bound(const std::u16string& insert_text, int placeho
   value_binds_.assign(static_cast<std::size_t>(placeholders), nullptr);
   // Preparing drops the binds the statement had.
   bound_buffers_.assign(static_cast<std::size_t>(placeholders), bound_buffer{});
-  engine.check_err(oci.OCIBindByPos(stmt.handle, &bind, engine.errhp,
-                                    static_cast<ub4>(placeholders + 1), buffer, buffer_bytes,
-                                    SQLT_STR, nullptr, nullptr, nullptr, 0, nullptr,
-                                    OCI_DATA_AT_EXEC));
-  engine.check_err(oci.OCIBindDynamic(bind, engine.errhp, this, &cbf_no_data, this,
-                                      &cbf_get_data));
+  engine.check_err(oci.OCIBindByPos(stmt.handle, &bind, engine.errhp, static_cast<ub4>(placeholders + 1), buffer,
+                                    buffer_bytes, SQLT_STR, nullptr, nullptr, nullptr, 0, nullptr, OCI_DATA_AT_EXEC));
+  engine.check_err(oci.OCIBindDynamic(bind, engine.errhp, this, &cbf_no_data, this, &cbf_get_data));
 }
 
-const std::u16string& ora_get_rowid::execute_bound(std::vector<ora_value>& values,
-                                            const std::u16string& shapes) {
+const std::u16string& ora_get_rowid::execute_bound(std::vector<ora_value>& values, const std::u16string& shapes) {
   using f = ora_value::form;
   ora_engine& engine = engine_;
   const auto& oci = engine.oci();
@@ -80,19 +75,13 @@ const std::u16string& ora_get_rowid::execute_bound(std::vector<ora_value>& value
     ub2 type = SQLT_CHR;
     value.indicator = 0;
     switch (value.kind) {
-      case f::null:
-        value.indicator = -1;
-        break;
-      case f::integer:
-        data = &value.integer, size = sizeof value.integer, type = SQLT_INT;
-        break;
+      case f::null: value.indicator = -1; break;
+      case f::integer: data = &value.integer, size = sizeof value.integer, type = SQLT_INT; break;
       case f::number:
         bound_number_bytes(value);
         data = value.number_bytes.data(), size = value.number_bytes.size(), type = SQLT_VNU;
         break;
-      case f::binary_floating:
-        data = &value.floating, size = sizeof value.floating, type = SQLT_BDOUBLE;
-        break;
+      case f::binary_floating: data = &value.floating, size = sizeof value.floating, type = SQLT_BDOUBLE; break;
       case f::date:
         value.date_bytes = oracle_date_bytes(value.when);
         data = value.date_bytes.data(), size = value.date_bytes.size(), type = SQLT_DAT;
@@ -101,9 +90,7 @@ const std::u16string& ora_get_rowid::execute_bound(std::vector<ora_value>& value
         data = timestamp_bind(i, value), size = sizeof(OCIDateTime*);
         type = value.zone_minutes ? SQLT_TIMESTAMP_TZ : SQLT_TIMESTAMP;
         break;
-      case f::geometry:
-        data = value.bytes.data(), size = value.bytes.size(), type = SQLT_BIN;
-        break;
+      case f::geometry: data = value.bytes.data(), size = value.bytes.size(), type = SQLT_BIN; break;
       default:  // text, interval and XML text
         data = value.text.data(), size = value.text.size() * 2;
         break;
@@ -117,9 +104,8 @@ const std::u16string& ora_get_rowid::execute_bound(std::vector<ora_value>& value
     if (kept == wanted) continue;
     kept = bound_buffer{};
     engine.check_err(oci.OCIBindByPos(stmt.handle, &value_binds_[position - 1], engine.errhp,
-                                      static_cast<ub4>(position), const_cast<void*>(data),
-                                      static_cast<sb4>(size), type, &value.indicator, nullptr,
-                                      nullptr, 0, nullptr, OCI_DEFAULT));
+                                      static_cast<ub4>(position), const_cast<void*>(data), static_cast<sb4>(size), type,
+                                      &value.indicator, nullptr, nullptr, 0, nullptr, OCI_DEFAULT));
     kept = wanted;
   }
   length = buffer_bytes;
@@ -137,22 +123,21 @@ OCIDateTime** ora_get_rowid::timestamp_bind(std::size_t at, const ora_value& val
     slot.descriptor = nullptr;
   }
   if (!slot.descriptor) {
-    engine.check_err(oci.OCIDescriptorAlloc(engine.envhp, reinterpret_cast<void**>(&slot.descriptor), type, 0,
-                                            nullptr));
+    engine.check_err(
+        oci.OCIDescriptorAlloc(engine.envhp, reinterpret_cast<void**>(&slot.descriptor), type, 0, nullptr));
     slot.type = type;
   }
   std::u16string zone = value.zone_minutes ? zone_offset_text(*value.zone_minutes) : std::u16string();
   const date_time& when = value.when;
-  engine.check_err(oci.OCIDateTimeConstruct(
-      engine.envhp, engine.errhp, slot.descriptor, static_cast<sb2>(when.year), static_cast<ub1>(when.month),
-      static_cast<ub1>(when.day), static_cast<ub1>(when.hour), static_cast<ub1>(when.minute),
-      static_cast<ub1>(when.second), when.nanosecond,
-      zone.empty() ? nullptr : reinterpret_cast<OraText*>(zone.data()), zone.size() * 2));
+  engine.check_err(
+      oci.OCIDateTimeConstruct(engine.envhp, engine.errhp, slot.descriptor, static_cast<sb2>(when.year),
+                               static_cast<ub1>(when.month), static_cast<ub1>(when.day), static_cast<ub1>(when.hour),
+                               static_cast<ub1>(when.minute), static_cast<ub1>(when.second), when.nanosecond,
+                               zone.empty() ? nullptr : reinterpret_cast<OraText*>(zone.data()), zone.size() * 2));
   return &slot.descriptor;
 }
 
-sb4 ora_get_rowid::cbf_no_data(void*, OCIBind*, ub4, ub4, void** buffer, ub4* length, ub1* piece,
-                               void** indicator) {
+sb4 ora_get_rowid::cbf_no_data(void*, OCIBind*, ub4, ub4, void** buffer, ub4* length, ub1* piece, void** indicator) {
   *buffer = nullptr;
   *length = 0;
   *piece = OCI_ONE_PIECE;
@@ -160,8 +145,8 @@ sb4 ora_get_rowid::cbf_no_data(void*, OCIBind*, ub4, ub4, void** buffer, ub4* le
   return OCI_CONTINUE;
 }
 
-sb4 ora_get_rowid::cbf_get_data(void* context, OCIBind*, ub4, ub4, void** buffer, ub4** length,
-                                ub1* piece, void** indicator, ub2** return_code) {
+sb4 ora_get_rowid::cbf_get_data(void* context, OCIBind*, ub4, ub4, void** buffer, ub4** length, ub1* piece,
+                                void** indicator, ub2** return_code) {
   auto* self = static_cast<ora_get_rowid*>(context);
   *buffer = self->buffer;
   *length = &self->length;

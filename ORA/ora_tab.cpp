@@ -16,16 +16,12 @@ void ora_trace_time_stamp(const char* label) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  tk_trace(3, "{}: {:02d}/{:02d}/{:04d} {:02d}:{:02d}:{:02d}", label, local.tm_mday,
-           local.tm_mon + 1, local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec);
+  tk_trace(3, "{}: {:02d}/{:02d}/{:04d} {:02d}:{:02d}:{:02d}", label, local.tm_mday, local.tm_mon + 1,
+           local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec);
 }
 
-ora_table::ora_table(ora_database* db, const std::u16string& table_name, udb_relationships* rels,
-                     int mode)
-    : ora_query_results(db->engine(), table_name, u""),
-      database(db),
-      rowid(db->engine()),
-      relationships(rels) {
+ora_table::ora_table(ora_database* db, const std::u16string& table_name, udb_relationships* rels, int mode)
+    : ora_query_results(db->engine(), table_name, u""), database(db), rowid(db->engine()), relationships(rels) {
   tk_trace(2, "ora_table::ora_table({})", table_name);
   ora_trace_time_stamp("Before init_schema");
   init_schema();
@@ -48,12 +44,9 @@ ora_table::ora_table(ora_database* db, const std::u16string& table_name, udb_rel
   tk_trace(2, "Got {} records", record_count);
 }
 
-ora_table::ora_table(ora_database* db, const std::u16string& table_name,
-                     const std::u16string& query_text, udb_relationships* rels, int)
-    : ora_query_results(db->engine(), table_name, query_text),
-      database(db),
-      rowid(db->engine()),
-      relationships(rels) {
+ora_table::ora_table(ora_database* db, const std::u16string& table_name, const std::u16string& query_text,
+                     udb_relationships* rels, int)
+    : ora_query_results(db->engine(), table_name, query_text), database(db), rowid(db->engine()), relationships(rels) {
   tk_trace(2, "ora_table::ora_table({}, {})", table_name, query_text);
   init_schema();
   if (schema.empty()) {
@@ -61,8 +54,7 @@ ora_table::ora_table(ora_database* db, const std::u16string& table_name,
     return;
   }
   ora_engine& engine = database->engine();
-  record_count = query.empty() ? engine.get_records_cnt(name, false)
-                               : engine.get_records_cnt(query, true);
+  record_count = query.empty() ? engine.get_records_cnt(name, false) : engine.get_records_cnt(query, true);
 }
 
 ora_table::~ora_table() { tk_trace(2, "ora_table::dtor"); }
@@ -74,17 +66,16 @@ int ora_table::get_columns_cnt() {
                ora_engine::get_table_filter(name));
   sb4 count = 0;
   OCIDefine* define = nullptr;
-  engine.check_err(engine.oci().OCIDefineByPos(stmt.handle, &define, engine.errhp, 1, &count,
-                                               sizeof count, SQLT_INT, nullptr, nullptr, nullptr,
-                                               OCI_DEFAULT));
+  engine.check_err(engine.oci().OCIDefineByPos(stmt.handle, &define, engine.errhp, 1, &count, sizeof count, SQLT_INT,
+                                               nullptr, nullptr, nullptr, OCI_DEFAULT));
   if (stmt.execute(1, OCI_DEFAULT) == OCI_NO_DATA) throw tk_mail_assertion("ora_tab", 510);
   return count;
 }
 
 std::u16string ora_table::get_safe_select_query(int& n) {
-  ora_query_results rows(engine_, 2, u"SELECT COLUMN_NAME, DATA_TYPE FROM " +
-                                ora_engine::get_tab_columns_view() + u" WHERE " +
-                                ora_engine::get_table_filter(name));
+  ora_query_results rows(engine_, 2,
+                         u"SELECT COLUMN_NAME, DATA_TYPE FROM " + ora_engine::get_tab_columns_view() + u" WHERE " +
+                             ora_engine::get_table_filter(name));
   std::u16string list;
   bool dropped = false;
   while (!rows.is_eof()) {
@@ -124,9 +115,9 @@ void ora_table::init_schema() {
 // dictionary gives its rows in no fixed order, and columns the select left
 // out have rows too.
 void ora_table::read_dictionary() {
-  ora_query_results rows(engine_, 3, u"select COLUMN_NAME, DATA_DEFAULT, DATA_TYPE from " +
-                                ora_engine::get_tab_columns_view() + u" where " +
-                                ora_engine::get_table_filter(name));
+  ora_query_results rows(engine_, 3,
+                         u"select COLUMN_NAME, DATA_DEFAULT, DATA_TYPE from " + ora_engine::get_tab_columns_view() +
+                             u" where " + ora_engine::get_table_filter(name));
   while (!rows.is_eof()) {
     const udb_record* row = rows.get_item();
     const std::u16string column_name = (*row)[0]->to_wstring();
@@ -146,8 +137,7 @@ void ora_table::read_dictionary() {
     // zoned timestamp, interval, binary floating), never the size.
     column.native_type = type;
     if (is_national_sized_text(type)) {
-      if (static_cast<std::size_t>(position) >= columns().size())
-        throw tk_mail_assertion("ora_tab", 597);
+      if (static_cast<std::size_t>(position) >= columns().size()) throw tk_mail_assertion("ora_tab", 597);
       ora_type& result_column = *columns()[position];
       const int size = result_column.size != 0 ? result_column.size : column.size;
       tk_trace(1, "Tuning field size for NCHAR/NVARCHAR (eye={})", size);

@@ -61,10 +61,10 @@ class ora_get_rowid {
   // (valid until the next INSERT).
   const std::u16string& execute_bound(std::vector<ora_value>& values, const std::u16string& shapes);
 
-  static sb4 cbf_no_data(void* context, OCIBind* bind, ub4 iteration, ub4 index, void** buffer,
-                         ub4* length, ub1* piece, void** indicator);
-  static sb4 cbf_get_data(void* context, OCIBind* bind, ub4 iteration, ub4 index, void** buffer,
-                          ub4** length, ub1* piece, void** indicator, ub2** return_code);
+  static sb4 cbf_no_data(void* context, OCIBind* bind, ub4 iteration, ub4 index, void** buffer, ub4* length, ub1* piece,
+                         void** indicator);
+  static sb4 cbf_get_data(void* context, OCIBind* bind, ub4 iteration, ub4 index, void** buffer, ub4** length,
+                          ub1* piece, void** indicator, ub2** return_code);
 
   ub4 length = buffer_bytes;
 
@@ -130,8 +130,7 @@ struct ora_lob_column {
 // LOB column, freed when destroyed.
 class ora_lob_insert {
  public:
-  ora_lob_insert(ora_engine& engine, const std::u16string& table,
-                 std::vector<ora_lob_column> columns);
+  ora_lob_insert(ora_engine& engine, const std::u16string& table, std::vector<ora_lob_column> columns);
   ~ora_lob_insert();
   ora_lob_insert(const ora_lob_insert&) = delete;
   ora_lob_insert& operator=(const ora_lob_insert&) = delete;
@@ -158,8 +157,8 @@ class ora_table : public ora_query_results {
   // Mode flags: 0x20 skips the foreign keys; 0x60 also the keys and indexes.
   ora_table(ora_database* db, const std::u16string& name, udb_relationships* rels, int mode);
   // A table object over a query text; no dictionary reading, no indexes.
-  ora_table(ora_database* db, const std::u16string& name, const std::u16string& query,
-            udb_relationships* rels, int mode);
+  ora_table(ora_database* db, const std::u16string& name, const std::u16string& query, udb_relationships* rels,
+            int mode);
   ~ora_table() override;
 
   void append_record(const udb_record& record) override;

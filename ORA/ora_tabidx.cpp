@@ -19,11 +19,10 @@ int count_or_zero(ora_engine& engine, const std::u16string& sql) {
   stmt.prepare(sql);
   sb4 count = 0;
   OCIDefine* define = nullptr;
-  engine.check_err(engine.oci().OCIDefineByPos(stmt.handle, &define, engine.errhp, 1, &count,
-                                               sizeof count, SQLT_INT, nullptr, nullptr, nullptr,
-                                               OCI_DEFAULT));
-  const sword status = engine.oci().OCIStmtExecute(engine.svchp, stmt.handle, engine.errhp, 1, 0,
-                                                   nullptr, nullptr, OCI_DEFAULT);
+  engine.check_err(engine.oci().OCIDefineByPos(stmt.handle, &define, engine.errhp, 1, &count, sizeof count, SQLT_INT,
+                                               nullptr, nullptr, nullptr, OCI_DEFAULT));
+  const sword status =
+      engine.oci().OCIStmtExecute(engine.svchp, stmt.handle, engine.errhp, 1, 0, nullptr, nullptr, OCI_DEFAULT);
   return status == OCI_SUCCESS || status == OCI_SUCCESS_WITH_INFO ? count : 0;
 }
 
@@ -62,19 +61,18 @@ void ora_table::init_indexes(int mode) {
 void ora_table::init_primary_key() {
   const std::u16string table = ora_escaped(name);
   const int keys = count_or_zero(database->engine(), u"SELECT count(*) FROM user_constraints WHERE table_name='" +
-                                 table + u"' AND constraint_type='P'");
+                                                         table + u"' AND constraint_type='P'");
   ora_trace_time_stamp("After check PK presence");
   if (keys == 0) {
     tk_trace(2, "No Primary Key found");
     return;
   }
-  ora_query_results rows(
-      engine_, 2,
-      u"SELECT a.constraint_name, a.column_name FROM user_cons_columns a, user_constraints b "
-         u"WHERE a.table_name='" +
-             table +
-             u"' AND a.constraint_name=b.constraint_name AND b.constraint_type='P' ORDER BY "
-             u"a.constraint_name, a.position");
+  ora_query_results rows(engine_, 2,
+                         u"SELECT a.constraint_name, a.column_name FROM user_cons_columns a, user_constraints b "
+                         u"WHERE a.table_name='" +
+                             table +
+                             u"' AND a.constraint_name=b.constraint_name AND b.constraint_type='P' ORDER BY "
+                             u"a.constraint_name, a.position");
   std::u16string key;
   std::vector<std::u16string> key_columns;
   while (!rows.is_eof()) {
@@ -99,9 +97,10 @@ void ora_table::init_other_indexes() {
       u"FROM user_ind_columns, user_indexes where user_ind_columns.table_name = '" +
       table + u"' ";
   if (generated_column) sql += u"AND user_indexes.generated='N' ";
-  sql += u"AND user_ind_columns.index_name = user_indexes.index_name AND "
-         u"user_ind_columns.table_name = user_indexes.table_name ORDER BY "
-         u"user_indexes.index_name, user_ind_columns.column_position";
+  sql +=
+      u"AND user_ind_columns.index_name = user_indexes.index_name AND "
+      u"user_ind_columns.table_name = user_indexes.table_name ORDER BY "
+      u"user_indexes.index_name, user_ind_columns.column_position";
   ora_query_results rows(engine_, 3, sql);
   ora_trace_time_stamp("After running ALL-indexes-query");
   while (!rows.is_eof()) {
@@ -126,18 +125,18 @@ void ora_table::init_other_indexes() {
 
 void ora_table::init_foreign_keys(const std::u16string& key) {
   const std::u16string escaped_key = ora_escaped(key);
-  const int count = count_or_zero(database->engine(), u"select count(*) from USER_CONSTRAINTS where R_CONSTRAINT_NAME='" +
-                                  escaped_key + u"' and CONSTRAINT_TYPE='R'");
+  const int count =
+      count_or_zero(database->engine(), u"select count(*) from USER_CONSTRAINTS where R_CONSTRAINT_NAME='" +
+                                            escaped_key + u"' and CONSTRAINT_TYPE='R'");
   if (count == 0) {
     tk_trace(2, "No foreign keys found");
     return;
   }
-  ora_query_results rows(
-      engine_, 4,
-      u"select a.TABLE_NAME,a.CONSTRAINT_NAME,a.DELETE_RULE,b.COLUMN_NAME FROM "
-         u"USER_CONSTRAINTS a, USER_CONS_COLUMNS b WHERE a.CONSTRAINT_NAME=b.CONSTRAINT_NAME and "
-         u"a.CONSTRAINT_TYPE='R' and a.R_CONSTRAINT_NAME='" +
-             escaped_key + u"'");
+  ora_query_results rows(engine_, 4,
+                         u"select a.TABLE_NAME,a.CONSTRAINT_NAME,a.DELETE_RULE,b.COLUMN_NAME FROM "
+                         u"USER_CONSTRAINTS a, USER_CONS_COLUMNS b WHERE a.CONSTRAINT_NAME=b.CONSTRAINT_NAME and "
+                         u"a.CONSTRAINT_TYPE='R' and a.R_CONSTRAINT_NAME='" +
+                             escaped_key + u"'");
   const std::vector<std::u16string> key_columns = indexes.get_index(key).columns;
   while (!rows.is_eof()) {
     const udb_record& row = *rows.get_item();
@@ -149,7 +148,6 @@ void ora_table::init_foreign_keys(const std::u16string& key) {
       continue;
     }
     auto& columns = relationships->get_index(constraint).referencing_columns;
-    if (std::find(columns.begin(), columns.end(), column) == columns.end())
-      columns.push_back(column);
+    if (std::find(columns.begin(), columns.end(), column) == columns.end()) columns.push_back(column);
   }
 }

@@ -23,8 +23,7 @@ void* allocate_descriptor(ora_engine& engine, ub4 type) {
 
 // ---- ora_lob ----
 
-ora_lob::ora_lob(ora_engine& engine, OCIParam* param, ub2 type_code)
-    : ora_type(engine, param, type_code, 0) {
+ora_lob::ora_lob(ora_engine& engine, OCIParam* param, ub2 type_code) : ora_type(engine, param, type_code, 0) {
   locator = static_cast<OCILobLocator*>(allocate_descriptor(engine_, OCI_DTYPE_LOB));
 }
 
@@ -32,9 +31,7 @@ ora_lob::~ora_lob() {
   if (locator) engine_.oci().OCIDescriptorFree(locator, OCI_DTYPE_LOB);
 }
 
-void ora_lob::define(OCIStmt* stmt, int position) {
-  define_into(stmt, position, &locator, -1, type);
-}
+void ora_lob::define(OCIStmt* stmt, int position) { define_into(stmt, position, &locator, -1, type); }
 
 // CLOB text travels as UTF-16 (offsets and amounts in UTF-16 units), so it
 // reads back exactly as written whatever the database's character set.
@@ -48,8 +45,8 @@ ub4 ora_lob::read_lob(ub4 offset, void* buffer, ub4 bytes) {
     tk_trace(1, "Got charset form: {}", form);
   }
   ub4 amount = clob ? bytes / 2 : bytes;
-  const sword status = oci.OCILobRead(engine.svchp, engine.errhp, locator, &amount, offset, buffer,
-                                      bytes, nullptr, nullptr, clob ? OCI_UTF16ID : 0, form);
+  const sword status = oci.OCILobRead(engine.svchp, engine.errhp, locator, &amount, offset, buffer, bytes, nullptr,
+                                      nullptr, clob ? OCI_UTF16ID : 0, form);
   engine.check_err(status);
   return status == OCI_NO_DATA ? 0 : amount;
 }
@@ -62,10 +59,8 @@ void ora_lob::to_variant(udb_field& field) {
   for (ub4 offset = 1;;) {
     const ub4 read = read_lob(offset, piece.data(), piece_bytes);
     if (read == 0) break;
-    if (type == SQLT_CLOB)
-      text.append(reinterpret_cast<const char16_t*>(piece.data()), read);
-    else
-      bytes.insert(bytes.end(), piece.begin(), piece.begin() + read);
+    if (type == SQLT_CLOB) text.append(reinterpret_cast<const char16_t*>(piece.data()), read);
+    else bytes.insert(bytes.end(), piece.begin(), piece.begin() + read);
     offset += read;
   }
   ole_variant& value = field;
@@ -79,8 +74,7 @@ void ora_lob::to_variant(udb_field& field) {
 
 // ---- ora_date ----
 
-ora_date::ora_date(ora_engine& engine, OCIParam* param, ub2 type_code)
-    : ora_type(engine, param, type_code, 0) {
+ora_date::ora_date(ora_engine& engine, OCIParam* param, ub2 type_code) : ora_type(engine, param, type_code, 0) {
   if (type == SQLT_TIMESTAMP_TZ) {
     zoned_text_.assign(zoned_text_units, u'\0');
     return;
@@ -94,10 +88,8 @@ ora_date::~ora_date() {
 
 void ora_date::define(OCIStmt* stmt, int position) {
   if (type == SQLT_TIMESTAMP_TZ)
-    define_into(stmt, position, zoned_text_.data(),
-                static_cast<sb4>(zoned_text_.size() * sizeof(char16_t)), SQLT_STR);
-  else
-    define_into(stmt, position, &descriptor, sizeof descriptor, SQLT_TIMESTAMP);
+    define_into(stmt, position, zoned_text_.data(), static_cast<sb4>(zoned_text_.size() * sizeof(char16_t)), SQLT_STR);
+  else define_into(stmt, position, &descriptor, sizeof descriptor, SQLT_TIMESTAMP);
 }
 
 void ora_date::to_variant(udb_field& field) {
@@ -113,10 +105,8 @@ void ora_date::to_variant(udb_field& field) {
   sb2 year = 0;
   ub1 month = 0, day = 0, hour = 0, minute = 0, second = 0;
   ub4 fraction = 0;
-  engine.check_err(oci.OCIDateTimeGetDate(engine.envhp, engine.errhp, descriptor, &year, &month,
-                                          &day));
-  engine.check_err(oci.OCIDateTimeGetTime(engine.envhp, engine.errhp, descriptor, &hour, &minute,
-                                          &second, &fraction));
+  engine.check_err(oci.OCIDateTimeGetDate(engine.envhp, engine.errhp, descriptor, &year, &month, &day));
+  engine.check_err(oci.OCIDateTimeGetTime(engine.envhp, engine.errhp, descriptor, &hour, &minute, &second, &fraction));
   static_cast<ole_variant&>(field) =
       ole_variant::make_timestamp(date_time{year, month, day, hour, minute, second, fraction});
 }
@@ -133,9 +123,9 @@ ole_variant ora_parse_timestamp_text(const std::u16string& text) {
     return true;
   };
   int year, month, day, hour, minute, second;
-  if (!digits(0, 4, year) || text.size() < 19 || text[4] != u'-' || !digits(5, 2, month) ||
-      text[7] != u'-' || !digits(8, 2, day) || text[10] != u' ' || !digits(11, 2, hour) ||
-      text[13] != u':' || !digits(14, 2, minute) || text[16] != u':' || !digits(17, 2, second))
+  if (!digits(0, 4, year) || text.size() < 19 || text[4] != u'-' || !digits(5, 2, month) || text[7] != u'-' ||
+      !digits(8, 2, day) || text[10] != u' ' || !digits(11, 2, hour) || text[13] != u':' || !digits(14, 2, minute) ||
+      text[16] != u':' || !digits(17, 2, second))
     return ole_variant();
   std::size_t at = 19;
   std::uint32_t nanos = 0;
@@ -152,7 +142,6 @@ ole_variant ora_parse_timestamp_text(const std::u16string& text) {
       return ole_variant();
     zone = (text[at + 1] == u'-' ? -1 : 1) * (zh * 60 + zm);
   }
-  if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 59)
-    return ole_variant();
+  if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 59) return ole_variant();
   return ole_variant::make_timestamp(date_time{year, month, day, hour, minute, second, nanos}, zone);
 }

@@ -12,15 +12,12 @@ const char16_t* const ora_unsupported_type_text = u"<unsupported type>";
 
 namespace {
 
-void set_value(udb_field& field, ole_variant value) {
-  static_cast<ole_variant&>(field) = std::move(value);
-}
+void set_value(udb_field& field, ole_variant value) { static_cast<ole_variant&>(field) = std::move(value); }
 
 std::u16string read_name(ora_engine& engine, OCIParam* param) {
   const char16_t* text = nullptr;
   ub4 bytes = 0;
-  engine.check_err(engine.oci().OCIAttrGet(param, OCI_DTYPE_PARAM, &text, &bytes, OCI_ATTR_NAME,
-                                           engine.errhp));
+  engine.check_err(engine.oci().OCIAttrGet(param, OCI_DTYPE_PARAM, &text, &bytes, OCI_ATTR_NAME, engine.errhp));
   if (!text) return {};
   const std::u16string name(text, bytes / 2);
   return name.substr(0, name.find(u'\0'));
@@ -45,23 +42,26 @@ ora_type::~ora_type() {
 
 void ora_type::read_attribute(OCIParam* param, void* value, ub4 attribute) {
   ora_engine& engine = engine_;
-  engine.check_err(
-      engine.oci().OCIAttrGet(param, OCI_DTYPE_PARAM, value, nullptr, attribute, engine.errhp));
+  engine.check_err(engine.oci().OCIAttrGet(param, OCI_DTYPE_PARAM, value, nullptr, attribute, engine.errhp));
 }
 
 VARTYPE ora_type::get_vartype() const {
   switch (type) {
-    case SQLT_NUM: case SQLT_FLT: case SQLT_VNU: case SQLT_PDN:
-      return VT_R8;
-    case SQLT_INT:
-      return VT_I4;
-    case SQLT_DAT: case SQLT_TIMESTAMP: case SQLT_TIMESTAMP_TZ:
-    case OCI_TYPECODE_TIMESTAMP_LTZ_INTERNAL: case SQLT_TIMESTAMP_LTZ:
-      return VT_DATE;
-    case SQLT_BIN: case SQLT_LBI: case SQLT_BLOB: case SQLT_BFILEE:
-      return VT_BLOB;
-    default:
-      return VT_BSTR;
+    case SQLT_NUM:
+    case SQLT_FLT:
+    case SQLT_VNU:
+    case SQLT_PDN: return VT_R8;
+    case SQLT_INT: return VT_I4;
+    case SQLT_DAT:
+    case SQLT_TIMESTAMP:
+    case SQLT_TIMESTAMP_TZ:
+    case OCI_TYPECODE_TIMESTAMP_LTZ_INTERNAL:
+    case SQLT_TIMESTAMP_LTZ: return VT_DATE;
+    case SQLT_BIN:
+    case SQLT_LBI:
+    case SQLT_BLOB:
+    case SQLT_BFILEE: return VT_BLOB;
+    default: return VT_BSTR;
   }
 }
 
@@ -76,18 +76,15 @@ std::unique_ptr<t_ftd> ora_type::get_ftd() const {
   return ftd;
 }
 
-void ora_type::define_into(OCIStmt* stmt, int position, void* value, sb4 value_size, ub2 sqlt,
-                           ub2* length) {
+void ora_type::define_into(OCIStmt* stmt, int position, void* value, sb4 value_size, ub2 sqlt, ub2* length) {
   ora_engine& engine = engine_;
-  engine.check_err(engine.oci().OCIDefineByPos(stmt, &define_handle, engine.errhp,
-                                               static_cast<ub4>(position), value, value_size, sqlt,
-                                               &indicator, length, nullptr, OCI_DEFAULT));
+  engine.check_err(engine.oci().OCIDefineByPos(stmt, &define_handle, engine.errhp, static_cast<ub4>(position), value,
+                                               value_size, sqlt, &indicator, length, nullptr, OCI_DEFAULT));
 }
 
 // ---- ora_number ----
 
-ora_number::ora_number(ora_engine& engine, OCIParam* param)
-    : ora_type(engine, param, SQLT_NUM, 0) {
+ora_number::ora_number(ora_engine& engine, OCIParam* param) : ora_type(engine, param, SQLT_NUM, 0) {
   ub2 described = 0;
   read_attribute(param, &described, OCI_ATTR_DATA_TYPE);
   if (described == SQLT_IBFLOAT || described == SQLT_IBDOUBLE) {
@@ -126,8 +123,7 @@ void ora_number::to_variant(udb_field& field) {
 
 // ---- ora_string ----
 
-ora_string::ora_string(ora_engine& engine, OCIParam* param)
-    : ora_type(engine, param, SQLT_STR, 0) {
+ora_string::ora_string(ora_engine& engine, OCIParam* param) : ora_type(engine, param, SQLT_STR, 0) {
   ub2 data_size = 0;
   read_attribute(param, &data_size, OCI_ATTR_DATA_SIZE);
   size = data_size;
@@ -145,8 +141,7 @@ void ora_string::to_variant(udb_field& field) {
 
 // ---- ora_binary ----
 
-ora_binary::ora_binary(ora_engine& engine, OCIParam* param)
-    : ora_type(engine, param, SQLT_BIN, 0) {
+ora_binary::ora_binary(ora_engine& engine, OCIParam* param) : ora_type(engine, param, SQLT_BIN, 0) {
   ub2 data_size = 0;
   read_attribute(param, &data_size, OCI_ATTR_DATA_SIZE);
   size = data_size;
@@ -190,9 +185,6 @@ void ora_str_repr::to_variant(udb_field& field) {
 // ---- ora_dummy ----
 
 ora_dummy::ora_dummy(ora_engine& engine, OCIParam* param)
-    : ora_type(engine, param, SQLT_STR,
-               static_cast<int>(std::u16string(ora_unsupported_type_text).size())) {}
+    : ora_type(engine, param, SQLT_STR, static_cast<int>(std::u16string(ora_unsupported_type_text).size())) {}
 
-void ora_dummy::to_variant(udb_field& field) {
-  set_value(field, ole_variant(ora_unsupported_type_text));
-}
+void ora_dummy::to_variant(udb_field& field) { set_value(field, ole_variant(ora_unsupported_type_text)); }

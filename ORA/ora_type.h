@@ -49,8 +49,7 @@ class ora_type {
   ora_engine& engine_;
 
   // OCIDefineByPos with the object's indicator, default mode.
-  void define_into(OCIStmt* stmt, int position, void* value, sb4 value_size, ub2 sqlt,
-                   ub2* length = nullptr);
+  void define_into(OCIStmt* stmt, int position, void* value, sb4 value_size, ub2 sqlt, ub2* length = nullptr);
   // An attribute of the describe parameter.
   void read_attribute(OCIParam* param, void* value, ub4 attribute);
 };

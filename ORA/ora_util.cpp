@@ -31,33 +31,32 @@ std::u16string sized(const std::u16string& name, int size) { return name + u"(" 
 
 std::u16string number_type(const char16_t* sizes) { return type_name(oracle_code::number) + sizes; }
 
-bool is_large(const t_ftd& column) {
-  return column.size == 0 || column.size > largest_sized_type;
-}
+bool is_large(const t_ftd& column) { return column.size == 0 || column.size > largest_sized_type; }
 
 }  // namespace
 
-bool is_byte_vartype(VARTYPE type) {
-  return type == VT_BLOB || type == VT_BLOB_OBJECT || type == VT_ARRAY_UI1;
-}
+bool is_byte_vartype(VARTYPE type) { return type == VT_BLOB || type == VT_BLOB_OBJECT || type == VT_ARRAY_UI1; }
 
 std::u16string get_ora_native_type(const t_ftd& column, bool bare) {
   switch (column.vartype) {
-    case VT_I2: case VT_UI1:
-      return number_type(bare ? u"" : u"(5,0)");
-    case VT_I4: case VT_UI2: case VT_INT:
-      return number_type(bare ? u"" : u"(11,0)");
-    case VT_BOOL: case VT_I1:
-      return number_type(bare ? u"" : u"(3,0)");
-    case VT_UI4: case VT_I8: case VT_UI8: case VT_UINT:
-      return number_type(bare ? u"" : u"(19,0)");
-    case VT_R4: case VT_R8: case VT_CY:
-      return number_type(u"");
+    case VT_I2:
+    case VT_UI1: return number_type(bare ? u"" : u"(5,0)");
+    case VT_I4:
+    case VT_UI2:
+    case VT_INT: return number_type(bare ? u"" : u"(11,0)");
+    case VT_BOOL:
+    case VT_I1: return number_type(bare ? u"" : u"(3,0)");
+    case VT_UI4:
+    case VT_I8:
+    case VT_UI8:
+    case VT_UINT: return number_type(bare ? u"" : u"(19,0)");
+    case VT_R4:
+    case VT_R8:
+    case VT_CY: return number_type(u"");
     case VT_DECIMAL:
       if (bare) return number_type(u"");
       return number_type(u"(") + decimal_text(column.precision) + u"," + decimal_text(column.scale) + u")";
-    case VT_DATE:
-      return type_name(column.is_timestamp ? oracle_code::timestamp : oracle_code::date);
+    case VT_DATE: return type_name(column.is_timestamp ? oracle_code::timestamp : oracle_code::date);
     case VT_BSTR: {
       // The national character set is Unicode whatever the database's is,
       // so every character of the dump arrives; a column of n characters
@@ -69,8 +68,7 @@ std::u16string get_ora_native_type(const t_ftd& column, bool bare) {
     case VT_BLOB:
       if (is_large(column)) return type_name(oracle_code::blob);
       return bare ? type_name(oracle_code::raw) : sized(type_name(oracle_code::raw), column.size);
-    default:
-      throw tk_mail_assertion("ora_util", 178);
+    default: throw tk_mail_assertion("ora_util", 178);
   }
 }
 

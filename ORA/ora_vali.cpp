@@ -9,10 +9,10 @@
 #include "ORA/ora_report.h"
 #include "TK/tk_errh.h"
 #include "TK/tk_log.h"
-#include "port/sys/codepage.h"
 #include "UDB/udb_db.h"
 #include "UDB/udb_idx.h"
 #include "UDB/udb_text.h"
+#include "port/sys/codepage.h"
 
 namespace {
 
@@ -54,8 +54,7 @@ ora_validator::ora_validator() : udb_validator(oracle_name_length) {}
 bool ora_validator::is_letter(char32_t ch) { return u_isalpha(static_cast<UChar32>(ch)) != 0; }
 
 bool ora_validator::is_name_character(char32_t ch) {
-  return u_isalnum(static_cast<UChar32>(ch)) != 0 || ch == U'#' || ch == U'$' || ch == U'.' ||
-         ch == U'_';
+  return u_isalnum(static_cast<UChar32>(ch)) != 0 || ch == U'#' || ch == U'$' || ch == U'.' || ch == U'_';
 }
 
 std::size_t ora_validator::length_of(const std::u16string& name) const {
@@ -104,8 +103,7 @@ std::u16string ora_validator::take_name(const std::u16string& name) {
   return accepted;
 }
 
-std::u16string ora_validator::take_reported_name(const std::u16string& name,
-                                                 const std::u16string& kind,
+std::u16string ora_validator::take_reported_name(const std::u16string& name, const std::u16string& kind,
                                                  const std::u16string& table) {
   const bool keeps_name = is_acceptable(name);
   if (keeps_name) return take_name(name);
@@ -116,8 +114,7 @@ std::u16string ora_validator::take_reported_name(const std::u16string& name,
 
 std::u16string ora_validator::refusal_reason(const std::u16string& name) {
   if (name.empty()) return u"an empty name";
-  if (length_of(name) > static_cast<std::size_t>(oracle_name_length))
-    return u"a name is at most 30 bytes long";
+  if (length_of(name) > static_cast<std::size_t>(oracle_name_length)) return u"a name is at most 30 bytes long";
   if (!is_letter(first_code_point(name))) return u"a name begins with a letter";
   std::u16string reason;
   for_each_code_point(name, [&](char32_t ch, int32_t start, int32_t count) {
@@ -138,8 +135,7 @@ void ora_validator::report_rename(const std::u16string& kind, const std::u16stri
                                   const std::u16string& old_name, const std::u16string& new_name) {
   const std::u16string reason = refusal_reason(old_name);
   const std::u16string message = kind + u" " + ora_shown_name(old_name) + u" is created as " +
-                                 ora_shown_name(new_name) +
-                                 (reason.empty() ? u"" : u": " + reason);
+                                 ora_shown_name(new_name) + (reason.empty() ? u"" : u": " + reason);
   tk_wtrace(2, u"{}: {}", table, message);
   ora_report_in_context(tk_exception(message, tk_level::recoverable), table);
 }
@@ -152,8 +148,7 @@ ora_fn_validator::ora_fn_validator(const udb_record& record) {
   for (const auto& field : record) add_existing_name(field ? field->name : std::u16string());
 }
 
-ora_tn_validator::ora_tn_validator(const udb_table_list& table_list,
-                                   const std::vector<std::u16string>& target_tables)
+ora_tn_validator::ora_tn_validator(const udb_table_list& table_list, const std::vector<std::u16string>& target_tables)
     : table_list_(table_list) {
   for (const auto& name : target_tables) add_existing_name(name);
 }
@@ -183,9 +178,8 @@ void ora_in_validator::restrict_rows_of(const std::u16string& sql) {
 
 void ora_in_validator::release_names_of(const std::u16string& table) {
   const std::u16string name = quoted_literal(table);
-  for (const std::u16string& sql :
-       {u"SELECT constraint_name FROM user_constraints WHERE table_name=" + name,
-        u"SELECT index_name FROM user_indexes WHERE table_name=" + name}) {
+  for (const std::u16string& sql : {u"SELECT constraint_name FROM user_constraints WHERE table_name=" + name,
+                                    u"SELECT index_name FROM user_indexes WHERE table_name=" + name}) {
     ora_query_results rows(engine_, 1, sql);
     while (!rows.is_eof()) {
       const udb_record* row = rows.get_item();

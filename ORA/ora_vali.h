@@ -48,8 +48,8 @@ class ora_validator : public udb_validator {
   // Tells the user that the `kind` (Table, Column, Index) `old_name` of dump
   // table `table` arrives as `new_name`, and why. REQUIRES: `old_name` not
   // yet registered with this validator (the reason is worked out from it).
-  void report_rename(const std::u16string& kind, const std::u16string& table,
-                     const std::u16string& old_name, const std::u16string& new_name);
+  void report_rename(const std::u16string& kind, const std::u16string& table, const std::u16string& old_name,
+                     const std::u16string& new_name);
 
   // Whether the character (a code point) may stand in an Oracle name.
   static bool is_letter(char32_t ch);

@@ -24,11 +24,16 @@ bool is_floating(VARTYPE type) { return type == VT_R4 || type == VT_R8; }
 // bits.
 bool is_small_integer(VARTYPE type) {
   switch (type) {
-    case VT_I1: case VT_I2: case VT_I4: case VT_I8: case VT_INT:
-    case VT_UI1: case VT_UI2: case VT_UI4: case VT_UINT:
-      return true;
-    default:
-      return false;
+    case VT_I1:
+    case VT_I2:
+    case VT_I4:
+    case VT_I8:
+    case VT_INT:
+    case VT_UI1:
+    case VT_UI2:
+    case VT_UI4:
+    case VT_UINT: return true;
+    default: return false;
   }
 }
 
@@ -36,7 +41,8 @@ std::int64_t integer_of(const udb_field& field) {
   switch (field.vt()) {
     case VT_I1: return field.get_i1();
     case VT_I2: return field.get_i2();
-    case VT_I4: case VT_INT: return field.get_i4();
+    case VT_I4:
+    case VT_INT: return field.get_i4();
     case VT_I8: return field.get_i8();
     case VT_UI1: return field.get_ui1();
     case VT_UI2: return field.get_ui2();
@@ -64,10 +70,8 @@ bool may_name_guid(const udb_field& field) {
       const std::u16string& text = field.get_bstr();
       return text.find(u"guid") != std::u16string::npos || text.find(u"GUID") != std::u16string::npos;
     }
-    case VT_ARRAY_UI1:
-      return false;
-    default:
-      return is_byte_vartype(field.vt());
+    case VT_ARRAY_UI1: return false;
+    default: return is_byte_vartype(field.vt());
   }
 }
 
@@ -179,8 +183,7 @@ bool typed_form(ora_column_kind kind, const udb_field& field, ora_value& out) {
       set_text(out, f::text, field.get_bstr());
       out.national = true;
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -245,8 +248,7 @@ void ora_value_of(ora_column_kind kind, const udb_field& field, const t_ftd& col
   out.single = false;
   out.beyond_range = false;
   if (!typed_form(kind, field, out)) own_form(field, column, out);
-  if (out.kind == ora_value::form::text && out.text.empty())
-    out.kind = ora_value::form::null;
+  if (out.kind == ora_value::form::text && out.text.empty()) out.kind = ora_value::form::null;
 }
 
 std::u16string literal_of(const ora_value& value) {

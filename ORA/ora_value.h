@@ -28,10 +28,10 @@ struct ora_value {
     interval_ym,
     interval_ds,
     xml,
-    geometry,         // bytes through HEXTORAW
+    geometry,  // bytes through HEXTORAW
     empty_clob,
     empty_blob,
-    sql,              // a literal only the statement text can carry
+    sql,  // a literal only the statement text can carry
   };
 
   form kind = form::null;
@@ -83,4 +83,3 @@ bool takes_bind(char16_t shape);
 // Fills `value.number_bytes` with the internal form of a number value:
 // its length, then the bytes.
 void bound_number_bytes(ora_value& value);
-

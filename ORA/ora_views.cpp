@@ -12,8 +12,7 @@ bool starts_with_select(const std::u16string& text) {
 }
 
 void replace_all(std::u16string& text, const std::u16string& from, const std::u16string& to) {
-  for (std::size_t at = text.find(from); at != std::u16string::npos;
-       at = text.find(from, at + to.size()))
+  for (std::size_t at = text.find(from); at != std::u16string::npos; at = text.find(from, at + to.size()))
     text.replace(at, from.size(), to);
 }
 

@@ -313,8 +313,7 @@ std::string ole_date::to_string(bool with_milliseconds) const {
       if (t.wMilliseconds != 0) date_text::append_milliseconds(text, t.wMilliseconds);
       return text;
     }
-    default:
-      return {};
+    default: return {};
   }
 }
 

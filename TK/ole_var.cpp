@@ -82,7 +82,8 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-ole_type_exception::ole_type_exception() : tk_exception("The operating type is not supported yet", tk_level::ends_operation) {}
+ole_type_exception::ole_type_exception()
+    : tk_exception("The operating type is not supported yet", tk_level::ends_operation) {}
 
 // --- construction -----------------------------------------------------------
 
@@ -315,8 +316,7 @@ ole_variant ole_variant::make_timestamp(const date_time& when, std::optional<int
   return v;
 }
 
-ole_variant ole_variant::make_timestamp(const SYSTEMTIME& st, std::uint32_t fraction,
-                                        std::optional<int> zone) {
+ole_variant ole_variant::make_timestamp(const SYSTEMTIME& st, std::uint32_t fraction, std::optional<int> zone) {
   ole_variant v;
   v.set_timestamp(st, fraction, zone);
   return v;
@@ -447,34 +447,28 @@ std::string ole_variant::to_string() const {
     case VT_UI8: return fmt::format("{}", ui8_value);
     case VT_R4: return format_exponent(static_cast<double>(value.fltVal), 6);
     case VT_R8: return format_exponent(value.dblVal, 16);
-    case VT_CY:
-      tk_trace(1, "Converting VT_CY");
-      return cy_to_string(value.cyVal);
-    case VT_DECIMAL:
-      tk_trace(1, "Converting VT_DECIMAL");
-      return value.decVal.to_string();
+    case VT_CY: tk_trace(1, "Converting VT_CY"); return cy_to_string(value.cyVal);
+    case VT_DECIMAL: tk_trace(1, "Converting VT_DECIMAL"); return value.decVal.to_string();
     case VT_DATE:
       tk_trace(1, "Converting VT_DATE");
-    {
-      // A fraction finer than milliseconds is printed to its last digit.
-      const date_time& t = date_value;
-      std::string text;
-      if (t.nanosecond % 1'000'000u == 0) {
-        text = ole_date(systemtime_of(t)).to_string(true);
-      } else {
-        date_text::append_date_time(text, t);
-        date_text::append_trimmed_fraction(text, t.nanosecond);
+      {
+        // A fraction finer than milliseconds is printed to its last digit.
+        const date_time& t = date_value;
+        std::string text;
+        if (t.nanosecond % 1'000'000u == 0) {
+          text = ole_date(systemtime_of(t)).to_string(true);
+        } else {
+          date_text::append_date_time(text, t);
+          date_text::append_trimmed_fraction(text, t.nanosecond);
+        }
+        if (zone_minutes) {
+          text += ' ';
+          date_text::append_zone(text, *zone_minutes);
+        }
+        return text;
       }
-      if (zone_minutes) {
-        text += ' ';
-        date_text::append_zone(text, *zone_minutes);
-      }
-      return text;
-    }
     case VT_BSTR: return ole_utf16_to_utf8(value.bstrVal);
-    case VT_BOOL:
-      tk_trace(1, "Mapping BOOL like ANSI!");
-      return value.boolVal == VARIANT_TRUE ? "1" : "0";
+    case VT_BOOL: tk_trace(1, "Mapping BOOL like ANSI!"); return value.boolVal == VARIANT_TRUE ? "1" : "0";
     case VT_ARRAY_UI1: {
       tk_trace(1, "Converting VT_ARRAY");
       if (value.parray.empty()) return {};
@@ -501,19 +495,31 @@ std::u16string ole_variant::to_wstring() const {
 
 bool ole_variant::is_numeric_vartype(VARTYPE vt) {
   switch (vt) {
-    case VT_EMPTY: case VT_NULL: case VT_I2: case VT_BOOL: case VT_I4: case VT_R4: case VT_R8:
-    case VT_CY: case VT_DECIMAL: case VT_I1: case VT_UI1: case VT_UI2: case VT_UI4: case VT_I8:
-    case VT_UI8:
-      return true;
-    default:
-      return false;
+    case VT_EMPTY:
+    case VT_NULL:
+    case VT_I2:
+    case VT_BOOL:
+    case VT_I4:
+    case VT_R4:
+    case VT_R8:
+    case VT_CY:
+    case VT_DECIMAL:
+    case VT_I1:
+    case VT_UI1:
+    case VT_UI2:
+    case VT_UI4:
+    case VT_I8:
+    case VT_UI8: return true;
+    default: return false;
   }
 }
 
 double ole_variant::to_double() const {
   switch (value.vt) {
-    case VT_EMPTY: case VT_NULL: return 0;
-    case VT_I2: case VT_BOOL: return value.iVal;
+    case VT_EMPTY:
+    case VT_NULL: return 0;
+    case VT_I2:
+    case VT_BOOL: return value.iVal;
     case VT_I4: return value.lVal;
     case VT_R4: return value.fltVal;
     case VT_R8: return value.dblVal;
@@ -759,10 +765,21 @@ enum class value_class { none, number, floating, text, date, bytes };
 
 value_class class_of(VARTYPE vt) {
   switch (vt) {
-    case VT_I1: case VT_UI1: case VT_I2: case VT_UI2: case VT_I4: case VT_UI4: case VT_INT:
-    case VT_UINT: case VT_I8: case VT_UI8: case VT_CY: case VT_DECIMAL: case VT_BOOL:
-      return value_class::number;
-    case VT_R4: case VT_R8: return value_class::floating;
+    case VT_I1:
+    case VT_UI1:
+    case VT_I2:
+    case VT_UI2:
+    case VT_I4:
+    case VT_UI4:
+    case VT_INT:
+    case VT_UINT:
+    case VT_I8:
+    case VT_UI8:
+    case VT_CY:
+    case VT_DECIMAL:
+    case VT_BOOL: return value_class::number;
+    case VT_R4:
+    case VT_R8: return value_class::floating;
     case VT_BSTR: return value_class::text;
     case VT_DATE: return value_class::date;
     case VT_ARRAY_UI1: return value_class::bytes;
@@ -780,8 +797,10 @@ static DECIMAL exact_of(const VARIANT& v, std::int64_t i8, std::uint64_t ui8) {
     case VT_I2: return DECIMAL::from_int64(v.iVal);
     case VT_BOOL: return DECIMAL::from_int64(v.boolVal);
     case VT_UI2: return DECIMAL::from_int64(v.uiVal);
-    case VT_I4: case VT_INT: return DECIMAL::from_int64(v.lVal);
-    case VT_UI4: case VT_UINT: return DECIMAL::from_int64(v.ulVal);
+    case VT_I4:
+    case VT_INT: return DECIMAL::from_int64(v.lVal);
+    case VT_UI4:
+    case VT_UINT: return DECIMAL::from_int64(v.ulVal);
     case VT_I8: return DECIMAL::from_int64(i8);
     case VT_UI8: return DECIMAL::from_uint64(ui8);
     case VT_CY: {
@@ -821,11 +840,11 @@ bool operator==(const ole_variant& a, const ole_variant& b) {
   if (b.spill_) b.load_spill();
   if (a.value.vt != b.value.vt) return false;
   switch (a.value.vt) {
-    case VT_EMPTY: case VT_NULL: return true;
+    case VT_EMPTY:
+    case VT_NULL: return true;
     case VT_BSTR: return a.value.bstrVal == b.value.bstrVal;
     case VT_ARRAY_UI1: return a.value.parray == b.value.parray;
-    case VT_DATE:
-      return a.date_value == b.date_value && a.zone_minutes == b.zone_minutes;
+    case VT_DATE: return a.date_value == b.date_value && a.zone_minutes == b.zone_minutes;
     case VT_I8: return a.i8_value == b.i8_value;
     case VT_UI8: return a.ui8_value == b.ui8_value;
     case VT_R4: return a.value.fltVal == b.value.fltVal;
@@ -837,8 +856,11 @@ bool operator==(const ole_variant& a, const ole_variant& b) {
     case VT_UI1: return a.value.bVal == b.value.bVal;
     case VT_I2: return a.value.iVal == b.value.iVal;
     case VT_UI2: return a.value.uiVal == b.value.uiVal;
-    case VT_I4: case VT_INT: case VT_ERROR: return a.value.lVal == b.value.lVal;
-    case VT_UI4: case VT_UINT: return a.value.ulVal == b.value.ulVal;
+    case VT_I4:
+    case VT_INT:
+    case VT_ERROR: return a.value.lVal == b.value.lVal;
+    case VT_UI4:
+    case VT_UINT: return a.value.ulVal == b.value.ulVal;
     default: return a.value.llVal == b.value.llVal;
   }
 }
@@ -862,8 +884,7 @@ void ole_guid_extractor::locate() {
   if (text.size() < 45) return;
   auto pos = text.find(u"guid");
   if (pos == std::u16string::npos) pos = text.find(u"GUID");
-  tk_trace(1, "Locating 'guid' ({} : {})", static_cast<long long>(pos == std::u16string::npos ? -1 : pos),
-           text.size());
+  tk_trace(1, "Locating 'guid' ({} : {})", static_cast<long long>(pos == std::u16string::npos ? -1 : pos), text.size());
   if (pos == std::u16string::npos) return;
   start = text.find(u'{', pos + 4);
 }

@@ -49,28 +49,28 @@ class ole_variant {
  public:
   // VT_EMPTY.
   ole_variant();
-  ole_variant(bool v);                // VT_BOOL, true is -1
-  ole_variant(char v);                // VT_I1
-  ole_variant(signed char v);         // VT_I1
-  ole_variant(unsigned char v);       // VT_UI1
-  ole_variant(short v);               // VT_I2
-  ole_variant(unsigned short v);      // VT_UI2
-  ole_variant(int v);                 // VT_I4
-  ole_variant(unsigned int v);        // VT_UI4
-  ole_variant(long v);                // VT_I8 (hyper; long is 64-bit here)
-  ole_variant(unsigned long v);       // VT_UI8
-  ole_variant(long long v);           // VT_I8
-  ole_variant(unsigned long long v);  // VT_UI8
-  ole_variant(float v);               // VT_R4
-  ole_variant(double v);              // VT_R8
-  ole_variant(const CY& v);           // VT_CY
-  ole_variant(const DECIMAL& v);      // VT_DECIMAL
-  ole_variant(const char16_t* text);  // VT_BSTR, up to the first zero (null: empty text)
-  ole_variant(const char* text);      // VT_BSTR (UTF-8; null: empty text)
-  ole_variant(const std::string& text);     // VT_BSTR, attach_string
-  ole_variant(const std::u16string& text);  // VT_BSTR, attach_wstring
-  ole_variant(const SYSTEMTIME& st);        // VT_DATE with milliseconds
-  ole_variant(std::size_t size, const unsigned char* bytes);  // VT_ARRAY|VT_UI1
+  ole_variant(bool v);                                           // VT_BOOL, true is -1
+  ole_variant(char v);                                           // VT_I1
+  ole_variant(signed char v);                                    // VT_I1
+  ole_variant(unsigned char v);                                  // VT_UI1
+  ole_variant(short v);                                          // VT_I2
+  ole_variant(unsigned short v);                                 // VT_UI2
+  ole_variant(int v);                                            // VT_I4
+  ole_variant(unsigned int v);                                   // VT_UI4
+  ole_variant(long v);                                           // VT_I8 (hyper; long is 64-bit here)
+  ole_variant(unsigned long v);                                  // VT_UI8
+  ole_variant(long long v);                                      // VT_I8
+  ole_variant(unsigned long long v);                             // VT_UI8
+  ole_variant(float v);                                          // VT_R4
+  ole_variant(double v);                                         // VT_R8
+  ole_variant(const CY& v);                                      // VT_CY
+  ole_variant(const DECIMAL& v);                                 // VT_DECIMAL
+  ole_variant(const char16_t* text);                             // VT_BSTR, up to the first zero (null: empty text)
+  ole_variant(const char* text);                                 // VT_BSTR (UTF-8; null: empty text)
+  ole_variant(const std::string& text);                          // VT_BSTR, attach_string
+  ole_variant(const std::u16string& text);                       // VT_BSTR, attach_wstring
+  ole_variant(const SYSTEMTIME& st);                             // VT_DATE with milliseconds
+  ole_variant(std::size_t size, const unsigned char* bytes);     // VT_ARRAY|VT_UI1
   explicit ole_variant(const std::vector<std::uint8_t>& bytes);  // VT_ARRAY|VT_UI1
   ole_variant(const ole_variant& o);
   ole_variant(ole_variant&& o) noexcept;
@@ -160,8 +160,7 @@ class ole_variant {
   // As make_timestamp. REQUIRES: nanoseconds < 1 000 000 000 (internal
   // error ole_var 240).
   void set_timestamp(const date_time& when, std::optional<int> zone_minutes = std::nullopt);
-  void set_timestamp(const SYSTEMTIME& st, std::uint32_t nanoseconds,
-                     std::optional<int> zone_minutes = std::nullopt);
+  void set_timestamp(const SYSTEMTIME& st, std::uint32_t nanoseconds, std::optional<int> zone_minutes = std::nullopt);
 
   // A value too large to hold in memory, kept in a temporary file: bytes
   // (VT_ARRAY_UI1) or text written as UTF-8 (VT_BSTR). Copies share the
@@ -199,25 +198,25 @@ class ole_variant {
   bool is_null() const { return value.vt == VT_NULL; }
 
   // Typed access. Each throws ole_type_exception when vt() is not its type.
-  bool get_bool() const;                    // VT_BOOL: true when -1
-  std::int8_t get_i1() const;               // VT_I1
-  std::uint8_t get_ui1() const;             // VT_UI1
-  std::int16_t get_i2() const;              // VT_I2
-  std::uint16_t get_ui2() const;            // VT_UI2
-  std::int32_t get_i4() const;              // VT_I4 (and VT_INT)
-  std::uint32_t get_ui4() const;            // VT_UI4 (and VT_UINT)
-  std::int64_t get_i8() const;              // VT_I8
-  std::uint64_t get_ui8() const;            // VT_UI8
-  float get_r4() const;                     // VT_R4
-  double get_r8() const;                    // VT_R8
-  CY get_cy() const;                        // VT_CY
-  const DECIMAL& get_decimal() const;       // VT_DECIMAL
-  DATE get_date() const;                    // VT_DATE: the OLE date number
-  const date_time& get_date_time() const;   // VT_DATE: down to the nanosecond
-  SYSTEMTIME get_systemtime() const;        // VT_DATE: with milliseconds
-  std::uint32_t get_nanoseconds() const;    // VT_DATE: the fraction of the second
-  std::optional<int> get_zone_minutes() const;  // VT_DATE: its UTC offset, when it has one
-  const std::u16string& get_bstr() const;   // VT_BSTR
+  bool get_bool() const;                                    // VT_BOOL: true when -1
+  std::int8_t get_i1() const;                               // VT_I1
+  std::uint8_t get_ui1() const;                             // VT_UI1
+  std::int16_t get_i2() const;                              // VT_I2
+  std::uint16_t get_ui2() const;                            // VT_UI2
+  std::int32_t get_i4() const;                              // VT_I4 (and VT_INT)
+  std::uint32_t get_ui4() const;                            // VT_UI4 (and VT_UINT)
+  std::int64_t get_i8() const;                              // VT_I8
+  std::uint64_t get_ui8() const;                            // VT_UI8
+  float get_r4() const;                                     // VT_R4
+  double get_r8() const;                                    // VT_R8
+  CY get_cy() const;                                        // VT_CY
+  const DECIMAL& get_decimal() const;                       // VT_DECIMAL
+  DATE get_date() const;                                    // VT_DATE: the OLE date number
+  const date_time& get_date_time() const;                   // VT_DATE: down to the nanosecond
+  SYSTEMTIME get_systemtime() const;                        // VT_DATE: with milliseconds
+  std::uint32_t get_nanoseconds() const;                    // VT_DATE: the fraction of the second
+  std::optional<int> get_zone_minutes() const;              // VT_DATE: its UTC offset, when it has one
+  const std::u16string& get_bstr() const;                   // VT_BSTR
   const std::vector<std::uint8_t>& get_byte_array() const;  // VT_ARRAY|VT_UI1
 
   // The underlying VARIANT (VT_I8/VT_UI8 also carry their value in it).

@@ -28,7 +28,6 @@ void ansi_cmd_line::parse(const char* text) {
   }
   id_ = -1;
   value_.clear();
-  if (static_cast<int>(unrecognised_.size()) >= max_unrecognised)
-    throw tk_mail_assertion("tk_cmdli", 52);
+  if (static_cast<int>(unrecognised_.size()) >= max_unrecognised) throw tk_mail_assertion("tk_cmdli", 52);
   unrecognised_.emplace_back(text);
 }

@@ -15,16 +15,14 @@ const tk_error_entry ora_error_texts[] = {
     {tk_oracle_code(2298),
      "There are orphaned records that prevent from creating foreign key. For more\ninformation "
      "see Troubleshooting article of the product documentation."},
-    {tk_oracle_code(12154),
-     "Oracle data source does not exist. Check to verify the correct name was given."},
+    {tk_oracle_code(12154), "Oracle data source does not exist. Check to verify the correct name was given."},
     {tk_oracle_code(12500),
      "ORA-12500: the listener could not start a server process. For more information\nsee "
      "Troubleshooting article of the product documentation."},
     {tk_oracle_code(12505),
      "ORA-12505: the program could not resolve service name. For more information\nsee "
      "Troubleshooting article of the product documentation."},
-    {tk_oracle_code(12514),
-     "Cannot resolve Oracle service name. Check to verify the correct name was given.\n"},
+    {tk_oracle_code(12514), "Cannot resolve Oracle service name. Check to verify the correct name was given.\n"},
     {tk_oracle_code(12541),
      "ORA-12541: no listener. For more information see Troubleshooting\narticle of the product "
      "documentation."},

@@ -12,17 +12,13 @@ namespace {
 // Without a registered front end (an error before the program built one)
 // the console's lines are written.
 void report_error(const std::string& message) {
-  if (tk_front_end* front = tk_front_end::instance_or_null())
-    front->error(message);
-  else
-    tk_console_write_error(message);
+  if (tk_front_end* front = tk_front_end::instance_or_null()) front->error(message);
+  else tk_console_write_error(message);
 }
 
 void report_internal(const std::string& message) {
-  if (tk_front_end* front = tk_front_end::instance_or_null())
-    front->internal_error(message);
-  else
-    tk_console_write_internal_error(message);
+  if (tk_front_end* front = tk_front_end::instance_or_null()) front->internal_error(message);
+  else tk_console_write_internal_error(message);
 }
 
 bool wizard_rules() {
@@ -74,10 +70,8 @@ void error_handler::handle(const tk_exception& e, bool top_level) {
   std::string message = message_for(e);
   tk_trace(3, "Error:\n{}", message);
   std::replace(message.begin(), message.end(), '\n', ' ');
-  if (wizard_rules())
-    handle_wizard(e, message, top_level);
-  else
-    handle_console(e, message);
+  if (wizard_rules()) handle_wizard(e, message, top_level);
+  else handle_console(e, message);
 }
 
 void error_handler::handle_internal(const tk_exception& e) {

@@ -30,8 +30,7 @@ const char* tk_message(int id) {
 
 std::string make_err_meggase(const char* source_file, int line) {
   tk_trace(2, "make_err_meggase({}, {})", source_file, line);
-  const std::string position = std::string(source_file ? source_file : "") + "\\" +
-                               std::to_string(line);
+  const std::string position = std::string(source_file ? source_file : "") + "\\" + std::to_string(line);
   tk_trace(2, "result={}", position);
   static const char digits[] = "0123456789abcdef";
   std::string message = tk_message(TK_MSG_INTERNAL_ERROR);
@@ -56,8 +55,7 @@ tk_exception_ex::tk_exception_ex(const std::string& prefix, tk_level level_) : t
   set_last_error(prefix);
 }
 
-tk_exception_ex::tk_exception_ex(const std::string& prefix, tk_level level_, int error_number)
-    : tk_exception(level_) {
+tk_exception_ex::tk_exception_ex(const std::string& prefix, tk_level level_, int error_number) : tk_exception(level_) {
   set_error(prefix, error_number);
 }
 

@@ -19,7 +19,7 @@ class tk_file_name {
   std::string ext;    // with its dot
   std::string drive;  // always empty here
   std::string name;
-  std::string dir;    // with its final '/'
+  std::string dir;  // with its final '/'
 
  private:
   void initialize(const char* path);

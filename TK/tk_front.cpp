@@ -34,9 +34,7 @@ void tk_console_write_err(std::string_view text) {
 
 bool tk_console_line_open() { return output_line_open.load(); }
 
-void tk_console_write_error(const std::string& message) {
-  tk_console_write_err("Error:\n" + message + "\n");
-}
+void tk_console_write_error(const std::string& message) { tk_console_write_err("Error:\n" + message + "\n"); }
 
 void tk_console_write_internal_error(const std::string& message) {
   tk_console_write_err("Internal error: " + message + "\n");
@@ -51,9 +49,7 @@ tk_continue_answer tk_console_front_end::ask_continue(const std::string& message
   return tk_continue_answer{true, false};
 }
 
-void tk_console_front_end::internal_error(const std::string& message) {
-  tk_console_write_internal_error(message);
-}
+void tk_console_front_end::internal_error(const std::string& message) { tk_console_write_internal_error(message); }
 
 bool tk_error_list::add(const std::string& message) {
   std::lock_guard<std::mutex> lock(mutex_);

@@ -21,8 +21,8 @@ enum class tk_front_rules { wizard, console };
 
 // The answer of the level-0 dialog.
 struct tk_continue_answer {
-  bool go_on = true;              // Continue (true) or Abort (false)
-  bool do_not_show_again = false; // "&Do not show this dialog box again"
+  bool go_on = true;               // Continue (true) or Abort (false)
+  bool do_not_show_again = false;  // "&Do not show this dialog box again"
 };
 
 class tk_front_end : public tk_singleton<tk_front_end> {

@@ -50,10 +50,7 @@ std::string time_stamp() {
 }  // namespace
 
 tk_logger::tk_logger(const char* file, bool enabled, int level, bool timestamps)
-    : path_(file ? file : default_log_path()),
-      threshold_(level),
-      enabled_(enabled),
-      timestamps_(timestamps) {
+    : path_(file ? file : default_log_path()), threshold_(level), enabled_(enabled), timestamps_(timestamps) {
   if (enabled) truncate_once();
   update_gate();
 }

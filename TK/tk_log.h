@@ -98,8 +98,8 @@ struct tk_log_arg_map {
   static const std::remove_cvref_t<A>& map(const A& a) { return a; }
 };
 template <class A>
-  requires std::is_convertible_v<const std::remove_cvref_t<A>&, std::u16string_view>
-struct tk_log_arg_map<A> {
+requires std::is_convertible_v < const std::remove_cvref_t<A>
+&, std::u16string_view > struct tk_log_arg_map<A> {
   using type = std::string;
   static std::string map(const A& a) { return tk_log_utf8(std::u16string_view(a)); }
 };
@@ -136,6 +136,6 @@ template <class... Args>
 void tk_wtrace(int level, std::u16string_view format, Args&&... args) {
   if (!tk_log_wants(level)) return;
   auto mapped = std::make_tuple(tk_log_arg_map<std::remove_cvref_t<Args>>::map(args)...);
-  tk_log_write(std::apply(
-      [&](const auto&... a) { return tk_wtrace_format(format, fmt::make_format_args(a...)); }, mapped));
+  tk_log_write(
+      std::apply([&](const auto&... a) { return tk_wtrace_format(format, fmt::make_format_args(a...)); }, mapped));
 }

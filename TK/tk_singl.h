@@ -32,9 +32,7 @@ class tk_singleton {
     return *p;
   }
   // The registered instance or null; never raises.
-  static T* instance_or_null() {
-    return static_cast<T*>(slot().load(std::memory_order_acquire));
-  }
+  static T* instance_or_null() { return static_cast<T*>(slot().load(std::memory_order_acquire)); }
   static bool exists() { return instance_or_null() != nullptr; }
 
   tk_singleton(const tk_singleton&) = delete;

@@ -7,9 +7,7 @@
 namespace {
 
 // Each text counts up to its first NUL.
-std::string_view up_to_nul(const std::string& text) {
-  return std::string_view(text.c_str());
-}
+std::string_view up_to_nul(const std::string& text) { return std::string_view(text.c_str()); }
 
 }  // namespace
 

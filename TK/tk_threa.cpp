@@ -15,10 +15,8 @@ namespace {
 // Hands a failure that escaped the work to the error handler as the
 // outermost handler would; what is not a tk_exception is an internal error.
 void report_escaped(const tk_exception& e) {
-  if (error_handler* handler = error_handler::instance_or_null())
-    handler->handle(e, true);
-  else
-    tk_trace(3, "Error:\n{}", e.what());
+  if (error_handler* handler = error_handler::instance_or_null()) handler->handle(e, true);
+  else tk_trace(3, "Error:\n{}", e.what());
 }
 
 // The thread procedure: runs the functor; nothing escapes it.
@@ -49,10 +47,8 @@ tk_thread::tk_thread(bool own_functor) : own_functor_(own_functor) {}
 
 tk_thread::~tk_thread() {
   try {
-    if (is_running())
-      terminate();
-    else
-      close();
+    if (is_running()) terminate();
+    else close();
   } catch (const std::exception& e) {
     tk_trace(3, "tk_thread::dtor: {}", e.what());
   }

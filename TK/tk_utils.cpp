@@ -26,9 +26,7 @@ std::u16string decode_or_throw(const std::string& text, const std::string& chars
 
 }  // namespace
 
-std::string tk_ucs2_to_utf8(const std::u16string& text) {
-  return port::utf16_to_utf8(up_to_nul(text));
-}
+std::string tk_ucs2_to_utf8(const std::u16string& text) { return port::utf16_to_utf8(up_to_nul(text)); }
 
 std::string tk_ucs2_to_ansi(const std::u16string& text, int code_page) {
   try {
@@ -38,13 +36,9 @@ std::string tk_ucs2_to_ansi(const std::u16string& text, int code_page) {
   }
 }
 
-std::u16string tk_utf8_to_ucs2(const std::string& text) {
-  return port::utf8_to_utf16(up_to_nul(text));
-}
+std::u16string tk_utf8_to_ucs2(const std::string& text) { return port::utf8_to_utf16(up_to_nul(text)); }
 
-std::u16string tk_acp_to_ucs2(const std::string& text) {
-  return decode_or_throw(text, port::ansi_charset());
-}
+std::u16string tk_acp_to_ucs2(const std::string& text) { return decode_or_throw(text, port::ansi_charset()); }
 
 std::u16string tk_ansi_to_ucs2(const std::string& text, int code_page) {
   tk_trace(1, "tk_ansi_to_ucs2 hex({})", tk_string_to_hex(text));
@@ -63,8 +57,7 @@ void tk_bytes_to_hex(int length, const unsigned char* data, char* out) {
 
 std::string tk_string_to_hex(const std::string& bytes) {
   std::string out(bytes.size() * 2 + 1, '\0');
-  tk_bytes_to_hex(static_cast<int>(bytes.size()),
-                  reinterpret_cast<const unsigned char*>(bytes.data()), out.data());
+  tk_bytes_to_hex(static_cast<int>(bytes.size()), reinterpret_cast<const unsigned char*>(bytes.data()), out.data());
   out.pop_back();
   return out;
 }
@@ -111,13 +104,9 @@ std::u16string tk_trim_left(const std::u16string& text) { return trim_left(text)
 std::u16string tk_trim_right(const std::u16string& text) { return trim_right(text); }
 std::u16string tk_trim(const std::u16string& text) { return trim_left(trim_right(text)); }
 
-std::vector<std::string> tk_split(const std::string& text, char separator) {
-  return split(text, separator);
-}
+std::vector<std::string> tk_split(const std::string& text, char separator) { return split(text, separator); }
 
-std::vector<std::u16string> tk_wsplit(const std::u16string& text, char16_t separator) {
-  return split(text, separator);
-}
+std::vector<std::u16string> tk_wsplit(const std::u16string& text, char16_t separator) { return split(text, separator); }
 
 bool tk_is_file_exist(const std::string& path, int mode) {
   tk_trace(1, "tk_is_file_exist({})", path);

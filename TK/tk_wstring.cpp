@@ -16,7 +16,6 @@ int tk_wstring::compare_nocase(const std::u16string& other) const {
 std::u16string tk_wstring::replace_all(const std::u16string& what, const std::u16string& with) {
   tk_trace(1, "tk_wstring::replace_all({},{})", what, with);
   if (what.empty()) return *this;
-  for (size_type at = find(what); at != npos; at = find(what, at + with.size()))
-    replace(at, what.size(), with);
+  for (size_type at = find(what); at != npos; at = find(what, at + with.size())) replace(at, what.size(), with);
   return *this;
 }

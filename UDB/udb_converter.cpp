@@ -1,15 +1,12 @@
 // The converter base: applying a profile to the settings and back.
 #include "UDB/udb_converter.h"
 
-
 #include "TK/tk_excep.h"
 #include "TK/tk_log.h"
 #include "TK/tk_utils.h"
 #include "UDB/udb_options.h"
 
-bool udb_mode_text_is_valid(std::u16string_view text) {
-  return text.size() == 1 && text[0] >= u'0' && text[0] <= u'3';
-}
+bool udb_mode_text_is_valid(std::u16string_view text) { return text.size() == 1 && text[0] >= u'0' && text[0] <= u'3'; }
 
 udb_converter::udb_converter() { tk_trace(1, "udb_converter::ctor"); }
 
@@ -37,8 +34,8 @@ bool udb_converter::load_profile(udb_profile& profile) {
   const udb_option& mode_option = udb_option_of(udb_option_id::mode);
   const std::u16string mode_value = udb_profile_value(profile, udb_option_id::mode);
   if (!mode_value.empty() && !mode_option.check(mode_value))
-    throw tk_exception("The profile's " + tk_ucs2_to_utf8(mode_option.profile_key) + "=" +
-                           tk_ucs2_to_utf8(mode_value) + " is not a valid mode (0 overwrite, 1 merge, 2 skip).",
+    throw tk_exception("The profile's " + tk_ucs2_to_utf8(mode_option.profile_key) + "=" + tk_ucs2_to_utf8(mode_value) +
+                           " is not a valid mode (0 overwrite, 1 merge, 2 skip).",
                        tk_level::ends_operation);
   // The log file goes first: it is the one setting that can be refused, and
   // a refused profile must leave every setting as it was.
@@ -68,10 +65,12 @@ bool udb_converter::load_profile(udb_profile& profile) {
 void udb_converter::apply_generic_settings(udb_profile& profile) {
   if (auto src = udb_profile_value(profile, udb_option_id::src); !src.empty()) source = src;
   if (auto dest = udb_profile_value(profile, udb_option_id::dest); !dest.empty()) destination = dest;
-  if (auto m = udb_profile_value(profile, udb_option_id::mode); m.size() == 1) mode = udb_table_mode_from_number(m[0] - u'0');
+  if (auto m = udb_profile_value(profile, udb_option_id::mode); m.size() == 1)
+    mode = udb_table_mode_from_number(m[0] - u'0');
   for (const udb_option& option : udb_options) {
     if (!option.flag) continue;
-    if (auto on = profile.get_value(option.profile_section, option.profile_key); !on.empty()) this->*option.flag = on != u"0";
+    if (auto on = profile.get_value(option.profile_section, option.profile_key); !on.empty())
+      this->*option.flag = on != u"0";
   }
 }
 
@@ -91,5 +90,5 @@ void udb_converter::store_profile(udb_profile& profile) {
   for (const udb_option& option : udb_options)
     if (option.flag) profile.set_value(option.profile_section, option.profile_key, this->*option.flag ? u"1" : u"0");
   udb_set_profile_value(profile, udb_option_id::mode,
-                    std::u16string(1, static_cast<char16_t>(u'0' + udb_table_mode_number(mode))));
+                        std::u16string(1, static_cast<char16_t>(u'0' + udb_table_mode_number(mode))));
 }

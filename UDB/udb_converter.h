@@ -63,7 +63,7 @@ class udb_converter : public tk_converter {
   std::atomic<std::int64_t> records_done{0};   // rows handled in it
   std::atomic<int> tables_total{0};
   std::atomic<int> tables_done{0};
-  udb_table_list table_list;                                // to convert, in order
+  udb_table_list table_list;                                 // to convert, in order
   std::map<std::u16string, std::u16string> selected_tables;  // name -> "" or query
   std::map<std::u16string, std::u16string> available_queries;
   bool only_definitions = false;  // tables without rows

@@ -40,9 +40,8 @@ class t_ftd {
  public:
   // The empty description: size 0, no name, VT_EMPTY, no flags.
   t_ftd() = default;
-  t_ftd(int size, const std::u16string& name, int vartype, bool b_not_null,
-        bool auto_increment, const ole_variant& default_value,
-        const std::u16string& native_type);
+  t_ftd(int size, const std::u16string& name, int vartype, bool b_not_null, bool auto_increment,
+        const ole_variant& default_value, const std::u16string& native_type);
   t_ftd(const t_ftd&) = default;
   t_ftd& operator=(const t_ftd&) = default;
   virtual ~t_ftd() = default;
@@ -196,8 +195,7 @@ class udb_database {
   virtual ~udb_database();
 
   // Creates the table when missing; a new recordset over it.
-  virtual std::unique_ptr<udb_recordset> create_table(const std::u16string& name,
-                                                      const udb_schema& schema,
+  virtual std::unique_ptr<udb_recordset> create_table(const std::u16string& name, const udb_schema& schema,
                                                       const udb_indexes& indexes) = 0;
   // The base does nothing.
   virtual void create_index(const std::u16string& table, const udb_index& index);
@@ -209,8 +207,8 @@ class udb_database {
   // matches); false when there is none. Drops nothing.
   virtual bool delete_tab(const std::u16string& name);
   // A new recordset over the result of a query text.
-  virtual std::unique_ptr<udb_recordset> get_table(const std::u16string& name,
-                                                   const std::u16string& query, int mode) = 0;
+  virtual std::unique_ptr<udb_recordset> get_table(const std::u16string& name, const std::u16string& query,
+                                                   int mode) = 0;
   // Empties the list.
   virtual void clear_names(std::vector<std::u16string>& names);
   // A new recordset over an existing table; mode is the implementation's.
@@ -253,5 +251,5 @@ class udb_database {
   void index_table_names();
 
   std::unordered_map<std::u16string, std::size_t> names_by_key_;  // key -> entries of table_names
-  std::size_t names_indexed_ = 0;  // leading entries of table_names the index holds
+  std::size_t names_indexed_ = 0;                                 // leading entries of table_names the index holds
 };

@@ -7,8 +7,7 @@
 #include "TK/tk_log.h"
 #include "UDB/udb_text.h"
 
-udb_index::udb_index(const std::u16string& name, bool unique, bool primary,
-                     const std::vector<std::u16string>& columns)
+udb_index::udb_index(const std::u16string& name, bool unique, bool primary, const std::vector<std::u16string>& columns)
     : name(name), unique(unique), primary(primary), columns(columns) {}
 
 bool udb_index::starts_with_fields(const std::vector<std::u16string>& fields) const {
@@ -103,8 +102,7 @@ bool udb_indexes::is_idx_field(const std::u16string& column, bool primary_only) 
 }
 
 udb_relationship::udb_relationship(const std::u16string& name, const std::u16string& second_name,
-                                   const std::u16string& referencing_table,
-                                   const std::u16string& referenced_table,
+                                   const std::u16string& referencing_table, const std::u16string& referenced_table,
                                    const std::vector<std::u16string>& referencing_columns,
                                    const std::vector<std::u16string>& referenced_columns,
                                    const std::u16string& delete_rule)

@@ -18,8 +18,7 @@
 class udb_index {
  public:
   udb_index() = default;
-  udb_index(const std::u16string& name, bool unique, bool primary,
-            const std::vector<std::u16string>& columns);
+  udb_index(const std::u16string& name, bool unique, bool primary, const std::vector<std::u16string>& columns);
 
   // The first columns of the index are `fields`, in that order, ignoring
   // case. An empty list is a prefix of every index.
@@ -65,17 +64,15 @@ class udb_relationship {
  public:
   udb_relationship() = default;
   udb_relationship(const std::u16string& name, const std::u16string& second_name,
-                   const std::u16string& referencing_table,
-                   const std::u16string& referenced_table,
+                   const std::u16string& referencing_table, const std::u16string& referenced_table,
                    const std::vector<std::u16string>& referencing_columns,
-                   const std::vector<std::u16string>& referenced_columns,
-                   const std::u16string& delete_rule);
+                   const std::vector<std::u16string>& referenced_columns, const std::u16string& delete_rule);
 
-  std::u16string name;               // the constraint name
-  std::u16string second_name;        // kept, read by nothing
-  std::u16string referencing_table;  // holds the foreign key
-  std::u16string referenced_table;   // holds the referenced key
-  std::u16string delete_rule;        // e.g. "ON DELETE SET NULL", or empty
+  std::u16string name;                              // the constraint name
+  std::u16string second_name;                       // kept, read by nothing
+  std::u16string referencing_table;                 // holds the foreign key
+  std::u16string referenced_table;                  // holds the referenced key
+  std::u16string delete_rule;                       // e.g. "ON DELETE SET NULL", or empty
   std::vector<std::u16string> referencing_columns;  // key order
   std::vector<std::u16string> referenced_columns;   // pairwise matching
 };

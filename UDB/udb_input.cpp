@@ -10,8 +10,7 @@ std::string udb_input_refusal(const std::string& what, const std::string& path, 
     case port::input_status::unreadable:
       return what + " '" + path + "' cannot be read" +
              (error_number != 0 ? ": " + port::error_text(error_number) : std::string()) + ".";
-    case port::input_status::folder:
-      return what + " '" + path + "' is a folder, not a file.";
+    case port::input_status::folder: return what + " '" + path + "' is a folder, not a file.";
     case port::input_status::not_regular:
       return what + " '" + path + "' is not a regular file (a FIFO, socket or device); name the file itself.";
   }

@@ -5,8 +5,7 @@
 
 #include <cerrno>
 
-udb_line_reader::udb_line_reader(int fd, std::size_t max_line_bytes)
-    : fd(fd), max_line(max_line_bytes) {}
+udb_line_reader::udb_line_reader(int fd, std::size_t max_line_bytes) : fd(fd), max_line(max_line_bytes) {}
 
 udb_line_reader::~udb_line_reader() { ::close(fd); }
 

@@ -16,8 +16,7 @@ void udb_names_map::add_fn_map(const std::u16string& table, const t_names_map& c
   column_renames.emplace(table, columns);
 }
 
-std::u16string udb_names_map::get_tn_mapped_name(const std::u16string& table,
-                                                 bool case_sensitive) const {
+std::u16string udb_names_map::get_tn_mapped_name(const std::u16string& table, bool case_sensitive) const {
   tk_trace(1, "udb_names_map::get_tn_mapped_name({})", table);
   for (const auto& [old_name, new_name] : table_renames) {
     tk_trace(1, "Comparing with ({},{})", old_name, new_name);
@@ -29,8 +28,7 @@ std::u16string udb_names_map::get_tn_mapped_name(const std::u16string& table,
   return table;
 }
 
-std::u16string udb_names_map::get_fn_mapped_name(const std::u16string& table,
-                                                 const std::u16string& column,
+std::u16string udb_names_map::get_fn_mapped_name(const std::u16string& table, const std::u16string& column,
                                                  bool case_sensitive) const {
   tk_trace(1, "udb_names_map::get_fn_mapped_name({},{})", table, column);
   auto renames = column_renames.find(table);
@@ -53,8 +51,7 @@ char16_t ascii_upper(char16_t c) { return c >= u'a' && c <= u'z' ? c - (u'a' - u
 
 // Position of `word` in `text` at or after `from`, ASCII letters compared
 // ignoring case; npos when none.
-std::size_t find_ascii_nocase(const std::u16string& text, const std::u16string& word,
-                              std::size_t from) {
+std::size_t find_ascii_nocase(const std::u16string& text, const std::u16string& word, std::size_t from) {
   for (std::size_t p = from; p + word.size() <= text.size(); ++p) {
     std::size_t i = 0;
     while (i < word.size() && ascii_upper(text[p + i]) == ascii_upper(word[i])) ++i;
@@ -88,9 +85,9 @@ bool alnum_at(const std::u16string& text, std::size_t pos) {
 
 }  // namespace
 
-std::u16string udb_names_map::do_global_replace2(
-    const std::u16string& text, const std::map<std::u16string, std::u16string>& pairs,
-    const std::u16string& prefix, const std::u16string& suffix) const {
+std::u16string udb_names_map::do_global_replace2(const std::u16string& text,
+                                                 const std::map<std::u16string, std::u16string>& pairs,
+                                                 const std::u16string& prefix, const std::u16string& suffix) const {
   tk_trace(1, "udb_names_map::do_global_replace2({})", text);
   std::u16string result = text;
   for (const auto& [old_name, new_name] : pairs) {
@@ -111,8 +108,7 @@ std::u16string udb_names_map::do_global_replace2(
   return result;
 }
 
-std::u16string udb_names_map::do_global_replace1(const std::u16string& text,
-                                                 const std::u16string& prefix,
+std::u16string udb_names_map::do_global_replace1(const std::u16string& text, const std::u16string& prefix,
                                                  const std::u16string& suffix) const {
   tk_trace(1, "udb_names_map::do_global_replace1({})", text);
   std::u16string result = do_global_replace2(text, table_renames, prefix, suffix);

@@ -31,10 +31,8 @@ class udb_names_map {
   // old name (ASCII letters compared ignoring case) by prefix + new + suffix.
   // A letter or digit on either side makes the occurrence part of a longer
   // word; an inserted replacement is never searched again.
-  std::u16string do_global_replace2(const std::u16string& text,
-                                    const std::map<std::u16string, std::u16string>& pairs,
-                                    const std::u16string& prefix,
-                                    const std::u16string& suffix) const;
+  std::u16string do_global_replace2(const std::u16string& text, const std::map<std::u16string, std::u16string>& pairs,
+                                    const std::u16string& prefix, const std::u16string& suffix) const;
   // do_global_replace2 with the table renames, then with each table's column
   // renames in map order.
   std::u16string do_global_replace1(const std::u16string& text, const std::u16string& prefix,

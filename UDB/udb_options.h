@@ -27,7 +27,21 @@
 #include "UDB/udb_converter.h"
 
 enum class udb_option_id : int {
-  convert_sql, dest, help, host, logfile, mode, port, profile, pswd, silent, skip_idx, src, tab_def, tab_file, user,
+  convert_sql,
+  dest,
+  help,
+  host,
+  logfile,
+  mode,
+  port,
+  profile,
+  pswd,
+  silent,
+  skip_idx,
+  src,
+  tab_def,
+  tab_file,
+  user,
 };
 
 // The profile sections the options are kept in.
@@ -168,4 +182,5 @@ constexpr bool flags_are_plain() {
 }
 }  // namespace udb_options_detail
 static_assert(udb_options_detail::in_id_order(), "udb_options must list the options in udb_option_id order");
-static_assert(udb_options_detail::flags_are_plain(), "an on/off option takes no value and has a profile and a settings key");
+static_assert(udb_options_detail::flags_are_plain(),
+              "an on/off option takes no value and has a profile and a settings key");

@@ -16,16 +16,14 @@ udb_profile::udb_profile() {
   add_section(generic_settings_section);
 }
 
-std::u16string udb_profile::get_value(const std::u16string& section,
-                                      const std::u16string& key) const {
+std::u16string udb_profile::get_value(const std::u16string& section, const std::u16string& key) const {
   auto s = sections.find(section);
   if (s == sections.end()) return {};
   auto k = s->second.find(key);
   return k == s->second.end() ? std::u16string() : k->second;
 }
 
-void udb_profile::set_value(const std::u16string& section, const std::u16string& key,
-                            const std::u16string& value) {
+void udb_profile::set_value(const std::u16string& section, const std::u16string& key, const std::u16string& value) {
   sections[section].emplace(key, value);
 }
 
@@ -37,14 +35,8 @@ udb_profile::key_map& udb_profile::existing_section(const std::u16string& sectio
   return s->second;
 }
 
-udb_profile::key_map& udb_profile::get_selected_tables() {
-  return existing_section(selected_tables_section);
-}
+udb_profile::key_map& udb_profile::get_selected_tables() { return existing_section(selected_tables_section); }
 
-udb_profile::key_map& udb_profile::get_available_queries() {
-  return existing_section(available_queries_section);
-}
+udb_profile::key_map& udb_profile::get_available_queries() { return existing_section(available_queries_section); }
 
-std::vector<std::u16string>& udb_profile::get_raw_lines(const std::u16string& section) {
-  return raw_lines[section];
-}
+std::vector<std::u16string>& udb_profile::get_raw_lines(const std::u16string& section) { return raw_lines[section]; }

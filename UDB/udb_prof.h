@@ -44,8 +44,7 @@ class udb_profile {
   std::u16string get_value(const std::u16string& section, const std::u16string& key) const;
   // Creates the section when missing and adds the key; an existing key keeps
   // its first value.
-  void set_value(const std::u16string& section, const std::u16string& key,
-                 const std::u16string& value);
+  void set_value(const std::u16string& section, const std::u16string& key, const std::u16string& value);
   // Creates an empty section when missing.
   void add_section(const std::u16string& section);
   // The keys of "Selected Tables" / "Available Queries". A missing section

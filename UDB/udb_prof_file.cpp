@@ -36,10 +36,8 @@ class profile_reader {
         case udb_line_reader::line:
           if (!take_line(bytes)) return false;
           break;
-        case udb_line_reader::end:
-          return true;
-        case udb_line_reader::too_long:
-          return refuse("the line is longer than 4095 bytes");
+        case udb_line_reader::end: return true;
+        case udb_line_reader::too_long: return refuse("the line is longer than 4095 bytes");
         case udb_line_reader::failed:
           return refuse("the file cannot be read: " + port::error_text(lines.error_number()));
       }

@@ -38,12 +38,10 @@ VARTYPE udb_field::get_type() const {
 
 udb_record::~udb_record() = default;
 
-udb_recordset::udb_recordset(const std::u16string& name, const std::u16string& query,
-                             int schema_mode)
+udb_recordset::udb_recordset(const std::u16string& name, const std::u16string& query, int schema_mode)
     : query(query), name(name), schema(schema_mode) {}
 
-udb_recordset::udb_recordset(const std::u16string& name, int schema_mode)
-    : name(name), schema(schema_mode) {}
+udb_recordset::udb_recordset(const std::u16string& name, int schema_mode) : name(name), schema(schema_mode) {}
 
 udb_recordset::~udb_recordset() = default;
 

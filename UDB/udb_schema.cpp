@@ -3,9 +3,8 @@
 #include "UDB/udb_db.h"
 #include "UDB/udb_text.h"
 
-t_ftd::t_ftd(int size, const std::u16string& name, int vartype, bool b_not_null,
-             bool auto_increment, const ole_variant& default_value,
-             const std::u16string& native_type)
+t_ftd::t_ftd(int size, const std::u16string& name, int vartype, bool b_not_null, bool auto_increment,
+             const ole_variant& default_value, const std::u16string& native_type)
     : size(size),
       name(name),
       vartype(static_cast<VARTYPE>(vartype)),
@@ -14,8 +13,7 @@ t_ftd::t_ftd(int size, const std::u16string& name, int vartype, bool b_not_null,
       b_not_null(b_not_null),
       default_value(default_value) {
   tk_trace(1, "t_ftd::ctor2");
-  tk_trace(1, "\tfield name='{}', vartype={}, size={}, b_not_null={}", name, vartype, size,
-           int(b_not_null));
+  tk_trace(1, "\tfield name='{}', vartype={}, size={}, b_not_null={}", name, vartype, size, int(b_not_null));
 }
 
 udb_schema::udb_schema(int mode) : mode(mode) {}

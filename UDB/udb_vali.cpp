@@ -9,9 +9,7 @@
 #include "UDB/udb_text.h"
 #include "port/sys/unicase.h"
 
-void t_names_map::add(const std::u16string& old_name, const std::u16string& new_name) {
-  emplace(old_name, new_name);
-}
+void t_names_map::add(const std::u16string& old_name, const std::u16string& new_name) { emplace(old_name, new_name); }
 
 std::u16string t_names_map::get_mapped_name(const std::u16string& name, bool exact) const {
   for (const auto& [old_name, new_name] : *this) {
@@ -48,9 +46,7 @@ const std::u16string* udb_name_list::find_nocase(const std::u16string& name) con
   return same == by_folded_.end() ? nullptr : &names_[same->second];
 }
 
-udb_validator::udb_validator(int max_length) : max_length(max_length) {
-  tk_trace(1, "udb_validator::ctor");
-}
+udb_validator::udb_validator(int max_length) : max_length(max_length) { tk_trace(1, "udb_validator::ctor"); }
 
 udb_validator::~udb_validator() = default;
 
@@ -124,9 +120,7 @@ std::u16string five_digits(int number) {
 
 }  // namespace
 
-bool udb_validator::is_free(const std::u16string& name) {
-  return is_acceptable(name) && !is_duplicated(name);
-}
+bool udb_validator::is_free(const std::u16string& name) { return is_acceptable(name) && !is_duplicated(name); }
 
 std::u16string udb_validator::get_safe_name(const std::u16string& name) {
   tk_trace(1, "udb_validator::get_safe_name({})", name);
@@ -135,8 +129,7 @@ std::u16string udb_validator::get_safe_name(const std::u16string& name) {
     safe = cut_to_length(safe, max_length - 1);
   }
   for (char16_t& c : safe) {
-    if (std::find(illegal_characters.begin(), illegal_characters.end(), c) !=
-        illegal_characters.end()) {
+    if (std::find(illegal_characters.begin(), illegal_characters.end(), c) != illegal_characters.end()) {
       c = u'_';
     }
   }

@@ -35,5 +35,6 @@ qto_check_statement qto_check_constraint_statement(const std::u16string& table, 
   if (!quotable(table) || !quotable(check.name)) return {{}, "its name or its table's cannot be quoted"};
   const std::string open = qto_open_condition(check.condition);
   if (!open.empty()) return {{}, "its condition is not one closed expression: " + open};
-  return {u"ALTER TABLE \"" + table + u"\" ADD CONSTRAINT \"" + check.name + u"\" CHECK (" + check.condition + u")", {}};
+  return {u"ALTER TABLE \"" + table + u"\" ADD CONSTRAINT \"" + check.name + u"\" CHECK (" + check.condition + u")",
+          {}};
 }

@@ -15,7 +15,8 @@ void qto_console_events::reading(const std::u16string& path) {
 void qto_console_events::dump_notice(const std::string& notice) { qto_err(notice + "\n"); }
 
 void qto_console_events::tables_found(const std::u16string&, int count) {
-  if (!silent()) qto_out("Converting Oracle dump file (" + std::to_string(count) + (count == 1 ? " table)\n" : " tables)\n"));
+  if (!silent())
+    qto_out("Converting Oracle dump file (" + std::to_string(count) + (count == 1 ? " table)\n" : " tables)\n"));
 }
 
 // The line stays open until the table is done, so the user sees which
@@ -27,10 +28,8 @@ void qto_console_events::table_started(const std::u16string& name) {
 void qto_console_events::table_done(const std::u16string& name, const std::string& outcome) {
   if (silent()) return;
   // A report during the table has ended its line: the outcome names it again.
-  if (tk_console_line_open())
-    qto_out(" (" + outcome + ")\n");
-  else
-    qto_out(u"Table " + name + u" (" + tk_utf8_to_ucs2(outcome) + u")\n");
+  if (tk_console_line_open()) qto_out(" (" + outcome + ")\n");
+  else qto_out(u"Table " + name + u" (" + tk_utf8_to_ucs2(outcome) + u")\n");
 }
 
 void qto_console_events::note(const std::string& text) {

@@ -16,10 +16,8 @@ quarto_convertor::quarto_convertor(qto_program program)
       opener(*this, *events_),
       program_(program) {
   tk_trace(2, "quarto_convertor::ctor");
-  if (program_ == qto_program::wizard)
-    serialize(false);
-  else
-    convert_sql = false;
+  if (program_ == qto_program::wizard) serialize(false);
+  else convert_sql = false;
 }
 
 quarto_convertor::~quarto_convertor() {

@@ -140,8 +140,7 @@ class quarto_convertor : public udb_converter,
   void drop_existing(const std::u16string& target_name);
   // The table in skip mode (qto_existing.cpp): left as it is, its rows and
   // the dump's counted; fewer in the target is reported.
-  table_outcome skip_existing(const std::u16string& name, const std::u16string& target_name,
-                              udb_recordset& dump_table);
+  table_outcome skip_existing(const std::u16string& name, const std::u16string& target_name, udb_recordset& dump_table);
   std::int64_t count_dump_rows(udb_recordset& source, bool& whole);
   // Reports each dump column the existing table lacks; returns the columns
   // it holds under another name ("column R&D as R_D; "), or empty.
@@ -187,7 +186,7 @@ class quarto_convertor : public udb_converter,
   // CHECK constraints of the tables created that a run without the dump's
   // statements leaves out.
   std::size_t checks_left_out_ = 0;
-  std::u16string interrupted_table_;         // the table a stop cut short
+  std::u16string interrupted_table_;  // the table a stop cut short
   // The list the run walks, for a stop's summary of the tables not reached;
   // null before and after the walk.
   const udb_table_list* walked_list_ = nullptr;

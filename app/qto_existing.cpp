@@ -40,8 +40,8 @@ quarto_convertor::table_outcome quarto_convertor::skip_existing(const std::u16st
                                           held, at_least, dump_rows, at_least, dump_rows - held),
                               tk_level::recoverable),
                  false);
-  end_table(name, fmt::format("skipped: it exists in the target, holding {} of the dump's {}{} rows", held,
-                              at_least, dump_rows));
+  end_table(name, fmt::format("skipped: it exists in the target, holding {} of the dump's {}{} rows", held, at_least,
+                              dump_rows));
   return table_outcome::skipped;
 }
 
@@ -85,8 +85,8 @@ std::string quarto_convertor::report_columns_left_out(const std::u16string& name
       continue;
     }
     handler.set_context(name);
-    handler.handle(tk_exception(u"column " + column->name +
-                                    u" is not in the existing table: its values are not stored", tk_level::recoverable),
+    handler.handle(tk_exception(u"column " + column->name + u" is not in the existing table: its values are not stored",
+                                tk_level::recoverable),
                    false);
   }
   return renamed.empty() ? std::string() : tk_ucs2_to_utf8(u"column " + renamed + u"; ");

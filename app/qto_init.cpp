@@ -11,8 +11,8 @@ void trace_time(const char* what) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  tk_trace(3, "Conversion {} on {:02d}/{:02d}/{:04d} at {:02d}:{:02d}:{:02d}\n", what, local.tm_mday,
-           local.tm_mon + 1, local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec);
+  tk_trace(3, "Conversion {} on {:02d}/{:02d}/{:04d} at {:02d}:{:02d}:{:02d}\n", what, local.tm_mday, local.tm_mon + 1,
+           local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec);
 }
 
 }  // namespace

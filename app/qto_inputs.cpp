@@ -9,8 +9,8 @@ std::string qto_source_refusal(port::input_status status, int error_number) {
     case port::input_status::ok: return {};
     case port::input_status::missing: return "Source file does not exist.";
     case port::input_status::unreadable:
-      return "Source file cannot be read" + (error_number ? " (" + port::error_text(error_number) + ")" : std::string()) +
-             ".";
+      return "Source file cannot be read" +
+             (error_number ? " (" + port::error_text(error_number) + ")" : std::string()) + ".";
     case port::input_status::folder: return "Source file is a folder, not a dump file.";
     case port::input_status::not_regular:
       return "Source file is not a regular file (a FIFO, socket or device), not a dump file.";

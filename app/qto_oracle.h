@@ -30,8 +30,8 @@ class oracle_converter_impl {
   // the new one. An Oracle error (ora_exception) leaves no target database
   // and service_name unchanged.
   void connect_oracle_server(const std::u16string& service);
-  void store_oracle_settings(const std::u16string& host, const std::u16string& user,
-                             const std::u16string& password, const std::u16string& port);
+  void store_oracle_settings(const std::u16string& host, const std::u16string& user, const std::u16string& password,
+                             const std::u16string& port);
   // Reads "Oracle settings": a non-empty host, password, port or user
   // replaces the setting. A sealed password that cannot be opened on this
   // account raises a level-1 tk_exception and changes nothing.

@@ -354,7 +354,7 @@ quarto_convertor::table_outcome quarto_convertor::convert_table(ora_tn_validator
   }
   validator.restricted_names.push_back(target_name);
   records_total = dump_table->record_count;
-  const std::string existing = !existed ? ""
+  const std::string existing = !existed                            ? ""
                                : mode == udb_table_mode::overwrite ? "replaced the existing table; "
                                                                    : "added to the existing table; " + renamed;
   // Said after the table's own line, which the console ends with its outcome.
@@ -444,7 +444,8 @@ quarto_convertor::row_counts quarto_convertor::convert_rows(udb_recordset& sourc
       ++counts.rejected;
       ++summary_.rows_rejected;
       if (is_target_exhausted(e)) {
-        handler.handle(tk_exception(std::string(e.what()) + "; the run stops here, the rows stored so far are kept", tk_level::recoverable),
+        handler.handle(tk_exception(std::string(e.what()) + "; the run stops here, the rows stored so far are kept",
+                                    tk_level::recoverable),
                        false);
         throw qto_run_stop("the target cannot take more: " + std::string(e.what()));
       }

@@ -25,8 +25,8 @@ std::optional<qto_file_clash> qto_find_file_clash(const qto_run_files& files) {
   std::vector<qto_named_file> outputs;
   if (files.database)
     for (const char* suffix : database_suffixes)
-      outputs.push_back({files.database->label, files.database->path + suffix,
-                         *suffix ? std::string() : files.database->text()});
+      outputs.push_back(
+          {files.database->label, files.database->path + suffix, *suffix ? std::string() : files.database->text()});
   if (files.log) {
     if (auto clash = clash_with(*files.log, outputs)) return clash;
     outputs.push_back(*files.log);

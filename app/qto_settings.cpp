@@ -32,7 +32,6 @@ constexpr std::array<const udb_option*, remembered_count> remembered_options = [
   return list;
 }();
 
-
 // The settings file names wide values by wide names; the names are ASCII.
 std::u16string wide_name(const char* name) { return std::u16string(name, name + std::strlen(name)); }
 
@@ -68,8 +67,8 @@ void quarto_convertor::check_profile_files(const udb_profile& profile, const std
   const bool by_log = clash->output.label == key_label(udb_option_id::logfile);
   const std::string what = by_log ? "the log" : "the database";
   throw tk_exception("The profile's " + described(clash->output, true) + " names " + described(clash->other, false) +
-                         " (" + clash->output.text() + "): " + what + " would overwrite it. Nothing was changed; give " +
-                         what + " another file.",
+                         " (" + clash->output.text() + "): " + what +
+                         " would overwrite it. Nothing was changed; give " + what + " another file.",
                      tk_level::ends_operation);
 }
 

@@ -42,8 +42,7 @@ void quarto_convertor::run_sql_statements() {
     }
   } catch (...) {
     // A stop: each statement not reached is counted, and named by number.
-    summary_.statements_not_run =
-        static_cast<int>(statements.size() + check_statements_.size()) - statements_handled();
+    summary_.statements_not_run = static_cast<int>(statements.size() + check_statements_.size()) - statements_handled();
     throw;
   }
 }
@@ -84,9 +83,10 @@ void quarto_convertor::run_statement_text(const std::u16string& text, int number
   if (!verdict.allowed) {
     ++summary_.statements_left_out;
     tk_trace(3, "LEFT OUT: {}", utf8);
-    handler.handle(tk_exception("Statement #" + std::to_string(number) + " left out (" + verdict.reason +
-                                    "): " + first_line, tk_level::recoverable),
-                   false);
+    handler.handle(
+        tk_exception("Statement #" + std::to_string(number) + " left out (" + verdict.reason + "): " + first_line,
+                     tk_level::recoverable),
+        false);
     return;
   }
   try {
@@ -97,8 +97,8 @@ void quarto_convertor::run_statement_text(const std::u16string& text, int number
   } catch (const ora_exception& e) {
     tk_trace(3, "ERROR: {}", utf8);
     ++summary_.statements_failed;
-    handler.handle(tk_exception("Statement #" + std::to_string(number) + " failed: " + first_line + ": " +
-                                    e.what(), tk_level::recoverable),
+    handler.handle(tk_exception("Statement #" + std::to_string(number) + " failed: " + first_line + ": " + e.what(),
+                                tk_level::recoverable),
                    false);
     if (is_target_exhausted(e)) throw qto_run_stop("the target cannot take more");
   }

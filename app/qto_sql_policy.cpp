@@ -108,8 +108,7 @@ class token_cursor {
   bool read_name(std::vector<std::string>& parts) {
     parts.clear();
     do {
-      if (at_end() || (tokens_[pos_].kind != sql_token::word && tokens_[pos_].kind != sql_token::quoted))
-        return false;
+      if (at_end() || (tokens_[pos_].kind != sql_token::word && tokens_[pos_].kind != sql_token::quoted)) return false;
       parts.push_back(tokens_[pos_++].text);
     } while (take_symbol("."));
     return true;
@@ -124,14 +123,11 @@ class token_cursor {
   // The current token is a word, not a quoted name.
   bool at_word() const { return !at_end() && tokens_[pos_].kind == sql_token::word; }
   // The leading word, for a message.
-  std::string first_word() const {
-    return tokens_.empty() ? std::string() : tokens_.front().text;
-  }
+  std::string first_word() const { return tokens_.empty() ? std::string() : tokens_.front().text; }
 
  private:
   bool take_name_part() {
-    if (at_end() || (tokens_[pos_].kind != sql_token::word && tokens_[pos_].kind != sql_token::quoted))
-      return false;
+    if (at_end() || (tokens_[pos_].kind != sql_token::word && tokens_[pos_].kind != sql_token::quoted)) return false;
     ++pos_;
     return true;
   }
@@ -167,14 +163,14 @@ qto_statement_verdict judge_create(token_cursor& c, const std::vector<sql_token>
   // The modifiers, in whichever order they come.
   for (bool more = true; more;) {
     if (c.take("NO") && !c.is("FORCE")) return refused("not a CREATE form an export writes");
-    more = c.take_any(std::array<std::string_view, 5>{"EDITIONABLE", "NONEDITIONABLE", "EDITIONING", "FORCE", "PUBLIC"});
+    more =
+        c.take_any(std::array<std::string_view, 5>{"EDITIONABLE", "NONEDITIONABLE", "EDITIONING", "FORCE", "PUBLIC"});
   }
   if (c.take_any(program_units)) return allowed();
   if (c.take_any(std::array<std::string_view, 2>{"UNIQUE", "BITMAP"}) && !c.is("INDEX"))
     return refused("not a CREATE form an export writes");
   c.take("MATERIALIZED");
-  if (!c.take_any(plain_objects))
-    return refused("it creates a kind of object the run does not create from statements");
+  if (!c.take_any(plain_objects)) return refused("it creates a kind of object the run does not create from statements");
   if (holds_two_statements(tokens)) return refused("it holds more than one statement");
   return allowed();
 }
@@ -203,9 +199,8 @@ qto_statement_verdict judge_alter(token_cursor& c, const std::vector<sql_token>&
 // part of a schema's objects.
 qto_statement_verdict judge_grant(const std::vector<sql_token>& tokens) {
   if (holds_two_statements(tokens)) return refused("it holds more than one statement");
-  const bool on_object = std::any_of(tokens.begin(), tokens.end(), [](const sql_token& t) {
-    return t.kind == sql_token::word && t.text == "ON";
-  });
+  const bool on_object = std::any_of(tokens.begin(), tokens.end(),
+                                     [](const sql_token& t) { return t.kind == sql_token::word && t.text == "ON"; });
   return on_object ? allowed() : refused("only grants on objects are run from a dump");
 }
 
@@ -222,8 +217,8 @@ qto_statement_verdict qto_judge_statement(std::string_view statement) {
     if (!c.take("ON") || holds_two_statements(tokens)) return refused("not a COMMENT form an export writes");
     return allowed();
   }
-  constexpr std::array<std::string_view, 8> changing{"INSERT", "UPDATE", "DELETE", "MERGE",
-                                                     "TRUNCATE", "DROP", "UPSERT", "REPLACE"};
+  constexpr std::array<std::string_view, 8> changing{"INSERT",   "UPDATE", "DELETE", "MERGE",
+                                                     "TRUNCATE", "DROP",   "UPSERT", "REPLACE"};
   const std::string word = c.first_word();
   if (std::find(changing.begin(), changing.end(), word) != changing.end())
     return refused(word + " changes or removes data or objects; it is never run from a dump");
@@ -324,11 +319,10 @@ qto_statement_objects qto_objects_of_statement(std::string_view statement) {
   } else if (c.take("GRANT")) {
     // GRANT <privileges> ON [DIRECTORY | ...] object TO ...
     while (!c.at_end() && !c.take("ON")) c.skip();
-    if (c.at_word() && (c.is("DIRECTORY") || c.is("JAVA") || c.is("EDITION") || c.is("MINING") ||
-                        c.is("SQL") || c.is("USER")))
+    if (c.at_word() &&
+        (c.is("DIRECTORY") || c.is("JAVA") || c.is("EDITION") || c.is("MINING") || c.is("SQL") || c.is("USER")))
       o.whole_schema = true;
-    else
-      o.changes = object_of(c, o);
+    else o.changes = object_of(c, o);
   }
   if (o.changes.empty()) o.whole_schema = true;
   return o;

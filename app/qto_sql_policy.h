@@ -28,8 +28,8 @@ qto_statement_verdict qto_judge_statement(std::string_view statement);
 // reads them (a plain name upper-cased, a quoted one as written; a schema
 // before the name is left out).
 struct qto_statement_objects {
-  std::string creates;   // the object a CREATE makes; empty for none
-  bool replaces = false; // CREATE OR REPLACE: an object of that name is replaced
+  std::string creates;    // the object a CREATE makes; empty for none
+  bool replaces = false;  // CREATE OR REPLACE: an object of that name is replaced
   // The existing object it alters, indexes, comments on, grants on or puts
   // a trigger on; empty for none.
   std::string changes;

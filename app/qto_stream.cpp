@@ -8,4 +8,3 @@ void qto_out(const std::string& text) { tk_console_write_out(text); }
 void qto_out(const std::u16string& text) { qto_out(tk_ucs2_to_ansi(text)); }
 
 void qto_err(const std::string& text) { tk_console_write_err(text); }
-

@@ -40,8 +40,8 @@ std::string qto_elapsed_text(double seconds) {
 
 std::vector<std::string> qto_summary_lines(const qto_run_summary& s) {
   std::vector<std::string> lines;
-  std::string tables = fmt::format("Tables: {} converted, {} failed, {} skipped", s.tables_converted,
-                                   s.tables_failed, s.tables_skipped);
+  std::string tables =
+      fmt::format("Tables: {} converted, {} failed, {} skipped", s.tables_converted, s.tables_failed, s.tables_skipped);
   if (s.tables_short > 0) tables += fmt::format(" ({} holding fewer rows than the dump)", s.tables_short);
   lines.push_back(tables);
   if (s.tables_replaced > 0)
@@ -56,10 +56,8 @@ std::vector<std::string> qto_summary_lines(const qto_run_summary& s) {
   lines.push_back(statements);
   lines.push_back(fmt::format("Time: {}; destination: {}", qto_elapsed_text(s.elapsed_seconds), s.destination));
   if (!s.stopped.empty()) lines.push_back("The run stopped early: " + s.stopped);
-  if (s.nothing_selected && !s.lost())
-    lines.push_back("Result: no table was selected, so no table was converted.");
-  else if (!s.lost())
-    lines.push_back(arrived_text(s));
+  if (s.nothing_selected && !s.lost()) lines.push_back("Result: no table was selected, so no table was converted.");
+  else if (!s.lost()) lines.push_back(arrived_text(s));
   else if (s.reports == 0)  // a stop, or rows not read: the lines above say what
     lines.push_back("Result: not everything arrived.");
   else

@@ -12,12 +12,12 @@
 
 struct qto_run_summary {
   int tables_converted = 0;
-  int tables_failed = 0;   // not created, not found in the dump, or read only in part
-  int tables_skipped = 0;  // existed in the target in skip mode (as asked)
-  int tables_short = 0;    // of those skipped, the ones holding fewer rows than the dump
+  int tables_failed = 0;          // not created, not found in the dump, or read only in part
+  int tables_skipped = 0;         // existed in the target in skip mode (as asked)
+  int tables_short = 0;           // of those skipped, the ones holding fewer rows than the dump
   bool nothing_selected = false;  // the table list was empty: nothing to convert
   int tables_not_selected = 0;    // tables of the dump the table list did not name
-  int tables_replaced = 0; // existed in the target and were dropped for the dump's (overwrite mode)
+  int tables_replaced = 0;        // existed in the target and were dropped for the dump's (overwrite mode)
   std::int64_t rows_stored = 0;
   std::int64_t rows_rejected = 0;
   std::int64_t rows_not_read = 0;  // found in the dump but not readable (damage)
@@ -25,10 +25,10 @@ struct qto_run_summary {
   int statements_failed = 0;
   int statements_left_out = 0;
   int statements_not_run = 0;  // never reached: the run stopped before them
-  int reports = 0;            // losses and refusals reported during the run
+  int reports = 0;             // losses and refusals reported during the run
   double elapsed_seconds = 0;
-  std::string destination;    // UTF-8
-  std::string stopped;        // why the run ended early, empty when it did not
+  std::string destination;  // UTF-8
+  std::string stopped;      // why the run ended early, empty when it did not
 
   // Something did not arrive as the dump holds it, or the run ended early.
   bool lost() const;

@@ -30,8 +30,8 @@ void remove_database(const std::string& db_path) {
 void check_rows(const std::string& db_path, const std::string& table, std::int64_t rows) {
   std::int64_t found = count_rows(db_path, table);
   if (found != rows)
-    throw std::runtime_error(db_path + " holds " + bench_number(static_cast<double>(found), 0) + " rows of " +
-                             table + ", not " + bench_number(static_cast<double>(rows), 0));
+    throw std::runtime_error(db_path + " holds " + bench_number(static_cast<double>(found), 0) + " rows of " + table +
+                             ", not " + bench_number(static_cast<double>(rows), 0));
 }
 
 }  // namespace
@@ -42,10 +42,14 @@ void write_embedded_settings(const std::string& config_dir) {
 }
 
 bench_timing convert_dump(const std::string& dump_path, const std::string& db_path, const std::string& config_dir,
-                    const std::string& table, std::int64_t rows) {
+                          const std::string& table, std::int64_t rows) {
   bench_child child;
-  child.args = {program_folder() + "/qrtoagent", "--src=" + dump_path, "--dest=" + db_path,
-                "--user=bench", "--pswd=bench", "--silent"};
+  child.args = {program_folder() + "/qrtoagent",
+                "--src=" + dump_path,
+                "--dest=" + db_path,
+                "--user=bench",
+                "--pswd=bench",
+                "--silent"};
   child.env = {"XDG_CONFIG_HOME=" + config_dir};
   bench_timing time = run_checked(child).time;
   check_rows(db_path, table, rows);
@@ -53,7 +57,7 @@ bench_timing convert_dump(const std::string& dump_path, const std::string& db_pa
 }
 
 bench_timing sqlite_import(const bench_csv_table& table, const std::string& csv_path, const std::string& db_path,
-                     const std::string& script_path) {
+                           const std::string& script_path) {
   std::ofstream(script_path) << ".bail on\n"
                              << table.create_sql << ";\n"
                              << "BEGIN;\n"
@@ -67,9 +71,8 @@ bench_timing sqlite_import(const bench_csv_table& table, const std::string& csv_
   return time;
 }
 
-bench_conversion measure_conversion(const bench_dump& dump, const std::string& table,
-                                    const bench_csv_table* csv, const bench_scratch& scratch,
-                                    std::int64_t rounds) {
+bench_conversion measure_conversion(const bench_dump& dump, const std::string& table, const bench_csv_table* csv,
+                                    const bench_scratch& scratch, std::int64_t rounds) {
   const std::string config = scratch.file("config"), db = scratch.file("convert.db"),
                     import_db = scratch.file("import.db");
   write_embedded_settings(config);
@@ -79,8 +82,7 @@ bench_conversion measure_conversion(const bench_dump& dump, const std::string& t
     best.convert = fastest(best.convert, convert_dump(dump.path, db, config, table, dump.rows));
     if (!csv) continue;
     remove_database(import_db);
-    best.import = fastest(best.import, sqlite_import(*csv, csv->path, import_db,
-                                                     scratch.file("import.sql")));
+    best.import = fastest(best.import, sqlite_import(*csv, csv->path, import_db, scratch.file("import.sql")));
   }
   remove_database(db);
   remove_database(import_db);

@@ -19,12 +19,12 @@
 // XDG_CONFIG_HOME. Throws std::runtime_error when qrtoagent fails or the
 // table does not hold `rows` rows afterwards.
 bench_timing convert_dump(const std::string& dump_path, const std::string& db_path, const std::string& config_dir,
-                    const std::string& table, std::int64_t rows);
+                          const std::string& table, std::int64_t rows);
 
 // The time of the import; the script goes to `script_path`. Throws like
 // convert_dump.
 bench_timing sqlite_import(const bench_csv_table& table, const std::string& csv_path, const std::string& db_path,
-                     const std::string& script_path);
+                           const std::string& script_path);
 
 // Writes the settings file that points the programs at the embedded engine.
 void write_embedded_settings(const std::string& config_dir);
@@ -38,6 +38,5 @@ struct bench_conversion {
 // Converts `dump` (whose one table is `table`) `rounds` times, each time
 // into a fresh file; when `csv` is given, imports its rows in between, so
 // that both see the same load. Files go to the scratch folder.
-bench_conversion measure_conversion(const bench_dump& dump, const std::string& table,
-                                    const bench_csv_table* csv, const bench_scratch& scratch,
-                                    std::int64_t rounds);
+bench_conversion measure_conversion(const bench_dump& dump, const std::string& table, const bench_csv_table* csv,
+                                    const bench_scratch& scratch, std::int64_t rounds);

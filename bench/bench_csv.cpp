@@ -9,10 +9,8 @@ namespace {
 std::vector<std::string> split_tabs(const std::string& line) {
   std::vector<std::string> out(1);
   for (char c : line) {
-    if (c == '\t')
-      out.emplace_back();
-    else
-      out.back() += c;
+    if (c == '\t') out.emplace_back();
+    else out.back() += c;
   }
   return out;
 }

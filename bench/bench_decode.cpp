@@ -37,8 +37,7 @@ std::uint64_t fold_value(std::uint64_t h, const ole_variant& v) {
       return mix(h, static_cast<std::uint64_t>(t.year * 372 + t.month * 31 + t.day + t.second) + t.nanosecond);
     }
     case VT_EMPTY:
-    case VT_NULL:
-      return h;
+    case VT_NULL: return h;
     default: {
       const unsigned char* bytes = nullptr;
       std::size_t size = v.get_bytes(&bytes);
@@ -121,7 +120,6 @@ std::int64_t peak_rss_kb(const std::string& path) {
   child.capture_stdout = true;
   bench_child_result r = run_child(child);
   std::int64_t kb = -1;
-  if (r.status != 0 || std::from_chars(r.out.data(), r.out.data() + r.out.size(), kb).ec != std::errc())
-    return -1;
+  if (r.status != 0 || std::from_chars(r.out.data(), r.out.data() + r.out.size(), kb).ec != std::errc()) return -1;
   return kb;
 }

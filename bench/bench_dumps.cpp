@@ -23,8 +23,12 @@ bench_scratch::~bench_scratch() {
 bench_dump generate_dump(const std::string& path, const std::string& preset, std::int64_t rows, bool list_rows,
                          const std::vector<std::string>& more) {
   bench_child child;
-  child.args = {program_folder() + "/dumpgen", "--format=classic", "--version=12", "--preset=" + preset,
-                "--rows=" + bench_number(static_cast<double>(rows), 0), "--out=" + path,
+  child.args = {program_folder() + "/dumpgen",
+                "--format=classic",
+                "--version=12",
+                "--preset=" + preset,
+                "--rows=" + bench_number(static_cast<double>(rows), 0),
+                "--out=" + path,
                 list_rows ? "--manifest-rows=all" : "--manifest-rows=none"};
   child.args.insert(child.args.end(), more.begin(), more.end());
   run_checked(child);

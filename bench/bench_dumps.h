@@ -35,8 +35,8 @@ struct bench_dump {
 // A classic version-12 dump of `preset` with `rows` rows at `path`; its
 // manifest lists every row when `list_rows` is set. `more` are further
 // dumpgen options ("--columns=400").
-bench_dump generate_dump(const std::string& path, const std::string& preset, std::int64_t rows,
-                         bool list_rows = false, const std::vector<std::string>& more = {});
+bench_dump generate_dump(const std::string& path, const std::string& preset, std::int64_t rows, bool list_rows = false,
+                         const std::vector<std::string>& more = {});
 
 // A `big` dump of at least `megabytes` MB (2^20 bytes): the row count is
 // scaled from a small probe dump written first.

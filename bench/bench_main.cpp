@@ -48,8 +48,8 @@ bool parse(int argc, char** argv, bench_options& o) {
     if (!option(a, "benchmarks", o.benchmarks) && !option(a, "size_mb", o.size_mb) &&
         !option(a, "small_size_mb", o.small_size_mb) && !option(a, "convert_rows", o.convert_rows) &&
         !option(a, "lob_rows", o.lob_rows) && !option(a, "wide_values", o.wide_values) &&
-        !option(a, "text_rows", o.text_rows) && !option(a, "tables", o.tables) &&
-        !option(a, "rounds", o.rounds) && !option(a, "dir", o.dir)) {
+        !option(a, "text_rows", o.text_rows) && !option(a, "tables", o.tables) && !option(a, "rounds", o.rounds) &&
+        !option(a, "dir", o.dir)) {
       std::fprintf(stderr, "tessaly_bench: bad option %s\n", argv[i]);
       return false;
     }

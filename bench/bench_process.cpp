@@ -23,8 +23,7 @@ std::vector<std::string> child_environment(const std::vector<std::string>& extra
   for (char** e = environ; *e; ++e) {
     std::string entry = *e;
     bool replaced = false;
-    for (const auto& x : extra)
-      replaced = replaced || entry.compare(0, x.find('=') + 1, x, 0, x.find('=') + 1) == 0;
+    for (const auto& x : extra) replaced = replaced || entry.compare(0, x.find('=') + 1, x, 0, x.find('=') + 1) == 0;
     if (!replaced) env.push_back(entry);
   }
   env.insert(env.end(), extra.begin(), extra.end());
@@ -117,9 +116,7 @@ bench_child_result run_checked(const bench_child& child) {
   return r;
 }
 
-std::string program_folder() {
-  return std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
-}
+std::string program_folder() { return std::filesystem::read_symlink("/proc/self/exe").parent_path().string(); }
 
 bench_timing fastest(const bench_timing& a, const bench_timing& b) {
   if (a.seconds <= 0) return b;

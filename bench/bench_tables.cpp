@@ -16,8 +16,8 @@ constexpr std::int64_t rows_per_table = 4;
 
 bench_timing convert_tables(const bench_options& options, bench_scratch& scratch, std::int64_t tables) {
   const std::string count = bench_number(static_cast<double>(tables), 0);
-  bench_dump dump = generate_dump(scratch.file("tables.dmp"), "many", rows_per_table, false,
-                                  {"--table-count=" + count});
+  bench_dump dump =
+      generate_dump(scratch.file("tables.dmp"), "many", rows_per_table, false, {"--table-count=" + count});
   const std::string config = scratch.file("config"), db = scratch.file("tables.db");
   write_embedded_settings(config);
   bench_timing best;
@@ -43,9 +43,11 @@ void tables_workload(const bench_options& options, bench_scratch& scratch, bench
   };
   for (const auto& [n, t] : {std::pair{few, small}, std::pair{many, large}})
     report.result("tables_" + bench_number(static_cast<double>(n), 0) + "_ms_per_table", per_table_ms(t, n, false), 2,
-                  "ms", bench_number(static_cast<double>(n), 0) + " tables of 4 rows with a key, by qrtoagent; by CPU " +
-                            bench_number(per_table_ms(t, n, true), 2) + " ms");
+                  "ms",
+                  bench_number(static_cast<double>(n), 0) + " tables of 4 rows with a key, by qrtoagent; by CPU " +
+                      bench_number(per_table_ms(t, n, true), 2) + " ms");
   report.result("tables_per_table_4x_vs_1x", per_table_ms(large, many, false) / per_table_ms(small, few, false), 2,
-                "of the smaller run's", "1.0 is linear; by CPU time " +
-                                            bench_number(per_table_ms(large, many, true) / per_table_ms(small, few, true), 2));
+                "of the smaller run's",
+                "1.0 is linear; by CPU time " +
+                    bench_number(per_table_ms(large, many, true) / per_table_ms(small, few, true), 2));
 }

@@ -34,8 +34,8 @@ void report_width(const width_run& w, bench_report& report) {
   const double values = static_cast<double>(rows * w.columns);
   for (auto [what, t] : {std::pair{"decode", w.decode}, std::pair{"convert", w.convert}}) {
     const double cpu_ns_per_value = t.cpu_seconds * 1e9 / values;
-    report.result(std::string("wide_") + what + "_us_per_row_" + width_label(w.columns),
-                  us_per_row(t.seconds, rows), 2, "us",
+    report.result(std::string("wide_") + what + "_us_per_row_" + width_label(w.columns), us_per_row(t.seconds, rows), 2,
+                  "us",
                   bench_rows_text(rows) + " of " + width_label(w.columns) + " columns; CPU " +
                       bench_number(us_per_row(t.cpu_seconds, rows), 2) + " us a row, " +
                       bench_number(cpu_ns_per_value, 0) + " ns a value");
@@ -50,10 +50,9 @@ void report_growth(const width_run& narrow, const width_run& wide, bench_report&
   report.result("wide_decode_" + name, ratio(wide.decode.seconds, narrow.decode.seconds), 1, "times the row cost",
                 "by CPU time " + bench_number(ratio(wide.decode.cpu_seconds, narrow.decode.cpu_seconds), 1) +
                     "; linear would be " + bench_number(double(wide.columns) / double(narrow.columns), 0));
-  report.result("wide_convert_" + name, ratio(wide.convert.seconds, narrow.convert.seconds), 1,
-                "times the row cost",
-                "target at most 40; by CPU time " +
-                    bench_number(ratio(wide.convert.cpu_seconds, narrow.convert.cpu_seconds), 1));
+  report.result(
+      "wide_convert_" + name, ratio(wide.convert.seconds, narrow.convert.seconds), 1, "times the row cost",
+      "target at most 40; by CPU time " + bench_number(ratio(wide.convert.cpu_seconds, narrow.convert.cpu_seconds), 1));
 }
 
 }  // namespace
@@ -74,8 +73,8 @@ void wide_workload(const bench_options& options, bench_scratch& scratch, bench_r
     for (width_run& w : runs) {
       const bench_decode_result r = decode_dump(w.dump.path);
       if (r.rows != w.dump.rows || r.failed_rows != 0)
-        throw std::runtime_error("decoded " + bench_rows_text(r.rows) + " of " + bench_rows_text(w.dump.rows) +
-                                 " at " + width_label(w.columns) + " columns");
+        throw std::runtime_error("decoded " + bench_rows_text(r.rows) + " of " + bench_rows_text(w.dump.rows) + " at " +
+                                 width_label(w.columns) + " columns");
       w.decode = fastest(w.decode, r.time);
       w.convert = fastest(w.convert, measure_conversion(w.dump, "WIDE", nullptr, scratch, 1).convert);
     }

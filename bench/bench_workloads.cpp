@@ -48,9 +48,9 @@ void decode_workload(const bench_options& options, big_dump_holder& big, bench_r
     throw std::runtime_error("decoded " + bench_rows_text(r.rows) + " (" + bench_rows_text(r.failed_rows) +
                              " failed) of " + bench_rows_text(dump.rows));
   const double decode_rate = megabytes / r.time.seconds, raw_rate = megabytes / m.raw.seconds;
-  report.result("raw_read_mb_per_s", raw_rate, 1, "MB/s",
-                bench_number(megabytes, 0) + " MB by read() from the page cache; " +
-                    bench_cpu_rate(megabytes, m.raw, "MB/s"));
+  report.result(
+      "raw_read_mb_per_s", raw_rate, 1, "MB/s",
+      bench_number(megabytes, 0) + " MB by read() from the page cache; " + bench_cpu_rate(megabytes, m.raw, "MB/s"));
   report.result("decode_mb_per_s", decode_rate, 1, "MB/s",
                 bench_rows_text(r.rows) + ", every value decoded; " + bench_cpu_rate(megabytes, r.time, "MB/s"));
   report.result("decode_vs_raw_read", decode_rate / raw_rate, 4, "of raw read",
@@ -59,8 +59,7 @@ void decode_workload(const bench_options& options, big_dump_holder& big, bench_r
   report.note("checksums: values " + bench_hex(r.checksum) + ", raw bytes " + bench_hex(m.raw_checksum));
 }
 
-void memory_workload(const bench_options& options, bench_scratch& scratch, big_dump_holder& big,
-                     bench_report& report) {
+void memory_workload(const bench_options& options, bench_scratch& scratch, big_dump_holder& big, bench_report& report) {
   bench_dump small = generate_sized_dump(scratch.file("small.dmp"), options.small_size_mb);
   const std::int64_t small_kb = peak_rss_kb(small.path);
   remove_dump(small);
@@ -78,14 +77,14 @@ void convert_workload(const bench_options& options, bench_scratch& scratch, benc
   remove_dump(dump);
   const double rows = static_cast<double>(dump.rows);
   const double convert_rate = rows / m.convert.seconds, import_rate = rows / m.import.seconds;
-  report.result("convert_rows_per_s", convert_rate, 0, "rows/s",
-                bench_rows_text(dump.rows) + " by qrtoagent, one commit per row; " +
-                    bench_cpu_rate(rows, m.convert, "rows/s"));
-  report.result("sqlite_import_rows_per_s", import_rate, 0, "rows/s",
-                "sqlite3 .import of the same rows as CSV in one transaction; " + bench_cpu_rate(rows, m.import, "rows/s"));
+  report.result(
+      "convert_rows_per_s", convert_rate, 0, "rows/s",
+      bench_rows_text(dump.rows) + " by qrtoagent, one commit per row; " + bench_cpu_rate(rows, m.convert, "rows/s"));
+  report.result(
+      "sqlite_import_rows_per_s", import_rate, 0, "rows/s",
+      "sqlite3 .import of the same rows as CSV in one transaction; " + bench_cpu_rate(rows, m.import, "rows/s"));
   report.result("convert_vs_sqlite_import", convert_rate / import_rate, 3, "of .import",
-                "target at least 0.09; by CPU time " +
-                    bench_number(m.import.cpu_seconds / m.convert.cpu_seconds, 3));
+                "target at least 0.09; by CPU time " + bench_number(m.import.cpu_seconds / m.convert.cpu_seconds, 3));
 
   bench_dump lobs = generate_dump(scratch.file("lobs.dmp"), "lobs", options.lob_rows);
   const bench_conversion lob = measure_conversion(lobs, "T_LOBS", nullptr, scratch, options.rounds);

@@ -107,10 +107,13 @@ void run(sqlite3* db, std::string_view sql, std::initializer_list<std::string_vi
 }  // namespace
 
 bool catalog::is_dictionary_view(const std::string& name) {
-  static const char* const views[] = {
-      "V$VERSION", "DUAL", "USER_TABLES", "USER_OBJECTS", "USER_TAB_COLUMNS", "USER_CONSTRAINTS",
-      "USER_CONS_COLUMNS", "USER_INDEXES", "USER_IND_COLUMNS", "USER_VIEWS", "USER_SEQUENCES",
-      "USER_TRIGGERS", "USER_TAB_COMMENTS", "USER_COL_COMMENTS"};
+  static const char* const views[] = {"V$VERSION",         "DUAL",
+                                      "USER_TABLES",       "USER_OBJECTS",
+                                      "USER_TAB_COLUMNS",  "USER_CONSTRAINTS",
+                                      "USER_CONS_COLUMNS", "USER_INDEXES",
+                                      "USER_IND_COLUMNS",  "USER_VIEWS",
+                                      "USER_SEQUENCES",    "USER_TRIGGERS",
+                                      "USER_TAB_COMMENTS", "USER_COL_COMMENTS"};
   for (const char* v : views)
     if (name == v) return true;
   return false;
@@ -155,8 +158,7 @@ int table_info::find_column(const std::string& name) const {
 
 void table_info::index_columns() {
   positions_.clear();
-  for (std::size_t i = 0; i < columns.size(); ++i)
-    positions_.emplace(columns[i].name, static_cast<int>(i));
+  for (std::size_t i = 0; i < columns.size(); ++i) positions_.emplace(columns[i].name, static_cast<int>(i));
 }
 
 void catalog::install() {
@@ -190,13 +192,12 @@ std::optional<std::string> catalog::object_kind(const std::string& name) {
 }
 
 bool catalog::sqlite_name_taken(const std::string& name) {
-  if (iequals_ascii(std::string_view(name).substr(0, catalog_prefix.size()), catalog_prefix))
-    return true;
+  if (iequals_ascii(std::string_view(name).substr(0, catalog_prefix.size()), catalog_prefix)) return true;
   // Asked of SQLite's own schema hashes, main and temp, as SQLite compares
   // names (ASCII case ignored): a scan of sqlite_schema would cost as much
   // as the file has objects. Trigger names are apart from these in SQLite.
-  if (sqlite3_table_column_metadata(db_, nullptr, name.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr,
-                                    nullptr) == SQLITE_OK)
+  if (sqlite3_table_column_metadata(db_, nullptr, name.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) ==
+      SQLITE_OK)
     return true;
   sqlite_stmt s = prepare(db_, "SELECT 1 FROM pragma_index_info(?1)");
   s.bind(1, name);
@@ -226,8 +227,8 @@ table_info catalog::load_table(const std::string& name) {
   o.bind(1, name);
   if (o.step()) t.object_id = o.integer(0), t.is_view = o.text(1) == "VIEW";
   sqlite_stmt s = prepare(db_,
-      "SELECT column_name, type_source, nullable, data_default FROM _tessaly_columns "
-      "WHERE table_name = ? ORDER BY column_id");
+                          "SELECT column_name, type_source, nullable, data_default FROM _tessaly_columns "
+                          "WHERE table_name = ? ORDER BY column_id");
   s.bind(1, name);
   while (s.step()) {
     column_info c;
@@ -266,9 +267,9 @@ void catalog::remove_object(const std::string& name) {
 
 void catalog::add_column(const std::string& table, int position, const column_info& c) {
   sqlite_stmt s = prepare(db_,
-      "INSERT INTO _tessaly_columns(table_name, column_id, column_name, type_source, data_type,"
-      " data_length, data_precision, data_scale, nullable, data_default, char_length, char_used)"
-      " VALUES(?,?,?,?,?,?,?,?,?,?,?,?)");
+                          "INSERT INTO _tessaly_columns(table_name, column_id, column_name, type_source, data_type,"
+                          " data_length, data_precision, data_scale, nullable, data_default, char_length, char_used)"
+                          " VALUES(?,?,?,?,?,?,?,?,?,?,?,?)");
   s.bind(1, table).bind(2, std::int64_t{position}).bind(3, c.name).bind(4, type_source(c.type));
   s.bind(5, dictionary_type(c.type)).bind(6, std::int64_t{dictionary_length(c.type)});
   bool numeric = c.type.kind == ora_kind::number || c.type.kind == ora_kind::float_;
@@ -286,8 +287,8 @@ void catalog::add_column(const std::string& table, int position, const column_in
 
 void catalog::update_column(const std::string& table, const column_info& c) {
   sqlite_stmt s = prepare(db_,
-      "UPDATE _tessaly_columns SET type_source = ?, data_type = ?, data_length = ?, nullable = ?,"
-      " data_default = ?, char_length = ? WHERE table_name = ? AND column_name = ?");
+                          "UPDATE _tessaly_columns SET type_source = ?, data_type = ?, data_length = ?, nullable = ?,"
+                          " data_default = ?, char_length = ? WHERE table_name = ? AND column_name = ?");
   s.bind(1, type_source(c.type)).bind(2, dictionary_type(c.type));
   s.bind(3, std::int64_t{dictionary_length(c.type)}).bind(4, c.nullable ? "Y" : "N");
   if (!c.default_text.empty()) s.bind(5, c.default_text);
@@ -302,17 +303,17 @@ void catalog::remove_table_entries(const std::string& table) {
   run(db_,
       "DELETE FROM _tessaly_cons_columns WHERE constraint_name IN (SELECT constraint_name FROM "
       "_tessaly_constraints WHERE r_constraint_name IN (SELECT constraint_name FROM "
-      "_tessaly_constraints WHERE table_name = ?1))", {table});
+      "_tessaly_constraints WHERE table_name = ?1))",
+      {table});
   run(db_,
       "DELETE FROM _tessaly_constraints WHERE r_constraint_name IN (SELECT constraint_name FROM "
-      "_tessaly_constraints WHERE table_name = ?1)", {table});
-  for (const char* sql : {"DELETE FROM _tessaly_columns WHERE table_name = ?1",
-                          "DELETE FROM _tessaly_constraints WHERE table_name = ?1",
-                          "DELETE FROM _tessaly_cons_columns WHERE table_name = ?1",
-                          "DELETE FROM _tessaly_indexes WHERE table_name = ?1",
-                          "DELETE FROM _tessaly_ind_columns WHERE table_name = ?1",
-                          "DELETE FROM _tessaly_comments WHERE table_name = ?1",
-                          "DELETE FROM _tessaly_triggers WHERE table_name = ?1"})
+      "_tessaly_constraints WHERE table_name = ?1)",
+      {table});
+  for (const char* sql :
+       {"DELETE FROM _tessaly_columns WHERE table_name = ?1", "DELETE FROM _tessaly_constraints WHERE table_name = ?1",
+        "DELETE FROM _tessaly_cons_columns WHERE table_name = ?1", "DELETE FROM _tessaly_indexes WHERE table_name = ?1",
+        "DELETE FROM _tessaly_ind_columns WHERE table_name = ?1", "DELETE FROM _tessaly_comments WHERE table_name = ?1",
+        "DELETE FROM _tessaly_triggers WHERE table_name = ?1"})
     run(db_, sql, {table});
   tables_.erase(table);
 }
@@ -374,13 +375,13 @@ std::vector<key_info> catalog::indexes_of(const std::string& table) {
 }
 
 void catalog::add_constraint(const key_info& k, bool generated) {
-  run(db_, "INSERT INTO _tessaly_constraints(constraint_name, constraint_type, table_name,"
-           " index_name, generated) VALUES(?, ?, ?, nullif(?, ''), ?)",
+  run(db_,
+      "INSERT INTO _tessaly_constraints(constraint_name, constraint_type, table_name,"
+      " index_name, generated) VALUES(?, ?, ?, nullif(?, ''), ?)",
       {k.name, k.type, k.table, k.index_name, generated ? "GENERATED NAME" : "USER NAME"});
   int position = 1;
   for (const std::string& c : k.columns)
-    run(db_, "INSERT INTO _tessaly_cons_columns VALUES(?, ?, ?, ?)",
-        {k.name, k.table, c, std::to_string(position++)});
+    run(db_, "INSERT INTO _tessaly_cons_columns VALUES(?, ?, ?, ?)", {k.name, k.table, c, std::to_string(position++)});
 }
 
 void catalog::add_index(const key_info& k, bool generated) {
@@ -388,8 +389,7 @@ void catalog::add_index(const key_info& k, bool generated) {
       {k.name, k.table, k.type, generated ? "Y" : "N", k.index_name});
   int position = 1;
   for (const std::string& c : k.columns)
-    run(db_, "INSERT INTO _tessaly_ind_columns VALUES(?, ?, ?, ?)",
-        {k.name, k.table, c, std::to_string(position++)});
+    run(db_, "INSERT INTO _tessaly_ind_columns VALUES(?, ?, ?, ?)", {k.name, k.table, c, std::to_string(position++)});
 }
 
 void catalog::add_view(const std::string& name, const std::string& text) {
@@ -409,8 +409,8 @@ void catalog::add_sequence(const std::string& name, std::int64_t start, std::int
 
 std::int64_t catalog::next_sequence_value(const std::string& name) {
   sqlite_stmt s = prepare(db_,
-      "UPDATE _tessaly_sequences SET last_number = last_number + increment_by"
-      " WHERE sequence_name = ? RETURNING last_number");
+                          "UPDATE _tessaly_sequences SET last_number = last_number + increment_by"
+                          " WHERE sequence_name = ? RETURNING last_number");
   s.bind(1, name);
   if (!s.step()) throw ora_error(2289);
   std::int64_t v = s.integer(0);
@@ -421,13 +421,11 @@ std::int64_t catalog::next_sequence_value(const std::string& name) {
 
 void catalog::add_trigger(const std::string& name, const std::string& table, const std::string& column,
                           const std::string& sequence, const std::string& text) {
-  run(db_, "INSERT OR REPLACE INTO _tessaly_triggers VALUES(?, ?, ?, ?, ?)",
-      {name, table, column, sequence, text});
+  run(db_, "INSERT OR REPLACE INTO _tessaly_triggers VALUES(?, ?, ?, ?, ?)", {name, table, column, sequence, text});
 }
 
 std::optional<std::string> catalog::autofill_sequence(const std::string& table, const std::string& column) {
-  sqlite_stmt s = prepare(db_,
-      "SELECT sequence_name FROM _tessaly_triggers WHERE table_name = ? AND column_name = ?");
+  sqlite_stmt s = prepare(db_, "SELECT sequence_name FROM _tessaly_triggers WHERE table_name = ? AND column_name = ?");
   s.bind(1, table).bind(2, column);
   if (!s.step()) return std::nullopt;
   return s.text(0);

@@ -54,7 +54,7 @@ struct key_info {  // a constraint (P, U, R, C) or an index
   std::string table;
   std::string type;  // constraint: P U R C; index: UNIQUE / NONUNIQUE
   std::vector<std::string> columns;
-  std::string index_name;   // constraint: its index; index: its SQLite name
+  std::string index_name;  // constraint: its index; index: its SQLite name
 };
 
 // Prefix of the engine's own tables; no Oracle object may take it.
@@ -117,8 +117,8 @@ class catalog {
 
   void add_view(const std::string& name, const std::string& text);
   void set_comment(const std::string& table, const std::string& column, const std::string& text);
-  void add_sequence(const std::string& name, std::int64_t start, std::int64_t increment,
-                    const std::string& min_value, const std::string& max_value);
+  void add_sequence(const std::string& name, std::int64_t start, std::int64_t increment, const std::string& min_value,
+                    const std::string& max_value);
   std::int64_t next_sequence_value(const std::string& name);  // else ORA-02289
   void add_trigger(const std::string& name, const std::string& table, const std::string& column,
                    const std::string& sequence, const std::string& text);

@@ -4,10 +4,14 @@
 
 namespace engine {
 
-cursor::cursor(session& owner, sqlite_stmt stmt, std::vector<result_column> columns,
-               std::string table, std::string row_handle, int rowid_column)
-    : owner_(owner), stmt_(std::move(stmt)), columns_(std::move(columns)),
-      table_(std::move(table)), row_handle_(std::move(row_handle)), rowid_column_(rowid_column) {
+cursor::cursor(session& owner, sqlite_stmt stmt, std::vector<result_column> columns, std::string table,
+               std::string row_handle, int rowid_column)
+    : owner_(owner),
+      stmt_(std::move(stmt)),
+      columns_(std::move(columns)),
+      table_(std::move(table)),
+      row_handle_(std::move(row_handle)),
+      rowid_column_(rowid_column) {
   owner_.track(this);
 }
 
@@ -45,15 +49,12 @@ stored_value cursor::value(int column) const {
     case SQLITE_TEXT:
     case SQLITE_BLOB: {
       bool blob = sqlite3_column_type(s, column) == SQLITE_BLOB;
-      const void* p = blob ? sqlite3_column_blob(s, column)
-                           : static_cast<const void*>(sqlite3_column_text(s, column));
+      const void* p = blob ? sqlite3_column_blob(s, column) : static_cast<const void*>(sqlite3_column_text(s, column));
       v.k = blob ? stored_value::kind::blob : stored_value::kind::text;
-      v.bytes.assign(static_cast<const char*>(p ? p : ""),
-                     static_cast<std::size_t>(sqlite3_column_bytes(s, column)));
+      v.bytes.assign(static_cast<const char*>(p ? p : ""), static_cast<std::size_t>(sqlite3_column_bytes(s, column)));
       break;
     }
-    default:
-      break;
+    default: break;
   }
   return v;
 }

@@ -38,8 +38,8 @@ class cursor {
  public:
   // `rowid_column` is the position of the hidden rowid in `stmt`, or -1;
   // `row_handle` the name that reaches it in `table`.
-  cursor(session& owner, sqlite_stmt stmt, std::vector<result_column> columns,
-         std::string table, std::string row_handle, int rowid_column);
+  cursor(session& owner, sqlite_stmt stmt, std::vector<result_column> columns, std::string table,
+         std::string row_handle, int rowid_column);
   ~cursor();
   cursor(const cursor&) = delete;
   cursor& operator=(const cursor&) = delete;

@@ -15,16 +15,27 @@ namespace engine {
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_alnum(char c) {
-  return is_digit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
+bool is_alnum(char c) { return is_digit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-const std::array<const char*, 12> month_names = {
-    "JANUARY", "FEBRUARY", "MARCH",     "APRIL",   "MAY",      "JUNE",
-    "JULY",    "AUGUST",   "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
+const std::array<const char*, 12> month_names = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL",   "MAY",      "JUNE",
+                                                 "JULY",    "AUGUST",   "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
 
 // What one mask element sets.
-enum class field { year4, year2, rr, month, month_name, month_abbr, day, hour24, hour12, minute, second, fraction, meridian };
+enum class field {
+  year4,
+  year2,
+  rr,
+  month,
+  month_name,
+  month_abbr,
+  day,
+  hour24,
+  hour12,
+  minute,
+  second,
+  fraction,
+  meridian
+};
 
 struct element {
   const char* word;
@@ -34,7 +45,7 @@ struct element {
 
 // Longest words first, so that MONTH wins over MON and MM, HH24 over HH.
 const element elements[] = {
-    {"MONTH", field::month_name, 0}, {"YYYY", field::year4, 4}, {"RRRR", field::year4, 4},
+    {"MONTH", field::month_name, 0}, {"YYYY", field::year4, 4},  {"RRRR", field::year4, 4},
     {"HH24", field::hour24, 2},      {"HH12", field::hour12, 2}, {"SYYYY", field::year4, 4},
     {"MON", field::month_abbr, 3},   {"YY", field::year2, 2},    {"RR", field::rr, 2},
     {"MM", field::month, 2},         {"DD", field::day, 2},      {"HH", field::hour12, 2},
@@ -45,8 +56,7 @@ const element elements[] = {
 
 class mask_reader {
  public:
-  mask_reader(std::string_view value, std::string_view mask)
-      : v_(value), m_(ascii_upper(mask)) {
+  mask_reader(std::string_view value, std::string_view mask) : v_(value), m_(ascii_upper(mask)) {
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
@@ -76,8 +86,7 @@ class mask_reader {
       if (m_.compare(mi_, word.size(), word) != 0) continue;
       mi_ += word.size();
       int width = e.width;
-      if (e.what == field::fraction && mi_ < m_.size() && m_[mi_] >= '1' && m_[mi_] <= '9')
-        width = m_[mi_++] - '0';
+      if (e.what == field::fraction && mi_ < m_.size() && m_[mi_] >= '1' && m_[mi_] <= '9') width = m_[mi_++] - '0';
       return apply(e.what, width);
     }
     throw ora_error(1821);
@@ -114,7 +123,10 @@ class mask_reader {
       case field::month_abbr: r_.month = month_by_name(true); break;
       case field::day: r_.day = number(width); break;
       case field::hour24: r_.hour = number(width); break;
-      case field::hour12: r_.hour = number(width); twelve_ = true; break;
+      case field::hour12:
+        r_.hour = number(width);
+        twelve_ = true;
+        break;
       case field::minute: r_.minute = number(width); break;
       case field::second: r_.second = number(width); break;
       case field::fraction: fraction(width); break;
@@ -201,8 +213,8 @@ std::optional<date_time> read_plain(std::string_view value, bool fraction) {
   r.year = number(0, 4), r.month = number(5, 2), r.day = number(8, 2);
   r.hour = number(11, 2), r.minute = number(14, 2), r.second = number(17, 2);
   r.nanosecond = fraction ? static_cast<std::uint32_t>(number(20, 9)) : 0;
-  if (r.year < 1 || r.month < 1 || r.month > 12 || r.day < 1 || r.day > days_in_month(r.year, r.month) ||
-      r.hour > 23 || r.minute > 59 || r.second > 59)
+  if (r.year < 1 || r.month < 1 || r.month > 12 || r.day < 1 || r.day > days_in_month(r.year, r.month) || r.hour > 23 ||
+      r.minute > 59 || r.second > 59)
     return std::nullopt;
   return r;
 }

@@ -48,14 +48,13 @@ void add_constraint(ddl_input& d, const std::string& table) {
 }
 
 bool column_has_values(session& s, const std::string& table, const std::string& column) {
-  sqlite_stmt probe(s.db(), "SELECT 1 FROM " + sql_quote(table) + " WHERE " + sql_quote(column) +
-                                " IS NOT NULL LIMIT 1");
+  sqlite_stmt probe(s.db(),
+                    "SELECT 1 FROM " + sql_quote(table) + " WHERE " + sql_quote(column) + " IS NOT NULL LIMIT 1");
   return probe.step();
 }
 
 bool column_has_nulls(session& s, const std::string& table, const std::string& column) {
-  sqlite_stmt probe(s.db(), "SELECT 1 FROM " + sql_quote(table) + " WHERE " + sql_quote(column) +
-                                " IS NULL LIMIT 1");
+  sqlite_stmt probe(s.db(), "SELECT 1 FROM " + sql_quote(table) + " WHERE " + sql_quote(column) + " IS NULL LIMIT 1");
   return probe.step();
 }
 
@@ -70,8 +69,7 @@ bool widens(const ora_type& from, const ora_type& to) {
 
 bool in_primary_key(session& s, const std::string& table, const std::string& column) {
   for (const key_info& k : s.dictionary().constraints_of(table))
-    if (k.type == "P" && std::find(k.columns.begin(), k.columns.end(), column) != k.columns.end())
-      return true;
+    if (k.type == "P" && std::find(k.columns.begin(), k.columns.end(), column) != k.columns.end()) return true;
   return false;
 }
 
@@ -84,8 +82,7 @@ void modify_column(ddl_input& d, const std::string& table) {
   column_info c = t.columns[static_cast<std::size_t>(position)];
   if (!d.in.is_word("DEFAULT") && !d.in.is_word("NULL") && !d.in.is_word("NOT") && d.in.at_name()) {
     ora_type type = parse_type(d.in);
-    if (type_source(type) != type_source(c.type) && !widens(c.type, type) &&
-        column_has_values(d.s, table, name))
+    if (type_source(type) != type_source(c.type) && !widens(c.type, type) && column_has_values(d.s, table, name))
       throw ora_error(1439);
     c.type = type;
   }

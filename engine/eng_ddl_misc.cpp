@@ -67,16 +67,13 @@ std::size_t view_clause_start(token_reader& in) {
   for (; t[i].kind != tok::end; ++i) {
     if (t[i].kind == tok::symbol && t[i].text == "(") ++depth;
     if (t[i].kind == tok::symbol && t[i].text == ")") --depth;
-    if (depth == 0 && i > in.position() && word(i, "WITH") && (word(i + 1, "CHECK") || word(i + 1, "READ")))
-      break;
+    if (depth == 0 && i > in.position() && word(i, "WITH") && (word(i + 1, "CHECK") || word(i + 1, "READ"))) break;
   }
   in.seek(i);
   if (t[i].kind == tok::end) return i;
   in.next();
-  if (in.accept_word("CHECK"))
-    in.expect_word("OPTION", 905);
-  else
-    in.next(), in.expect_word("ONLY", 905);
+  if (in.accept_word("CHECK")) in.expect_word("OPTION", 905);
+  else in.next(), in.expect_word("ONLY", 905);
   if (in.accept_word("CONSTRAINT")) in.name(904);
   in.expect_end();
   return i;
@@ -215,9 +212,7 @@ void drop_index(ddl_input d) {
 // <name> BEFORE INSERT ON <table> FOR EACH ROW WHEN (new.<column> IS NULL)
 // BEGIN select <sequence>.nextval into :new.<column> from dual; END;
 void create_trigger(ddl_input d, bool replace) {
-  auto unsupported = [] {
-    return ora_error(900, "the embedded engine runs only the auto-increment trigger form");
-  };
+  auto unsupported = [] { return ora_error(900, "the embedded engine runs only the auto-increment trigger form"); };
   std::string name = own_name(d, 1031);
   auto expect = [&](std::initializer_list<const char*> words) {
     for (const char* w : words)

@@ -89,8 +89,7 @@ bool read_table_constraint(ddl_input& d, std::vector<pending_key>& keys) {
 }
 
 void check_table_name_free(session& s, const std::string& name) {
-  if (s.dictionary().object_kind(name) || s.dictionary().sqlite_name_taken(name))
-    throw ora_error(955);
+  if (s.dictionary().object_kind(name) || s.dictionary().sqlite_name_taken(name)) throw ora_error(955);
   if (iequals_ascii(std::string_view(name).substr(0, 7), "sqlite_"))
     throw ora_error(955, "names beginning with sqlite_ belong to SQLite");
 }

@@ -135,18 +135,20 @@ std::string ora_message(int number, std::string_view text) {
   return std::string(head).append(text);
 }
 
-ora_error::ora_error(int number, std::string message, bool)
-    : std::runtime_error(std::move(message)), number_(number) {}
+ora_error::ora_error(int number, std::string message, bool) : std::runtime_error(std::move(message)), number_(number) {}
 
 ora_error::ora_error(int number) : ora_error(number, std::string_view{}) {}
 
 ora_error::ora_error(int number, std::string_view detail)
-    : ora_error(number, [&] {
-        std::string text(ora_standard_text(number));
-        if (text.empty()) text = "error";
-        if (!detail.empty()) text.append(" - ").append(detail);
-        return ora_message(number, text);
-      }(), true) {}
+    : ora_error(
+          number,
+          [&] {
+            std::string text(ora_standard_text(number));
+            if (text.empty()) text = "error";
+            if (!detail.empty()) text.append(" - ").append(detail);
+            return ora_message(number, text);
+          }(),
+          true) {}
 
 ora_error ora_error::with_text(int number, std::string_view text) {
   return ora_error(number, ora_message(number, text), true);

@@ -63,7 +63,7 @@ database_file_kind inspect_database_file(const std::string& path) {
   // all in that journal: someone's.
   if (st.st_size == 0)
     return has_content(path + "-wal") || has_content(path + "-journal") ? database_file_kind::foreign
-                                                                         : database_file_kind::empty;
+                                                                        : database_file_kind::empty;
   std::array<unsigned char, header_size> header{};
   std::ifstream in(path, std::ios::binary);
   if (!in.read(reinterpret_cast<char*>(header.data()), header.size())) return database_file_kind::not_database;

@@ -177,8 +177,7 @@ insert_result execute_insert(session& s, const prepared_insert& insert,
       } else {
         // A conversion reads the bound value as its text.
         std::string text = value.k == literal::kind::text ? value.text : text_of_literal(value);
-        row[target] = store_value(convert_text(source.how, std::move(text), source.mask), c.type,
-                                  column_path(s, t, c));
+        row[target] = store_value(convert_text(source.how, std::move(text), source.mask), c.type, column_path(s, t, c));
       }
     }
     given[target] = 1;
@@ -212,8 +211,6 @@ insert_result execute_insert(session& s, const prepared_insert& insert,
   return result;
 }
 
-insert_result run_insert(session& s, token_reader& in) {
-  return execute_insert(s, prepare_insert(s, in), {});
-}
+insert_result run_insert(session& s, token_reader& in) { return execute_insert(s, prepare_insert(s, in), {}); }
 
 }  // namespace engine

@@ -34,11 +34,11 @@ struct prepared_insert {
   std::shared_ptr<const table_info> table;
   std::vector<int> targets;  // column positions, in VALUES order
   std::vector<insert_source> values;
-  std::size_t placeholders = 0;  // value placeholders, RETURNING's not counted
+  std::size_t placeholders = 0;                // value placeholders, RETURNING's not counted
   std::vector<std::string> placeholder_names;  // upper case, without ':'
-  std::string sqlite_sql;        // the SQLite INSERT of every column
+  std::string sqlite_sql;                      // the SQLite INSERT of every column
   bool returns_rowid = false;
-  std::string returning_name;    // the RETURNING placeholder, without ':'
+  std::string returning_name;  // the RETURNING placeholder, without ':'
 };
 
 struct insert_result {

@@ -23,8 +23,7 @@ std::string column_list_sql(const std::vector<std::string>& columns) {
 void check_indexable(const table_info& t, const std::vector<std::string>& columns, int error_number) {
   for (const std::string& c : columns) {
     const column_info& col = t.columns[static_cast<std::size_t>(t.find_column(c))];
-    if (col.type.kind == ora_kind::long_ || col.type.kind == ora_kind::long_raw)
-      throw ora_error(error_number);
+    if (col.type.kind == ora_kind::long_ || col.type.kind == ora_kind::long_raw) throw ora_error(error_number);
   }
 }
 
@@ -36,11 +35,10 @@ bool same_set(std::vector<std::string> a, std::vector<std::string> b) {
 
 // Creates the SQLite index; a duplicate key in the rows already there is
 // `duplicate_error`.
-void create_sqlite_index(session& s, const std::string& sqlite_name, const std::string& table,
-                         bool unique, const std::vector<std::string>& columns, int duplicate_error,
-                         const std::string& detail) {
-  std::string sql = std::string(unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") +
-                    sql_quote(sqlite_name) + " ON " + sql_quote(table) + " " + column_list_sql(columns);
+void create_sqlite_index(session& s, const std::string& sqlite_name, const std::string& table, bool unique,
+                         const std::vector<std::string>& columns, int duplicate_error, const std::string& detail) {
+  std::string sql = std::string(unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + sql_quote(sqlite_name) + " ON " +
+                    sql_quote(table) + " " + column_list_sql(columns);
   int rc = sqlite3_exec(s.db(), sql.c_str(), nullptr, nullptr, nullptr);
   if (rc == SQLITE_OK) return;
   if ((rc & 0xFF) == SQLITE_CONSTRAINT) throw ora_error(duplicate_error, detail);
@@ -141,9 +139,9 @@ void add_index(session& s, const std::string& table, const std::string& name, bo
   cat.add_index(key_info{name, table, unique ? "UNIQUE" : "NONUNIQUE", columns, sqlite_name}, false);
 }
 
-void add_foreign_key(session& s, const std::string& table, std::string name,
-                     const std::vector<std::string>& columns, const std::string& parent,
-                     const std::vector<std::string>& parent_columns, const std::string& rule) {
+void add_foreign_key(session& s, const std::string& table, std::string name, const std::vector<std::string>& columns,
+                     const std::string& parent, const std::vector<std::string>& parent_columns,
+                     const std::string& rule) {
   catalog& cat = s.dictionary();
   cat.require_table(parent);
   bool generated = name.empty();
@@ -156,7 +154,7 @@ void add_foreign_key(session& s, const std::string& table, std::string name,
   if (referenced.empty()) throw ora_error(2270);
   cat.add_constraint(key_info{name, table, "R", columns, ""}, generated);
   sqlite_stmt set(s.db(),
-      "UPDATE _tessaly_constraints SET r_constraint_name = ?, delete_rule = ? WHERE constraint_name = ?");
+                  "UPDATE _tessaly_constraints SET r_constraint_name = ?, delete_rule = ? WHERE constraint_name = ?");
   set.bind(1, referenced).bind(2, rule).bind(3, name);
   set.step();
 }

@@ -19,17 +19,17 @@ class token_reader;
 std::vector<std::string> read_column_list(token_reader& in, const table_info& table);
 
 // ALTER TABLE ... ADD CONSTRAINT name PRIMARY KEY / UNIQUE (columns).
-void add_key_constraint(session& s, const std::string& table, std::string name,
-                        bool primary, const std::vector<std::string>& columns);
+void add_key_constraint(session& s, const std::string& table, std::string name, bool primary,
+                        const std::vector<std::string>& columns);
 
 // CREATE [UNIQUE] INDEX name ON table (columns).
 void add_index(session& s, const std::string& table, const std::string& name, bool unique,
                const std::vector<std::string>& columns);
 
 // ALTER TABLE ... ADD CONSTRAINT name FOREIGN KEY (columns) REFERENCES ...
-void add_foreign_key(session& s, const std::string& table, std::string name,
-                     const std::vector<std::string>& columns, const std::string& parent,
-                     const std::vector<std::string>& parent_columns, const std::string& rule);
+void add_foreign_key(session& s, const std::string& table, std::string name, const std::vector<std::string>& columns,
+                     const std::string& parent, const std::vector<std::string>& parent_columns,
+                     const std::string& rule);
 
 // A name Oracle would generate for an unnamed constraint (SYS_C000123).
 std::string generated_constraint_name(session& s);

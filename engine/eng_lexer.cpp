@@ -9,15 +9,10 @@ namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_word_start(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-         static_cast<unsigned char>(c) >= 0x80;
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || static_cast<unsigned char>(c) >= 0x80;
 }
-bool is_word_char(char c) {
-  return is_word_start(c) || is_digit(c) || c == '_' || c == '$' || c == '#';
-}
-bool is_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
+bool is_word_char(char c) { return is_word_start(c) || is_digit(c) || c == '_' || c == '$' || c == '#'; }
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 class lexer {
  public:
@@ -139,8 +134,7 @@ class lexer {
       }
     }
     char c = s_[i_];
-    if (std::string_view("(),.*+-/=<>;@%").find(c) == std::string_view::npos)
-      throw ora_error(911);
+    if (std::string_view("(),.*+-/=<>;@%").find(c) == std::string_view::npos) throw ora_error(911);
     t.text = std::string(1, c);
     ++i_;
   }
@@ -196,14 +190,11 @@ void token_reader::expect_word(std::string_view word, int error_number) {
 
 void token_reader::expect_symbol(std::string_view symbol, int error_number) {
   if (accept_symbol(symbol)) return;
-  if (error_number == 0)
-    error_number = symbol == "(" ? 906 : symbol == ")" ? 907 : symbol == "," ? 917 : 933;
+  if (error_number == 0) error_number = symbol == "(" ? 906 : symbol == ")" ? 907 : symbol == "," ? 917 : 933;
   throw ora_error(error_number);
 }
 
-bool token_reader::at_name() const {
-  return peek().kind == tok::word || peek().kind == tok::quoted;
-}
+bool token_reader::at_name() const { return peek().kind == tok::word || peek().kind == tok::quoted; }
 
 std::string token_reader::name(int error_number) {
   if (!at_name()) throw ora_error(error_number);

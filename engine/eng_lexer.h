@@ -17,8 +17,8 @@ enum class tok { word, quoted, string, number, bind, symbol, end };
 
 struct token {
   tok kind = tok::end;
-  std::string text;      // word as written; quoted name; string value; number
-  bool national = false; // N'...' literal
+  std::string text;        // word as written; quoted name; string value; number
+  bool national = false;   // N'...' literal
   std::size_t offset = 0;  // byte offset in the statement text
 };
 

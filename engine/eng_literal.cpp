@@ -122,8 +122,7 @@ std::optional<literal> binary_number(const std::string& text) {
   } else {
     read = std::from_chars(first, last, value);
   }
-  if (read.ptr != last || (read.ec != std::errc{} && read.ec != std::errc::result_out_of_range))
-    throw ora_error(1722);
+  if (read.ptr != last || (read.ec != std::errc{} && read.ec != std::errc::result_out_of_range)) throw ora_error(1722);
   if (read.ec == std::errc::result_out_of_range) throw ora_error(1426);
   return floating_literal(value);
 }
@@ -154,8 +153,7 @@ literal read_function(token_reader& in, const std::string& word, const std::stri
   if (word == "TO_TIMESTAMP_TZ") return read_conversion(in, conversion::timestamp_tz);
   if (word == "TO_YMINTERVAL" || word == "TO_DSINTERVAL") return read_interval(in);
   if (word == "CHR") return read_chr(in);
-  if (word == "TO_CLOB" || word == "TO_NCLOB" || word == "TO_CHAR" || word == "TO_NCHAR" ||
-      word == "XMLTYPE")
+  if (word == "TO_CLOB" || word == "TO_NCLOB" || word == "TO_CHAR" || word == "TO_NCHAR" || word == "XMLTYPE")
     return read_text_function(in, user);
   if (auto constant = floating_constant(word)) return *constant;
   literal v;
@@ -192,8 +190,7 @@ std::optional<conversion> conversion_named(std::string_view word) {
   if (word == "TO_YMINTERVAL" || word == "TO_DSINTERVAL") return conversion::interval;
   if (word == "HEXTORAW") return conversion::raw;
   if (word == "TO_NUMBER") return conversion::number;
-  if (word == "TO_CLOB" || word == "TO_NCLOB" || word == "TO_CHAR" || word == "TO_NCHAR" ||
-      word == "XMLTYPE")
+  if (word == "TO_CLOB" || word == "TO_NCLOB" || word == "TO_CHAR" || word == "TO_NCHAR" || word == "XMLTYPE")
     return conversion::none;
   return std::nullopt;
 }
@@ -287,8 +284,7 @@ literal read_primary(token_reader& in, const std::string& user) {
         return inner;
       }
       [[fallthrough]];
-    default:
-      throw ora_error(936);
+    default: throw ora_error(936);
   }
 }
 

@@ -42,7 +42,7 @@ std::string single_table(const std::vector<token>& t, std::size_t from, std::siz
 
 struct translation {
   std::string sql;
-  std::string table;  // the one user table read, or empty
+  std::string table;       // the one user table read, or empty
   std::string row_handle;  // that table's name for its rowid
   int rowid_column = -1;
 };
@@ -109,13 +109,9 @@ class query_translator {
     return i < t_.size() && t_[i].kind == tok::word && iequals_ascii(t_[i].text, w);
   }
 
-  std::string name_at(std::size_t i) const {
-    return t_[i].kind == tok::word ? ascii_upper(t_[i].text) : t_[i].text;
-  }
+  std::string name_at(std::size_t i) const { return t_[i].kind == tok::word ? ascii_upper(t_[i].text) : t_[i].text; }
   bool is_name(std::size_t i) const { return t_[i].kind == tok::word || t_[i].kind == tok::quoted; }
-  bool symbol_at(std::size_t i, std::string_view s) const {
-    return t_[i].kind == tok::symbol && t_[i].text == s;
-  }
+  bool symbol_at(std::size_t i, std::string_view s) const { return t_[i].kind == tok::symbol && t_[i].text == s; }
 
   // Oracle tells table names apart by case, SQLite does not: every table a
   // FROM list names must exist under exactly that name.
@@ -137,8 +133,8 @@ class query_translator {
   }
 
   bool is_clause_word(std::size_t i) const {
-    for (const char* w : {"WHERE", "GROUP", "ORDER", "HAVING", "FOR", "UNION", "MINUS", "INTERSECT",
-                          "JOIN", "INNER", "LEFT", "RIGHT", "FULL", "CROSS", "ON", "CONNECT", "START"})
+    for (const char* w : {"WHERE", "GROUP", "ORDER", "HAVING", "FOR", "UNION", "MINUS", "INTERSECT", "JOIN", "INNER",
+                          "LEFT", "RIGHT", "FULL", "CROSS", "ON", "CONNECT", "START"})
       if (word_at(i, w)) return true;
     return false;
   }
@@ -158,8 +154,7 @@ class query_translator {
     int depth = 0;
     for (std::size_t i = 0; t_[i].kind != tok::end; ++i) {
       if (t_[i].kind == tok::symbol) depth += t_[i].text == "(" ? 1 : t_[i].text == ")" ? -1 : 0;
-      if (depth == 0 && (word_at(i, "GROUP") || word_at(i, "UNION") || word_at(i, "MINUS") ||
-                         word_at(i, "INTERSECT")))
+      if (depth == 0 && (word_at(i, "GROUP") || word_at(i, "UNION") || word_at(i, "MINUS") || word_at(i, "INTERSECT")))
         return false;
     }
     return true;
@@ -273,7 +268,9 @@ class query_translator {
 
   static bool needs_blank(const std::string& before, const std::string& after) {
     auto tight = [](const std::string& p) { return p == "(" || p == ")" || p == "," || p == "."; };
-    if (after == "(" ) return !(std::isalnum(static_cast<unsigned char>(before.back())) || before.back() == '"' || before.back() == '_' || before.back() == '$');
+    if (after == "(")
+      return !(std::isalnum(static_cast<unsigned char>(before.back())) || before.back() == '"' ||
+               before.back() == '_' || before.back() == '$');
     if (tight(after) || before == "(" || before == ".") return false;
     return true;
   }
@@ -304,9 +301,9 @@ ora_type named_type(ora_kind kind, int length = 0) {
 
 // Columns of the engine's catalog tables, as the dictionary describes them.
 ora_type catalog_column_type(const std::string& column) {
-  static const char* const numbers[] = {"column_id", "data_length", "data_precision", "data_scale",
-                                        "char_length", "position", "column_position", "object_id",
-                                        "increment_by", "last_number", "min_value", "max_value"};
+  static const char* const numbers[] = {"column_id",    "data_length", "data_precision",  "data_scale",
+                                        "char_length",  "position",    "column_position", "object_id",
+                                        "increment_by", "last_number", "min_value",       "max_value"};
   for (const char* n : numbers)
     if (column == n) return named_type(ora_kind::number);
   if (column == "data_default" || column == "text") return named_type(ora_kind::long_);

@@ -8,11 +8,11 @@
 #include "port/sys/database_location.h"
 #include "port/sys/files.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 namespace engine {
 
@@ -23,8 +23,7 @@ namespace {
 // True when it made the file (another may have made it meanwhile).
 bool create_private_file(const std::string& path, const std::string& name) {
   int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
-  if (fd < 0 && errno != EEXIST)
-    throw ora_error(1157, name + " cannot be created: " + std::strerror(errno));
+  if (fd < 0 && errno != EEXIST) throw ora_error(1157, name + " cannot be created: " + std::strerror(errno));
   if (fd < 0) return false;
   ::close(fd);
   return true;
@@ -60,9 +59,7 @@ bool check_owner(const std::string& path, const std::string& name) {
 // The path as SQLite takes it literally: a relative path gets "./" in front,
 // so that neither "file:..." (a URI, when URIs are on in this SQLite) nor
 // ":memory:" can mean anything but the file of that name.
-std::string literal_file_name(const std::string& path) {
-  return path.front() == '/' ? path : "./" + path;
-}
+std::string literal_file_name(const std::string& path) { return path.front() == '/' ? path : "./" + path; }
 
 }  // namespace
 
@@ -81,7 +78,8 @@ session::session(const std::string& connect_identifier, const std::string& user)
   std::string path = database_path(connect_identifier);
   std::string name = ascii_upper(user);
   // The engine checks no password: a refused login is always about the user.
-  if (name.empty()) throw ora_error(1017, "no user name given; the embedded engine needs the user that owns the database file");
+  if (name.empty())
+    throw ora_error(1017, "no user name given; the embedded engine needs the user that owns the database file");
   open_file(path);
   claim_schema(path, name);
   catalog_->create_dictionary_views();
@@ -150,8 +148,8 @@ void session::claim_schema(const std::string& path, const std::string& user) {
     std::string owner = catalog_->owner();
     if (owner.empty()) catalog_->set_owner(user);
     else if (owner != user)
-      throw ora_error(1017, path + " belongs to user " + owner + ", not " + user +
-                                "; connect as " + owner + " or name another database file");
+      throw ora_error(1017, path + " belongs to user " + owner + ", not " + user + "; connect as " + owner +
+                                " or name another database file");
     owner_ = user;
     db_.exec("COMMIT");
   } catch (...) {

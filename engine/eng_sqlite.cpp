@@ -33,8 +33,8 @@ void sqlite_db::exec(std::string_view sql, int error_number) {
 }
 
 sqlite_stmt::sqlite_stmt(sqlite3* db, std::string_view sql, bool persistent) {
-  int rc = sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()),
-                              persistent ? SQLITE_PREPARE_PERSISTENT : 0, &stmt_, nullptr);
+  int rc = sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), persistent ? SQLITE_PREPARE_PERSISTENT : 0,
+                              &stmt_, nullptr);
   if (rc != SQLITE_OK) {
     stmt_ = nullptr;
     throw_sqlite(db, rc);
@@ -51,9 +51,7 @@ sqlite_stmt::~sqlite_stmt() {
   if (stmt_) sqlite3_finalize(stmt_);
 }
 
-sqlite_stmt::sqlite_stmt(sqlite_stmt&& other) noexcept : stmt_(other.stmt_) {
-  other.stmt_ = nullptr;
-}
+sqlite_stmt::sqlite_stmt(sqlite_stmt&& other) noexcept : stmt_(other.stmt_) { other.stmt_ = nullptr; }
 
 sqlite_stmt& sqlite_stmt::operator=(sqlite_stmt&& other) noexcept {
   if (this != &other) {
@@ -65,8 +63,7 @@ sqlite_stmt& sqlite_stmt::operator=(sqlite_stmt&& other) noexcept {
 }
 
 sqlite_stmt& sqlite_stmt::bind(int index, std::string_view text) {
-  sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()),
-                    SQLITE_TRANSIENT);
+  sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
   return *this;
 }
 
@@ -90,17 +87,12 @@ void sqlite_stmt::reset() {
 std::string sqlite_stmt::text(int column) const {
   const unsigned char* p = sqlite3_column_text(stmt_, column);
   if (!p) return {};
-  return std::string(reinterpret_cast<const char*>(p),
-                     static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)));
+  return std::string(reinterpret_cast<const char*>(p), static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)));
 }
 
-std::int64_t sqlite_stmt::integer(int column) const {
-  return sqlite3_column_int64(stmt_, column);
-}
+std::int64_t sqlite_stmt::integer(int column) const { return sqlite3_column_int64(stmt_, column); }
 
-bool sqlite_stmt::is_null(int column) const {
-  return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
-}
+bool sqlite_stmt::is_null(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
 
 namespace {
 
@@ -135,13 +127,10 @@ void throw_sqlite(sqlite3* db, int rc, int error_number) {
   }
   switch (rc & 0xFF) {
     case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-      throw ora_error(54, detail);
+    case SQLITE_LOCKED: throw ora_error(54, detail);
     case SQLITE_CORRUPT:
-    case SQLITE_NOTADB:
-      throw ora_error(1122, detail);
-    default:
-      throw ora_error(error_number, detail);
+    case SQLITE_NOTADB: throw ora_error(1122, detail);
+    default: throw ora_error(error_number, detail);
   }
 }
 

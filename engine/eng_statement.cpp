@@ -3,10 +3,10 @@
 #include "engine/eng_ddl.h"
 #include "engine/eng_error.h"
 #include "engine/eng_insert.h"
-#include "engine/eng_update.h"
 #include "engine/eng_lexer.h"
 #include "engine/eng_session.h"
 #include "engine/eng_text.h"
+#include "engine/eng_update.h"
 
 #include <cctype>
 
@@ -116,8 +116,7 @@ statement_kind classify(const std::string& sql) {
   return w.empty() ? statement_kind::unknown : statement_kind::other;
 }
 
-const prepared_insert& insert_statement(session& s, const std::string& sql,
-                                        std::unique_ptr<prepared_insert>& holder) {
+const prepared_insert& insert_statement(session& s, const std::string& sql, std::unique_ptr<prepared_insert>& holder) {
   if (const prepared_insert* kept = s.kept_insert(sql)) return *kept;
   token_reader in(tokenize(sql));
   if (in.at_end()) throw ora_error(900);

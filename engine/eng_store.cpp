@@ -31,8 +31,8 @@ const char* literal_type_name(lk k) {
 }
 
 [[noreturn]] void inconsistent(const ora_type& type, lk got) {
-  throw ora_error::with_text(932, std::string("inconsistent datatypes: expected ") +
-                                      dictionary_type(type) + " got " + literal_type_name(got));
+  throw ora_error::with_text(
+      932, std::string("inconsistent datatypes: expected ") + dictionary_type(type) + " got " + literal_type_name(got));
 }
 
 stored_value text_value(std::string text) {
@@ -117,8 +117,7 @@ stored_value store_binary(const literal& value, const ora_type& type) {
   else if (value.k == lk::text && parse_floating_text(value.text)) real = *parse_floating_text(value.text);
   else real = number_of(value, type).to_double();
   if (type.kind == ora_kind::binary_float) {
-    if (std::isfinite(real) && std::fabs(real) > std::numeric_limits<float>::max())
-      throw ora_error(1426);
+    if (std::isfinite(real) && std::fabs(real) > std::numeric_limits<float>::max()) throw ora_error(1426);
     real = static_cast<float>(real);
   }
   if (std::isnan(real)) return text_value(std::string(nan_storage_text));
@@ -162,20 +161,15 @@ std::size_t code_points(std::string_view text) {
 void check_length(std::size_t actual, int maximum, const column_ref& where) {
   if (actual <= static_cast<std::size_t>(maximum)) return;
   throw ora_error::with_text(12899, "value too large for column " + where.path() + " (actual: " +
-                                        std::to_string(actual) + ", maximum: " +
-                                        std::to_string(maximum) + ")");
+                                        std::to_string(actual) + ", maximum: " + std::to_string(maximum) + ")");
 }
 
 // The text of a character column, checked against its length and padded
 // for CHAR, written over `out` (whose room it reuses).
-void store_character_text(std::string_view text, const ora_type& type, const column_ref& where,
-                          stored_value& out) {
-  std::size_t length = type.is_national()  ? utf16_length(text)
-                       : type.char_semantics ? code_points(text)
-                                             : text.size();
+void store_character_text(std::string_view text, const ora_type& type, const column_ref& where, stored_value& out) {
+  std::size_t length = type.is_national() ? utf16_length(text) : type.char_semantics ? code_points(text) : text.size();
   int maximum = type.length;
-  if (type.char_semantics && !type.is_national())
-    check_length(text.size(), dictionary_length(type), where);
+  if (type.char_semantics && !type.is_national()) check_length(text.size(), dictionary_length(type), where);
   check_length(length, maximum, where);
   out.k = stored_value::kind::text;
   out.integer = 0;
@@ -225,9 +219,7 @@ stored_value store_datetime(const literal& value, const ora_type& type) {
 bool is_zoned_timestamp(const ora_type& type) {
   return type.kind == ora_kind::other && type.other.rfind("TIMESTAMP", 0) == 0;
 }
-bool has_own_zone(const ora_type& type) {
-  return type.other.find("LOCAL") == std::string::npos;
-}
+bool has_own_zone(const ora_type& type) { return type.other.find("LOCAL") == std::string::npos; }
 
 // WITH TIME ZONE keeps its offset as text after the timestamp; WITH LOCAL
 // TIME ZONE is the timestamp alone (the session's zone is UTC).
@@ -249,9 +241,7 @@ stored_value store_zoned(const literal& value, const ora_type& type) {
   return text_value(std::move(text));
 }
 
-bool is_interval(const ora_type& type) {
-  return type.kind == ora_kind::other && type.other.rfind("INTERVAL", 0) == 0;
-}
+bool is_interval(const ora_type& type) { return type.kind == ora_kind::other && type.other.rfind("INTERVAL", 0) == 0; }
 
 stored_value store_interval(const literal& value, const ora_type& type) {
   if (value.k != lk::interval && value.k != lk::text) inconsistent(type, value.k);
@@ -327,8 +317,7 @@ stored_value store_value(const literal& value, const ora_type& type, const colum
       if (is_zoned_timestamp(type)) return store_zoned(value, type);
       if (is_interval(type)) return store_interval(value, type);
       // SDO_GEOMETRY keeps the bytes the dump holds.
-      if (type.kind == ora_kind::other && type.other == "SDO_GEOMETRY")
-        return store_bytes(value, type, where);
+      if (type.kind == ora_kind::other && type.other == "SDO_GEOMETRY") return store_bytes(value, type, where);
       return store_text(value, type);
   }
 }

@@ -16,8 +16,7 @@ int read_int(token_reader& in, int error_number = 902) {
   const token& t = in.next();
   int v = 0;
   auto [p, ec] = std::from_chars(t.text.data(), t.text.data() + t.text.size(), v);
-  if (t.kind != tok::number || ec != std::errc{} || p != t.text.data() + t.text.size())
-    throw ora_error(error_number);
+  if (t.kind != tok::number || ec != std::errc{} || p != t.text.data() + t.text.size()) throw ora_error(error_number);
   return negative ? -v : v;
 }
 
@@ -69,8 +68,7 @@ ora_type read_timestamp(token_reader& in) {
   in.expect_word("TIME", 902);
   in.expect_word("ZONE", 902);
   t.kind = ora_kind::other;
-  t.other = "TIMESTAMP(" + std::to_string(t.fraction) + ")" +
-            (local ? " WITH LOCAL TIME ZONE" : " WITH TIME ZONE");
+  t.other = "TIMESTAMP(" + std::to_string(t.fraction) + ")" + (local ? " WITH LOCAL TIME ZONE" : " WITH TIME ZONE");
   return t;
 }
 
@@ -122,8 +120,7 @@ ora_type read_float(token_reader& in, const std::string& word) {
 ora_type read_named(token_reader& in, std::string word) {
   // A user-defined type known to every Oracle database, with or without its
   // owner in front (SYS.XMLTYPE, MDSYS.SDO_GEOMETRY).
-  if ((word == "SYS" || word == "MDSYS" || word == "PUBLIC") && in.accept_symbol("."))
-    word = in.name(902);
+  if ((word == "SYS" || word == "MDSYS" || word == "PUBLIC") && in.accept_symbol(".")) word = in.name(902);
   if (word != "XMLTYPE" && word != "SDO_GEOMETRY" && word != "ANYDATA") throw ora_error(902);
   ora_type t = make(ora_kind::other);
   t.other = word;
@@ -133,18 +130,15 @@ ora_type read_named(token_reader& in, std::string word) {
 }  // namespace
 
 bool ora_type::is_character() const {
-  return kind == ora_kind::varchar2 || kind == ora_kind::nvarchar2 ||
-         kind == ora_kind::char_ || kind == ora_kind::nchar;
+  return kind == ora_kind::varchar2 || kind == ora_kind::nvarchar2 || kind == ora_kind::char_ ||
+         kind == ora_kind::nchar;
 }
 bool ora_type::is_national() const {
   return kind == ora_kind::nvarchar2 || kind == ora_kind::nchar || kind == ora_kind::nclob;
 }
-bool ora_type::is_lob() const {
-  return kind == ora_kind::clob || kind == ora_kind::nclob || kind == ora_kind::blob;
-}
+bool ora_type::is_lob() const { return kind == ora_kind::clob || kind == ora_kind::nclob || kind == ora_kind::blob; }
 bool ora_type::is_bytes() const {
-  return kind == ora_kind::raw || kind == ora_kind::long_raw || kind == ora_kind::blob ||
-         kind == ora_kind::bfile;
+  return kind == ora_kind::raw || kind == ora_kind::long_raw || kind == ora_kind::blob || kind == ora_kind::bfile;
 }
 
 namespace {
@@ -222,8 +216,7 @@ int dictionary_length(const ora_type& t) {
   switch (t.kind) {
     case ora_kind::varchar2:
     case ora_kind::char_:
-      return t.char_semantics ? std::min(t.length * 4, t.kind == ora_kind::char_ ? 2000 : 4000)
-                              : t.length;
+      return t.char_semantics ? std::min(t.length * 4, t.kind == ora_kind::char_ ? 2000 : 4000) : t.length;
     case ora_kind::nvarchar2:
     case ora_kind::nchar: return t.length * 2;
     case ora_kind::raw: return t.length;
@@ -283,7 +276,10 @@ describe_info describe(const ora_type& t) {
       d.precision = static_cast<short>(t.precision < 0 ? 0 : t.precision);
       d.scale = static_cast<signed char>(t.precision < 0 ? -127 : t.scale);
       break;
-    case ora_kind::float_: d.precision = static_cast<short>(t.precision); d.scale = -127; break;
+    case ora_kind::float_:
+      d.precision = static_cast<short>(t.precision);
+      d.scale = -127;
+      break;
     case ora_kind::timestamp: d.scale = static_cast<signed char>(t.fraction); break;
     default: break;
   }

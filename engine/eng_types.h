@@ -20,12 +20,12 @@ class token_reader;
 
 struct ora_type {
   ora_kind kind = ora_kind::varchar2;
-  int length = 0;             // characters or bytes, as declared
+  int length = 0;               // characters or bytes, as declared
   bool char_semantics = false;  // VARCHAR2(n CHAR) / CHAR(n CHAR)
-  int precision = -1;         // NUMBER(p[,s]) and FLOAT(b); -1 when not given
-  int scale = -1;             // -1 when not given
-  int fraction = 6;           // TIMESTAMP(f)
-  std::string other;          // the dictionary spelling of an `other` type
+  int precision = -1;           // NUMBER(p[,s]) and FLOAT(b); -1 when not given
+  int scale = -1;               // -1 when not given
+  int fraction = 6;             // TIMESTAMP(f)
+  std::string other;            // the dictionary spelling of an `other` type
 
   bool is_character() const;  // VARCHAR2, NVARCHAR2, CHAR, NCHAR
   bool is_national() const;   // NVARCHAR2, NCHAR, NCLOB

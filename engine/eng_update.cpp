@@ -48,8 +48,8 @@ std::vector<assignment> read_where(session& s, token_reader& in, const table_inf
 std::string where_sql(const table_info& t, const std::vector<assignment>& tests, int first) {
   std::string sql;
   for (std::size_t i = 0; i < tests.size(); ++i)
-    sql += (i ? " AND " : " WHERE ") + sql_quote(t.columns[static_cast<std::size_t>(tests[i].column)].name) +
-           " = ?" + std::to_string(first + static_cast<int>(i));
+    sql += (i ? " AND " : " WHERE ") + sql_quote(t.columns[static_cast<std::size_t>(tests[i].column)].name) + " = ?" +
+           std::to_string(first + static_cast<int>(i));
   return sql;
 }
 

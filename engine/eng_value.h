@@ -17,8 +17,8 @@
 
 #include <cstdint>
 #include <optional>
-#include <string_view>
 #include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -27,7 +27,16 @@ struct column_info;
 
 struct literal {
   enum class kind {
-    null, number, floating, text, date, timestamp, timestamp_tz, interval, raw, empty_clob,
+    null,
+    number,
+    floating,
+    text,
+    date,
+    timestamp,
+    timestamp_tz,
+    interval,
+    raw,
+    empty_clob,
     empty_blob
   };
   kind k = kind::null;

@@ -91,8 +91,7 @@ sword OCIAttrSet(void* trgthndlp, ub4 trghndltyp, void* attributep, ub4 size, ub
   });
 }
 
-sword OCIAttrGet(const void* trgthndlp, ub4 trghndltyp, void* attributep, ub4* sizep, ub4 attrtype,
-                 OCIError* errhp) {
+sword OCIAttrGet(const void* trgthndlp, ub4 trghndltyp, void* attributep, ub4* sizep, ub4 attrtype, OCIError* errhp) {
   ub4 type = trghndltyp == OCI_DTYPE_PARAM ? OCI_DTYPE_PARAM : trghndltyp;
   handle* h = find_handle(trgthndlp, {type});
   if (!h) return OCI_INVALID_HANDLE;

@@ -10,8 +10,8 @@ using namespace engine::oci;
 namespace {
 
 datetime_handle* find_datetime(const OCIDateTime* p) {
-  return static_cast<datetime_handle*>(find_handle(p, {OCI_DTYPE_TIMESTAMP, OCI_DTYPE_DATE,
-                                                       OCI_DTYPE_TIMESTAMP_TZ, OCI_DTYPE_TIMESTAMP_LTZ}));
+  return static_cast<datetime_handle*>(
+      find_handle(p, {OCI_DTYPE_TIMESTAMP, OCI_DTYPE_DATE, OCI_DTYPE_TIMESTAMP_TZ, OCI_DTYPE_TIMESTAMP_LTZ}));
 }
 
 }  // namespace

@@ -51,8 +51,8 @@ sword release(void* p, ub4 type) {
 
 extern "C" {
 
-sword OCIEnvNlsCreate(OCIEnv** envhpp, ub4 /*mode*/, void* /*ctxp*/, OCIMallocFn, OCIReallocFn,
-                      OCIFreeFn, size_t /*xtramem_sz*/, void** usrmempp, ub2 charset, ub2 /*ncharset*/) {
+sword OCIEnvNlsCreate(OCIEnv** envhpp, ub4 /*mode*/, void* /*ctxp*/, OCIMallocFn, OCIReallocFn, OCIFreeFn,
+                      size_t /*xtramem_sz*/, void** usrmempp, ub2 charset, ub2 /*ncharset*/) {
   if (!envhpp) return OCI_INVALID_HANDLE;
   auto* env = new env_handle();
   env->utf16 = charset == OCI_UTF16ID || charset == 2000;
@@ -71,15 +71,14 @@ sword OCIHandleFree(void* hndlp, ub4 type) { return release(hndlp, type); }
 
 sword OCIDescriptorAlloc(const void* parenth, void** descpp, ub4 type, size_t, void** usrmempp) {
   if (usrmempp) *usrmempp = nullptr;
-  return allocate(parenth, descpp, type,
-                  {OCI_DTYPE_LOB, OCI_DTYPE_TIMESTAMP, OCI_DTYPE_DATE, OCI_DTYPE_TIMESTAMP_TZ,
-                   OCI_DTYPE_TIMESTAMP_LTZ});
+  return allocate(
+      parenth, descpp, type,
+      {OCI_DTYPE_LOB, OCI_DTYPE_TIMESTAMP, OCI_DTYPE_DATE, OCI_DTYPE_TIMESTAMP_TZ, OCI_DTYPE_TIMESTAMP_LTZ});
 }
 
 sword OCIDescriptorFree(void* descp, ub4 type) { return release(descp, type); }
 
-sword OCIErrorGet(void* hndlp, ub4 recordno, OraText* sqlstate, sb4* errcodep, OraText* bufp,
-                  ub4 bufsiz, ub4 type) {
+sword OCIErrorGet(void* hndlp, ub4 recordno, OraText* sqlstate, sb4* errcodep, OraText* bufp, ub4 bufsiz, ub4 type) {
   if (type != OCI_HTYPE_ERROR && type != OCI_HTYPE_ENV) return OCI_INVALID_HANDLE;
   auto* err = find<error_handle>(hndlp, OCI_HTYPE_ERROR);
   if (!err) return OCI_INVALID_HANDLE;

@@ -1,8 +1,8 @@
 #include "engine/oci_fetch.h"
 
 #include "engine/eng_error.h"
-#include "port/ole/oracle_number.h"
 #include "engine/eng_text.h"
+#include "port/ole/oracle_number.h"
 
 #include <charconv>
 #include <cmath>
@@ -79,9 +79,15 @@ void put_integer(define_handle& d, const stored_value& v) {
     if (*i < lo || *i > hi) throw ora_error::with_text(1455, "converting column overflows integer datatype");
   };
   switch (d.value_size) {
-    case 1: fits(is_unsigned ? 0 : INT8_MIN, is_unsigned ? UINT8_MAX : INT8_MAX); return put_scalar(d, static_cast<std::int8_t>(*i));
-    case 2: fits(is_unsigned ? 0 : INT16_MIN, is_unsigned ? UINT16_MAX : INT16_MAX); return put_scalar(d, static_cast<std::int16_t>(*i));
-    case 4: fits(is_unsigned ? 0 : INT32_MIN, is_unsigned ? UINT32_MAX : INT32_MAX); return put_scalar(d, static_cast<std::int32_t>(*i));
+    case 1:
+      fits(is_unsigned ? 0 : INT8_MIN, is_unsigned ? UINT8_MAX : INT8_MAX);
+      return put_scalar(d, static_cast<std::int8_t>(*i));
+    case 2:
+      fits(is_unsigned ? 0 : INT16_MIN, is_unsigned ? UINT16_MAX : INT16_MAX);
+      return put_scalar(d, static_cast<std::int16_t>(*i));
+    case 4:
+      fits(is_unsigned ? 0 : INT32_MIN, is_unsigned ? UINT32_MAX : INT32_MAX);
+      return put_scalar(d, static_cast<std::int32_t>(*i));
     default: return put_scalar(d, *i);
   }
 }
@@ -114,8 +120,8 @@ void put_oracle_date(define_handle& d, const stored_value& v) {
 
 void put_datetime(define_handle& d, const stored_value& v) {
   void* target = d.value ? *static_cast<void**>(d.value) : nullptr;
-  auto* dt = static_cast<datetime_handle*>(find_handle(target, {OCI_DTYPE_TIMESTAMP, OCI_DTYPE_DATE,
-                                                                OCI_DTYPE_TIMESTAMP_TZ, OCI_DTYPE_TIMESTAMP_LTZ}));
+  auto* dt = static_cast<datetime_handle*>(
+      find_handle(target, {OCI_DTYPE_TIMESTAMP, OCI_DTYPE_DATE, OCI_DTYPE_TIMESTAMP_TZ, OCI_DTYPE_TIMESTAMP_LTZ}));
   if (!dt) throw ora_error::with_text(24813, "cannot send or receive an unsupported LOB or date-time descriptor");
   dt->value = datetime_value(v);
   set_indicator(d, 0);
@@ -164,7 +170,8 @@ sword fill_one(define_handle& d, stmt_handle& s) {
       set_indicator(d, v.is_null() ? -1 : 0);
       return OCI_SUCCESS;
     }
-    default: throw ora_error::with_text(932, "inconsistent datatypes: unsupported define type " + std::to_string(d.data_type));
+    default:
+      throw ora_error::with_text(932, "inconsistent datatypes: unsupported define type " + std::to_string(d.data_type));
   }
 }
 

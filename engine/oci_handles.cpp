@@ -152,8 +152,7 @@ void destroy(handle* h) {
       if (auto* s = dynamic_cast<stmt_handle*>(live)) forget(s->params, p);
   }
   if (h->env && h->env != h) h->env->children.erase(h);
-  if (auto* s = dynamic_cast<session_handle*>(h); s && s->server && s->server->active == s)
-    s->server->active = nullptr;
+  if (auto* s = dynamic_cast<session_handle*>(h); s && s->server && s->server->active == s) s->server->active = nullptr;
   if (auto* srv = dynamic_cast<server_handle*>(h); srv && srv->active) srv->active->server = nullptr;
   unregister(h);
   delete h;

@@ -36,8 +36,8 @@ bool wants_utf16(const lob_handle& lob, ub2 csid) {
 std::string read_content(lob_handle& lob) {
   if (!lob.address.writable) return lob.snapshot;
   if (!lob.owner) throw ora_error(22275);
-  sqlite_stmt s(lob.owner->db(), "SELECT " + sql_quote(lob.address.column) + " FROM " +
-                                     sql_quote(lob.address.table) + " WHERE " + sql_quote(lob.address.row_handle) + " = ?");
+  sqlite_stmt s(lob.owner->db(), "SELECT " + sql_quote(lob.address.column) + " FROM " + sql_quote(lob.address.table) +
+                                     " WHERE " + sql_quote(lob.address.row_handle) + " = ?");
   s.bind(1, lob.address.rowid);
   if (!s.step()) throw ora_error(22275);
   if (s.is_null(0)) return {};
@@ -48,9 +48,8 @@ std::string read_content(lob_handle& lob) {
 void write_content(lob_handle& lob, const std::string& value) {
   if (!lob.address.writable || !lob.owner) throw ora_error(22990);
   lob.owner->begin_work();
-  sqlite_stmt s(lob.owner->db(), "UPDATE " + sql_quote(lob.address.table) + " SET " +
-                                     sql_quote(lob.address.column) + " = ? WHERE " +
-                                     sql_quote(lob.address.row_handle) + " = ?");
+  sqlite_stmt s(lob.owner->db(), "UPDATE " + sql_quote(lob.address.table) + " SET " + sql_quote(lob.address.column) +
+                                     " = ? WHERE " + sql_quote(lob.address.row_handle) + " = ?");
   if (lob.is_clob) s.bind(1, value);
   else sqlite3_bind_blob(s.get(), 1, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
   s.bind(2, lob.address.rowid);
@@ -93,7 +92,8 @@ ub4 splice(const lob_handle& lob, std::string& content, ub4 offset, const std::s
 // Whether the LOB's row holds no bytes in it (NULL or empty).
 bool holds_nothing(lob_handle& lob) {
   sqlite_stmt s(lob.owner->db(), "SELECT length(" + sql_quote(lob.address.column) + ") FROM " +
-                                     sql_quote(lob.address.table) + " WHERE " + sql_quote(lob.address.row_handle) + " = ?");
+                                     sql_quote(lob.address.table) + " WHERE " + sql_quote(lob.address.row_handle) +
+                                     " = ?");
   s.bind(1, lob.address.rowid);
   if (!s.step()) throw ora_error(22275);
   return s.is_null(0) || sqlite3_column_int64(s.get(), 0) == 0;
@@ -132,10 +132,11 @@ bool start_streaming(lob_handle& lob, ub4 total, ub4 offset, ub2 csid) {
   lob.owner->begin_work();
   {
     const std::unique_ptr<zero_bytes> zeros = lob.is_clob ? std::make_unique<zero_bytes>(total) : nullptr;
-    sqlite_stmt s(lob.owner->db(), "UPDATE " + sql_quote(lob.address.table) + " SET " +
-                                       sql_quote(lob.address.column) + (zeros ? " = ?" : " = zeroblob(?)") + " WHERE " +
+    sqlite_stmt s(lob.owner->db(), "UPDATE " + sql_quote(lob.address.table) + " SET " + sql_quote(lob.address.column) +
+                                       (zeros ? " = ?" : " = zeroblob(?)") + " WHERE " +
                                        sql_quote(lob.address.row_handle) + " = ?");
-    if (zeros) sqlite3_bind_text64(s.get(), 1, static_cast<const char*>(zeros->data()), total, SQLITE_STATIC, SQLITE_UTF8);
+    if (zeros)
+      sqlite3_bind_text64(s.get(), 1, static_cast<const char*>(zeros->data()), total, SQLITE_STATIC, SQLITE_UTF8);
     else s.bind(1, static_cast<std::int64_t>(total));
     s.bind(2, lob.address.rowid);
     s.step();
@@ -166,8 +167,8 @@ sword stream_piece(lob_handle& lob, ub4* amtp, const void* bufp, ub4 buflen, ub1
     end_streaming(lob);
     throw ora_error::with_text(24801, "illegal parameter value in OCI lob function: more than the amount given");
   }
-  if (buflen > 0 && sqlite3_blob_write(lob.streaming, bufp, static_cast<int>(buflen),
-                                       static_cast<int>(lob.stream_at)) != SQLITE_OK) {
+  if (buflen > 0 &&
+      sqlite3_blob_write(lob.streaming, bufp, static_cast<int>(buflen), static_cast<int>(lob.stream_at)) != SQLITE_OK) {
     end_streaming(lob);
     throw ora_error::with_text(22990, sqlite3_errmsg(lob.owner->db()));
   }
@@ -176,9 +177,8 @@ sword stream_piece(lob_handle& lob, ub4* amtp, const void* bufp, ub4 buflen, ub1
   const std::size_t written = lob.stream_at;
   end_streaming(lob);
   if (written < lob.stream_total) {
-    sqlite_stmt s(lob.owner->db(), "UPDATE " + sql_quote(lob.address.table) + " SET " +
-                                       sql_quote(lob.address.column) + " = substr(" +
-                                       sql_quote(lob.address.column) + ", 1, ?) WHERE " +
+    sqlite_stmt s(lob.owner->db(), "UPDATE " + sql_quote(lob.address.table) + " SET " + sql_quote(lob.address.column) +
+                                       " = substr(" + sql_quote(lob.address.column) + ", 1, ?) WHERE " +
                                        sql_quote(lob.address.row_handle) + " = ?");
     s.bind(1, static_cast<std::int64_t>(written));
     s.bind(2, lob.address.rowid);
@@ -201,7 +201,8 @@ sword write_lob(lob_handle& lob, ub4* amtp, ub4 offset, void* bufp, ub4 buflen, 
     lob.writing = true;
     return stream_piece(lob, amtp, bufp, buflen, piece);
   }
-  std::string data = incoming(lob, bufp, buflen, piece == OCI_ONE_PIECE || piece == OCI_FIRST_PIECE ? (amtp ? *amtp : 0) : 0, csid);
+  std::string data =
+      incoming(lob, bufp, buflen, piece == OCI_ONE_PIECE || piece == OCI_FIRST_PIECE ? (amtp ? *amtp : 0) : 0, csid);
   if (piece == OCI_FIRST_PIECE) {
     lob.writing = true, lob.write_offset = offset, lob.pending = data;
     return OCI_NEED_DATA;
@@ -225,8 +226,7 @@ sword write_lob(lob_handle& lob, ub4* amtp, ub4 offset, void* bufp, ub4 buflen, 
 // characters (0: to the end), as much as fits the buffer. Sets `*consumed`
 // to the bytes or characters taken. OCI_NEED_DATA when the request goes on
 // past this piece, OCI_NO_DATA when nothing is left there.
-sword read_bytes(const std::string& content, std::size_t at, ub4* amtp, void* bufp, ub4 bufl,
-                 std::size_t* consumed) {
+sword read_bytes(const std::string& content, std::size_t at, ub4* amtp, void* bufp, ub4 bufl, std::size_t* consumed) {
   at = std::min(at, content.size());
   std::size_t available = content.size() - at;
   ub4 wanted = amtp ? *amtp : 0;
@@ -257,8 +257,8 @@ sword read_chars(const std::string& content, std::size_t at, ub4* amtp, void* bu
     bytes += size, n += width;
   }
   std::u16string piece = units.substr(at, n);
-  std::string out = utf16 ? std::string(reinterpret_cast<const char*>(piece.data()), piece.size() * 2)
-                          : utf16_to_utf8(piece);
+  std::string out =
+      utf16 ? std::string(reinterpret_cast<const char*>(piece.data()), piece.size() * 2) : utf16_to_utf8(piece);
   if (bufp && !out.empty()) std::memcpy(bufp, out.data(), out.size());
   if (amtp) *amtp = static_cast<ub4>(utf16 ? n : out.size());
   *consumed = n;
@@ -287,13 +287,13 @@ lob_handle::~lob_handle() {
 
 extern "C" {
 
-sword OCILobRead(OCISvcCtx*, OCIError* errhp, OCILobLocator* locp, ub4* amtp, ub4 offset, void* bufp, ub4 bufl,
-                 void*, OCICallbackLobRead, ub2 csid, ub1) {
+sword OCILobRead(OCISvcCtx*, OCIError* errhp, OCILobLocator* locp, ub4* amtp, ub4 offset, void* bufp, ub4 bufl, void*,
+                 OCICallbackLobRead, ub2 csid, ub1) {
   return guarded(errhp, [&] { return read_lob(require_lob(locp), amtp, offset, bufp, bufl, csid); });
 }
 
-sword OCILobWrite(OCISvcCtx*, OCIError* errhp, OCILobLocator* locp, ub4* amtp, ub4 offset, void* bufp,
-                  ub4 buflen, ub1 piece, void*, OCICallbackLobWrite, ub2 csid, ub1) {
+sword OCILobWrite(OCISvcCtx*, OCIError* errhp, OCILobLocator* locp, ub4* amtp, ub4 offset, void* bufp, ub4 buflen,
+                  ub1 piece, void*, OCICallbackLobWrite, ub2 csid, ub1) {
   return guarded(errhp, [&] { return write_lob(require_lob(locp), amtp, offset, bufp, buflen, piece, csid); });
 }
 

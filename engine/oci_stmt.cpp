@@ -61,7 +61,8 @@ void deliver_rowid(stmt_handle& s, const row_address& address, std::size_t posit
     ub1 piece = OCI_ONE_PIECE;
     void* indicator = nullptr;
     ub2* return_code = nullptr;
-    b->out_callback(b->out_context, reinterpret_cast<OCIBind*>(b), 0, 0, &buffer, &length, &piece, &indicator, &return_code);
+    b->out_callback(b->out_context, reinterpret_cast<OCIBind*>(b), 0, 0, &buffer, &length, &piece, &indicator,
+                    &return_code);
     // The bind's declared size is the buffer's; the length word only says
     // what the previous row left in it.
     if (capacity == 0 && length) capacity = *length;
@@ -177,16 +178,14 @@ void bound_value(const bind_handle& b, const env_handle* env, literal& v) {
       v.when = date_of_oracle_bytes(bytes);
       return;
     case SQLT_TIMESTAMP:
-    case SQLT_TIMESTAMP_TZ:
-      return bound_timestamp(b, size, v);
+    case SQLT_TIMESTAMP_TZ: return bound_timestamp(b, size, v);
     case SQLT_BIN:
     case SQLT_LBI:
       if (size == 0) return;
       v.k = literal::kind::raw;
       v.text.assign(reinterpret_cast<const char*>(bytes), size);
       return;
-    default:
-      throw ora_error(3115, "a bind of data type " + std::to_string(b.data_type));
+    default: throw ora_error(3115, "a bind of data type " + std::to_string(b.data_type));
   }
 }
 
@@ -233,8 +232,7 @@ sword run_insert_statement(session& db, stmt_handle& s, ub4 mode) {
   // As Oracle: a row not written is no error, a row count of 0 and nothing
   // returned into the RETURNING bind.
   s.row_count = r.stored ? 1 : 0;
-  if (r.returns_rowid && r.stored)
-    deliver_rowid(s, r.address, r.returning_position, r.returning_name);
+  if (r.returns_rowid && r.stored) deliver_rowid(s, r.address, r.returning_position, r.returning_name);
   if (mode & OCI_COMMIT_ON_SUCCESS) db.commit();
   return OCI_SUCCESS;
 }
@@ -329,8 +327,8 @@ sword OCIStmtPrepare(OCIStmt* stmtp, OCIError* errhp, const OraText* stmt, ub4 s
   });
 }
 
-sword OCIStmtExecute(OCISvcCtx* svchp, OCIStmt* stmtp, OCIError* errhp, ub4 iters, ub4,
-                     const OCISnapshot*, OCISnapshot*, ub4 mode) {
+sword OCIStmtExecute(OCISvcCtx* svchp, OCIStmt* stmtp, OCIError* errhp, ub4 iters, ub4, const OCISnapshot*,
+                     OCISnapshot*, ub4 mode) {
   auto* svc = find<svcctx_handle>(svchp, OCI_HTYPE_SVCCTX);
   auto* s = find<stmt_handle>(stmtp, OCI_HTYPE_STMT);
   if (!svc || !s) return OCI_INVALID_HANDLE;
@@ -350,8 +348,8 @@ sword OCIStmtFetch(OCIStmt* stmtp, OCIError* errhp, ub4 nrows, ub2 orientation, 
   });
 }
 
-sword OCIDefineByPos(OCIStmt* stmtp, OCIDefine** defnpp, OCIError* errhp, ub4 position, void* valuep,
-                     sb4 value_sz, ub2 dty, void* indp, ub2* rlenp, ub2* rcodep, ub4) {
+sword OCIDefineByPos(OCIStmt* stmtp, OCIDefine** defnpp, OCIError* errhp, ub4 position, void* valuep, sb4 value_sz,
+                     ub2 dty, void* indp, ub2* rlenp, ub2* rcodep, ub4) {
   auto* s = find<stmt_handle>(stmtp, OCI_HTYPE_STMT);
   if (!s || !defnpp) return OCI_INVALID_HANDLE;
   return guarded(errhp, [&] {
@@ -368,8 +366,8 @@ sword OCIDefineByPos(OCIStmt* stmtp, OCIDefine** defnpp, OCIError* errhp, ub4 po
   });
 }
 
-sword OCIBindByPos(OCIStmt* stmtp, OCIBind** bindpp, OCIError* errhp, ub4 position, void* valuep,
-                   sb4 value_sz, ub2 dty, void* indp, ub2* alenp, ub2* rcodep, ub4, ub4*, ub4) {
+sword OCIBindByPos(OCIStmt* stmtp, OCIBind** bindpp, OCIError* errhp, ub4 position, void* valuep, sb4 value_sz, ub2 dty,
+                   void* indp, ub2* alenp, ub2* rcodep, ub4, ub4*, ub4) {
   auto* s = find<stmt_handle>(stmtp, OCI_HTYPE_STMT);
   if (!s || !bindpp) return OCI_INVALID_HANDLE;
   return guarded(errhp, [&] {
@@ -379,9 +377,8 @@ sword OCIBindByPos(OCIStmt* stmtp, OCIBind** bindpp, OCIError* errhp, ub4 positi
   });
 }
 
-sword OCIBindByName(OCIStmt* stmtp, OCIBind** bindpp, OCIError* errhp, const OraText* placeholder,
-                    sb4 placeh_len, void* valuep, sb4 value_sz, ub2 dty, void* indp, ub2* alenp,
-                    ub2* rcodep, ub4, ub4*, ub4) {
+sword OCIBindByName(OCIStmt* stmtp, OCIBind** bindpp, OCIError* errhp, const OraText* placeholder, sb4 placeh_len,
+                    void* valuep, sb4 value_sz, ub2 dty, void* indp, ub2* alenp, ub2* rcodep, ub4, ub4*, ub4) {
   auto* s = find<stmt_handle>(stmtp, OCI_HTYPE_STMT);
   if (!s || !bindpp) return OCI_INVALID_HANDLE;
   return guarded(errhp, [&] {

@@ -25,12 +25,12 @@
 // the process, and the front end turns it into a crash report first.
 #include <unistd.h>
 
+#include <strings.h>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
-#include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -41,13 +41,13 @@
 
 #include <sqlite3.h>
 
+#include "ORA/ora_engi.h"
 #include "TK/tk_errh.h"
 #include "TK/tk_excep.h"
 #include "TK/tk_front.h"
 #include "TK/tk_log.h"
 #include "TK/tk_utils.h"
 #include "UDB/udb_db.h"
-#include "ORA/ora_engi.h"
 #include "app/qto_conv.h"
 #include "port/oci/oci_linked.h"
 #include "port/oci/oci_loader.h"
@@ -225,8 +225,10 @@ std::optional<run_result> convert(const fs::path& dump, const fs::path& database
   if (const std::vector<std::string> rows = own_table_rows(database); !names_own_table && rows != own_rows) {
     std::string found;
     for (const std::string& row : rows) found += " " + row;
-    tk_console_write_internal_error("the run changed the target's own table IMPORTANT, which the dump does not hold; "
-                                    "it holds:" + found);
+    tk_console_write_internal_error(
+        "the run changed the target's own table IMPORTANT, which the dump does not hold; "
+        "it holds:" +
+        found);
     std::abort();
   }
   // Rows the reader found and could not read are always reported.
@@ -311,7 +313,8 @@ void convert_changed_pump(const process_objects& process, const std::uint8_t* da
   const pump_base& base = *bases[which];
   std::string bytes = base.bytes;
   for (std::size_t at = sizeof changed_pump_tag + 1; at + 4 <= size; at += 4) {
-    const std::size_t offset = (std::size_t{data[at]} << 16 | std::size_t{data[at + 1]} << 8 | data[at + 2]) % bytes.size();
+    const std::size_t offset =
+        (std::size_t{data[at]} << 16 | std::size_t{data[at + 1]} << 8 | data[at + 2]) % bytes.size();
     bytes[offset] = static_cast<char>(bytes[offset] ^ data[at + 3]);
   }
   auto result = convert_fresh(process.folder, process.template_database,

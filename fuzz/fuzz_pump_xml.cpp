@@ -10,8 +10,8 @@
 #include <string>
 
 #include "KXR/datapump/kexo_parser.h"
-#include "KXR/kexo_table_info.h"
 #include "KXR/datapump/kexo_xml_platform.h"
+#include "KXR/kexo_table_info.h"
 #include "TK/tk_excep.h"
 
 namespace {

@@ -58,10 +58,8 @@ bool is_plain(int oratype, kexo_value_encoding encoding) {
     case ORA_BFILE:
     case ORA_CLOB:
     case ORA_LONG:
-    case ORA_XMLTYPE:
-      return false;
-    default:
-      return encoding != kexo_value_encoding::blob && encoding != kexo_value_encoding::long_text;
+    case ORA_XMLTYPE: return false;
+    default: return encoding != kexo_value_encoding::blob && encoding != kexo_value_encoding::long_text;
   }
 }
 
@@ -83,10 +81,8 @@ std::string_view kind_of(int oratype) {
     case ORA_NUMBER:
     case ORA_FLOAT:
     case ORA_DATE:
-    case ORA_TIMESTAMP:
-      return oracle_type_read_as(static_cast<oracle_reader_type>(oratype))->name;
-    default:
-      return "value";
+    case ORA_TIMESTAMP: return oracle_type_read_as(static_cast<oracle_reader_type>(oratype))->name;
+    default: return "value";
   }
 }
 
@@ -101,17 +97,11 @@ void kexo_reader_th::set_length_rule(field_column* field) const {
   std::int64_t limit = -1;
   switch (column.oratype) {
     case ORA_NUMBER:
-    case ORA_FLOAT:
-      limit = 21;
-      break;
+    case ORA_FLOAT: limit = 21; break;
     case ORA_CHAR:
-    case ORA_VARCHAR2:
-      limit = size * m_charset->max_bytes_per_char(false);
-      break;
+    case ORA_VARCHAR2: limit = size * m_charset->max_bytes_per_char(false); break;
     case ORA_NCHAR:
-    case ORA_NVARCHAR2:
-      limit = size * std::max(2, m_charset->max_bytes_per_char(true));
-      break;
+    case ORA_NVARCHAR2: limit = size * std::max(2, m_charset->max_bytes_per_char(true)); break;
     case ORA_DATE:
       field->short_lengths = 1u << 7;
       field->longest = 0;
@@ -129,16 +119,14 @@ void kexo_reader_th::set_length_rule(field_column* field) const {
   field->longest = static_cast<std::uint32_t>(std::clamp<std::int64_t>(limit, 0, UINT32_MAX));
 }
 
-bool kexo_reader_th::may_frame_bad_value(const t_orcale_ftd& column, std::int64_t at,
-                                         std::uint32_t length, const kexo_row_cursor& row) const {
+bool kexo_reader_th::may_frame_bad_value(const t_orcale_ftd& column, std::int64_t at, std::uint32_t length,
+                                         const kexo_row_cursor& row) const {
   switch (column.oratype) {
     case ORA_NUMBER:
     case ORA_FLOAT:
     case ORA_DATE:
-    case ORA_TIMESTAMP:
-      break;
-    default:
-      return false;
+    case ORA_TIMESTAMP: break;
+    default: return false;
   }
   if (length == 0 || length > max_bad_fixed_length) return false;
   return at + 2 + static_cast<std::int64_t>(length) + 2 <= row.value_end();
@@ -149,8 +137,8 @@ bool kexo_reader_th::may_frame_bad_value(const t_orcale_ftd& column, std::int64_
 // most twice. When neither slide helps, a short fixed-width value is taken
 // at its written length and reported as a bad value, so that one damaged
 // value does not end the table.
-std::uint32_t kexo_reader_th::unusual_field_length(kexo_row_cursor& row, const field_column& field,
-                                                   std::int64_t kept, std::uint16_t word, bool* implausible) {
+std::uint32_t kexo_reader_th::unusual_field_length(kexo_row_cursor& row, const field_column& field, std::int64_t kept,
+                                                   std::uint16_t word, bool* implausible) {
   if (word == kexo_end_of_rows) {
     row.seek(kept);
     return word;
@@ -171,8 +159,7 @@ std::uint32_t kexo_reader_th::unusual_field_length(kexo_row_cursor& row, const f
   throw kexo_unexpected_data(kept);
 }
 
-void kexo_reader_th::read_value(kexo_stream& stream, const field_column& field, std::uint32_t n,
-                                ole_variant* out) {
+void kexo_reader_th::read_value(kexo_stream& stream, const field_column& field, std::uint32_t n, ole_variant* out) {
   const t_orcale_ftd& column = *field.column;
   switch (column.oratype) {
     case ORA_BLOB:
@@ -188,14 +175,9 @@ void kexo_reader_th::read_value(kexo_stream& stream, const field_column& field, 
         return out->set_empty();
       }
       return read_value_into(column, field.encoding, stream, n, out);
-    case ORA_LONG:
-      *out = get_long_value(stream, n, column.charset_id);
-      return name_replaced_text(column);
-    case ORA_XMLTYPE:
-      *out = get_xmltype_value(stream, n, column.charset_id);
-      return name_replaced_text(column);
-    default:
-      return read_value_into(column, field.encoding, stream, n, out);
+    case ORA_LONG: *out = get_long_value(stream, n, column.charset_id); return name_replaced_text(column);
+    case ORA_XMLTYPE: *out = get_xmltype_value(stream, n, column.charset_id); return name_replaced_text(column);
+    default: return read_value_into(column, field.encoding, stream, n, out);
   }
 }
 
@@ -218,7 +200,8 @@ bool kexo_reader_th::is_continued(kexo_row_cursor& row, std::uint32_t n) {
 }
 
 // A decoded value; one that cannot be decoded is noted and left empty.
-inline void kexo_reader_th::decode_plain_value(const field_column& field, const kexo_byte_view& bytes, ole_variant* out) {
+inline void kexo_reader_th::decode_plain_value(const field_column& field, const kexo_byte_view& bytes,
+                                               ole_variant* out) {
   try {
     if (field.encoding == kexo_value_encoding::timestamp_tz) return decode_zoned_value(*field.column, bytes, out);
     const std::size_t replaced = kexo_decode_value_into(field.encoding, field.column->vartype, bytes, *m_charset, out);
@@ -249,8 +232,7 @@ inline bool kexo_reader_th::read_plain_value(kexo_row_cursor& row, const field_c
       row.skip(n);
       if (!frame_only) out->set_empty();
       return true;
-    default:
-      break;
+    default: break;
   }
   if (frame_only) return row.skip(n), true;
   decode_plain_value(field, row.bytes(n), out);
@@ -281,9 +263,9 @@ void kexo_reader_th::skip_bad_value(kexo_row_cursor& row, const field_column& fi
                                     ole_variant* out) {
   const std::int64_t value_at = row.tell();
   row.skip(n);
-  note_value_error(kexo_bad_value(fmt::format("A {} of {} bytes cannot be read", kind_of(field.column->oratype), n),
-                                  value_at),
-                   field.column->name);
+  note_value_error(
+      kexo_bad_value(fmt::format("A {} of {} bytes cannot be read", kind_of(field.column->oratype), n), value_at),
+      field.column->name);
   out->set_empty();
 }
 
@@ -484,8 +466,8 @@ void kexo_reader_th::name_fields(const udb_schema& schema, udb_record* record) {
   m_named_schema = &schema;
 }
 
-void kexo_reader_th::get_record(kexo_stream& stream, const udb_schema& schema,
-                                std::int64_t data_end, std::int64_t* next_pos, udb_record* record) {
+void kexo_reader_th::get_record(kexo_stream& stream, const udb_schema& schema, std::int64_t data_end,
+                                std::int64_t* next_pos, udb_record* record) {
   m_data_end = data_end;
   if (!is_resolved_for(schema)) resolve_field_names(schema);
   if (!m_frame_only) {

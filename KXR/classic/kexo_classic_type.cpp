@@ -55,8 +55,7 @@ std::string spelled_name(std::string_view text) {
 }
 
 bool upper_equals(std::string_view word, std::string_view upper) {
-  return word.size() == upper.size() &&
-         std::equal(word.begin(), word.end(), upper.begin(), [](char a, char b) {
+  return word.size() == upper.size() && std::equal(word.begin(), word.end(), upper.begin(), [](char a, char b) {
            return std::toupper(static_cast<unsigned char>(a)) == b;
          });
 }
@@ -102,8 +101,7 @@ bool kexo_type_sizes(std::string_view text, int* sizes, int capacity, int* count
   *count = 0;
   auto open = text.find('(');
   auto close = text.find(')');
-  if (open == std::string_view::npos || close == std::string_view::npos || close < open)
-    return false;
+  if (open == std::string_view::npos || close == std::string_view::npos || close < open) return false;
   std::string_view inner = text.substr(open + 1, close - open - 1);
   while (!inner.empty() && *count < capacity) {
     auto comma = inner.find(',');
@@ -118,8 +116,7 @@ bool kexo_type_sizes(std::string_view text, int* sizes, int capacity, int* count
   return true;
 }
 
-bool kexo_classic_type(std::string_view type_text, std::string_view next_word,
-                       kexo_column_type* out) {
+bool kexo_classic_type(std::string_view type_text, std::string_view next_word, kexo_column_type* out) {
   *out = kexo_column_type{};
   std::string name = type_name(type_text);
   int sizes[4] = {};

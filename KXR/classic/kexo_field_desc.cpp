@@ -23,9 +23,7 @@ constexpr std::uint16_t type_object = oracle_code_number(oracle_code::object);
 constexpr std::uint16_t type_varray = oracle_code_number(oracle_code::varray);
 constexpr std::uint16_t charset_utf8 = 871;
 
-bool is_object_type(std::uint16_t type) {
-  return type == type_xmltype || (type >= type_object && type <= type_varray);
-}
+bool is_object_type(std::uint16_t type) { return type == type_xmltype || (type >= type_object && type <= type_varray); }
 bool is_lob_type(std::uint16_t type) { return type >= type_clob && type <= type_bfile; }
 
 t_orcale_ftd* column_at(udb_schema& schema, std::size_t i) {
@@ -36,8 +34,7 @@ t_orcale_ftd* column_at(udb_schema& schema, std::size_t i) {
 void note_type_code(t_orcale_ftd* column, std::uint16_t type) {
   if (!column || column->type_code != 0) return;
   if (type != ORA_CODE_BINARY_FLOAT && type != ORA_CODE_BINARY_DOUBLE) return;
-  if (column->oratype == ORA_FLOAT || column->oratype == ORA_UNKNOWN_WORD ||
-      column->oratype == ORA_UNMAPPED)
+  if (column->oratype == ORA_FLOAT || column->oratype == ORA_UNKNOWN_WORD || column->oratype == ORA_UNMAPPED)
     column->type_code = type;
 }
 
@@ -129,14 +126,14 @@ void kexo_reader_th_9::skip_description_9(kexo_stream& stream, udb_schema& schem
 
 // The second pass over the columns of a description with LOB or object
 // columns, then the zero bytes before the first row.
-void kexo_reader_th_9::skip_extra_description(kexo_stream& stream,
-                                              const std::vector<std::uint16_t>& types) {
+void kexo_reader_th_9::skip_extra_description(kexo_stream& stream, const std::vector<std::uint16_t>& types) {
   std::int64_t at = stream.tell();
   std::uint16_t second_count = read_u16le(stream);
   if (second_count != types.size())
     throw tk_exception(fmt::format("The column description at byte offset {} lists {} columns in "
                                    "its second part and {} in its first; its rows cannot be read.",
-                                   at, second_count, types.size()), tk_level::recoverable)
+                                   at, second_count, types.size()),
+                       tk_level::recoverable)
         .at_byte(at);
   for (std::uint16_t type : types) {
     if (is_object_type(type)) {

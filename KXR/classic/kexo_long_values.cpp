@@ -19,8 +19,7 @@ constexpr std::size_t xmltype_header = 8;
 
 }  // namespace
 
-bool kexo_reader_th::read_size_chunks(kexo_stream& stream, std::vector<std::uint8_t>* out,
-                                      bool zero_ends) {
+bool kexo_reader_th::read_size_chunks(kexo_stream& stream, std::vector<std::uint8_t>* out, bool zero_ends) {
   std::uint16_t size = read_u16le(stream);
   tk_trace(1, "chunk_size={}", size);
   read_bytes(stream, size, out, true);
@@ -78,8 +77,7 @@ void kexo_reader_th_9::read_longraw(kexo_stream& stream, std::uint32_t n) {
   tk_trace(2, "EOF reached");
 }
 
-ole_variant kexo_reader_th::get_long_value(kexo_stream& stream, std::uint32_t n,
-                                           std::uint16_t charset_id) {
+ole_variant kexo_reader_th::get_long_value(kexo_stream& stream, std::uint32_t n, std::uint16_t charset_id) {
   const std::int64_t origin = stream.tell();
   read_long_bytes(stream, n);
   if (m_frame_only) return ole_variant();
@@ -97,17 +95,16 @@ void kexo_reader_th::check_xml_end(std::int64_t origin) const {
   const auto nul = std::find(begin, m_value_buf.end(), std::uint8_t{0});
   const auto stray = std::find_if(nul, m_value_buf.end(), [](std::uint8_t b) { return b != 0; });
   if (stray == m_value_buf.end()) return;
-  tk_exception loss(fmt::format("The XMLTYPE value at byte offset {} is {} bytes long, but its document ends at byte "
-                                "offset {}, and {} bytes that are not the document's follow it: the value's length "
-                                "is damaged, and the rows those bytes held are lost",
-                                origin, m_value_buf.size(), origin + (nul - m_value_buf.begin()),
-                                m_value_buf.end() - nul),
-                    tk_level::recoverable);
+  tk_exception loss(
+      fmt::format("The XMLTYPE value at byte offset {} is {} bytes long, but its document ends at byte "
+                  "offset {}, and {} bytes that are not the document's follow it: the value's length "
+                  "is damaged, and the rows those bytes held are lost",
+                  origin, m_value_buf.size(), origin + (nul - m_value_buf.begin()), m_value_buf.end() - nul),
+      tk_level::recoverable);
   if (auto* handler = error_handler::instance_or_null()) handler->handle(loss, false);
 }
 
-ole_variant kexo_reader_th::get_xmltype_value(kexo_stream& stream, std::uint32_t n,
-                                              std::uint16_t charset_id) {
+ole_variant kexo_reader_th::get_xmltype_value(kexo_stream& stream, std::uint32_t n, std::uint16_t charset_id) {
   if (m_frame_only) {
     skip_bytes(stream, n);
     return ole_variant();
@@ -122,8 +119,7 @@ ole_variant kexo_reader_th::get_xmltype_value(kexo_stream& stream, std::uint32_t
   return ole_variant(m_text_buf);
 }
 
-ole_variant kexo_reader_th::get_blob_value(kexo_stream& stream, VARTYPE vt,
-                                           std::uint16_t charset_id) {
+ole_variant kexo_reader_th::get_blob_value(kexo_stream& stream, VARTYPE vt, std::uint16_t charset_id) {
   const std::int64_t origin = stream.tell();
   std::uint16_t header = read_u16le(stream);
   begin_value();

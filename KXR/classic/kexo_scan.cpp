@@ -5,15 +5,15 @@
 
 #include <fmt/format.h>
 
-#include "KXR/values/kexo_charset.h"
-#include "KXR/values/kexo_charset_names.h"
+#include "KXR/classic/kexo_sql.h"
 #include "KXR/kexo_msg.h"
 #include "KXR/kexo_reader.h"
 #include "KXR/kexo_reader_th.h"
 #include "KXR/kexo_search.h"
-#include "KXR/classic/kexo_sql.h"
 #include "KXR/kexo_stream.h"
 #include "KXR/kexo_table.h"
+#include "KXR/values/kexo_charset.h"
+#include "KXR/values/kexo_charset_names.h"
 #include "TK/tk_log.h"
 
 kexo_classic_scan::kexo_classic_scan(kexo_reader& reader, kexo_reader_th& decoder, kexo_stream& stream,
@@ -170,11 +170,12 @@ void kexo_classic_scan::report_early_end() {
   for (const auto& [key, info] : m_tables)
     if (info.start > last_start) last_start = info.start, last = tk_log_utf8(key);
   std::string message =
-      last.empty() ? fmt::format("The dump ends at byte {} before its end mark: tables may be missing.",
-                                 m_reader.file_size())
-                   : fmt::format("The dump ends at byte {} before its end mark, after table \"{}\": tables that "
-                                 "followed it are missing.",
-                                 m_reader.file_size(), last);
+      last.empty()
+          ? fmt::format("The dump ends at byte {} before its end mark: tables may be missing.", m_reader.file_size())
+          : fmt::format(
+                "The dump ends at byte {} before its end mark, after table \"{}\": tables that "
+                "followed it are missing.",
+                m_reader.file_size(), last);
   m_reader.report_loss(tk_exception(message, tk_level::recoverable));
 }
 
@@ -202,12 +203,14 @@ void kexo_classic_scan::check_statement_text(std::int64_t line_start) {
   const std::u16string text = m_reader.ddl_to_wide(m_reader.m_lst_statements.back());
   if (text.find(u'\uFFFD') == std::u16string::npos) return;
   std::string first_line = tk_log_utf8(text.substr(0, text.find(u'\n')));
-  m_reader.report_loss(tk_exception(
-      fmt::format("The statement at byte offset {} is not valid text in the export's character set {}; it is read as "
-                  "\"{}\"",
-                  line_start, kexo_charset_label(m_reader.charset().ddl_id()), first_line),
-      tk_level::recoverable)
-                            .at_byte(line_start));
+  m_reader.report_loss(
+      tk_exception(
+          fmt::format(
+              "The statement at byte offset {} is not valid text in the export's character set {}; it is read as "
+              "\"{}\"",
+              line_start, kexo_charset_label(m_reader.charset().ddl_id()), first_line),
+          tk_level::recoverable)
+          .at_byte(line_start));
 }
 
 std::u16string kexo_classic_scan::table_name_to_wide(const std::string& name) const {

@@ -144,11 +144,11 @@ class kexo_classic_scan {
   kexo_reader_th& m_decoder;
   std::unique_ptr<kexo_table> m_columns;  // the open table's columns
   std::u16string m_columns_key;           // whose they are
-  std::int16_t m_skip_blob_flag = 0;       // the open table's LOB-section flag
-  bool m_seen_end_mark = false;            // an EXIT line
-  bool m_cut_inside_table = false;         // a table will report the cut itself
-  bool m_stopped = false;                  // the framing was lost: nothing after it is read
-  std::string m_insert_name;               // the table the last INSERT line names
+  std::int16_t m_skip_blob_flag = 0;      // the open table's LOB-section flag
+  bool m_seen_end_mark = false;           // an EXIT line
+  bool m_cut_inside_table = false;        // a table will report the cut itself
+  bool m_stopped = false;                 // the framing was lost: nothing after it is read
+  std::string m_insert_name;              // the table the last INSERT line names
   // The table whose definition line could not be read, while its section
   // is open, and its name as an INSERT line gives it.
   std::u16string m_unreadable_key;
@@ -157,11 +157,11 @@ class kexo_classic_scan {
   kexo_reader& m_reader;
   kexo_stream& m_stream;
   kexo_table_map& m_tables;
-  std::u16string m_current;        // key of the table whose section is open
-  std::u16string m_current_short;  // its name without the tablespace
+  std::u16string m_current;                                     // key of the table whose section is open
+  std::u16string m_current_short;                               // its name without the tablespace
   std::map<std::u16string, std::u16string> m_unique_names;      // name -> key, seen once
   std::map<std::u16string, std::u16string> m_non_unique_names;  // name -> latest key
-  std::u16string m_owner;  // the schema of the last CONNECT line (empty before one)
+  std::u16string m_owner;                                    // the schema of the last CONNECT line (empty before one)
   std::map<std::u16string, std::u16string> m_owner_of;       // key -> its schema
   std::map<std::u16string, std::u16string> m_tablespace_of;  // key -> its tablespace
   std::map<std::u16string, std::vector<std::u16string>> m_keys_of_name;  // name -> keys, in dump order

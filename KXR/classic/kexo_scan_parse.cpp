@@ -3,14 +3,14 @@
 #include <fmt/format.h>
 #include <strings.h>
 
-#include "KXR/values/kexo_charset.h"
-#include "KXR/values/kexo_charset_names.h"
+#include "KXR/classic/kexo_scan.h"
 #include "KXR/kexo_msg.h"
 #include "KXR/kexo_reader.h"
-#include "KXR/classic/kexo_scan.h"
 #include "KXR/kexo_search.h"
 #include "KXR/kexo_stream.h"
 #include "KXR/kexo_table.h"
+#include "KXR/values/kexo_charset.h"
+#include "KXR/values/kexo_charset_names.h"
 #include "TK/tk_log.h"
 
 namespace {
@@ -25,10 +25,8 @@ std::string shown_name(std::string_view name) {
   std::string out;
   for (char c : name.substr(0, shown_name_bytes)) {
     auto b = static_cast<unsigned char>(c);
-    if (b < 0x20 || b == 0x7F)
-      out += fmt::format("\\x{:02X}", b);
-    else
-      out.push_back(c);
+    if (b < 0x20 || b == 0x7F) out += fmt::format("\\x{:02X}", b);
+    else out.push_back(c);
   }
   if (name.size() > shown_name_bytes) out += "...";
   return out;
@@ -50,8 +48,7 @@ std::string first_word_on_line(kexo_stream& stream) {
 }  // namespace
 
 std::string kexo_classic_scan::name_problem(const std::string& name, const std::u16string& wide) const {
-  if (name.find('\0') != std::string::npos)
-    return fmt::format("its name holds a zero byte (\"{}\")", shown_name(name));
+  if (name.find('\0') != std::string::npos) return fmt::format("its name holds a zero byte (\"{}\")", shown_name(name));
   if (wide.find(u'\uFFFD') != std::u16string::npos)
     return fmt::format("its name is not valid text in the export's character set (\"{}\")", shown_name(name));
   return {};
@@ -84,9 +81,8 @@ bool kexo_classic_scan::read_block_without_definition(std::int64_t line_start) {
   auto unreadable = m_tables.find(m_unreadable_key);
   if (!m_unreadable_key.empty() && name == m_unreadable_name && unreadable != m_tables.end()) {
     m_reader.m_rows_not_read += rows;
-    unreadable->second.problem +=
-        fmt::format("; the {} behind its INSERT line at byte offset {} {} not read", rows_text, line_start,
-                    rows == 1 ? "is" : "are");
+    unreadable->second.problem += fmt::format("; the {} behind its INSERT line at byte offset {} {} not read",
+                                              rows_text, line_start, rows == 1 ? "is" : "are");
     return true;
   }
   // A table the dump gives rows but no definition, as it writes a nested
@@ -95,17 +91,17 @@ bool kexo_classic_scan::read_block_without_definition(std::int64_t line_start) {
   const std::u16string wide = table_name_to_wide(name);
   const bool usable = name_problem(name, wide).empty() && !name.empty();
   std::u16string key = usable ? wide : table_name_to_wide(shown_name(name));
-  for (int n = 2; m_tables.count(key); ++n)
-    key = table_name_to_wide(fmt::format("{}#{}", shown_name(name), n));
+  for (int n = 2; m_tables.count(key); ++n) key = table_name_to_wide(fmt::format("{}#{}", shown_name(name), n));
   tk_trace(3, "Table '{}' at {} has {} but no definition", shown_name(name), line_start, rows_text);
   note_name(key, key);
   table_info& info = m_tables[key];
   info.start = line_start;
   if (!usable) {
     m_reader.m_rows_not_read += rows;
-    info.problem = fmt::format("the dump holds no CREATE TABLE line for it, only its INSERT line at byte offset {}, "
-                               "and {}; the table and its {} are not converted",
-                               line_start, name_problem(name, wide), rows_text);
+    info.problem = fmt::format(
+        "the dump holds no CREATE TABLE line for it, only its INSERT line at byte offset {}, "
+        "and {}; the table and its {} are not converted",
+        line_start, name_problem(name, wide), rows_text);
     return true;
   }
   if (key != wide) info.name_in_dump = wide;
@@ -128,17 +124,17 @@ void kexo_classic_scan::parse_table_description(std::int64_t line_start) {
   std::int64_t line_end = 0;
   m_stream.seek(after_words);
   if (!seek_to_symbols(m_stream, "\n", line_end)) {
-    note_unreadable_table(line_start, name,
-                          fmt::format("the dump ends at byte {} inside table \"{}\"", m_reader.file_size(),
-                                      shown_name(name)));
+    note_unreadable_table(
+        line_start, name,
+        fmt::format("the dump ends at byte {} inside table \"{}\"", m_reader.file_size(), shown_name(name)));
     m_cut_inside_table = true;
     m_stream.seek(m_stream.end());
     return;
   }
   if (line_end - line_start > max_definition_bytes) {
-    note_unreadable_table(line_start, name,
-                          fmt::format("its line is {} bytes long, over the limit of {}", line_end - line_start,
-                                      max_definition_bytes));
+    note_unreadable_table(
+        line_start, name,
+        fmt::format("its line is {} bytes long, over the limit of {}", line_end - line_start, max_definition_bytes));
     m_stream.seek(line_end - 1);
     return;
   }
@@ -167,14 +163,15 @@ void kexo_classic_scan::parse_table_description(std::int64_t line_start) {
       m_stream.seek(line_end - 1);
       return;
     }
-    m_reader.report_loss(tk_exception(
-        fmt::format("Table \"{}\" at byte offset {}: its name is not valid text in the export's character set {}; "
-                    "it is read under the name \"{}\"",
-                    escaped_bytes(name, shown_name_bytes), line_start, kexo_charset_label(m_reader.charset().ddl_id()),
-                    tk_log_utf8(key)),
-        tk_level::recoverable)
-                             .at_byte(line_start)
-                             .in_table(key));
+    m_reader.report_loss(
+        tk_exception(
+            fmt::format("Table \"{}\" at byte offset {}: its name is not valid text in the export's character set {}; "
+                        "it is read under the name \"{}\"",
+                        escaped_bytes(name, shown_name_bytes), line_start,
+                        kexo_charset_label(m_reader.charset().ddl_id()), tk_log_utf8(key)),
+            tk_level::recoverable)
+            .at_byte(line_start)
+            .in_table(key));
   }
   m_unreadable_key.clear();
   m_unreadable_name.clear();
@@ -277,8 +274,8 @@ bool kexo_classic_scan::parse_alter() {
   if (it == m_tables.end()) return true;
   const std::int64_t section_start = m_stream.tell();
   tk_wtrace(3, u"Read ALTER section for table '{}' at position: {}\n", short_name, section_start);
-  kexo_status_line(fmt::format("Read ALTER section for table '{}' at position: {}\n",
-                          tk_log_utf8(short_name), section_start));
+  kexo_status_line(
+      fmt::format("Read ALTER section for table '{}' at position: {}\n", tk_log_utf8(short_name), section_start));
   std::int64_t end = 0;
   if (!seek_to_symbols(m_stream, "\n", end)) {
     m_stream.seek(section_start);

@@ -6,10 +6,10 @@
 
 #include <fmt/format.h>
 
+#include "KXR/classic/kexo_scan.h"
 #include "KXR/kexo_reader.h"
 #include "KXR/kexo_reader_th.h"
 #include "KXR/kexo_row_errors.h"
-#include "KXR/classic/kexo_scan.h"
 #include "KXR/kexo_search.h"
 #include "KXR/kexo_stream.h"
 #include "KXR/kexo_table.h"
@@ -54,11 +54,30 @@ constexpr std::size_t max_section_word = 32;
 // The words Oracle starts a section's line with. Those that name their
 // object right behind the word (METRICST<name>, in the export's own
 // character set) start a section whatever follows them.
-constexpr std::string_view section_words[] = {
-    "TABLE",     "CREATE",     "INSERT",     "ENDTABLE",   "ALTER",           "COMMENT",       "GRANT",
-    "AUDIT",     "DROP",       "DELETE",     "UPDATE",     "SELECT",          "TRUNCATE",      "EXIT",
-    "CONNECT",   "ANALSTATS",  "ANALCOMPUTE", "PROCACTION", "BEGINPROCOBJECT", "ENDPROCOBJECT", "BEGINTYPE",
-    "ENDTYPE",   "BEGINSYNONYM4TYPE", "ENDSYNONYM4TYPE"};
+constexpr std::string_view section_words[] = {"TABLE",
+                                              "CREATE",
+                                              "INSERT",
+                                              "ENDTABLE",
+                                              "ALTER",
+                                              "COMMENT",
+                                              "GRANT",
+                                              "AUDIT",
+                                              "DROP",
+                                              "DELETE",
+                                              "UPDATE",
+                                              "SELECT",
+                                              "TRUNCATE",
+                                              "EXIT",
+                                              "CONNECT",
+                                              "ANALSTATS",
+                                              "ANALCOMPUTE",
+                                              "PROCACTION",
+                                              "BEGINPROCOBJECT",
+                                              "ENDPROCOBJECT",
+                                              "BEGINTYPE",
+                                              "ENDTYPE",
+                                              "BEGINSYNONYM4TYPE",
+                                              "ENDSYNONYM4TYPE"};
 constexpr std::string_view named_section_prefix = "METRIC";
 
 // `head`: the capitals and digits a line starts with; `next`: the byte
@@ -130,8 +149,9 @@ bool kexo_classic_scan::walk_rows(std::int64_t line_start, const std::u16string&
   if (!m_columns || key != m_columns_key) {
     // The table's set-up names what is wrong with its definition; its rows
     // are framed by their own description.
-    tk_trace(3, "The rows behind the INSERT line at {} are walked by their description: their table's columns "
-                "are unknown",
+    tk_trace(3,
+             "The rows behind the INSERT line at {} are walked by their description: their table's columns "
+             "are unknown",
              line_start);
     if (const std::int64_t rows = walk_described_block(line_start); rows >= 0) {
       if (!m_tables[key].described_only) m_reader.m_rows_not_read += rows;
@@ -160,15 +180,16 @@ bool kexo_classic_scan::walk_rows(std::int64_t line_start, const std::u16string&
   try {
     rows = walk_block(line_end, m_columns->schema, &m_skip_blob_flag);
   } catch (const tk_exception& e) {
-    tk_trace(3, "The rows behind the INSERT line at {} cannot be walked from byte {}: {}", line_start,
-             m_stream.tell(), e.message);
+    tk_trace(3, "The rows behind the INSERT line at {} cannot be walked from byte {}: {}", line_start, m_stream.tell(),
+             e.message);
     // Rows that run out of bytes: the dump ends inside this table, which
     // says so when it is read; a broken row the table names too.
     const bool cut = kexo_is_dump_end(e);
     if (cut) m_cut_inside_table = true;
-    stop_scan(line_start, cut ? std::string() : fmt::format("the rows of table \"{}\" behind the INSERT line there "
-                                                            "break",
-                                                            tk_log_utf8(key)));
+    stop_scan(line_start, cut ? std::string()
+                              : fmt::format("the rows of table \"{}\" behind the INSERT line there "
+                                            "break",
+                                            tk_log_utf8(key)));
     return false;
   }
   if (!block_end_proved()) {
@@ -220,8 +241,8 @@ bool kexo_classic_scan::described_columns(std::int64_t desc_at, std::size_t expe
     const auto& d = described[i];
     const int oratype = t_orcale_ftd::native2oratype(d.type, d.charset_id);
     auto column = std::make_unique<t_orcale_ftd>(d.size, oratype, m_reader.ddl_to_wide(std::to_string(i + 1)),
-                                                 t_orcale_ftd::ora2oletype(oratype, d.size, 0, 0, d.charset_id),
-                                                 false, false, ole_variant());
+                                                 t_orcale_ftd::ora2oletype(oratype, d.size, 0, 0, d.charset_id), false,
+                                                 false, ole_variant());
     column->type_code = d.type;
     column->charset_id = d.charset_id;
     out->push_back(std::move(column));
@@ -291,8 +312,8 @@ std::int64_t kexo_classic_scan::rows_behind(std::int64_t line_start) {
   const std::uint16_t columns = static_cast<std::uint16_t>(m_columns->schema.size());
   // A column description: the column count, then the first column's type.
   auto description_at = [&](std::int64_t at) {
-    static constexpr std::uint16_t types[] = {1, 2, 8, 12, 23, 24, 58, 69, 96, 100, 101, 112, 113, 114,
-                                              121, 122, 123, 180, 181, 182, 183, 231};
+    static constexpr std::uint16_t types[] = {1,   2,   8,   12,  23,  24,  58,  69,  96,  100, 101,
+                                              112, 113, 114, 121, 122, 123, 180, 181, 182, 183, 231};
     std::uint16_t count = 0, type = 0;
     if (!m_stream.seek(at) || !m_stream.read_u16le(count) || !m_stream.read_u16le(type)) return false;
     if (count != columns || count == 0) return false;
@@ -310,16 +331,15 @@ std::int64_t kexo_classic_scan::rows_behind(std::int64_t line_start) {
     std::string line;
     m_stream.seek(line_start);
     m_stream.read_append(line, static_cast<std::size_t>(std::min<std::int64_t>(line_end - line_start, 4096)));
-    const bool insert_like = line.rfind("INSERT", 0) == 0 ||
-                             (line.find(" INTO \"") != std::string::npos && line.find("VALUES (:") != std::string::npos);
+    const bool insert_like = line.rfind("INSERT", 0) == 0 || (line.find(" INTO \"") != std::string::npos &&
+                                                              line.find("VALUES (:") != std::string::npos);
     if (insert_like || description_at(line_end)) result = line_end;
   }
   m_stream.seek(line_start);
   return result;
 }
 
-void kexo_classic_scan::step_over_damaged_block(std::int64_t line_start, std::int64_t desc_at,
-                                                const std::string& why) {
+void kexo_classic_scan::step_over_damaged_block(std::int64_t line_start, std::int64_t desc_at, const std::string& why) {
   const std::u16string key = m_current;
   std::vector<std::u16string> names;
   for (const auto& column : m_columns->schema) names.push_back(column->name);
@@ -353,10 +373,11 @@ void kexo_classic_scan::step_over_damaged_block(std::int64_t line_start, std::in
 void kexo_classic_scan::stop_scan(std::int64_t at, const std::string& why) {
   m_stopped = true;
   if (!why.empty()) {
-    m_reader.report_loss(tk_exception(
-        fmt::format("The dump is read only up to byte offset {}: {}. No table after that point is read.", at, why),
-        tk_level::recoverable)
-                             .at_byte(at));
+    m_reader.report_loss(
+        tk_exception(
+            fmt::format("The dump is read only up to byte offset {}: {}. No table after that point is read.", at, why),
+            tk_level::recoverable)
+            .at_byte(at));
   }
   m_stream.seek(m_stream.end());
 }

@@ -13,7 +13,7 @@ namespace {
 // that memory stays bounded whatever the dump holds.
 constexpr std::size_t max_statement_bytes = 16u << 20;
 
-constexpr std::array<std::string_view, 7> sql_verbs = {"CREATE", "ALTER",  "DROP",  "DELETE",
+constexpr std::array<std::string_view, 7> sql_verbs = {"CREATE", "ALTER",  "DROP", "DELETE",
                                                        "UPDATE", "SELECT", "GRANT"};
 
 bool is_chunked_form(std::string_view word) {

@@ -32,8 +32,7 @@ void read_sql_object(kexo_stream& stream, std::int64_t line_start, std::list<std
 // begin with FD FF; with it, the sequence also ends where the marker's
 // bytes stand in place of a length (they are consumed). The text's length,
 // or nothing when the data ends inside the sequence (or FD FF is missing).
-std::optional<std::size_t> read_chunks(kexo_stream& stream, std::string& text,
-                                       std::string_view marker = {});
+std::optional<std::size_t> read_chunks(kexo_stream& stream, std::string& text, std::string_view marker = {});
 
 // Reads one chunk, appending its bytes up to their first zero byte. The
 // chunk's length (0 at the end of a sequence), or -1 when the data ends.

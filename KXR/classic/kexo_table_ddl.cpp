@@ -3,16 +3,16 @@
 #include <fmt/format.h>
 #include <strings.h>
 
-#include "KXR/values/kexo_charset.h"
-#include "KXR/values/kexo_charset_names.h"
 #include "KXR/kexo_column_builder.h"
 #include "KXR/kexo_msg.h"
-#include "KXR/values/kexo_oratype.h"
 #include "KXR/kexo_reader_th.h"
 #include "KXR/kexo_row_errors.h"
 #include "KXR/kexo_search.h"
 #include "KXR/kexo_stream.h"
 #include "KXR/kexo_table.h"
+#include "KXR/values/kexo_charset.h"
+#include "KXR/values/kexo_charset_names.h"
+#include "KXR/values/kexo_oratype.h"
 #include "KXR/values/kexo_values.h"
 #include "TK/tk_errh.h"
 #include "TK/tk_log.h"
@@ -78,8 +78,8 @@ bool equals_nocase(std::string_view a, std::string_view b) {
 
 // Words that end a default written in the column's definition.
 bool ends_default(std::string_view word) {
-  for (std::string_view w : {"NOT", "NULL", "ENABLE", "DISABLE", "CONSTRAINT", "PRIMARY", "UNIQUE", "CHECK",
-                             "REFERENCES"})
+  for (std::string_view w :
+       {"NOT", "NULL", "ENABLE", "DISABLE", "CONSTRAINT", "PRIMARY", "UNIQUE", "CHECK", "REFERENCES"})
     if (equals_nocase(word, w)) return true;
   return false;
 }
@@ -243,7 +243,8 @@ bool kexo_table::_init2(std::int64_t return_pos, const table_info& info) {
     if (!defined) {
       tk_trace(2, "process_table_desc FAILED");
       tk_exception e(fmt::format("Table \"{}\" cannot be read: its definition at byte offset {} cannot be parsed",
-                                 port::utf16_to_utf8(name), info.start), tk_level::recoverable);
+                                 port::utf16_to_utf8(name), info.start),
+                     tk_level::recoverable);
       e.at_byte(info.start).in_table(name);
       throw e;
     }
@@ -256,7 +257,8 @@ bool kexo_table::_init2(std::int64_t return_pos, const table_info& info) {
     tk_trace(3, "The exception occured during a tableinitialization.\n");
     if (e.level != tk_level::recoverable || !kexo_is_dump_end(e) || m_end_pos < m_stream->end()) throw;
     throw tk_exception(fmt::format("Table \"{}\" cannot be read: the dump ends at byte {} inside table \"{}\" ({})",
-                                   port::utf16_to_utf8(name), m_stream->end(), port::utf16_to_utf8(name), e.message), tk_level::recoverable);
+                                   port::utf16_to_utf8(name), m_stream->end(), port::utf16_to_utf8(name), e.message),
+                       tk_level::recoverable);
   } catch (const std::exception& e) {
     tk_trace(3, "The exception occured during a table initialization. {}", e.what());
   }
@@ -284,9 +286,9 @@ bool kexo_table::read_columns(kexo_stream& stream, std::int64_t start, std::int6
 void kexo_table::leave_out_undecodable_columns() {
   for (std::size_t i = 0; i < schema.size();) {
     auto& column = static_cast<t_orcale_ftd&>(*schema[i]);
-    const bool undecodable = column.oratype == ORA_UNKNOWN_WORD &&
-                             kexo_value_encoding_of(column.vartype, column.oratype, column.type_code) ==
-                                 kexo_value_encoding::skip;
+    const bool undecodable =
+        column.oratype == ORA_UNKNOWN_WORD &&
+        kexo_value_encoding_of(column.vartype, column.oratype, column.type_code) == kexo_value_encoding::skip;
     if (!undecodable) {
       ++i;
       continue;
@@ -295,7 +297,8 @@ void kexo_table::leave_out_undecodable_columns() {
     const std::string type = known == m_unknown_types.end() ? std::string("?") : known->second;
     tk_exception e(fmt::format("Table \"{}\": column \"{}\" of type {} is left out: the reader cannot decode its "
                                "values; the other columns and every row are read",
-                               port::utf16_to_utf8(name), port::utf16_to_utf8(column.name), type), tk_level::recoverable);
+                               port::utf16_to_utf8(name), port::utf16_to_utf8(column.name), type),
+                   tk_level::recoverable);
     tk_trace(3, "{}", e.message);
     m_left_out.push_back(std::move(schema[i]));
     schema.erase(schema.begin() + static_cast<std::ptrdiff_t>(i));
@@ -415,7 +418,8 @@ bool kexo_table::process_table_desc(std::string_view text) {
     m_piece_at = at;
     if (at >= 0) at += static_cast<std::int64_t>(piece.size()) + 1;
     if (add_field(piece)) continue;
-    throw tk_exception(u"Cannot parse table decription, [TABLE] " + name + u": " + dump_text(piece), tk_level::recoverable);
+    throw tk_exception(u"Cannot parse table decription, [TABLE] " + name + u": " + dump_text(piece),
+                       tk_level::recoverable);
   }
   return true;
 }
@@ -541,7 +545,8 @@ std::u16string kexo_table::ddl_text(std::string_view bytes, std::int64_t offset,
 }
 
 std::vector<std::u16string> kexo_table::get_fields_names(std::string_view column_list) const {
-  if (column_list.empty()) throw tk_exception("Cannot parse the list of fields in the INSERT statement", tk_level::ends_operation);
+  if (column_list.empty())
+    throw tk_exception("Cannot parse the list of fields in the INSERT statement", tk_level::ends_operation);
   std::vector<std::u16string> names;
   std::size_t pos = 0;
   for (;;) {

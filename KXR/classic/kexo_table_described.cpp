@@ -24,18 +24,13 @@ void widest_precisions(std::uint16_t type, int* precision, int* scale) {
   switch (type) {
     case ORA_CODE_TIMESTAMP:
     case ORA_CODE_TIMESTAMP_TZ:
-    case ORA_CODE_TIMESTAMP_LTZ:
-      *scale = most_digits;
-      break;
-    case ORA_CODE_INTERVAL_YM:
-      *precision = most_digits;
-      break;
+    case ORA_CODE_TIMESTAMP_LTZ: *scale = most_digits; break;
+    case ORA_CODE_INTERVAL_YM: *precision = most_digits; break;
     case ORA_CODE_INTERVAL_DS:
       *precision = most_digits;
       *scale = most_digits;
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -67,12 +62,12 @@ bool kexo_table::init_described(const table_info& info) {
   m_decoder->m_described = nullptr;
   m_decoder->reset();
   if (names.empty() || described.size() != names.size())
-    throw tk_exception(fmt::format("Table \"{}\" cannot be read: the dump holds no CREATE TABLE line for it, and "
-                                   "its INSERT line at byte offset {} names {} columns where the description behind "
-                                   "it gives {}",
-                                   port::utf16_to_utf8(name), info.data_positions.front(), names.size(),
-                                   described.size()),
-                       tk_level::recoverable)
+    throw tk_exception(
+        fmt::format("Table \"{}\" cannot be read: the dump holds no CREATE TABLE line for it, and "
+                    "its INSERT line at byte offset {} names {} columns where the description behind "
+                    "it gives {}",
+                    port::utf16_to_utf8(name), info.data_positions.front(), names.size(), described.size()),
+        tk_level::recoverable)
         .at_byte(info.data_positions.front())
         .in_table(name);
   for (std::size_t i = 0; i < names.size(); ++i)
@@ -100,8 +95,7 @@ void kexo_table::add_described_column(const std::u16string& column_name, std::ui
   spec.charset_id = charset;
   spec.type_code = type;
   try {
-    if (oratype != ORA_UNMAPPED)
-      spec.native_type = native2text(type, size, charset, spec.precision, spec.scale);
+    if (oratype != ORA_UNMAPPED) spec.native_type = native2text(type, size, charset, spec.precision, spec.scale);
   } catch (const tk_exception&) {
     spec.native_type.clear();
   }
@@ -111,12 +105,12 @@ void kexo_table::add_described_column(const std::u16string& column_name, std::ui
     // A name given twice: the second is left out with its values.
     column = kexo_build_column(spec);
   }
-  tk_exception e(fmt::format("Table \"{}\": column \"{}\" (Oracle type number {}) is left out: {}; the other "
-                             "columns and every row are read",
-                             port::utf16_to_utf8(name), port::utf16_to_utf8(column_name), type,
-                             spec.native_type.empty() ? "the reader cannot decode its values"
-                                                      : "its name is given twice"),
-                 tk_level::recoverable);
+  tk_exception e(
+      fmt::format("Table \"{}\": column \"{}\" (Oracle type number {}) is left out: {}; the other "
+                  "columns and every row are read",
+                  port::utf16_to_utf8(name), port::utf16_to_utf8(column_name), type,
+                  spec.native_type.empty() ? "the reader cannot decode its values" : "its name is given twice"),
+      tk_level::recoverable);
   tk_trace(3, "{}", e.message);
   m_left_out.push_back(std::move(column));
   if (auto* handler = error_handler::instance_or_null()) handler->handle(e, false);

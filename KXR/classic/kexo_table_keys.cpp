@@ -222,10 +222,11 @@ void kexo_table::parse_default_clause(std::int64_t limit) {
   const std::int64_t length = head[1] | head[2] << 8;
   if (m_stream->tell() + length > limit) {
     tk_trace(3, "A default clause at {} runs past its section: left out", m_stream->tell());
-    m_set_up_losses.emplace_back(fmt::format("Table \"{}\": the default clause at byte offset {} is left out: its "
-                                             "length runs past the table's section",
-                                             port::utf16_to_utf8(name), m_stream->tell()),
-                                 tk_level::recoverable)
+    m_set_up_losses
+        .emplace_back(fmt::format("Table \"{}\": the default clause at byte offset {} is left out: its "
+                                  "length runs past the table's section",
+                                  port::utf16_to_utf8(name), m_stream->tell()),
+                      tk_level::recoverable)
         .at_byte(m_stream->tell())
         .in_table(name);
     return;
@@ -234,10 +235,11 @@ void kexo_table::parse_default_clause(std::int64_t limit) {
   std::string bytes;
   m_stream->read_append(bytes, static_cast<std::size_t>(length));
   auto unreadable = [&] {
-    m_set_up_losses.emplace_back(fmt::format("Table \"{}\": the default clause at byte offset {} is left out: it "
-                                             "names no column and default",
-                                             port::utf16_to_utf8(name), at),
-                                 tk_level::recoverable)
+    m_set_up_losses
+        .emplace_back(fmt::format("Table \"{}\": the default clause at byte offset {} is left out: it "
+                                  "names no column and default",
+                                  port::utf16_to_utf8(name), at),
+                      tk_level::recoverable)
         .at_byte(at)
         .in_table(name);
   };
@@ -317,7 +319,8 @@ void kexo_table::parse_add_constraint(std::int64_t limit, udb_relationships& for
     get_field_list(limit, columns);
     word_before(*m_stream, limit);  // REFERENCES
     const std::int64_t table_at = m_stream->tell();
-    std::u16string table = ddl_text(without_chars(word_before(*m_stream, limit), "\""), table_at, "referenced table name");
+    std::u16string table =
+        ddl_text(without_chars(word_before(*m_stream, limit), "\""), table_at, "referenced table name");
     get_field_list(limit, referenced);
     foreign_keys.push_back(
         udb_relationship(ddl_text(constraint_name, clause_at, "key name"), u"", name, table, columns, referenced, u""));

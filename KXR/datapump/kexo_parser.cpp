@@ -3,27 +3,27 @@
 #include "KXR/datapump/kexo_parser.h"
 
 #include <xercesc/framework/MemBufInputSource.hpp>
-#include <xercesc/sax/InputSource.hpp>
-#include <xercesc/util/BinInputStream.hpp>
 #include <xercesc/framework/XMLPScanToken.hpp>
 #include <xercesc/parsers/SAXParser.hpp>
+#include <xercesc/sax/AttributeList.hpp>
+#include <xercesc/sax/InputSource.hpp>
 #include <xercesc/sax/SAXParseException.hpp>
+#include <xercesc/util/BinInputStream.hpp>
 #include <xercesc/util/OutOfMemoryException.hpp>
 #include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/XMLException.hpp>
 #include <xercesc/util/XMLString.hpp>
-#include <xercesc/sax/AttributeList.hpp>
 
 #include <cstring>
 #include <functional>
 
-#include "KXR/values/kexo_charset.h"
-#include "KXR/kexo_column_builder.h"
-#include "KXR/kexo_msg.h"
-#include "KXR/values/kexo_oratype.h"
 #include "KXR/datapump/kexo_parser_handlers.h"
 #include "KXR/datapump/kexo_xml_bound.h"
 #include "KXR/datapump/kexo_xml_text.h"
+#include "KXR/kexo_column_builder.h"
+#include "KXR/kexo_msg.h"
+#include "KXR/values/kexo_charset.h"
+#include "KXR/values/kexo_oratype.h"
 #include "TK/tk_log.h"
 #include "port/sys/codepage.h"
 
@@ -85,8 +85,7 @@ int character_length(const kexo_column_record& column, bool national) {
     if (column.char_length > 0) return column.char_length;
     return column.length / (column.charset_id == kexo_id_utf8 ? 3 : 2);
   }
-  const bool in_characters =
-      column.char_semantics || (column.char_length > 0 && column.char_length != column.length);
+  const bool in_characters = column.char_semantics || (column.char_length > 0 && column.char_length != column.length);
   return in_characters && column.char_length > 0 ? column.char_length : 0;
 }
 
@@ -104,7 +103,7 @@ std::u16string declared_type_text(const kexo_column_record& column, bool nationa
   if (is_float(column)) {
     const std::string float_name(oracle_type_of(oracle_code::float_)->name);
     return column.precision == 126 ? port::utf8_to_utf16(float_name)
-                                    : port::utf8_to_utf16(fmt::format("{}({})", float_name, column.precision));
+                                   : port::utf8_to_utf16(fmt::format("{}({})", float_name, column.precision));
   }
   // NUMBER(*,0) (also INTEGER) has a scale and no precision.
   if (column.type_num == code_of(oracle_code::number) && column.precision == 0 && column.has_scale)
@@ -135,7 +134,8 @@ void kexo_parser::startElement(const XMLCh* name, xercesc::AttributeList& attrib
     if (value && !deliver(xercesc::XMLString::stringLen(value))) return;
   }
   if (++m_depth > depth_limit) {
-    stop_with(tk_exception(fmt::format("the description nests more than {} elements deep", depth_limit), tk_level::recoverable));
+    stop_with(tk_exception(fmt::format("the description nests more than {} elements deep", depth_limit),
+                           tk_level::recoverable));
     return;
   }
   try {
@@ -162,9 +162,9 @@ void kexo_parser::endElement(const XMLCh* name) {
 bool kexo_parser::deliver(std::size_t characters) {
   m_delivered += characters;
   if (m_delivered <= m_delivery_allowance) return true;
-  stop_with(tk_exception(fmt::format("its XML expands to more than {} MB of text beyond its own",
-                                     kexo_entity_expansion_limit >> 20),
-                         tk_level::recoverable));
+  stop_with(tk_exception(
+      fmt::format("its XML expands to more than {} MB of text beyond its own", kexo_entity_expansion_limit >> 20),
+      tk_level::recoverable));
   return false;
 }
 
@@ -185,10 +185,10 @@ void kexo_parser::report(const char* kind, const xercesc::SAXParseException& e) 
   // After a stop the input ends early: what the library says of that end
   // is no fault of the description.
   if (std::string_view(kind) == "warning" || m_failure || m_stop) return;
-  m_failure = tk_exception(fmt::format("its XML is damaged ({}, line {}, column {})",
-                                       port::utf16_to_utf8(as_u16(e.getMessage())),
-                                       static_cast<std::int64_t>(e.getLineNumber()),
-                                       static_cast<std::int64_t>(e.getColumnNumber())), tk_level::recoverable);
+  m_failure = tk_exception(
+      fmt::format("its XML is damaged ({}, line {}, column {})", port::utf16_to_utf8(as_u16(e.getMessage())),
+                  static_cast<std::int64_t>(e.getLineNumber()), static_cast<std::int64_t>(e.getColumnNumber())),
+      tk_level::recoverable);
 }
 
 void kexo_parser::warning(const xercesc::SAXParseException& e) { report("warning", e); }
@@ -300,11 +300,13 @@ bool kexo_parser::run(kexo_xml_text& text) {
   } catch (const xercesc::XMLException& e) {
     tk_trace(3, "Couldn't parse xml table description: {}", as_u16(e.getMessage()));
     if (!m_failure)
-      m_failure = tk_exception("its XML is damaged (" + port::utf16_to_utf8(as_u16(e.getMessage())) + ")", tk_level::recoverable);
+      m_failure = tk_exception("its XML is damaged (" + port::utf16_to_utf8(as_u16(e.getMessage())) + ")",
+                               tk_level::recoverable);
   } catch (const xercesc::SAXException& e) {
     tk_trace(3, "Couldn't parse xml table description: {}", as_u16(e.getMessage()));
     if (!m_failure)
-      m_failure = tk_exception("its XML is damaged (" + port::utf16_to_utf8(as_u16(e.getMessage())) + ")", tk_level::recoverable);
+      m_failure = tk_exception("its XML is damaged (" + port::utf16_to_utf8(as_u16(e.getMessage())) + ")",
+                               tk_level::recoverable);
   } catch (const tk_exception& e) {
     tk_trace(3, "{}", e.message);
     if (!m_failure) m_failure = e;
@@ -363,17 +365,10 @@ void kexo_parser::set_name(const std::u16string& text) {
     case sec_columns:
     case sec_key_column:
     case sec_source:
-    case sec_target:
-      current.name = text;
-      break;
-    case sec_constraint:
-      constraint_name = text;
-      break;
-    case sec_schema_obj:
-      referenced_name = text;
-      break;
-    default:
-      break;
+    case sec_target: current.name = text; break;
+    case sec_constraint: constraint_name = text; break;
+    case sec_schema_obj: referenced_name = text; break;
+    default: break;
   }
 }
 
@@ -418,10 +413,11 @@ void kexo_parser::add_table_columns() {
 // plain column type stores).
 void kexo_parser::leave_out(const kexo_column_record& column, const std::string& why) {
   ++m_hidden_pending;
-  m_losses.emplace_back(fmt::format("Column \"{}\" ({}) is left out of table \"{}\": {}; the other columns "
-                                    "and every row are read",
-                                    port::utf16_to_utf8(column.name), type_name(column.type_num),
-                                    port::utf16_to_utf8(m_table_name), why), tk_level::recoverable);
+  m_losses.emplace_back(
+      fmt::format("Column \"{}\" ({}) is left out of table \"{}\": {}; the other columns "
+                  "and every row are read",
+                  port::utf16_to_utf8(column.name), type_name(column.type_num), port::utf16_to_utf8(m_table_name), why),
+      tk_level::recoverable);
   current.reset();
 }
 
@@ -541,7 +537,8 @@ void kexo_parser::apply_keys() {
       m_losses.emplace_back(fmt::format("{}: key \"{}\" of table \"{}\" names column \"{}\", which the table "
                                         "does not have; the key is left out",
                                         kexo_text(KXM_INDEX_FIELD_NOT_FOUND), port::utf16_to_utf8(index.name),
-                                        port::utf16_to_utf8(m_table_name), port::utf16_to_utf8(name)), tk_level::recoverable);
+                                        port::utf16_to_utf8(m_table_name), port::utf16_to_utf8(name)),
+                            tk_level::recoverable);
       break;
     }
     if (complete) m_target->indexes.push_back(index);

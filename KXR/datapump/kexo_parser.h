@@ -58,7 +58,7 @@ struct kexo_column_record {
   bool char_semantics = false;
   int col_num = -1;
   int segcol_num = -1;
-  int pos_num = -1;        // POS_NUM: the column's place in a key or index
+  int pos_num = -1;  // POS_NUM: the column's place in a key or index
   void reset() { *this = kexo_column_record(); }
 };
 
@@ -114,8 +114,16 @@ class kexo_parser : public xercesc::HandlerBase {
   xercesc::InputSource* resolveEntity(const XMLCh* public_id, const XMLCh* system_id) override;
 
   // State and operations of the element handlers.
-  enum section_t { sec_none = 0, sec_columns = 1, sec_constraint = 2, sec_key_column = 3,
-                   sec_schema_obj = 4, sec_source = 5, sec_target = 6, sec_ind = 7 };
+  enum section_t {
+    sec_none = 0,
+    sec_columns = 1,
+    sec_constraint = 2,
+    sec_key_column = 3,
+    sec_schema_obj = 4,
+    sec_source = 5,
+    sec_target = 6,
+    sec_ind = 7
+  };
   void push(std::unique_ptr<elem_handler> handler);
   void pop();
   void set_name(const std::u16string& text);

@@ -75,8 +75,7 @@ class col_handler : public kexo_parser::elem_handler {
   void startElement(const std::u16string& name) override {
     if (kexo_same_name(name, "NAME")) m_parser.push(name_handler(m_parser, name));
     if (kexo_same_name(name, "COL_NUM")) m_parser.push(int_handler(m_parser, name, &kexo_column_record::col_num));
-    if (kexo_same_name(name, "SEGCOL_NUM"))
-      m_parser.push(int_handler(m_parser, name, &kexo_column_record::segcol_num));
+    if (kexo_same_name(name, "SEGCOL_NUM")) m_parser.push(int_handler(m_parser, name, &kexo_column_record::segcol_num));
   }
 };
 
@@ -117,7 +116,8 @@ class col_list_item_handler : public kexo_parser::elem_handler {
         q.current.char_semantics = kexo_has_char_semantics(t);
       }));
     } else if (kexo_same_name(name, "NOT_NULL")) {
-      p.push(value(p, name, [](kexo_parser& q, const std::u16string& t) { q.current.not_null = kexo_text_to_int(t) != 0; }));
+      p.push(value(p, name,
+                   [](kexo_parser& q, const std::u16string& t) { q.current.not_null = kexo_text_to_int(t) != 0; }));
     } else if (kexo_same_name(name, "CON") || kexo_same_name(name, "LOBMD") || kexo_same_name(name, "TYPEMD")) {
       p.push(plain(p, name));
     }
@@ -326,7 +326,8 @@ class listed_index_handler : public kexo_parser::elem_handler {
       empty_lists(p);
       p.push(std::make_unique<col_list_handler>(p, name));
     } else if (kexo_same_name(name, "PROPERTY")) {
-      p.push(value(p, name, [this](kexo_parser&, const std::u16string& t) { m_unique = (kexo_text_to_int(t) & 1) != 0; }));
+      p.push(
+          value(p, name, [this](kexo_parser&, const std::u16string& t) { m_unique = (kexo_text_to_int(t) & 1) != 0; }));
     } else {
       ++m_depth;  // an element of no interest: its contents reach this handler
     }

@@ -77,7 +77,8 @@ std::size_t kexo_block_reader::read(std::uint8_t* to, std::size_t n) {
       continue;
     }
     m_stream.clear();
-    const std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(m_left, static_cast<std::int64_t>(n - got)));
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::int64_t>(m_left, static_cast<std::int64_t>(n - got)));
     if (!m_stream.seek(m_at) || !m_stream.read_exact(to + got, want)) {
       m_done = true;
       break;

@@ -53,9 +53,9 @@ std::vector<kexo_index_not_read> kexo_pump_index_list::not_read() const {
                                 ? "its description in the dump is compressed (metadata compression), which the "
                                   "reader cannot read"
                                 : "the dump holds no description of it that the reader can read";
-    out.push_back({table->second.key,
-                   fmt::format("Index \"{}\" of table \"{}\" is not created: {}", port::utf16_to_utf8(index.name),
-                               port::utf16_to_utf8(index.table), why)});
+    out.push_back(
+        {table->second.key, fmt::format("Index \"{}\" of table \"{}\" is not created: {}",
+                                        port::utf16_to_utf8(index.name), port::utf16_to_utf8(index.table), why)});
   }
   return out;
 }

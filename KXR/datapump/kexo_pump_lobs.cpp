@@ -6,9 +6,9 @@
 
 #include <fmt/format.h>
 
-#include "KXR/kexo_msg.h"
 #include "KXR/datapump/kexo_pump_reader_th.h"
 #include "KXR/datapump/kexo_pump_scan.h"
+#include "KXR/kexo_msg.h"
 #include "KXR/kexo_row_cursor.h"
 #include "KXR/kexo_row_errors.h"
 #include "TK/tk_log.h"
@@ -140,7 +140,8 @@ void kexo_pump_reader_th::read_one_lob(kexo_row_cursor& cursor, const t_orcale_f
   const bool plain = h[0] == 0x00 || h[0] == 0x04;
   if (plain && h[1] == 0x01 && h[2] == 0x00) {
     tk_trace(2, "Process non-NULL empty LOB");
-    ole_variant empty = column.vartype == VT_BSTR ? ole_variant(std::u16string()) : ole_variant(std::vector<std::uint8_t>());
+    ole_variant empty =
+        column.vartype == VT_BSTR ? ole_variant(std::u16string()) : ole_variant(std::vector<std::uint8_t>());
     set_field(record, index, column, 0, std::move(empty));
     m_last_lob = h[0] == 0x04;
     return;

@@ -4,14 +4,14 @@
 
 #include <algorithm>
 
-#include "KXR/values/kexo_charset_names.h"
+#include "KXR/datapump/kexo_pump_scan.h"
+#include "KXR/datapump/kexo_xml_platform.h"
 #include "KXR/kexo_file.h"
 #include "KXR/kexo_msg.h"
-#include "KXR/datapump/kexo_pump_scan.h"
 #include "KXR/kexo_reader.h"
 #include "KXR/kexo_reader_th.h"
 #include "KXR/kexo_stream.h"
-#include "KXR/datapump/kexo_xml_platform.h"
+#include "KXR/values/kexo_charset_names.h"
 #include "TK/tk_log.h"
 
 namespace {

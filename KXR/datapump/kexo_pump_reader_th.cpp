@@ -3,10 +3,10 @@
 
 #include <fmt/format.h>
 
-#include "KXR/values/kexo_datetime.h"
 #include "KXR/datapump/kexo_pump_scan.h"
 #include "KXR/kexo_row_cursor.h"
 #include "KXR/kexo_row_errors.h"
+#include "KXR/values/kexo_datetime.h"
 #include "KXR/values/kexo_values.h"
 #include "TK/tk_errh.h"
 #include "TK/tk_log.h"
@@ -24,9 +24,9 @@ bool is_skipped_array(const t_orcale_ftd& column) {
 kexo_row_end broken_row(const tk_exception& e, bool ran_out, std::int64_t dump_end, std::int64_t row_start,
                         std::int64_t data_end) {
   const bool at_dump_end = data_end >= dump_end && ran_out;
-  std::string where = at_dump_end
-                          ? fmt::format("the dump ends at byte {} inside the row at byte offset {}", dump_end, row_start)
-                          : fmt::format("the row at byte offset {} is broken", row_start);
+  std::string where =
+      at_dump_end ? fmt::format("the dump ends at byte {} inside the row at byte offset {}", dump_end, row_start)
+                  : fmt::format("the row at byte offset {} is broken", row_start);
   kexo_row_end end(fmt::format("{}: {}; the table's remaining rows cannot be read", where, e.message),
                    tk_level::recoverable);
   end.place = e.place;
@@ -40,8 +40,7 @@ const t_orcale_ftd& kexo_pump_reader_th::column_at(const udb_schema& schema, int
   return static_cast<const t_orcale_ftd&>(*schema[index]);
 }
 
-void kexo_pump_reader_th::set_field(udb_record* record, int index, const t_ftd& column, int size,
-                                    ole_variant&& value) {
+void kexo_pump_reader_th::set_field(udb_record* record, int index, const t_ftd& column, int size, ole_variant&& value) {
   auto& slot = (*record)[index];
   if (!slot) slot = std::make_unique<udb_field>();
   slot->assign(column.name, size, std::move(value));
@@ -153,8 +152,7 @@ void kexo_pump_reader_th::decode_inline(kexo_row_cursor& cursor, const t_orcale_
       // LONG RAW chunks and continuation blocks are read from the stream.
       read_value_into(column, encoding, cursor.stream_here(), length, out);
       return cursor.adopt();
-    default:
-      break;
+    default: break;
   }
   const std::int64_t origin = cursor.tell();
   const kexo_byte_view bytes = cursor.bytes(length);  // a short read breaks the row
@@ -167,7 +165,8 @@ void kexo_pump_reader_th::decode_inline(kexo_row_cursor& cursor, const t_orcale_
     if (!row.bad_value) {
       row.bad_value = tk_exception(fmt::format("Can't read the value of column \"{}\" at byte offset {}: {}; the "
                                                "record is left out, the table goes on",
-                                               port::utf16_to_utf8(column.name), origin, e.message), tk_level::recoverable);
+                                               port::utf16_to_utf8(column.name), origin, e.message),
+                                   tk_level::recoverable);
       row.bad_value->code = kexo_value_code;
       row.bad_value->at_byte(origin).in_column(column.name);
       row.bad_value->place.row_offset = row.start;
@@ -212,8 +211,7 @@ void kexo_pump_reader_th::read_columns(kexo_row_cursor& cursor, const udb_schema
           row.lobs.push_back(i);
           continue;
         }
-        default:
-          break;
+        default: break;
       }
       if (is_skipped_array(column)) {
         tk_trace(2, "Skip column having __ARRAY type");
@@ -335,11 +333,8 @@ void kexo_pump_reader_th::add_last_fields(const udb_schema& schema, int from, ud
       case ORA_BFILE:
       case ORA_CLOB:
       case ORA_XMLTYPE:
-      case ORA_OBJECT:
-        row.lobs.push_back(i);
-        break;
-      default:
-        break;
+      case ORA_OBJECT: row.lobs.push_back(i); break;
+      default: break;
     }
     set_field(record, i, column, column.size, ole_variant());
   }

@@ -30,8 +30,8 @@
 class kexo_pump_reader_th : public kexo_reader_th_9 {
  public:
   kexo_pump_reader_th() = default;
-  void get_record(kexo_stream& stream, const udb_schema& schema, std::int64_t data_end,
-                  std::int64_t* next_pos, udb_record* record) override;
+  void get_record(kexo_stream& stream, const udb_schema& schema, std::int64_t data_end, std::int64_t* next_pos,
+                  udb_record* record) override;
   // True unless the next byte starts a row (08 09 0C 18 1C 3C before the
   // data end); the position is unchanged.
   bool check_for_eof(kexo_stream& stream) override;
@@ -55,7 +55,7 @@ class kexo_pump_reader_th : public kexo_reader_th_9 {
     std::vector<int> lobs;  // schema indexes of the values behind the row
     bool has_lobs = false;  // markers 08, 09, 0C
     bool has_xml = false;
-    std::int64_t start = 0;     // the row's first byte
+    std::int64_t start = 0;  // the row's first byte
     std::int64_t last_pos = 0;
     std::optional<tk_exception> bad_value;  // the first value that could not be decoded
   };
@@ -69,8 +69,7 @@ class kexo_pump_reader_th : public kexo_reader_th_9 {
   void read_columns(kexo_row_cursor& cursor, const udb_schema& schema, udb_record* record, row_state& row);
   bool extend_field_count(kexo_row_cursor& cursor, row_state& row);
   // Reads one in-line column; false when the row ended early there.
-  bool read_inline(kexo_row_cursor& cursor, const t_orcale_ftd& column, int index, udb_record* record,
-                   row_state& row);
+  bool read_inline(kexo_row_cursor& cursor, const t_orcale_ftd& column, int index, udb_record* record, row_state& row);
   // Reads past the in-line values of columns the table leaves out; false
   // when the row ended among them.
   bool skip_hidden(kexo_row_cursor& cursor, int count, row_state& row);
@@ -82,8 +81,7 @@ class kexo_pump_reader_th : public kexo_reader_th_9 {
   void read_xml_stage(kexo_row_cursor& cursor, const udb_schema& schema, udb_record* record, row_state& row);
   void read_lob_stage(kexo_row_cursor& cursor, const udb_schema& schema, udb_record* record, row_state& row);
   bool skip_fillers(kexo_row_cursor& cursor, const udb_schema& schema, row_state& row);
-  void read_one_lob(kexo_row_cursor& cursor, const t_orcale_ftd& column, int index, udb_record* record,
-                    row_state& row);
+  void read_one_lob(kexo_row_cursor& cursor, const t_orcale_ftd& column, int index, udb_record* record, row_state& row);
   static const t_orcale_ftd& column_at(const udb_schema& schema, int index);
   // Fills the record's slot of a column with a value.
   static void set_field(udb_record* record, int index, const t_ftd& column, int size, ole_variant&& value);

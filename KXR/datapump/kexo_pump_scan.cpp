@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "KXR/kexo_file.h"
-#include "KXR/kexo_msg.h"
 #include "KXR/datapump/kexo_parser.h"
 #include "KXR/datapump/kexo_pump_block.h"
 #include "KXR/datapump/kexo_xml_text.h"
+#include "KXR/kexo_file.h"
+#include "KXR/kexo_msg.h"
 #include "KXR/kexo_reader.h"
 #include "KXR/kexo_search.h"
 #include "KXR/kexo_stream.h"
@@ -31,7 +31,8 @@ constexpr const char* end_tag = "</ROW></ROWSET>";
 // The whole end tag as UTF-16 big-endian text, from the low byte of its
 // "<" on (the scan stands behind that byte when it meets a "<").
 constexpr char utf16_end_tag[] =
-    "\x3C\x00\x2F\x00\x52\x00\x4F\x00\x57\x00\x3E\x00\x3C\x00\x2F\x00\x52\x00\x4F\x00\x57\x00\x53\x00\x45\x00\x54\x00\x3E";
+    "\x3C\x00\x2F\x00\x52\x00\x4F\x00\x57\x00\x3E\x00\x3C\x00\x2F\x00\x52\x00\x4F\x00\x57\x00\x53\x00\x45\x00\x54\x00"
+    "\x3E";
 
 char upper(std::uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : static_cast<char>(c); }
 
@@ -97,8 +98,7 @@ bool kexo_pump_scan::find_end(text_form form, std::int64_t& end) {
 }
 
 std::int64_t kexo_pump_scan::next_header_from(std::int64_t from) {
-  if (m_header_from >= 0 && from >= m_header_from && (m_next_header < 0 || from <= m_next_header))
-    return m_next_header;
+  if (m_header_from >= 0 && from >= m_header_from && (m_next_header < 0 || from <= m_next_header)) return m_next_header;
   m_header_from = from;
   m_next_header = -1;
   std::int64_t after = 0;
@@ -155,9 +155,10 @@ void kexo_pump_scan::take_segment_header(std::int64_t at) {
     // Cut before the rows: the description ends behind the dump's end.
     const std::u16string table = visible_name(h->doc, m_stream.end());
     m_pending.reset();
-    m_lost.push_back({table, fmt::format("the dump ends at byte {} inside the description of its data segment at byte "
-                                         "offset {}, before its rows; they are not read",
-                                         m_stream.end(), h->doc),
+    m_lost.push_back({table,
+                      fmt::format("the dump ends at byte {} inside the description of its data segment at byte "
+                                  "offset {}, before its rows; they are not read",
+                                  m_stream.end(), h->doc),
                       m_stream.end()});
     mark_cut(false);
     m_stream.seek(m_stream.end());
@@ -168,10 +169,11 @@ void kexo_pump_scan::lose_pending(const std::string& why) {
   const segment_header h = *m_pending;
   m_pending.reset();
   const std::u16string table = visible_name(h.doc, std::min(h.doc_end, m_stream.end()));
-  m_lost.push_back({table, fmt::format("its data segment at byte offset {} cannot be read: {}; its rows (bytes {} to "
-                                       "{}) are not read",
-                                       h.at, why, h.data, h.data_end),
-                      h.at});
+  m_lost.push_back({table,
+                    fmt::format("its data segment at byte offset {} cannot be read: {}; its rows (bytes {} to "
+                                "{}) are not read",
+                                h.at, why, h.data, h.data_end),
+                    h.at});
   m_stream.clear();
   m_stream.seek(std::min(std::max(h.data_end, h.doc_end), m_stream.end()));
 }
@@ -377,15 +379,17 @@ void kexo_pump_scan::take_data_segment(table_info& info, const std::u16string& k
   m_data_seen = true;
   if (h.data_end > m_stream.end()) {
     mark_cut(false);
-    report_short(fmt::format("The dump ends at byte {} inside table {}: its rows run to byte {}; the rows "
-                             "behind the end and every later table are missing.",
-                             m_stream.end(), port::utf16_to_utf8(key), h.data_end));
+    report_short(
+        fmt::format("The dump ends at byte {} inside table {}: its rows run to byte {}; the rows "
+                    "behind the end and every later table are missing.",
+                    m_stream.end(), port::utf16_to_utf8(key), h.data_end));
   }
   if (!m_stream.seek(h.data) || !kexo_is_pump_row_marker(m_stream.peek())) {
     m_stream.clear();
-    info.rows_missing.push_back(fmt::format("no row begins at byte offset {}, where the header of its data segment "
-                                            "at byte offset {} puts its rows; they (bytes {} to {}) are not read",
-                                            h.data, h.at, h.data, h.data_end));
+    info.rows_missing.push_back(
+        fmt::format("no row begins at byte offset {}, where the header of its data segment "
+                    "at byte offset {} puts its rows; they (bytes {} to {}) are not read",
+                    h.data, h.at, h.data, h.data_end));
     // Inside the file: a cut dump's header may place the rows behind its end.
     if (!info.rows_missing_at) info.rows_missing_at = std::min(h.data, m_stream.end());
     return;
@@ -412,8 +416,9 @@ void kexo_pump_scan::report_unreadable(std::int64_t start, std::int64_t end, con
   const std::u16string table = visible_name(start, end);
   tk_exception failure(
       table.empty()
-          ? fmt::format("The XML description at byte offset {} cannot be read: {}; the object it describes is not read.",
-                        start, why)
+          ? fmt::format(
+                "The XML description at byte offset {} cannot be read: {}; the object it describes is not read.", start,
+                why)
           : fmt::format("The XML description of {} at byte offset {} cannot be read: {}; that table is not read.",
                         port::utf16_to_utf8(table), start, why),
       tk_level::recoverable);
@@ -441,13 +446,12 @@ void kexo_pump_scan::find_data_segment(table_info& info, std::int64_t start, std
 void kexo_pump_scan::report_cut(std::int64_t position, const std::u16string& table) {
   tk_trace(3, "The dump ends inside the XML description at {}", position);
   mark_cut(in_directory(position));
-  report_short(fmt::format("{} The dump ends at byte {} inside the XML description {}that starts at byte offset {}; "
-                           "{} is not read{}.",
-                           kexo_text(KXM_CORRUPT_DUMP), m_stream.end(),
-                           table.empty() ? "" : "of " + port::utf16_to_utf8(table) + " ", position,
-                           table.empty() ? "the object it describes" : "that table",
-                           in_directory(position) ? ", nor any table described behind it"
-                                                  : ", nor any table or rows behind it"));
+  report_short(fmt::format(
+      "{} The dump ends at byte {} inside the XML description {}that starts at byte offset {}; "
+      "{} is not read{}.",
+      kexo_text(KXM_CORRUPT_DUMP), m_stream.end(), table.empty() ? "" : "of " + port::utf16_to_utf8(table) + " ",
+      position, table.empty() ? "the object it describes" : "that table",
+      in_directory(position) ? ", nor any table described behind it" : ", nor any table or rows behind it"));
 }
 
 void kexo_pump_scan::finish() {
@@ -460,16 +464,18 @@ void kexo_pump_scan::finish() {
     }
   }
   if (m_tables.empty()) {
-    report_short(fmt::format("The dump holds no table: it ends at byte {}, cut short before its first table, or "
-                             "is not a Data Pump export.",
-                             m_stream.end()));
+    report_short(
+        fmt::format("The dump holds no table: it ends at byte {}, cut short before its first table, or "
+                    "is not a Data Pump export.",
+                    m_stream.end()));
   } else if (!m_job_table.empty() && std::none_of(m_tables.begin(), m_tables.end(), [&](const auto& entry) {
                return entry.second.owner_name == m_job_table;
              })) {
     mark_cut(false);
-    report_short(fmt::format("The dump is cut: it ends at byte {} without the export job's master table {}, which "
-                             "an export writes last; the tables after byte {} are missing.",
-                             m_stream.end(), port::utf16_to_utf8(m_job_table), m_previous_end));
+    report_short(
+        fmt::format("The dump is cut: it ends at byte {} without the export job's master table {}, which "
+                    "an export writes last; the tables after byte {} are missing.",
+                    m_stream.end(), port::utf16_to_utf8(m_job_table), m_previous_end));
   }
   for (const lost_rows& lost : m_lost) {
     auto owner = std::find_if(m_tables.begin(), m_tables.end(), [&](const auto& entry) {
@@ -480,11 +486,11 @@ void kexo_pump_scan::finish() {
       if (!owner->second.rows_missing_at) owner->second.rows_missing_at = lost.at;
       continue;
     }
-    m_reader.report_loss(tk_exception(
-        lost.table.empty() ? fmt::format("Rows of a table whose name cannot be read: {}.", lost.why)
-                           : fmt::format("Rows of table {}, which the dump does not describe: {}.",
-                                         port::utf16_to_utf8(lost.table), lost.why),
-        tk_level::recoverable)
+    m_reader.report_loss(tk_exception(lost.table.empty()
+                                          ? fmt::format("Rows of a table whose name cannot be read: {}.", lost.why)
+                                          : fmt::format("Rows of table {}, which the dump does not describe: {}.",
+                                                        port::utf16_to_utf8(lost.table), lost.why),
+                                      tk_level::recoverable)
                              .at_byte(lost.at)
                              .in_table(lost.table));
   }
@@ -493,9 +499,10 @@ void kexo_pump_scan::finish() {
   if (m_cut && !m_cut_in_directory)
     for (auto& [key, info] : m_tables)
       if (info.data_starts.empty() && info.rows_missing.empty() && info.problem.empty()) {
-        info.rows_missing.push_back(fmt::format("the dump ends at byte {} before any of its rows: whether it has rows, "
-                                                "and which, cannot be told",
-                                                m_stream.end()));
+        info.rows_missing.push_back(
+            fmt::format("the dump ends at byte {} before any of its rows: whether it has rows, "
+                        "and which, cannot be told",
+                        m_stream.end()));
         info.rows_missing_at = m_stream.end();
       }
   // A table known only by the description of its data, in a dump that
@@ -503,8 +510,7 @@ void kexo_pump_scan::finish() {
   // another table. The export's own tables (owner SYS) are described so.
   if (m_headers_seen && !m_described.empty())
     for (const auto& [key, info] : m_tables)
-      if (!info.data_starts.empty() && !m_described.contains(info.owner_name) &&
-          !info.owner_name.starts_with(u"SYS."))
+      if (!info.data_starts.empty() && !m_described.contains(info.owner_name) && !info.owner_name.starts_with(u"SYS."))
         m_reader.report_loss(tk_exception(
             fmt::format("The dump holds rows for table {} but no table description of it; they are read by the "
                         "description of their data, and may belong to another table.",

@@ -88,8 +88,8 @@ class kexo_pump_scan {
   text_form form_of(const std::uint8_t* after, std::size_t n) const;
   bool has_rowset(const std::uint8_t* after, std::size_t n, text_form form) const;
   bool find_end(text_form form, std::int64_t& end);
-  void enter(const std::u16string& name, const std::u16string& owner, int kind, std::int64_t start,
-             std::int64_t end, const std::optional<segment_header>& segment);
+  void enter(const std::u16string& name, const std::u16string& owner, int kind, std::int64_t start, std::int64_t end,
+             const std::optional<segment_header>& segment);
   void find_data_segment(table_info& info, std::int64_t start, std::int64_t end);
   void take_data_segment(table_info& info, const std::u16string& key, std::int64_t start, const segment_header& h);
   void report_cut(std::int64_t position, const std::u16string& table);
@@ -109,9 +109,9 @@ class kexo_pump_scan {
   std::int64_t m_previous_end = 0;  // where the last description ended
   std::int64_t m_header_from = -1;  // m_next_header is the first header at or after this
   std::int64_t m_next_header = -1;
-  std::optional<segment_header> m_pending;  // a header whose description comes next
-  bool m_headers_seen = false;  // the dump places its segments by headers
-  bool m_data_seen = false;     // a data segment has been found
+  std::optional<segment_header> m_pending;                           // a header whose description comes next
+  bool m_headers_seen = false;                                       // the dump places its segments by headers
+  bool m_data_seen = false;                                          // a data segment has been found
   std::optional<std::pair<std::int64_t, std::int64_t>> m_directory;  // the master table's rows
   std::set<std::u16string> m_described;  // "OWNER.NAME" of the tables with a table description
   std::vector<lost_rows> m_lost;

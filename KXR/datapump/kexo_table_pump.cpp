@@ -8,18 +8,18 @@
 
 #include <algorithm>
 
-#include "KXR/values/kexo_charset.h"
+#include "KXR/datapump/kexo_parser.h"
+#include "KXR/datapump/kexo_pump_block.h"
+#include "KXR/datapump/kexo_pump_index_list.h"
+#include "KXR/datapump/kexo_xml_platform.h"
+#include "KXR/datapump/kexo_xml_text.h"
 #include "KXR/kexo_file.h"
 #include "KXR/kexo_msg.h"
-#include "KXR/values/kexo_oratype.h"
-#include "KXR/datapump/kexo_parser.h"
-#include "KXR/datapump/kexo_pump_index_list.h"
-#include "KXR/datapump/kexo_pump_block.h"
-#include "KXR/datapump/kexo_xml_text.h"
 #include "KXR/kexo_reader_th.h"
 #include "KXR/kexo_stream.h"
 #include "KXR/kexo_table.h"
-#include "KXR/datapump/kexo_xml_platform.h"
+#include "KXR/values/kexo_charset.h"
+#include "KXR/values/kexo_oratype.h"
 #include "TK/tk_errh.h"
 #include "TK/tk_log.h"
 #include "port/sys/codepage.h"
@@ -47,7 +47,8 @@ std::int64_t segment_limit(kexo_file& file, kexo_stream& stream, const kexo_data
 class table_unreadable : public tk_exception {
  public:
   table_unreadable(const std::u16string& table, const std::string& why)
-      : tk_exception(fmt::format("Table '{}' cannot be read: {}", port::utf16_to_utf8(table), why), tk_level::recoverable) {
+      : tk_exception(fmt::format("Table '{}' cannot be read: {}", port::utf16_to_utf8(table), why),
+                     tk_level::recoverable) {
     place.table = table;
   }
 };
@@ -75,7 +76,8 @@ void take_national_set(const udb_schema& schema, const std::u16string& table, ke
 void take_listed_checks(const std::vector<udb_check>& listed, const std::u16string& table,
                         std::vector<udb_check>& checks) {
   for (const udb_check& check : listed) {
-    const bool known = std::any_of(checks.begin(), checks.end(), [&](const udb_check& c) { return c.name == check.name; });
+    const bool known =
+        std::any_of(checks.begin(), checks.end(), [&](const udb_check& c) { return c.name == check.name; });
     if (known) continue;
     if (!check.condition.empty()) {
       checks.push_back(check);
@@ -100,7 +102,10 @@ bool kexo_table::_init1(std::int64_t return_pos, const table_info& info) {
     if (has_rows) {
       m_start_pos = info.data_positions.front();
       for (std::size_t i = 0; i < info.data_positions.size(); ++i)
-        m_segments.push_back({info.data_positions[i], info.data_starts[i], m_decoder->m_skip_blob_flag != 0, {},
+        m_segments.push_back({info.data_positions[i],
+                              info.data_starts[i],
+                              m_decoder->m_skip_blob_flag != 0,
+                              {},
                               i < info.data_ends.size() ? info.data_ends[i] : 0});
       m_end_pos = segment_limit(*m_database, *m_stream, m_segments.front());
       tk_trace(3, "XML start pos (stage 2, {}): {}, end pos : {}", name, m_start_pos, m_end_pos);

@@ -19,11 +19,10 @@ constexpr std::size_t undeclared_names_kept = 4096;
 template <class Found>
 std::size_t for_each_reference(std::string_view text, Found found) {
   auto ends_name = [](char c) {
-    return c == ';' || c == '&' || c == '%' || c == '<' || c == '>' || c == '"' || c == '\'' || c == ' ' ||
-           c == '\t' || c == '\r' || c == '\n';
+    return c == ';' || c == '&' || c == '%' || c == '<' || c == '>' || c == '"' || c == '\'' || c == ' ' || c == '\t' ||
+           c == '\r' || c == '\n';
   };
-  for (std::size_t at = text.find_first_of("&%"); at != std::string_view::npos;
-       at = text.find_first_of("&%", at + 1)) {
+  for (std::size_t at = text.find_first_of("&%"); at != std::string_view::npos; at = text.find_first_of("&%", at + 1)) {
     std::size_t end = at + 1;
     while (end < text.size() && end - at <= longest_name && !ends_name(text[end])) ++end;
     if (end >= text.size() && end - at <= longest_name) return at;
@@ -68,14 +67,13 @@ std::string kexo_bounded_sax_parser::over_limit() const {
   return fmt::format("its XML declares entities that would expand to more than {} MB of text", m_limit >> 20);
 }
 
-void kexo_bounded_sax_parser::entityDecl(const xercesc::DTDEntityDecl& decl, bool is_parameter_entity,
-                                         bool ignored) {
+void kexo_bounded_sax_parser::entityDecl(const xercesc::DTDEntityDecl& decl, bool is_parameter_entity, bool ignored) {
   xercesc::SAXParser::entityDecl(decl, is_parameter_entity, ignored);
   // An external entity is never loaded (it reads as empty); a repeated
   // declaration is ignored by the library, and so here.
   if (ignored || decl.isExternal()) return;
-  const std::string key = (is_parameter_entity ? "%" : "&") +
-                          port::utf16_to_utf8(reinterpret_cast<const char16_t*>(decl.getName()));
+  const std::string key =
+      (is_parameter_entity ? "%" : "&") + port::utf16_to_utf8(reinterpret_cast<const char16_t*>(decl.getName()));
   if (m_entities.count(key)) return;
   if (m_entities.size() == kexo_entity_declaration_limit)
     throw tk_exception(fmt::format("its XML declares more than {} entities", kexo_entity_declaration_limit),
@@ -83,8 +81,8 @@ void kexo_bounded_sax_parser::entityDecl(const xercesc::DTDEntityDecl& decl, boo
   entity& e = m_entities[key];
   e.length = decl.getValueLen();
   if (decl.getValue())
-    for_each_reference(port::utf16_to_utf8(std::u16string_view(reinterpret_cast<const char16_t*>(decl.getValue()),
-                                                               decl.getValueLen())),
+    for_each_reference(port::utf16_to_utf8(
+                           std::u16string_view(reinterpret_cast<const char16_t*>(decl.getValue()), decl.getValueLen())),
                        [&](std::string_view reference) { e.references.emplace_back(reference); });
   work_out_bound();
   if (m_bound > m_limit) throw tk_exception(over_limit(), tk_level::recoverable);

@@ -49,10 +49,10 @@ class kexo_bounded_sax_parser : public xercesc::SAXParser {
 
  private:
   struct entity {
-    std::uint64_t length = 0;                // of its replacement text
-    std::vector<std::string> references;     // "&name" or "%name", as found in that text
-    std::uint64_t expansion = 0;             // with everything it references
-    int state = 0;                           // 0 not worked out, 1 in progress, 2 done
+    std::uint64_t length = 0;             // of its replacement text
+    std::vector<std::string> references;  // "&name" or "%name", as found in that text
+    std::uint64_t expansion = 0;          // with everything it references
+    int state = 0;                        // 0 not worked out, 1 in progress, 2 done
   };
 
   std::uint64_t expansion_of(entity& e);

@@ -29,21 +29,14 @@ void kexo_xml_filter::step(std::uint8_t b, std::string* out) {
   ++m_read;
   switch (m_state) {
     case state::content:
-    case state::reference:
-      return content(b, out);
-    case state::markup_head:
-      return markup_head(b, out);
-    case state::tag:
-      return tag(b, out);
-    case state::value:
-      return value(b, out);
+    case state::reference: return content(b, out);
+    case state::markup_head: return markup_head(b, out);
+    case state::tag: return tag(b, out);
+    case state::value: return value(b, out);
     case state::comment:
     case state::pi:
-    case state::cdata:
-      return body(b, out);
-    case state::doctype:
-      emit(b, out);
-      return doctype(b);
+    case state::cdata: return body(b, out);
+    case state::doctype: emit(b, out); return doctype(b);
   }
 }
 

@@ -56,15 +56,15 @@ class kexo_xml_filter {
 
   kexo_xml_limits m_limits;
   state m_state = state::content;
-  std::uint64_t m_read = 0;     // bytes read
+  std::uint64_t m_read = 0;  // bytes read
   std::string m_why;
   std::string m_head;           // the bytes behind a "<" until they tell what follows
   std::size_t m_run = 0;        // bytes (or characters) of the current tag, reference, value or body
   std::size_t m_reference = 0;  // bytes of a reference inside a value
   bool m_in_reference = false;
-  bool m_cutting = false;       // the rest of the value or body is left out
+  bool m_cutting = false;  // the rest of the value or body is left out
   std::uint8_t m_quote = 0;
-  int m_closing = 0;            // end-marker characters seen in a row ("-" "?" "]")
+  int m_closing = 0;  // end-marker characters seen in a row ("-" "?" "]")
   std::uint8_t m_last_out = 0;
   // The document type declaration: its quoted literal, comment or
   // processing instruction, its depth of "[", the last bytes read.

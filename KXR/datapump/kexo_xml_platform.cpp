@@ -36,5 +36,6 @@ class xml_platform_guard {
 
 void kexo_xml_platform_init() {
   static xml_platform_guard guard;
-  if (!guard.ok()) throw tk_exception(std::string("The XML library could not be initialised."), tk_level::ends_operation);
+  if (!guard.ok())
+    throw tk_exception(std::string("The XML library could not be initialised."), tk_level::ends_operation);
 }

@@ -28,8 +28,7 @@ class kexo_xml_text {
 
 class kexo_xml_memory_text : public kexo_xml_text {
  public:
-  explicit kexo_xml_memory_text(std::string_view utf8, std::size_t piece = 64 * 1024)
-      : m_text(utf8), m_piece(piece) {}
+  explicit kexo_xml_memory_text(std::string_view utf8, std::size_t piece = 64 * 1024) : m_text(utf8), m_piece(piece) {}
   bool next(std::string* out) override;
 
  private:

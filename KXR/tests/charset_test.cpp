@@ -154,13 +154,12 @@ TEST(charset_table, every_row_is_what_the_lookups_give) {
 
 TEST(charset_table, ids_resolve_to_their_code_pages) {
   std::map<std::uint16_t, std::uint16_t> expected = {
-      {1, 20127},  {31, 28591}, {32, 28592},  {33, 28593},  {34, 28594},  {35, 28595},
-      {36, 28596}, {37, 28597}, {38, 38598},  {39, 28599},  {45, 1258},   {46, 28605},
-      {47, 28603}, {51, 21866}, {152, 866},   {170, 1250},  {171, 1251},  {174, 1253},
-      {175, 1255}, {177, 1254}, {178, 1252},  {179, 1257},  {182, 20277}, {196, 20866},
-      {351, 10000}, {352, 10000}, {558, 720}, {560, 1256},  {829, 20932}, {830, 20932},
-      {831, 20932}, {837, 20932}, {832, 932}, {834, 932},   {838, 932},   {840, 51949},
-      {846, 51949}, {854, 54936}, {865, 950}, {867, 950},   {871, 65001}, {873, 65001},
+      {1, 20127},   {31, 28591},  {32, 28592},  {33, 28593},  {34, 28594},  {35, 28595},  {36, 28596},
+      {37, 28597},  {38, 38598},  {39, 28599},  {45, 1258},   {46, 28605},  {47, 28603},  {51, 21866},
+      {152, 866},   {170, 1250},  {171, 1251},  {174, 1253},  {175, 1255},  {177, 1254},  {178, 1252},
+      {179, 1257},  {182, 20277}, {196, 20866}, {351, 10000}, {352, 10000}, {558, 720},   {560, 1256},
+      {829, 20932}, {830, 20932}, {831, 20932}, {837, 20932}, {832, 932},   {834, 932},   {838, 932},
+      {840, 51949}, {846, 51949}, {854, 54936}, {865, 950},   {867, 950},   {871, 65001}, {873, 65001},
   };
   for (const auto& row : kexo_charset_rows()) {
     auto id = static_cast<std::uint16_t>(row.id);
@@ -206,8 +205,12 @@ TEST(charset_table, a_converter_that_cannot_be_opened_is_refused) {
 }
 
 TEST(charset_modes, header_ids_give_modes) {
-  struct { std::uint8_t b0, b1; int mode; std::uint16_t code_page; } cases[] = {
-      {0x07, 0xD0, 2, 0}, {0x03, 0x69, 1, 0}, {0x03, 0x67, 1, 0},
+  struct {
+    std::uint8_t b0, b1;
+    int mode;
+    std::uint16_t code_page;
+  } cases[] = {
+      {0x07, 0xD0, 2, 0},    {0x03, 0x69, 1, 0}, {0x03, 0x67, 1, 0},
       {0x00, 0xB2, 0, 1252}, {0x00, 0x0A, 0, 0}, {0x12, 0x34, 0, 0},
   };
   for (const auto& c : cases) {
@@ -258,7 +261,9 @@ TEST(charset_text, utf8_decodes_four_byte_characters_and_replaces_bad_bytes) {
   kexo_charset cs;
   cs.set_database(873);
   EXPECT_EQ(cs.to_wide(std::string_view("\xF0\x9F\x98\x80x")), u"\U0001F600x");
-  EXPECT_EQ(cs.to_wide(std::string_view("a\xFF" "b\xC3")), u"a\uFFFDb\uFFFD");
+  EXPECT_EQ(cs.to_wide(std::string_view("a\xFF"
+                                        "b\xC3")),
+            u"a\uFFFDb\uFFFD");
   // Oracle's UTF8 writes a supplementary character as two 3-byte surrogates.
   EXPECT_EQ(cs.to_wide(std::string_view("\xED\xA0\xBD\xED\xB8\x80")), u"\U0001F600");
 }
@@ -446,17 +451,18 @@ TEST(charset_decode_by_table, a_set_that_joins_letter_and_accent_keeps_its_conve
 }
 
 TEST(charset_modes, longest_character_is_resolved_when_a_set_is_opened) {
-  struct { std::uint16_t id; bool national; int longest; } cases[] = {
-      {178, false, 1}, {871, false, 3}, {873, false, 4},  {832, false, 2}, {854, false, 4},
-      {833, false, 4}, {557, false, 1}, {0x1234, false, 4}, {2000, true, 2}, {871, true, 3},
-      {31, true, 1},
+  struct {
+    std::uint16_t id;
+    bool national;
+    int longest;
+  } cases[] = {
+      {178, false, 1}, {871, false, 3},    {873, false, 4}, {832, false, 2}, {854, false, 4}, {833, false, 4},
+      {557, false, 1}, {0x1234, false, 4}, {2000, true, 2}, {871, true, 3},  {31, true, 1},
   };
   for (const auto& c : cases) {
     kexo_charset cs;
-    if (c.national)
-      cs.set_national(c.id);
-    else
-      cs.set_database(c.id);
+    if (c.national) cs.set_national(c.id);
+    else cs.set_database(c.id);
     EXPECT_EQ(cs.max_bytes_per_char(c.national), c.longest) << c.id;
   }
   kexo_charset cs;
@@ -470,8 +476,7 @@ TEST(charset_modes, longest_character_is_resolved_when_a_set_is_opened) {
 TEST(charset_text, utf8_runs_of_ascii_and_utf16_of_either_order) {
   kexo_charset cs;
   cs.set_database(873);
-  EXPECT_EQ(cs.to_wide(std::string_view("plain ascii \xC3\xA9 more \xE2\x82\xAC end")),
-            u"plain ascii é more € end");
+  EXPECT_EQ(cs.to_wide(std::string_view("plain ascii \xC3\xA9 more \xE2\x82\xAC end")), u"plain ascii é more € end");
   std::u16string out = u"kept ";
   bytes_t le{0x41, 0x00, 0xAC, 0x20, 0x42};
   kexo_utf16_to_utf16(le.data(), le.size(), false, &out);

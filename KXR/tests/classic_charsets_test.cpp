@@ -4,8 +4,8 @@
 // cannot use and of DDL text that is not valid in its set.
 #include <gtest/gtest.h>
 
-#include "KXR/values/kexo_charset.h"
 #include "KXR/kexo_table.h"
+#include "KXR/values/kexo_charset.h"
 #include "classic_fixture.h"
 
 using namespace classic_fixture;
@@ -52,8 +52,8 @@ TEST(classic_charsets, names_and_defaults_are_read_in_the_session_set_and_values
   for (const auto& c : cases) {
     SCOPED_TRACE(c.session);
     kexo_reader reader;
-    auto file = open_bytes(table_dump(c.session, kexo_id_al32utf8, c.column, c.default_value,
-                                      "Citt\xC3\xA0 del Capo").bytes());
+    auto file =
+        open_bytes(table_dump(c.session, kexo_id_al32utf8, c.column, c.default_value, "Citt\xC3\xA0 del Capo").bytes());
     EXPECT_TRUE(reader.m_lst_losses.empty());
     auto [t, reports, said] = open_reporting([&] { return file->get_table(u"T", 1); });
     ASSERT_TRUE(t);
@@ -98,11 +98,12 @@ TEST(classic_charsets, a_name_not_valid_in_the_session_set_is_named_with_its_off
   auto [t, reports, said] = open_reporting([&] { return file->get_table(u"T", 1); });
   ASSERT_TRUE(t);
   EXPECT_EQ(reports, 2) << said;
-  EXPECT_NE(said.find("Table \"T\": the column name \"\\xFFc\" at byte offset " +
-                      std::to_string(d.offset_of("\xFF\x63")) +
-                      " is not valid text in the export's character set 846 KO16MSWIN949: it is read as "
-                      "\"\xEF\xBF\xBD" "c\""),
-            std::string::npos)
+  EXPECT_NE(
+      said.find("Table \"T\": the column name \"\\xFFc\" at byte offset " + std::to_string(d.offset_of("\xFF\x63")) +
+                " is not valid text in the export's character set 846 KO16MSWIN949: it is read as "
+                "\"\xEF\xBF\xBD"
+                "c\""),
+      std::string::npos)
       << said;
   EXPECT_NE(said.find("the default \"'\\xFF\\xFF'\" at byte offset " + std::to_string(d.offset_of("'\xFF\xFF'"))),
             std::string::npos)
@@ -115,10 +116,12 @@ TEST(classic_charsets, unknown_or_contradictory_set_ids_are_named_and_the_dump_r
     std::uint16_t session, database, national;
     std::string told;
   } cases[] = {
-      {0x1234, 178, 2000, "the session character set 4660 at byte offset 1, which the reader does not know: its "
-                          "names and definitions are read in the database character set"},
-      {kexo_id_al16utf16, 178, 2000, "the session character set 2000 AL16UTF16 at byte offset 1, which cannot be "
-                                     "the session character set"},
+      {0x1234, 178, 2000,
+       "the session character set 4660 at byte offset 1, which the reader does not know: its "
+       "names and definitions are read in the database character set"},
+      {kexo_id_al16utf16, 178, 2000,
+       "the session character set 2000 AL16UTF16 at byte offset 1, which cannot be "
+       "the session character set"},
       {178, 557, 2000, "the database character set 557 at byte offset "},
   };
   for (const auto& c : cases) {
@@ -145,12 +148,14 @@ TEST(classic_charsets, a_national_set_is_told_only_where_a_national_column_uses_
     bool national_column;
     std::string value, read, told;
   } cases[] = {
-      {10, 178, true, "Ore", "Ore", "the national character set 178 WE8MSWIN1252 at byte offset 50, which cannot be a "
-                                    "national character set (AL16UTF16 or UTF8)"},
+      {10, 178, true, "Ore", "Ore",
+       "the national character set 178 WE8MSWIN1252 at byte offset 50, which cannot be a "
+       "national character set (AL16UTF16 or UTF8)"},
       {10, 178, false, "", "", ""},
       {8, 31, true, "\xD8re", "\u00D8re", ""},
       {8, 1, false, "", "", ""},
-      {8, 0x1234, true, "Ore", "Ore", "the national character set 4660 at byte offset 50, which the reader does not know"},
+      {8, 0x1234, true, "Ore", "Ore",
+       "the national character set 4660 at byte offset 50, which the reader does not know"},
       {8, 0x1234, false, "", "", ""},
   };
   for (const auto& c : cases) {

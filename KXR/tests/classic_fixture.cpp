@@ -8,9 +8,9 @@
 #include <sstream>
 
 #include "KXR/kexo_stream.h"
-#include "testsupport/test_env.h"
 #include "TK/tk_errh.h"
 #include "TK/tk_excep.h"
+#include "testsupport/test_env.h"
 
 namespace classic_fixture {
 
@@ -22,7 +22,8 @@ void put_be16(std::string& out, std::uint16_t v) {
 }
 
 void put_be64(std::string& out, std::int64_t v) {
-  for (int shift = 56; shift >= 0; shift -= 8) out.push_back(static_cast<char>((static_cast<std::uint64_t>(v) >> shift) & 0xFF));
+  for (int shift = 56; shift >= 0; shift -= 8)
+    out.push_back(static_cast<char>((static_cast<std::uint64_t>(v) >> shift) & 0xFF));
 }
 
 }  // namespace
@@ -95,9 +96,7 @@ dump& dump::row(std::initializer_list<std::optional<std::string>> values) {
   return u16(0);
 }
 
-std::int64_t dump::offset_of(std::string_view text) const {
-  return static_cast<std::int64_t>(m_bytes.find(text));
-}
+std::int64_t dump::offset_of(std::string_view text) const { return static_cast<std::int64_t>(m_bytes.find(text)); }
 
 void dump::set_first_dump_length(std::int64_t length) {
   std::string be;

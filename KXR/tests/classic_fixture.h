@@ -86,7 +86,7 @@ reported_open open_reporting(const std::function<std::unique_ptr<udb_recordset>(
 // Every row of a table as text, one string per row ("a|b|c", NULL as "~").
 struct walk_result {
   std::vector<std::string> rows;
-  std::vector<std::string> errors;  // messages of the exceptions met
+  std::vector<std::string> errors;     // messages of the exceptions met
   std::vector<tk_error_place> places;  // and where each lies
 };
 walk_result walk(udb_recordset& table, int max_steps = 10000);

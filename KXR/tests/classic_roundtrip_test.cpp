@@ -171,7 +171,8 @@ TEST(classic_round_trip, national_columns_keep_their_type_and_values) {
   for (const char* v : {"9", "10", "12"}) {
     for (const char* sets : {"--charset=AL32UTF8 --ncharset=AL16UTF16", "--charset=AL32UTF8 --ncharset=UTF8",
                              "--charset=WE8MSWIN1252 --ncharset=UTF8", "--charset=ZHS16GBK --ncharset=AL16UTF16"}) {
-      const std::string args = std::string("--format=classic --preset=types --tables=ALL_TYPES --version=") + v + " " + sets;
+      const std::string args =
+          std::string("--format=classic --preset=types --tables=ALL_TYPES --version=") + v + " " + sets;
       SCOPED_TRACE(args);
       manifest m;
       const std::string bytes = generate(args, m);

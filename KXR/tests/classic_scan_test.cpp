@@ -104,7 +104,7 @@ TEST(classic_scan, sections_end_at_table_lines_and_the_last_at_the_dump_end) {
   d.line("TABLE \"A\" something");  // not a table-end line
   const std::int64_t close_at = static_cast<std::int64_t>(d.bytes().size());
   d.line("TABLE \"B\"");
-  d.line(" CREATE TABLE \"C\" (\"X\" NUMBER)");   // not at the line start
+  d.line(" CREATE TABLE \"C\" (\"X\" NUMBER)");  // not at the line start
   d.raw(std::string("\0", 1)).line("CREATE TABLE \"D\" (\"X\" NUMBER)");
   d.line("CREATE TABLE \"B\" (\"X\" NUMBER) PCTFREE 10");
   d.line("CREATE TABLE \"E\" (\"X\" NUMBER) PCTFREE 10 TABLESPACE");  // no tablespace name on the line

@@ -75,8 +75,8 @@ TEST(classic_sql, a_view_whose_query_spans_lines_and_chunks_is_read_whole) {
     kexo_reader reader;
     dump d({.version = 10});
     d.line(c.head).raw(c.chunks).raw("\n").line("GRANT SELECT ON \"V\" TO \"PUBLIC\"").line("EXIT");
-    EXPECT_EQ(collect(d), (std::vector<std::string>{c.head + "\n" + query + "\n/",
-                                                    "GRANT SELECT ON \"V\" TO \"PUBLIC\"\n/"}));
+    EXPECT_EQ(collect(d),
+              (std::vector<std::string>{c.head + "\n" + query + "\n/", "GRANT SELECT ON \"V\" TO \"PUBLIC\"\n/"}));
     EXPECT_TRUE(collect(d, false).empty());
     EXPECT_TRUE(open_bytes(d.bytes())->get_tables().empty()) << "a line of the query is no table";
   }
@@ -85,11 +85,12 @@ TEST(classic_sql, a_view_whose_query_spans_lines_and_chunks_is_read_whole) {
 TEST(classic_sql, chunked_triggers_and_packages) {
   kexo_reader reader;
   dump d({.version = 7});
-  d.line("CREATE FORMAT92TRIG ").raw(fd_ff + chunk("TRIGGER \"T1\" BEFORE INSERT ON \"EMP\"\n") +
-                                     chunk("BEGIN NULL; END;") + end_of_chunks);
+  d.line("CREATE FORMAT92TRIG ")
+      .raw(fd_ff + chunk("TRIGGER \"T1\" BEFORE INSERT ON \"EMP\"\n") + chunk("BEGIN NULL; END;") + end_of_chunks);
   d.raw("\n").line("CREATE FORMAT71 ").raw(fd_ff + chunk("PACKAGE P IS END;/") + end_of_chunks);
-  d.raw("\n").line("CREATE FORMAT71TRIG ").raw(chunk("TRIGGER \"T2\" AFTER DELETE ON \"EMP\"\n") +
-                                                "ALTER TRIGGER \"T2\" ENABLE\n");
+  d.raw("\n")
+      .line("CREATE FORMAT71TRIG ")
+      .raw(chunk("TRIGGER \"T2\" AFTER DELETE ON \"EMP\"\n") + "ALTER TRIGGER \"T2\" ENABLE\n");
   d.line("DROP SEQUENCE S2").line("EXIT");
   EXPECT_EQ(collect(d), (std::vector<std::string>{
                             "CREATE TRIGGER \"T1\" BEFORE INSERT ON \"EMP\"\nBEGIN NULL; END;\n/",

@@ -9,14 +9,14 @@
 #include <sstream>
 
 #include "KXR/kexo_msg.h"
-#include "KXR/values/kexo_oratype.h"
 #include "KXR/kexo_row_errors.h"
 #include "KXR/kexo_table.h"
+#include "KXR/values/kexo_oratype.h"
 #include "TK/tk_errh.h"
 #include "classic_fixture.h"
 #include "pump_fixture.h"
-#include "testsupport/test_env.h"
 #include "testsupport/error_place_print.h"
+#include "testsupport/test_env.h"
 
 using namespace classic_fixture;
 
@@ -30,20 +30,16 @@ std::string dump_with_text(int version, const std::string& text) {
   dump d({.version = version});
   d.line("TABLE \"T\"").line("CREATE TABLE \"T\" (\"ID\" NUMBER(2), \"TXT\" VARCHAR2(200), \"DOC\" LONG)");
   d.line("INSERT INTO \"T\" (\"ID\", \"TXT\", \"DOC\") VALUES (:1, :2, :3)");
-  if (version == 7)
-    d.description({{2, 22}, {1, 200}, {8, 0}});
-  else
-    d.description8({{2, 22}, {1, 200}, {8, 0}});
+  if (version == 7) d.description({{2, 22}, {1, 200}, {8, 0}});
+  else d.description8({{2, 22}, {1, 200}, {8, 0}});
   d.row({number(1), std::string("a"), std::string("b")});
   d.row({number(2), text, text});
   d.row({number(3), std::string("c"), std::string("d")});
   d.end_of_rows();
   d.line("TABLE \"U\"").line("CREATE TABLE \"U\" (\"X\" NUMBER(2))");
   d.line("INSERT INTO \"U\" (\"X\") VALUES (:1)");
-  if (version == 7)
-    d.description({{2, 22}});
-  else
-    d.description8({{2, 22}});
+  if (version == 7) d.description({{2, 22}});
+  else d.description8({{2, 22}});
   d.row({number(9)}).end_of_rows();
   return d.line("EXIT").line("EXIT").bytes();
 }
@@ -210,7 +206,8 @@ TEST(classic_structure, tables_whose_definition_cannot_be_read_are_named) {
   // A name that is not valid text in an AL32UTF8 dump: the table is read
   // under the name as decoded, and named; a second name that decodes alike
   // is read under a key of its own rather than mixed with the first.
-  const dump invalid = with_table("CREATE TABLE \"B\xFF\" (\"X\" NUMBER)\nCREATE TABLE \"B\xFE\" (\"X\" NUMBER)\nEXIT\n", 873);
+  const dump invalid =
+      with_table("CREATE TABLE \"B\xFF\" (\"X\" NUMBER)\nCREATE TABLE \"B\xFE\" (\"X\" NUMBER)\nEXIT\n", 873);
   m = refusal_of(invalid.bytes(), u"B\uFFFD", &listed);
   EXPECT_EQ(m, "(read)");
   ASSERT_FALSE(reader.m_lst_losses.empty());
@@ -241,10 +238,14 @@ TEST(classic_structure, a_dump_cut_between_tables_says_so) {
   auto file = open_bytes(whole.substr(0, cut));
   EXPECT_EQ(file->get_tables(), std::vector<std::u16string>{u"T"});
   ASSERT_EQ(reader.m_lst_losses.size(), 1u);
-  EXPECT_TRUE(contains(reader.m_lst_losses.front(), "ends at byte " + std::to_string(cut))) << reader.m_lst_losses.front();
+  EXPECT_TRUE(contains(reader.m_lst_losses.front(), "ends at byte " + std::to_string(cut)))
+      << reader.m_lst_losses.front();
   EXPECT_TRUE(contains(reader.m_lst_losses.front(), "after table \"T\"")) << reader.m_lst_losses.front();
   // Cut inside T's rows: T itself says so, once.
-  const std::size_t in_rows = whole.find(std::string("\x01\x00" "b", 3)) + 1;
+  const std::size_t in_rows = whole.find(std::string("\x01\x00"
+                                                     "b",
+                                                     3)) +
+                              1;
   file = open_bytes(whole.substr(0, in_rows));
   EXPECT_TRUE(reader.m_lst_losses.empty());
   walk_result w = walk(*file->get_table(u"T", 1));
@@ -256,8 +257,8 @@ TEST(classic_structure, a_dump_cut_between_tables_says_so) {
 TEST(classic_structure, a_column_the_reader_cannot_decode_is_left_out_with_a_message) {
   kexo_reader reader;
   dump d({.version = 10});
-  d.line("TABLE \"T\"").line(
-      "CREATE TABLE \"T\" (\"ID\" NUMBER(2), \"G\" \"MDSYS\".\"SDO_SOMETHING\", \"S\" VARCHAR2(5))");
+  d.line("TABLE \"T\"")
+      .line("CREATE TABLE \"T\" (\"ID\" NUMBER(2), \"G\" \"MDSYS\".\"SDO_SOMETHING\", \"S\" VARCHAR2(5))");
   d.line("INSERT INTO \"T\" (\"ID\", \"G\", \"S\") VALUES (:1, :2, :3)").description8({{2, 22}, {23, 4}, {1, 5}});
   d.row({number(1), std::string("\x01\x02\x03\x04", 4), std::string("a")});
   d.row({number(2), std::nullopt, std::string("b")}).end_of_rows().line("EXIT");
@@ -314,8 +315,8 @@ TEST(classic_structure, an_index_line_without_its_end_is_read_or_named) {
       continue;
     }
     ASSERT_EQ(recorder.reports.size(), 1u);
-    EXPECT_TRUE(contains(recorder.reports[0], "Table \"T\": index \"I_S\" is left out: the dump ends at byte " +
-                                                  std::to_string(c.size)))
+    EXPECT_TRUE(contains(recorder.reports[0],
+                         "Table \"T\": index \"I_S\" is left out: the dump ends at byte " + std::to_string(c.size)))
         << recorder.reports[0];
   }
 }
@@ -347,7 +348,8 @@ TEST(classic_structure, a_block_without_a_usable_definition_is_walked_by_its_des
       {"no definition", "", u"Z", ""},
       {"a definition that does not parse", "TABLE \"Z\"\nCREATE TABLE \"Z\" (\"ID\" VARCHAR2(), \"S\" VARCHAR2(10))\n",
        u"Z", ""},
-      {"a name with a zero byte", "TABLE \"Z\"\nCREATE TABLE \"Z" + std::string(1, '\0') + "\" (\"ID\" NUMBER(2), \"S\" VARCHAR2(10))\n",
+      {"a name with a zero byte",
+       "TABLE \"Z\"\nCREATE TABLE \"Z" + std::string(1, '\0') + "\" (\"ID\" NUMBER(2), \"S\" VARCHAR2(10))\n",
        u"Z\\x00", "its name holds a zero byte"},
   };
   for (const auto& c : cases) {
@@ -478,8 +480,10 @@ TEST(classic_structure, a_column_named_twice_is_renamed_and_reported) {
   auto file = open_bytes(d.bytes());
   auto [table, reports, said] = open_reporting([&] { return file->get_table(u"T", 1); });
   ASSERT_TRUE(table);
-  EXPECT_TRUE(contains(said, "Column \"ID\" is named twice in the description of table \"T\"; the second is read as "
-                             "\"ID_\"")) << said;
+  EXPECT_TRUE(contains(said,
+                       "Column \"ID\" is named twice in the description of table \"T\"; the second is read as "
+                       "\"ID_\""))
+      << said;
   EXPECT_EQ(reports, 1) << "the renamed column counts as a loss";
   std::vector<std::u16string> names;
   for (const auto& f : table->schema) names.push_back(f->name);
@@ -518,8 +522,14 @@ TEST(classic_structure, real_dumps_read_with_their_truths) {
   // The definitions are in the Windows client's set, the values in the database's.
   EXPECT_EQ(reader.charset().ddl_id(), 178);
   EXPECT_EQ(reader.charset().database_id(), kexo_id_al32utf8);
-  expect_counts(*bus, {{u"AA", 28}, {u"BUS", 3}, {u"BUSDETAILS", 7}, {u"DEMO", 11}, {u"DESTINATION", 31},
-                       {u"PAYMENT", 1}, {u"TICKETID", 1}, {u"USERDETAILS", 10}});
+  expect_counts(*bus, {{u"AA", 28},
+                       {u"BUS", 3},
+                       {u"BUSDETAILS", 7},
+                       {u"DEMO", 11},
+                       {u"DESTINATION", 31},
+                       {u"PAYMENT", 1},
+                       {u"TICKETID", 1},
+                       {u"USERDETAILS", 10}});
   auto details = bus->get_table(u"BUSDETAILS", 1);
   ASSERT_EQ(details->schema[2]->name, u"A/C");
   walk_result w = walk(*details);
@@ -530,8 +540,13 @@ TEST(classic_structure, real_dumps_read_with_their_truths) {
   EXPECT_TRUE(reader.m_lst_losses.empty());
   EXPECT_EQ(reader.charset().ddl_id(), 852);
   EXPECT_EQ(reader.charset().database_id(), kexo_id_al32utf8);
-  expect_counts(*books, {{u"BOOKS", 587}, {u"MANAGER", 4}, {u"MEMBERS", 41}, {u"MEMBERS_GROUP", 5},
-                         {u"PUBLISHER", 159}, {u"PURCHASE_RECORD", 7}, {u"SALES_RECORD", 48}});
+  expect_counts(*books, {{u"BOOKS", 587},
+                         {u"MANAGER", 4},
+                         {u"MEMBERS", 41},
+                         {u"MEMBERS_GROUP", 5},
+                         {u"PUBLISHER", 159},
+                         {u"PURCHASE_RECORD", 7},
+                         {u"SALES_RECORD", 48}});
   w = walk(*books->get_table(u"BOOKS", 1));
   EXPECT_EQ(w.rows[0].substr(0, w.rows[0].find('|', w.rows[0].find('|', w.rows[0].find('|') + 1) + 1)),
             "978-7-04-040664-1|数据库系统概论|王珊 萨师煊");

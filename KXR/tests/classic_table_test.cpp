@@ -9,12 +9,12 @@
 #include <limits>
 
 #include "KXR/kexo_msg.h"
-#include "KXR/values/kexo_oratype.h"
 #include "KXR/kexo_table.h"
+#include "KXR/values/kexo_oratype.h"
 #include "TK/tk_errh.h"
+#include "classic_fixture.h"
 #include "port/ole/oracle_number.h"
 #include "port/sys/codepage.h"
-#include "classic_fixture.h"
 
 using namespace classic_fixture;
 
@@ -86,7 +86,8 @@ TEST(classic_table, column_types) {
       {"\"T\" TIMESTAMP   (6) NOT NULL ENABLE", VT_DATE, 0, 0, 0, true, ORA_TIMESTAMP, u"TIMESTAMP(6)"},
       {"\"T\" TIMESTAMP (9) WITH LOCAL TIME ZONE", VT_DATE, 0, 0, 0, true, ORA_TIMESTAMP,
        u"TIMESTAMP(9) WITH LOCAL TIME ZONE"},
-      {"\"I\" INTERVAL DAY (2) TO SECOND (0)", VT_BSTR, 0, 0, 0, false, ORA_INTERVAL_DS, u"INTERVAL DAY(2) TO SECOND(0)"},
+      {"\"I\" INTERVAL DAY (2) TO SECOND (0)", VT_BSTR, 0, 0, 0, false, ORA_INTERVAL_DS,
+       u"INTERVAL DAY(2) TO SECOND(0)"},
       {"\"I\" INTERVAL YEAR (4) TO MONTH", VT_BSTR, 0, 0, 0, false, ORA_INTERVAL_YM, u"INTERVAL YEAR(4) TO MONTH"},
       {"\"N\" NUMBER (10, 2)", VT_DECIMAL, 8, 10, 2, false, ORA_NUMBER, u"NUMBER(10, 2)"},
       {"\"N\" NUMBER(38, 0)", VT_I8, 8, 38, 0, false, ORA_NUMBER, u"NUMBER(38, 0)"},
@@ -151,8 +152,9 @@ TEST(classic_table, oracle_spelt_zoned_timestamp_keeps_its_offset) {
   kexo_reader reader;
   dump d({.version = 7});
   d.line("TABLE \"T\"")
-      .line("CREATE TABLE \"T\" (\"LASTMODIFYTIME\" TIMESTAMP (0) WITH TIME ZONE, \"D\" INTERVAL DAY (2) TO "
-            "SECOND (0))  PCTFREE 10");
+      .line(
+          "CREATE TABLE \"T\" (\"LASTMODIFYTIME\" TIMESTAMP (0) WITH TIME ZONE, \"D\" INTERVAL DAY (2) TO "
+          "SECOND (0))  PCTFREE 10");
   d.line("INSERT INTO \"T\" (\"LASTMODIFYTIME\", \"D\") VALUES (:1, :2)").description({{181, 13}, {183, 11}});
   // 2007-10-03 19:54:22 UTC at -06:00, and 3 days and 1 second.
   d.row({std::string("\x78\x6b\x0a\x03\x14\x37\x17\x00\x00\x00\x00\x0e\x3c", 13),
@@ -239,13 +241,14 @@ TEST(classic_table, column_that_cannot_be_parsed_fails_the_table) {
 
 TEST(classic_table, indexes_keys_and_foreign_keys) {
   kexo_reader reader;
-  std::string after = "CREATE UNIQUE INDEX \"U1\" ON \"T\" (\"A\" , \"B\" ) PCTFREE 10\n"
-                      "CREATE INDEX \"I2\" ON \"T\" (\"A\" DESC) PCTFREE 10\n"
-                      "CREATE INDEX \"I3\" ON \"T\" (UPPER(\"B\")) PCTFREE 10\n"
-                      "CREATE INDEX \"I4\" ON \"T\" (\"B\" ) PCTFREE 10\n"
-                      "ALTER TABLE \"T\" ADD CONSTRAINT \"PK_T\" PRIMARY KEY (\"A\") ENABLE\n"
-                      "ALTER TABLE \"T\" ADD FOREIGN KEY (\"B\") REFERENCES \"P\" (\"ID\") ENABLE\n"
-                      "ALTER TABLE \"T\" ADD CONSTRAINT \"FK2\" FOREIGN KEY (\"A\", \"B\") REFERENCES \"Q\" (\"X\", \"Y\")\n";
+  std::string after =
+      "CREATE UNIQUE INDEX \"U1\" ON \"T\" (\"A\" , \"B\" ) PCTFREE 10\n"
+      "CREATE INDEX \"I2\" ON \"T\" (\"A\" DESC) PCTFREE 10\n"
+      "CREATE INDEX \"I3\" ON \"T\" (UPPER(\"B\")) PCTFREE 10\n"
+      "CREATE INDEX \"I4\" ON \"T\" (\"B\" ) PCTFREE 10\n"
+      "ALTER TABLE \"T\" ADD CONSTRAINT \"PK_T\" PRIMARY KEY (\"A\") ENABLE\n"
+      "ALTER TABLE \"T\" ADD FOREIGN KEY (\"B\") REFERENCES \"P\" (\"ID\") ENABLE\n"
+      "ALTER TABLE \"T\" ADD CONSTRAINT \"FK2\" FOREIGN KEY (\"A\", \"B\") REFERENCES \"Q\" (\"X\", \"Y\")\n";
   std::unique_ptr<kexo_file> file;
   auto [t, reports, said] =
       open_reporting([&] { return open_t(table_dump("\"A\" NUMBER, \"B\" NUMBER", after), file); });
@@ -278,8 +281,10 @@ std::vector<std::string> keys_of(const udb_recordset& t) {
   for (const udb_index& k : t.indexes) {
     std::string columns;
     for (const auto& c : k.columns) columns += (columns.empty() ? "" : ",") + port::utf16_to_utf8(c);
-    out.push_back(std::string(k.primary ? "PK " : k.unique ? "UK " : "IX ") + port::utf16_to_utf8(k.name) + "(" +
-                  columns + ")");
+    out.push_back(std::string(k.primary  ? "PK "
+                              : k.unique ? "UK "
+                                         : "IX ") +
+                  port::utf16_to_utf8(k.name) + "(" + columns + ")");
   }
   return out;
 }
@@ -303,25 +308,31 @@ TEST(classic_table, keys_from_alter_table_and_create_table_lines) {
        "ALTER TABLE \"T\" ADD  PRIMARY KEY (\"A\")" + using_index + "ALTER TABLE \"T\" ADD  UNIQUE (\"B\")" +
            using_index + "ALTER TABLE \"T\" ADD  UNIQUE (\"C\")" + using_index,
        {"PK (A)", "UK (B)", "UK (C)"}},
-      {"a named unique key of two columns", "(\"A\" NUMBER, \"B\" NUMBER) PCTFREE 10",
-       "ALTER TABLE \"T\" ADD  CONSTRAINT \"UK_AB\" UNIQUE (\"A\", \"B\")" + using_index, {"UK UK_AB(A,B)"}},
+      {"a named unique key of two columns",
+       "(\"A\" NUMBER, \"B\" NUMBER) PCTFREE 10",
+       "ALTER TABLE \"T\" ADD  CONSTRAINT \"UK_AB\" UNIQUE (\"A\", \"B\")" + using_index,
+       {"UK UK_AB(A,B)"}},
       {"a key and the index of its name are one",
        "(\"A\" NUMBER, \"B\" NUMBER) PCTFREE 10",
        "CREATE UNIQUE INDEX \"SYS_C1\" ON \"T\" (\"B\" ) PCTFREE 10\n"
-       "ALTER TABLE \"T\" ADD  CONSTRAINT \"SYS_C1\" UNIQUE (\"B\")" + using_index,
+       "ALTER TABLE \"T\" ADD  CONSTRAINT \"SYS_C1\" UNIQUE (\"B\")" +
+           using_index,
        {"UK SYS_C1(B)"}},
-      {"the same unnamed key read twice is one", "(\"A\" NUMBER) PCTFREE 10",
+      {"the same unnamed key read twice is one",
+       "(\"A\" NUMBER) PCTFREE 10",
        "ALTER TABLE \"T\" ADD  UNIQUE (\"A\")" + using_index + "ALTER TABLE \"T\" ADD  UNIQUE (\"A\")" + using_index,
        {"UK (A)"}},
       {"an index-organized table's primary key",
        "(\"COUNTRY_ID\" CHAR(2) CONSTRAINT \"COUNTRY_ID_NN\" NOT NULL ENABLE, \"NAME\" VARCHAR2(40), "
        "\"REGION_ID\" NUMBER,  CONSTRAINT \"COUNTRY_C_ID_PK\" PRIMARY KEY (\"COUNTRY_ID\") ENABLE ) "
        "ORGANIZATION INDEX  PCTFREE 10 INITRANS 2 MAXTRANS 255 TABLESPACE \"USERS\" PCTTHRESHOLD 50",
-       "", {"PK COUNTRY_C_ID_PK(COUNTRY_ID)"}},
+       "",
+       {"PK COUNTRY_C_ID_PK(COUNTRY_ID)"}},
       {"inline keys with and without names, checks passed over",
        "(\"A\" NUMBER, \"B\" NUMBER, \"C\" NUMBER, CONSTRAINT \"CK\" CHECK (A > 0) ENABLE, CHECK (B < 9) ENABLE, "
        "PRIMARY KEY (\"A\") ENABLE, CONSTRAINT \"U_BC\" UNIQUE (\"B\", \"C\") ENABLE) PCTFREE 10",
-       "CREATE INDEX \"I_C\" ON \"T\" (\"C\" ) PCTFREE 10\n", {"PK (A)", "UK U_BC(B,C)", "IX I_C(C)"}},
+       "CREATE INDEX \"I_C\" ON \"T\" (\"C\" ) PCTFREE 10\n",
+       {"PK (A)", "UK U_BC(B,C)", "IX I_C(C)"}},
   };
   for (const key_case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -400,15 +411,17 @@ std::string default_clause(const std::string& text, std::uint16_t length) {
 
 TEST(classic_table, defaults_from_modify_default_clauses) {
   kexo_reader reader;
-  auto clause = [](const std::string& text) { return default_clause(text, static_cast<std::uint16_t>(text.size() + 1)) ; };
+  auto clause = [](const std::string& text) {
+    return default_clause(text, static_cast<std::uint16_t>(text.size() + 1));
+  };
   std::string after = clause(std::string("ALTER TABLE \"T\" MODIFY (\"A\" DEFAULT 'abc')") + '\0') +
                       clause(std::string("ALTER TABLE \"T\" MODIFY (\"B\" DEFAULT sysdate\n)") + '\0') +
                       clause(std::string("ALTER TABLE \"T\" MODIFY (\"C\" DEFAULT 'it''s' )") + '\0') +
                       clause(std::string("ALTER TABLE \"T\" MODIFY (\"D\" DEFAULT NULL)") + '\0') +
                       clause(std::string("ALTER TABLE \"T\" MODIFY (\"E\" DEFAULT 42)") + '\0');
   std::unique_ptr<kexo_file> file;
-  auto t = open_t(table_dump("\"A\" VARCHAR2(5), \"B\" DATE, \"C\" VARCHAR2(9), \"D\" NUMBER, \"E\" NUMBER", after),
-                  file);
+  auto t =
+      open_t(table_dump("\"A\" VARCHAR2(5), \"B\" DATE, \"C\" VARCHAR2(9), \"D\" NUMBER, \"E\" NUMBER", after), file);
   ASSERT_TRUE(t);
   EXPECT_EQ(t->schema[0]->default_value.to_wstring(), u"abc");
   // An expression is kept for the writer, as written.
@@ -478,8 +491,9 @@ TEST(classic_table, default_record_overrides_the_inline_default) {
   kexo_reader reader;
   const std::string text = "ALTER TABLE \"T\" MODIFY (\"A\" DEFAULT 'new' )";
   std::unique_ptr<kexo_file> file;
-  auto t = open_t(table_dump("\"A\" VARCHAR2(5) DEFAULT SYSDATE", default_clause(text, static_cast<std::uint16_t>(text.size()))),
-                  file);
+  auto t = open_t(
+      table_dump("\"A\" VARCHAR2(5) DEFAULT SYSDATE", default_clause(text, static_cast<std::uint16_t>(text.size()))),
+      file);
   ASSERT_TRUE(t);
   EXPECT_EQ(t->schema[0]->default_value.to_wstring(), u"new");
   EXPECT_FALSE(t->schema[0]->default_is_expression);
@@ -498,8 +512,7 @@ TEST(classic_table, default_of_a_column_named_with_default_arrives) {
                             oracle_clause("ALTER TABLE \"T\" MODIFY (\"P\" DEFAULT ')(' )");
   std::unique_ptr<kexo_file> file;
   auto [t, reports, said] = open_reporting([&] {
-    return open_t(table_dump("\"DEFAULT_VIEW_FLAG\" CHAR(1), \"IMAGE\" BLOB NOT NULL ENABLE, \"P\" VARCHAR2(2)",
-                             after),
+    return open_t(table_dump("\"DEFAULT_VIEW_FLAG\" CHAR(1), \"IMAGE\" BLOB NOT NULL ENABLE, \"P\" VARCHAR2(2)", after),
                   file);
   });
   ASSERT_TRUE(t);
@@ -562,7 +575,8 @@ TEST(classic_table, default_of_a_missing_column_is_reported) {
 TEST(classic_table, columns_whose_names_differ_only_in_case_keep_their_own_values) {
   kexo_reader reader;
   dump d({.version = 7});
-  d.line("TABLE \"T\"").line("CREATE TABLE \"T\" (\"ID\" NUMBER(2), \"Id\" VARCHAR2(5), \"id\" VARCHAR2(5)) PCTFREE 10");
+  d.line("TABLE \"T\"")
+      .line("CREATE TABLE \"T\" (\"ID\" NUMBER(2), \"Id\" VARCHAR2(5), \"id\" VARCHAR2(5)) PCTFREE 10");
   d.line("INSERT INTO \"T\" (\"Id\", \"id\", \"ID\") VALUES (:1, :2, :3)").description({{1, 5}, {1, 5}, {2, 22}});
   d.row({std::string("mixed"), std::string("lower"), number(7)}).end_of_rows().raw("\n").line("EXIT");
   auto file = open_bytes(d.bytes());
@@ -808,8 +822,7 @@ TEST(classic_table, a_row_that_ends_early_ends_the_table_with_the_count) {
   walk_result w = walk(*file->get_table(u"T", 1));
   EXPECT_EQ(w.rows, (std::vector<std::string>{"1|a"}));
   ASSERT_EQ(w.errors.size(), 1u);
-  EXPECT_NE(w.errors[0].find("Table \"T\": 1 row was read; the rest of the table could not be read"),
-            std::string::npos)
+  EXPECT_NE(w.errors[0].find("Table \"T\": 1 row was read; the rest of the table could not be read"), std::string::npos)
       << w.errors[0];
 }
 
@@ -835,7 +848,8 @@ namespace {
 // name the dump does not hold in that case still finds the table.
 TEST(classic_table_names, a_name_held_exactly_wins_over_one_differing_in_case) {
   kexo_reader reader;
-  const std::string bytes = classic_fixture::generate_dump("--preset=names --version=12 --charset=AL32UTF8 --tables=EMP,emp");
+  const std::string bytes =
+      classic_fixture::generate_dump("--preset=names --version=12 --charset=AL32UTF8 --tables=EMP,emp");
   ASSERT_FALSE(bytes.empty());
   auto file = classic_fixture::open_bytes(bytes);
   struct lookup {

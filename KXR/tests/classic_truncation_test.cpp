@@ -244,24 +244,19 @@ class classic_truncation : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(classic_truncation, every_prefix) { sweep("--format=classic " + GetParam()); }
 
-INSTANTIATE_TEST_SUITE_P(sample_dumps_of_every_version, classic_truncation,
-                         ::testing::Values("--preset=sample --rows=3 --version=7",
-                                           "--preset=sample --rows=3 --version=8.0.5",
-                                           "--preset=sample --rows=3 --version=8.0.6",
-                                           "--preset=sample --rows=3 --version=8.1",
-                                           "--preset=sample --rows=3 --version=9",
-                                           "--preset=sample --rows=3 --version=10",
-                                           "--preset=sample --rows=3 --version=11",
-                                           "--preset=sample --rows=3 --version=12"),
-                         [](const auto& info) { return test_names::words(info.param); });
+INSTANTIATE_TEST_SUITE_P(
+    sample_dumps_of_every_version, classic_truncation,
+    ::testing::Values("--preset=sample --rows=3 --version=7", "--preset=sample --rows=3 --version=8.0.5",
+                      "--preset=sample --rows=3 --version=8.0.6", "--preset=sample --rows=3 --version=8.1",
+                      "--preset=sample --rows=3 --version=9", "--preset=sample --rows=3 --version=10",
+                      "--preset=sample --rows=3 --version=11", "--preset=sample --rows=3 --version=12"),
+    [](const auto& info) { return test_names::words(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(types_lobs_keys_and_statements, classic_truncation,
                          ::testing::Values("--preset=types --rows=2 --version=8.1",
                                            "--preset=types --rows=2 --version=10",
                                            "--preset=lobs --rows=2 --version=8.0.6",
-                                           "--preset=lobs --rows=2 --version=9",
-                                           "--preset=lobs --rows=2 --version=12",
+                                           "--preset=lobs --rows=2 --version=9", "--preset=lobs --rows=2 --version=12",
                                            "--preset=keys --rows=2 --version=10",
                                            "--preset=statements --rows=2 --version=7"),
                          [](const auto& info) { return test_names::words(info.param); });
-

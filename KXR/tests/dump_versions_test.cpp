@@ -5,10 +5,10 @@
 
 #include <typeinfo>
 
+#include "KXR/datapump/kexo_pump_reader_th.h"
 #include "KXR/kexo_dump_version.h"
 #include "KXR/kexo_file.h"
 #include "KXR/kexo_msg.h"
-#include "KXR/datapump/kexo_pump_reader_th.h"
 #include "KXR/kexo_reader.h"
 #include "KXR/kexo_reader_th.h"
 #include "classic_fixture.h"
@@ -19,18 +19,12 @@ namespace {
 // The decoder class each kind stands for.
 const std::type_info& decoder_class(kexo_row_decoder_kind kind) {
   switch (kind) {
-    case kexo_row_decoder_kind::classic_7:
-      return typeid(kexo_reader_th_7);
-    case kexo_row_decoder_kind::classic_8:
-      return typeid(kexo_reader_th_8);
-    case kexo_row_decoder_kind::classic_9:
-      return typeid(kexo_reader_th_9);
-    case kexo_row_decoder_kind::classic_10:
-      return typeid(kexo_reader_th_10);
-    case kexo_row_decoder_kind::data_pump:
-      return typeid(kexo_pump_reader_th);
-    case kexo_row_decoder_kind::refused:
-      break;
+    case kexo_row_decoder_kind::classic_7: return typeid(kexo_reader_th_7);
+    case kexo_row_decoder_kind::classic_8: return typeid(kexo_reader_th_8);
+    case kexo_row_decoder_kind::classic_9: return typeid(kexo_reader_th_9);
+    case kexo_row_decoder_kind::classic_10: return typeid(kexo_reader_th_10);
+    case kexo_row_decoder_kind::data_pump: return typeid(kexo_pump_reader_th);
+    case kexo_row_decoder_kind::refused: break;
   }
   return typeid(void);
 }
@@ -83,7 +77,9 @@ std::string classic_dump(int number, bool in_its_form) {
 std::string pump_dump(int number) {
   pump_fixture::header_options options;
   options.major = static_cast<std::uint8_t>(number);
-  return pump_fixture::dump(options).document(pump_fixture::table_xml("SCOTT", "T", {{.name = "ID", .type_num = 2, .length = 22, .not_null = ""}})).bytes();
+  return pump_fixture::dump(options)
+      .document(pump_fixture::table_xml("SCOTT", "T", {{.name = "ID", .type_num = 2, .length = 22, .not_null = ""}}))
+      .bytes();
 }
 
 const std::vector<std::string> dept_rows = {"10|ACCOUNTING|NEW YORK", "20|RESEARCH|DALLAS", "30|SALES|CHICAGO",

@@ -3,16 +3,16 @@
 // dump's character set, and damaged or cut descriptions.
 #include <gtest/gtest.h>
 
-#include "KXR/kexo_file.h"
-#include "KXR/kexo_msg.h"
 #include "KXR/datapump/kexo_pump_block.h"
 #include "KXR/datapump/kexo_pump_scan.h"
+#include "KXR/kexo_file.h"
+#include "KXR/kexo_msg.h"
 #include "KXR/kexo_reader.h"
 #include "KXR/kexo_reader_th.h"
 #include "KXR/kexo_source.h"
 #include "KXR/kexo_stream.h"
-#include "port/sys/codepage.h"
 #include "classic_fixture.h"
+#include "port/sys/codepage.h"
 #include "pump_fixture.h"
 
 using namespace pump_fixture;
@@ -195,7 +195,9 @@ TEST(pump_discovery, index_documents_give_indexes_and_checks_give_none) {
   ASSERT_TRUE(m);
   std::vector<std::string> got;
   for (const auto& index : m->indexes) {
-    std::string line = port::utf16_to_utf8(index.name) + (index.primary ? " primary" : index.unique ? " unique" : " plain");
+    std::string line = port::utf16_to_utf8(index.name) + (index.primary  ? " primary"
+                                                          : index.unique ? " unique"
+                                                                         : " plain");
     for (const auto& column : index.columns) line += " " + port::utf16_to_utf8(column);
     got.push_back(line);
   }
@@ -220,7 +222,8 @@ TEST(pump_discovery, a_check_without_a_condition_is_named) {
   // is taken once.
   auto check_document = [](const std::string& name, const std::string& condition) {
     return "<?xml version=\"1.0\"?><ROWSET><ROW><CONSTRAINT_T><BASE_OBJ><OWNER_NAME>SCOTT</OWNER_NAME><NAME>C</NAME>"
-           "</BASE_OBJ><CON1><NAME>" + name + "</NAME><CONTYPE>1</CONTYPE><CONDITION>" + condition +
+           "</BASE_OBJ><CON1><NAME>" +
+           name + "</NAME><CONTYPE>1</CONTYPE><CONDITION>" + condition +
            "</CONDITION></CON1></CONSTRAINT_T></ROW></ROWSET>";
   };
   dump d;

@@ -31,9 +31,8 @@ std::string columns_xml(const std::vector<column_desc>& columns) {
   int number = 1;
   for (const auto& c : columns) {
     xml += "<COL_LIST_ITEM><COL_NUM>" + std::to_string(number) + "</COL_NUM><SEGCOL_NUM>" +
-           std::to_string(c.segcol < 0 ? number : c.segcol) +
-           "</SEGCOL_NUM><NAME>" + c.name + "</NAME><TYPE_NUM>" + std::to_string(c.type_num) + "</TYPE_NUM><LENGTH>" +
-           std::to_string(c.length) + "</LENGTH>";
+           std::to_string(c.segcol < 0 ? number : c.segcol) + "</SEGCOL_NUM><NAME>" + c.name + "</NAME><TYPE_NUM>" +
+           std::to_string(c.type_num) + "</TYPE_NUM><LENGTH>" + std::to_string(c.length) + "</LENGTH>";
     if (c.precision) xml += "<PRECISION_NUM>" + std::to_string(c.precision) + "</PRECISION_NUM>";
     // Oracle leaves out what is NULL: a NUMBER(p) has the scale 0, a FLOAT(b) none.
     if (c.scale || (c.type_num == 2 && c.precision)) xml += "<SCALE>" + std::to_string(c.scale) + "</SCALE>";

@@ -66,7 +66,7 @@ struct column_desc {
   int precision = 0;
   int scale = 0;
   int charset = 0;
-  int segcol = -1;  // SEGCOL_NUM; -1: the column's number
+  int segcol = -1;         // SEGCOL_NUM; -1: the column's number
   std::string not_null{};  // NOT_NULL text; empty: none
 };
 // `keys_first` puts the key lists before COL_LIST, as newer exports do.

@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <typeinfo>
 #include <string>
+#include <typeinfo>
 
 #include "KXR/kexo_reader.h"
 #include "KXR/kexo_source.h"
@@ -83,7 +83,8 @@ outcome read_tables(const std::string& bytes) {
 
 std::string describe(const outcome& o) {
   std::string text;
-  for (const auto& [name, rows] : o.rows) text += std::string(name.begin(), name.end()) + ":" + std::to_string(rows) + " ";
+  for (const auto& [name, rows] : o.rows)
+    text += std::string(name.begin(), name.end()) + ":" + std::to_string(rows) + " ";
   return text;
 }
 

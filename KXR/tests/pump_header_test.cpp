@@ -20,9 +20,7 @@ struct header_case {
 
 // One table, so that a dump that is read lists something.
 std::string small_dump(const header_options& options) {
-  return dump(options)
-      .document(table_xml("SCOTT", "T", {{"ID", 2, 22}}))
-      .bytes();
+  return dump(options).document(table_xml("SCOTT", "T", {{"ID", 2, 22}})).bytes();
 }
 
 }  // namespace
@@ -66,8 +64,8 @@ TEST(pump_header, refusals_and_accepted_forms) {
     } catch (const tk_exception& e) {
       // Every refusal is an unreadable dump: level 1, progress -1.
       if (c.message == KXM_UNSUPPORTED_DB_VERSION) {
-        EXPECT_EQ(e.message, std::string(kexo_text(c.message)) + ": Data Pump " +
-                                 std::to_string(c.options.major) + ".1");
+        EXPECT_EQ(e.message,
+                  std::string(kexo_text(c.message)) + ": Data Pump " + std::to_string(c.options.major) + ".1");
       } else {
         EXPECT_EQ(e.message, kexo_text(c.message));
       }

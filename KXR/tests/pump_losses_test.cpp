@@ -6,16 +6,16 @@
 #include <fstream>
 #include <iterator>
 
-#include "KXR/kexo_file.h"
-#include "KXR/values/kexo_oratype.h"
 #include "KXR/datapump/kexo_parser.h"
 #include "KXR/datapump/kexo_pump_index_list.h"
+#include "KXR/datapump/kexo_xml_platform.h"
+#include "KXR/kexo_file.h"
 #include "KXR/kexo_reader.h"
 #include "KXR/kexo_row_errors.h"
-#include "KXR/datapump/kexo_xml_platform.h"
+#include "KXR/values/kexo_oratype.h"
 #include "classic_fixture.h"
-#include "pump_fixture.h"
 #include "port/sys/codepage.h"
+#include "pump_fixture.h"
 #include "testsupport/test_env.h"
 
 using namespace pump_fixture;
@@ -47,20 +47,28 @@ TEST(pump_losses, every_column_kind_end_to_end) {
   kexo_reader reader;
   report_recorder recorder;
   const std::vector<column_desc> columns = {
-      {"ID", 2, 22, 2},      {"BF", 100, 4},         {"BD", 101, 8},         {"YM", 182, 5, 2},
-      {"DS", 183, 11, 2, 6}, {"U", 208, 10},         {"TS", 180, 11, 0, 6},  {"TZ", 181, 13, 0, 0},
-      {"LTZ", 231, 11, 0, 9}, {"V", 2, 22, 0, 0, 0, 0}, {"LAST", 1, 10, 0, 0, 873, -1, "2"},
+      {"ID", 2, 22, 2},
+      {"BF", 100, 4},
+      {"BD", 101, 8},
+      {"YM", 182, 5, 2},
+      {"DS", 183, 11, 2, 6},
+      {"U", 208, 10},
+      {"TS", 180, 11, 0, 6},
+      {"TZ", 181, 13, 0, 0},
+      {"LTZ", 231, 11, 0, 9},
+      {"V", 2, 22, 0, 0, 0, 0},
+      {"LAST", 1, 10, 0, 0, 873, -1, "2"},
   };
   const std::vector<std::optional<std::string>> row = {
       number(7),
-      bytes_of({0x40, 0x7F, 0xFF, 0xFF}),                          // BINARY_FLOAT -1.0
-      bytes_of({0xBF, 0xF8, 0, 0, 0, 0, 0, 0}),                    // BINARY_DOUBLE 1.5
-      bytes_of({0x80, 0, 0, 1, 62}),                               // +01-02
+      bytes_of({0x40, 0x7F, 0xFF, 0xFF}),                                      // BINARY_FLOAT -1.0
+      bytes_of({0xBF, 0xF8, 0, 0, 0, 0, 0, 0}),                                // BINARY_DOUBLE 1.5
+      bytes_of({0x80, 0, 0, 1, 62}),                                           // +01-02
       bytes_of({0x7F, 0xFF, 0xFF, 0xFD, 56, 55, 54, 0x7F, 0xFF, 0xFF, 0xFF}),  // -3 04:05:06.000000001
-      std::string("AAAAB"),                                        // UROWID bytes, left out
-      utc_date + fraction,                                         // TIMESTAMP(6)
-      utc_date + std::string(4, '\0') + bytes_of({14, 60}),        // -06:00
-      utc_date + fraction,                                         // WITH LOCAL TIME ZONE
+      std::string("AAAAB"),                                                    // UROWID bytes, left out
+      utc_date + fraction,                                                     // TIMESTAMP(6)
+      utc_date + std::string(4, '\0') + bytes_of({14, 60}),                    // -06:00
+      utc_date + fraction,                                                     // WITH LOCAL TIME ZONE
       std::string("end"),
   };
   dump d;
@@ -154,7 +162,8 @@ TEST(pump_losses, text_that_is_not_valid_in_its_set_is_named_with_record_and_col
   EXPECT_EQ(values, (std::vector<std::string>{"ok", "A\xEF\xBF\xBD(B", "\xEF\xBF\xBD", "\xEF\xBF\xBD"}));
   ASSERT_EQ(recorder.reports.size(), 2u);
   EXPECT_NE(recorder.reports[0].find("Table \"BAD\", record 2, column \"V\": the value at byte offset "),
-            std::string::npos) << recorder.reports[0];
+            std::string::npos)
+      << recorder.reports[0];
   EXPECT_NE(recorder.reports[0].find("873 AL32UTF8 (the first where \\xC3\\x28\\x42 starts)"), std::string::npos)
       << recorder.reports[0];
   EXPECT_NE(recorder.reports[1].find("Table \"BAD\", column \"V\": 2 values in all"), std::string::npos)
@@ -170,8 +179,7 @@ TEST(pump_losses, a_damaged_value_in_row_k_loses_row_k_only) {
     SCOPED_TRACE(k);
     dump d;
     d.document(table_xml("S", "T", columns)).document(stream_xml("S", "T", columns)).raw(std::string(1, '\0'));
-    for (int i = 1; i <= 5; ++i)
-      d.raw(row3c({number(i), i == k ? utc_date.substr(0, 3) : utc_date, number(i + 10)}));
+    for (int i = 1; i <= 5; ++i) d.raw(row3c({number(i), i == k ? utc_date.substr(0, 3) : utc_date, number(i + 10)}));
     auto file = classic_fixture::open_bytes(d.bytes());
     auto t = file->get_table(u"T", 1);
     ASSERT_TRUE(t);
@@ -207,7 +215,8 @@ TEST(pump_losses, a_broken_row_ends_the_table_with_the_rows_read) {
       EXPECT_NE(e.message.find("\"T\": 2 rows were read"), std::string::npos) << e.message;
       EXPECT_NE(e.message.find("the dump ends at byte"), std::string::npos) << e.message;
       EXPECT_EQ(e.place.row_offset, static_cast<std::int64_t>(d.bytes().rfind("\x3C\x00\x09"s)));
-      EXPECT_TRUE(e.place.offset >= e.place.row_offset && e.place.offset <= std::int64_t(d.bytes().size())) << e.message;
+      EXPECT_TRUE(e.place.offset >= e.place.row_offset && e.place.offset <= std::int64_t(d.bytes().size()))
+          << e.message;
       EXPECT_TRUE(t->is_eof());
       break;
     }

@@ -43,8 +43,8 @@ TEST(pump_realdump, lists_every_table_with_a_description) {
   EXPECT_EQ(reader.get_progress(), 100);
   // The SCOTT tables (BONUS without rows), the statistics table and the
   // export job's master table.
-  std::vector<std::u16string> expected = {u"BONUS", u"DEPT", u"EMP", u"IMPDP_STATS", u"SALGRADE",
-                                          u"SYS_EXPORT_SCHEMA_01"};
+  std::vector<std::u16string> expected = {u"BONUS",       u"DEPT",     u"EMP",
+                                          u"IMPDP_STATS", u"SALGRADE", u"SYS_EXPORT_SCHEMA_01"};
   EXPECT_EQ(file->get_tables(), expected);
   EXPECT_EQ(file->tables()->at(u"EMP").owner_name, u"SCOTT.EMP");
   EXPECT_EQ(file->tables()->at(u"EMP").data_positions.size(), 1u);
@@ -57,8 +57,9 @@ TEST(pump_realdump, every_row_and_value) {
   // The master table's row 1229 leaves its LOB columns out: its next row
   // follows its in-line values. Read as a LOB header, that row's bytes
   // swallowed the 43 rows behind it.
-  std::map<std::u16string, std::size_t> counts = {{u"BONUS", 0}, {u"DEPT", 4}, {u"EMP", 14}, {u"SALGRADE", 5},
-                                                   {u"IMPDP_STATS", 24}, {u"SYS_EXPORT_SCHEMA_01", 1272}};
+  std::map<std::u16string, std::size_t> counts = {{u"BONUS", 0},        {u"DEPT", 4},
+                                                  {u"EMP", 14},         {u"SALGRADE", 5},
+                                                  {u"IMPDP_STATS", 24}, {u"SYS_EXPORT_SCHEMA_01", 1272}};
   for (const auto& [name, count] : counts) {
     auto table = file->get_table(name, 1);
     ASSERT_TRUE(table);
@@ -131,8 +132,8 @@ TEST(pump_realdump, emp_type_texts_as_declared) {
     names.push_back(column->name);
     types.push_back(column->native_type);
   }
-  EXPECT_EQ(names, (std::vector<std::u16string>{u"EMPNO", u"ENAME", u"JOB", u"MGR", u"HIREDATE", u"SAL", u"COMM",
-                                                u"DEPTNO"}));
+  EXPECT_EQ(names,
+            (std::vector<std::u16string>{u"EMPNO", u"ENAME", u"JOB", u"MGR", u"HIREDATE", u"SAL", u"COMM", u"DEPTNO"}));
   EXPECT_EQ(types, (std::vector<std::u16string>{u"NUMBER(4, 0)", u"VARCHAR2(10)", u"VARCHAR2(9)", u"NUMBER(4, 0)",
                                                 u"DATE", u"NUMBER(7, 2)", u"NUMBER(7, 2)", u"NUMBER(2, 0)"}));
   EXPECT_EQ(table->schema[5]->precision, 7);

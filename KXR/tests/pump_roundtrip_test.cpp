@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-#include "KXR/values/kexo_oratype.h"
 #include "KXR/kexo_reader.h"
 #include "KXR/kexo_source.h"
+#include "KXR/values/kexo_oratype.h"
 #include "classic_fixture.h"
 #include "port/sys/codepage.h"
 #include "pump_fixture.h"
@@ -159,8 +159,10 @@ TEST(pump_roundtrip_types, national_columns_in_a_utf8_national_set) {
 }
 
 INSTANTIATE_TEST_SUITE_P(presets, pump_roundtrip,
-                         ::testing::Values("--preset=sample", "--preset=types", "--preset=types --tables=T_LONG,T_LONG_RAW,T_XML,T_GEOM", "--preset=lobs", "--preset=keys",
-                                           "--preset=keys --constraint-docs", "--preset=types --charset=WE8MSWIN1252",
-                                           "--preset=keys --keys-first", "--preset=sample --keys-first",
+                         ::testing::Values("--preset=sample", "--preset=types",
+                                           "--preset=types --tables=T_LONG,T_LONG_RAW,T_XML,T_GEOM", "--preset=lobs",
+                                           "--preset=keys", "--preset=keys --constraint-docs",
+                                           "--preset=types --charset=WE8MSWIN1252", "--preset=keys --keys-first",
+                                           "--preset=sample --keys-first",
                                            "--preset=lobs --rows=3 --chunk=100 --block-size=4096"),
                          [](const auto& info) { return test_names::words(info.param); });

@@ -7,16 +7,16 @@
 
 #include <fstream>
 
-#include "KXR/kexo_msg.h"
-#include "KXR/values/kexo_oratype.h"
 #include "KXR/datapump/kexo_pump_reader_th.h"
+#include "KXR/kexo_msg.h"
 #include "KXR/kexo_source.h"
 #include "KXR/kexo_stream.h"
+#include "KXR/values/kexo_oratype.h"
+#include "TK/tk_log.h"
 #include "classic_fixture.h"
 #include "pump_fixture.h"
-#include "TK/tk_log.h"
-#include "testsupport/test_env.h"
 #include "testsupport/error_place_print.h"
+#include "testsupport/test_env.h"
 
 using classic_fixture::field_text;
 using namespace std::string_literals;
@@ -56,8 +56,8 @@ class pump_rows : public ::testing::Test {
     decoded out;
     udb_record record;
     try {
-      decoder.get_record(stream, schema, data_end < 0 ? static_cast<std::int64_t>(bytes.size()) : data_end,
-                         &out.next, &record);
+      decoder.get_record(stream, schema, data_end < 0 ? static_cast<std::int64_t>(bytes.size()) : data_end, &out.next,
+                         &record);
       for (const auto& f : record) out.values.push_back(f ? field_text(*f) : "-");
     } catch (const tk_exception& e) {
       out.error = e.message;
@@ -87,14 +87,16 @@ TEST_F(pump_rows, plain_rows_and_their_early_ends) {
       {"FF is NULL", "\x3C\x00\x09\x03"s + n1 + "\xFF"s + n2, {"1", "~", "2"}, 11},
       {"a field count below the schema leaves the rest empty", "\x3C\x00\x07\x01"s + n1 + n2, {"1", "~", "~"}, 7},
       {"F = 255 reads on", "\x3C\x00\x0B\xFF"s + n1 + "\x02hi"s + n2, {"1", "hi", "2"}, 13},
-      {"length 0 ends a row without LOBs", "\x3C\x00\x05\x03"s + n1 + "\x00\x3C"s,
-       {"1", "~", "~"}, 7},
-      {"FE and a 2-byte length", "\x3C\x01\x36\x03"s + n1 + "\xFE\x01\x2C"s + std::string(300, 'x') + n2,
-       {"1", std::string(300, 'x'), "2"}, 313},
-      {"marker 18 with a continuation header", "\x18\x00\x0B\x01"s + n1 +
-       "\x14\x00\x00\x02"s + "\x02hi"s + n2, {"1", "hi", "2"}, 17},
-      {"marker 18 meeting the next row", "\x18\x00\x0B\x01"s + n1 + "\x18\x00\x05\x01"s,
-       {"1", "~", "~"}, 7},
+      {"length 0 ends a row without LOBs", "\x3C\x00\x05\x03"s + n1 + "\x00\x3C"s, {"1", "~", "~"}, 7},
+      {"FE and a 2-byte length",
+       "\x3C\x01\x36\x03"s + n1 + "\xFE\x01\x2C"s + std::string(300, 'x') + n2,
+       {"1", std::string(300, 'x'), "2"},
+       313},
+      {"marker 18 with a continuation header",
+       "\x18\x00\x0B\x01"s + n1 + "\x14\x00\x00\x02"s + "\x02hi"s + n2,
+       {"1", "hi", "2"},
+       17},
+      {"marker 18 meeting the next row", "\x18\x00\x0B\x01"s + n1 + "\x18\x00\x05\x01"s, {"1", "~", "~"}, 7},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -127,10 +129,10 @@ TEST_F(pump_rows, lob_headers) {
       {"empty, not NULL", "\x00\x01\x00\x04\x01\x00"s, {"1", "", ""}},
       {"NULL", "\x00\x01\xFF\x04\x01\xFF"s, {"1", "~", "~"}},
       {"a length of 0 is an empty value, not NULL", "\x00\x01\xFE\x00\x00\x04\x01\xFE\x00\x00"s, {"1", "", ""}},
-      {"FE and a 16-byte value", "\xFE\x00\x10"s + std::string(16, '\x41') +
-       "\x04\x01\xFE\x00\x04\x00h\x00i"s, {}},
-      {"a chunked LOB: 03 and 06 tags", "\x00\x01\xFF\x01\x01\xFE\x00\x02\x00h\x03\x01\xFE\x00\x02\x00i"s +
-       "\x06\x00\x02\x00!"s, {"1", "~", "hi!"}},
+      {"FE and a 16-byte value", "\xFE\x00\x10"s + std::string(16, '\x41') + "\x04\x01\xFE\x00\x04\x00h\x00i"s, {}},
+      {"a chunked LOB: 03 and 06 tags",
+       "\x00\x01\xFF\x01\x01\xFE\x00\x02\x00h\x03\x01\xFE\x00\x02\x00i"s + "\x06\x00\x02\x00!"s,
+       {"1", "~", "hi!"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -214,10 +216,15 @@ TEST_F(pump_rows, a_field_count_above_the_columns_skips_no_fillers) {
 
 TEST_F(pump_rows, xmltype_and_sdo_geometry) {
   columns({{"ID", ORA_NUMBER, VT_I4}, {"X", ORA_XMLTYPE, VT_BSTR, 0, 873}});
-  decoded xml = read("\x09\x01"s + n1 + "\x04\x00<\x00" "a"s + "\x09"s);
+  decoded xml = read("\x09\x01"s + n1 +
+                     "\x04\x00<\x00"
+                     "a"s +
+                     "\x09"s);
   EXPECT_EQ(xml.error, "");
   EXPECT_EQ(xml.values, (v{"1", "<a"}));
-  decoded chunked = read("\x09\x01"s + n1 + "\xFE\x00\x02\x00<\x03\xFE\x00\x02\x00" "b\x06\xFE\x00\x02\x00>"s);
+  decoded chunked = read("\x09\x01"s + n1 +
+                         "\xFE\x00\x02\x00<\x03\xFE\x00\x02\x00"
+                         "b\x06\xFE\x00\x02\x00>"s);
   EXPECT_EQ(chunked.values, (v{"1", "<b>"}));
   // A plain row in a table with XMLTYPE, read to its last column.
   decoded plain = read("\x3C\x00\x07\x02"s + n1 + "\xFF"s);
@@ -288,7 +295,10 @@ TEST_F(pump_rows, a_reused_record_carries_the_names_of_the_schema_it_was_read_fo
   udb_schema other{1};
   for (const auto& column : schema) {
     const auto& c = static_cast<const t_orcale_ftd&>(*column);
-    other.push_back(std::make_unique<t_orcale_ftd>(c.size, c.oratype, c.name == u"A" ? u"X" : c.name == u"B" ? u"Y" : u"Z",
+    other.push_back(std::make_unique<t_orcale_ftd>(c.size, c.oratype,
+                                                   c.name == u"A"   ? u"X"
+                                                   : c.name == u"B" ? u"Y"
+                                                                    : u"Z",
                                                    c.vartype, false, false, ole_variant()));
   }
   const std::string row = "\x3C\x00\x0B\x03"s + n1 + "\x02hi"s + n2;
@@ -330,42 +340,53 @@ const sweep_row sweep_rows[] = {
     {"in-line",
      {{"A", ORA_NUMBER, VT_I4}, {"B", ORA_VARCHAR2, VT_BSTR, 400}, {"C", ORA_NUMBER, VT_I4}},
      "\x3C\x00\x10\x03"s + n1 + "\xFE\x00\x03hey"s + n2,
-     {
-      "0 (row header) 0", "1 (row header) 0", "1 (row header) 0", "3 (row header) 0", "4 A 4", "4 A 4", "5 A 4",
-      "7 B 7", "7 B 7", "8 B 7", "10 B 7", "10 B 7", "10 B 7", "13 C 13", "13 C 13", "14 C 13"
-     }},
+     {"0 (row header) 0", "1 (row header) 0", "1 (row header) 0", "3 (row header) 0", "4 A 4", "4 A 4", "5 A 4",
+      "7 B 7", "7 B 7", "8 B 7", "10 B 7", "10 B 7", "10 B 7", "13 C 13", "13 C 13", "14 C 13"}},
     // A RAW value continued by a 06 01 block, which the stream-based reader reads.
     {"RAW",
      {{"ID", ORA_NUMBER, VT_I4}, {"R", ORA_RAW, VT_BLOB, 8}},
      "\x3C\x00\x0E\x02"s + n1 + "\x02\xAB\xCD\x06\x01\x00\x00\x01\xEF"s,
-     {
-      "0 (row header) 0", "1 (row header) 0", "1 (row header) 0", "3 (row header) 0", "4 ID 4", "4 ID 4", "5 ID 4",
-      "7 R 7", "7 R 7", "8 R 7", "next 10: 1|0xABCD|", "next 10: 1|0xABCD|", "next 10: 1|0xABCD|", "13 R 7",
-      "13 R 7", "15 R 7"
-     }},
+     {"0 (row header) 0", "1 (row header) 0", "1 (row header) 0", "3 (row header) 0", "4 ID 4", "4 ID 4", "5 ID 4",
+      "7 R 7", "7 R 7", "8 R 7", "next 10: 1|0xABCD|", "next 10: 1|0xABCD|", "next 10: 1|0xABCD|", "13 R 7", "13 R 7",
+      "15 R 7"}},
     // A BLOB behind the row, then a chunked CLOB.
     {"LOB",
      {{"ID", ORA_NUMBER, VT_I4}, {"L", ORA_BLOB, VT_BLOB}, {"C", ORA_CLOB, VT_BSTR, 0, 873}},
      "\x08\x01"s + n1 + "\x00\x01\xFE\x00\x02\xAB\xCD"s + "\x01\x01\xFE\x00\x02\x00h\x06\x00\x02\x00i"s,
-     {
-      "0 (row header) 0", "1 (row header) 0", "2 ID 2", "2 ID 2", "3 ID 2", "5 L 0", "6 L 0", "7 L 0", "8 L 0",
-      "8 L 0", "10 L 0", "10 L 0", "12 C 0", "13 C 0", "14 C 0", "15 C 0", "15 C 0", "17 C 0", "17 C 0", "19 C 0",
-      "20 C 0", "21 C 0", "22 C 0", "22 C 0"
-     }},
+     {"0 (row header) 0",
+      "1 (row header) 0",
+      "2 ID 2",
+      "2 ID 2",
+      "3 ID 2",
+      "5 L 0",
+      "6 L 0",
+      "7 L 0",
+      "8 L 0",
+      "8 L 0",
+      "10 L 0",
+      "10 L 0",
+      "12 C 0",
+      "13 C 0",
+      "14 C 0",
+      "15 C 0",
+      "15 C 0",
+      "17 C 0",
+      "17 C 0",
+      "19 C 0",
+      "20 C 0",
+      "21 C 0",
+      "22 C 0",
+      "22 C 0"}},
     {"XMLTYPE",
      {{"ID", ORA_NUMBER, VT_I4}, {"X", ORA_XMLTYPE, VT_BSTR, 0, 873}},
      "\x09\x01"s + n1 + "\xFE\x00\x02\x00<\x06\xFE\x00\x02\x00>"s,
-     {
-      "0 (row header) 0", "1 (row header) 0", "2 ID 2", "2 ID 2", "3 ID 2", "5 X 0", "6 X 0", "6 X 0", "8 X 0",
-      "8 X 0", "next 10: 1|<|", "next 10: 1|<|", "12 X 0", "12 X 0", "14 X 0", "14 X 0"
-     }},
+     {"0 (row header) 0", "1 (row header) 0", "2 ID 2", "2 ID 2", "3 ID 2", "5 X 0", "6 X 0", "6 X 0", "8 X 0", "8 X 0",
+      "next 10: 1|<|", "next 10: 1|<|", "12 X 0", "12 X 0", "14 X 0", "14 X 0"}},
     {"SDO_GEOMETRY",
      {{"ID", ORA_NUMBER, VT_I4}, {"G", ORA_OBJECT, VT_BLOB}},
      "\x0C\x02"s + n1 + "\x01\x01\x00\x01\xFE\x00\x02\xAB\xCD"s,
-     {
-      "0 (row header) 0", "1 (row header) 0", "2 ID 2", "2 ID 2", "3 ID 2", "5 G 2", "6 G 2", "7 G 0", "8 G 0",
-      "9 G 0", "10 G 0", "10 G 0", "12 G 0", "12 G 0"
-     }},
+     {"0 (row header) 0", "1 (row header) 0", "2 ID 2", "2 ID 2", "3 ID 2", "5 G 2", "6 G 2", "7 G 0", "8 G 0", "9 G 0",
+      "10 G 0", "10 G 0", "12 G 0", "12 G 0"}},
 };
 
 // "X COLUMN R" as the framing error's text; R, where the column's read
@@ -421,8 +442,8 @@ TEST_F(pump_rows, a_row_cut_at_each_byte_fails_where_the_read_stopped) {
         EXPECT_EQ(row_read(ended), want);
         continue;
       }
-      EXPECT_EQ(cut.error,
-                "the dump ends at byte " + std::to_string(k) + " inside the row at byte offset 0: " + eof_text(want) + rest);
+      EXPECT_EQ(cut.error, "the dump ends at byte " + std::to_string(k) +
+                               " inside the row at byte offset 0: " + eof_text(want) + rest);
       EXPECT_EQ(ended.error, "the row at byte offset 0 is broken: " + eof_text(want) + rest);
       EXPECT_EQ(cut.place, eof_place(want)) << cut.error;
       EXPECT_EQ(ended.place, eof_place(want)) << ended.error;

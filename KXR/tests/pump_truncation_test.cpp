@@ -49,7 +49,8 @@ class watchdog {
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
       auto started = std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(m_started.load()));
       if (std::chrono::steady_clock::now() - started > std::chrono::seconds(20)) {
-        std::fprintf(stderr, "watchdog: no progress on the prefix of %lld bytes\n", static_cast<long long>(m_prefix.load()));
+        std::fprintf(stderr, "watchdog: no progress on the prefix of %lld bytes\n",
+                     static_cast<long long>(m_prefix.load()));
         std::abort();
       }
     }
@@ -64,7 +65,8 @@ using table_rows = std::map<std::u16string, std::vector<std::string>>;
 
 std::string text_of(udb_record& record) {
   std::string text;
-  for (const auto& f : record) text += (f ? std::to_string(f->vt()) + ":" + classic_fixture::field_text(*f) : "-") + "|";
+  for (const auto& f : record)
+    text += (f ? std::to_string(f->vt()) + ":" + classic_fixture::field_text(*f) : "-") + "|";
   return text;
 }
 
@@ -203,7 +205,8 @@ TEST(pump_truncation_real, prefixes_around_each_boundary) {
   add_all("<?xml version", 0);
   add_all("</ROW></ROWSET>", 15);
   // The data marker behind each description, after its zero bytes.
-  for (std::size_t at = whole.find("</ROW></ROWSET>"); at != std::string::npos; at = whole.find("</ROW></ROWSET>", at + 1)) {
+  for (std::size_t at = whole.find("</ROW></ROWSET>"); at != std::string::npos;
+       at = whole.find("</ROW></ROWSET>", at + 1)) {
     std::size_t marker = at + 15;
     while (marker < whole.size() && whole[marker] == '\0') ++marker;
     boundaries.insert(marker);

@@ -58,16 +58,17 @@ TEST(pump_xml_size, the_filter_cuts_texts_no_one_reads_and_refuses_what_cannot_b
        "<?xml version=\"1.0\"?><A b='x'><!--c--><![CDATA[d]]>text</A>"},
       {"element text is never cut", "<A>" + std::string(100, 't') + "</A>", "<A>" + std::string(100, 't') + "</A>"},
       {"an attribute value keeps 9 characters", "<A b=\"0123456789abc\" c='x'>", "<A b=\"012345678\" c='x'>"},
-      {"characters, not bytes, are counted", "<A b=\"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\">",
+      {"characters, not bytes, are counted",
+       "<A b=\"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\">",
        "<A b=\"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\">"},
       {"a reference the cut meets is kept whole", "<A b=\"0123456&amp;89abc\">", "<A b=\"0123456&amp;\">"},
       {"a comment keeps its end", "<A><!--0123456789abc--></A>", "<A><!--012345678--></A>"},
       {"no dash stands before a cut comment's end", "<A><!--01234567-9abc--></A>", "<A><!--01234567- --></A>"},
       {"a processing instruction keeps its end", "<A><?pi 0123456789abc?></A>", "<A><?pi 012345?></A>"},
-      {"a CDATA section keeps one character more than a used text may hold",
-       "<A><![CDATA[0123456789abc]]></A>", "<A><![CDATA[012345678]]></A>"},
-      {"a document type declaration within its limit passes",
-       "<!DOCTYPE A [<!-- ] > --><!ENTITY e '>]'>]><A>&e;</A>", "<!DOCTYPE A [<!-- ] > --><!ENTITY e '>]'>]><A>&e;</A>"},
+      {"a CDATA section keeps one character more than a used text may hold", "<A><![CDATA[0123456789abc]]></A>",
+       "<A><![CDATA[012345678]]></A>"},
+      {"a document type declaration within its limit passes", "<!DOCTYPE A [<!-- ] > --><!ENTITY e '>]'>]><A>&e;</A>",
+       "<!DOCTYPE A [<!-- ] > --><!ENTITY e '>]'>]><A>&e;</A>"},
       {"a long tag", "<A" + std::string(20, ' ') + "/>", "refused: its XML holds a tag longer than 16 bytes"},
       {"a long entity reference", "<A>&" + std::string(20, 'e') + ";</A>",
        "refused: its XML holds an entity reference longer than 16 bytes"},
@@ -108,8 +109,9 @@ parsed parse_with(const std::string& xml, const kexo_xml_limits& limits) {
 
 std::string with_column(const std::string& inside_item, const std::string& name = "<NAME>ID</NAME>") {
   return "<?xml version=\"1.0\"?><ROWSET><ROW><TABLE_T><SCHEMA_OBJ><OWNER_NAME>S</OWNER_NAME><NAME>T</NAME>"
-         "</SCHEMA_OBJ><COL_LIST><COL_LIST_ITEM><COL_NUM>1</COL_NUM>" + name +
-         "<TYPE_NUM>2</TYPE_NUM><LENGTH>22</LENGTH>" + inside_item + "</COL_LIST_ITEM></COL_LIST></TABLE_T></ROW></ROWSET>";
+         "</SCHEMA_OBJ><COL_LIST><COL_LIST_ITEM><COL_NUM>1</COL_NUM>" +
+         name + "<TYPE_NUM>2</TYPE_NUM><LENGTH>22</LENGTH>" + inside_item +
+         "</COL_LIST_ITEM></COL_LIST></TABLE_T></ROW></ROWSET>";
 }
 
 }  // namespace
@@ -220,7 +222,8 @@ TEST(pump_xml_size, a_large_text_in_a_generated_description) {
         EXPECT_EQ(table->schema.size(), m.of("column", t[1]).size()) << t[1];
       }
     }
-    const std::string args = std::string("--format=datapump --preset=sample --xml=") + form + " --large-text=name:300000";
+    const std::string args =
+        std::string("--format=datapump --preset=sample --xml=") + form + " --large-text=name:300000";
     SCOPED_TRACE(args);
     manifest m;
     auto file = classic_fixture::open_bytes(generate(args, &m));

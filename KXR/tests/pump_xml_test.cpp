@@ -7,12 +7,12 @@
 #include <fstream>
 #include <vector>
 
-#include "KXR/kexo_file.h"
-#include "KXR/values/kexo_oratype.h"
 #include "KXR/datapump/kexo_parser.h"
+#include "KXR/datapump/kexo_xml_platform.h"
+#include "KXR/kexo_file.h"
 #include "KXR/kexo_reader.h"
 #include "KXR/kexo_reader_th.h"
-#include "KXR/datapump/kexo_xml_platform.h"
+#include "KXR/values/kexo_oratype.h"
 #include "classic_fixture.h"
 #include "pump_fixture.h"
 #include "testsupport/test_env.h"
@@ -109,9 +109,11 @@ TEST(pump_xml, entities_that_would_expand_to_megabytes_stop_the_parse_at_their_d
     std::string xml;
     bool reads;
   } cases[] = {
-      {"999 references in an attribute", dtd + "<ROWSET a=\"" + repeated("&e;", 999) + "\">" + name + "</ROWSET>", false},
+      {"999 references in an attribute", dtd + "<ROWSET a=\"" + repeated("&e;", 999) + "\">" + name + "</ROWSET>",
+       false},
       {"999 references in text", dtd + "<ROWSET>" + repeated("<C>&e;</C>", 999) + name + "</ROWSET>", false},
-      {"17 references, just past 16 MB", dtd + "<ROWSET a=\"" + repeated("&e;", 17) + "\">" + name + "</ROWSET>", false},
+      {"17 references, just past 16 MB", dtd + "<ROWSET a=\"" + repeated("&e;", 17) + "\">" + name + "</ROWSET>",
+       false},
       {"a reference through a second entity, declared after the first",
        "<?xml version=\"1.0\"?><!DOCTYPE ROWSET [<!ENTITY many \"" + repeated("&e;", 20) + "\"><!ENTITY e \"" +
            megabyte + "\">]><ROWSET a=\"&many;\">" + name + "</ROWSET>",
@@ -130,14 +132,16 @@ TEST(pump_xml, entities_that_would_expand_to_megabytes_stop_the_parse_at_their_d
   }
   // A small entity in a name is read as ever.
   EXPECT_EQ(discovery_of("<?xml version=\"1.0\"?><!DOCTYPE ROWSET [<!ENTITY co \"ACME\">]><ROWSET><ROW><TABLE_T>"
-                         "<SCHEMA_OBJ><NAME>&co;_T</NAME></SCHEMA_OBJ></TABLE_T></ROW></ROWSET>").first,
+                         "<SCHEMA_OBJ><NAME>&co;_T</NAME></SCHEMA_OBJ></TABLE_T></ROW></ROWSET>")
+                .first,
             u"ACME_T");
   // Nor can many declarations or many copies of a default attribute value
   // make up for it.
   std::string declarations = "<?xml version=\"1.0\"?><!DOCTYPE ROWSET [";
   for (int i = 0; i < 300; ++i) declarations += "<!ENTITY e" + std::to_string(i) + " \"v\">";
-  EXPECT_NE(discovery_of(declarations + "]><ROWSET>" + name + "</ROWSET>").second.find("declares more than 256 entities"),
-            std::string::npos);
+  EXPECT_NE(
+      discovery_of(declarations + "]><ROWSET>" + name + "</ROWSET>").second.find("declares more than 256 entities"),
+      std::string::npos);
   const std::string defaults = "<?xml version=\"1.0\"?><!DOCTYPE ROWSET [<!ATTLIST X a CDATA \"" +
                                std::string(1 << 19, 'y') + "\">]><ROWSET>" + repeated("<X/>", 40) + name + "</ROWSET>";
   const auto [named, stopped] = discovery_of(defaults);
@@ -180,7 +184,8 @@ TEST(pump_xml, a_type_the_reader_cannot_decode_leaves_out_that_column_only) {
     const char* what;
     int type_num;
     const char* named;
-  } cases[] = {{"UROWID", 208, "UROWID"}, {"a nested table", 122, "nested table"}, {"an unknown type", 250, "type 250"}};
+  } cases[] = {
+      {"UROWID", 208, "UROWID"}, {"a nested table", 122, "nested table"}, {"an unknown type", 250, "type 250"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     recorder.reports.clear();
@@ -202,8 +207,8 @@ TEST(pump_xml, a_type_the_reader_cannot_decode_leaves_out_that_column_only) {
 
 TEST(pump_xml, precision_and_scale_as_oracle_allows) {
   kexo_reader reader;
-  auto t = table_of(reader, table_xml("S", "T", {{"NEG", 2, 22, 10, -2}, {"ABOVE", 2, 22, 2, 5}, {"PLAIN", 2, 22, 9, 2}}),
-                    u"T");
+  auto t = table_of(
+      reader, table_xml("S", "T", {{"NEG", 2, 22, 10, -2}, {"ABOVE", 2, 22, 2, 5}, {"PLAIN", 2, 22, 9, 2}}), u"T");
   ASSERT_TRUE(t);
   ASSERT_EQ(t->schema.size(), 3u);
   EXPECT_EQ(t->schema[0]->native_type, u"NUMBER(10, -2)");
@@ -232,7 +237,8 @@ TEST(pump_xml, column_rules) {
       "<COL_LIST_ITEM><COL_NUM>3</COL_NUM><SEGCOL_NUM>4</SEGCOL_NUM><NAME>SYS_NC0004$</NAME><TYPE_NUM>112</TYPE_NUM>"
       "<CHARSETID>873</CHARSETID></COL_LIST_ITEM>"
       "</COL_LIST>"
-      "<CON1_LIST><CON1_LIST_ITEM><NAME>PK_T</NAME><CONTYPE>2</CONTYPE><COL_LIST><COL_LIST_ITEM><COL><NAME> FIRST </NAME>"
+      "<CON1_LIST><CON1_LIST_ITEM><NAME>PK_T</NAME><CONTYPE>2</CONTYPE><COL_LIST><COL_LIST_ITEM><COL><NAME> FIRST "
+      "</NAME>"
       "<COL_NUM>1</COL_NUM></COL></COL_LIST_ITEM></COL_LIST></CON1_LIST_ITEM>"
       "<CON1_LIST_ITEM><NAME>UK_T</NAME><CONTYPE>3</CONTYPE><COL_LIST><COL_LIST_ITEM><COL><NAME>SECOND</NAME>"
       "<COL_NUM>2</COL_NUM></COL></COL_LIST_ITEM></COL_LIST></CON1_LIST_ITEM>"
@@ -312,14 +318,14 @@ TEST(pump_xml, type_texts_as_declared) {
        u"CHAR(3)", 3},
       // No flags given: a character length other than the byte length
       // can only be one in characters.
-      {"<TYPE_NUM>96</TYPE_NUM><LENGTH>8</LENGTH><CHARSETID>852</CHARSETID><CHARLENGTH>4</CHARLENGTH>",
-       u"CHAR(4 CHAR)", 4},
+      {"<TYPE_NUM>96</TYPE_NUM><LENGTH>8</LENGTH><CHARSETID>852</CHARSETID><CHARLENGTH>4</CHARLENGTH>", u"CHAR(4 CHAR)",
+       4},
       // National types count characters, whatever their byte length.
       {"<PROPERTY>0</PROPERTY><TYPE_NUM>1</TYPE_NUM><LENGTH>20</LENGTH><CHARSETID>2000</CHARSETID>"
        "<CHARSETFORM>2</CHARSETFORM><CHARLENGTH>10</CHARLENGTH>",
        u"NVARCHAR2(10)", 10},
-      {"<TYPE_NUM>96</TYPE_NUM><LENGTH>6</LENGTH><CHARSETID>2000</CHARSETID><CHARSETFORM>2</CHARSETFORM>",
-       u"NCHAR(3)", 3},
+      {"<TYPE_NUM>96</TYPE_NUM><LENGTH>6</LENGTH><CHARSETID>2000</CHARSETID><CHARSETFORM>2</CHARSETFORM>", u"NCHAR(3)",
+       3},
       // A scale without a precision: NUMBER(*,0), also INTEGER.
       {"<TYPE_NUM>2</TYPE_NUM><LENGTH>22</LENGTH><SCALE>0</SCALE>", u"NUMBER(*,0)", 22},
       {"<TYPE_NUM>2</TYPE_NUM><LENGTH>22</LENGTH><SCALE>2</SCALE>", u"NUMBER(*,2)", 22},
@@ -328,8 +334,8 @@ TEST(pump_xml, type_texts_as_declared) {
       {"<TYPE_NUM>2</TYPE_NUM><LENGTH>22</LENGTH><PRECISION_NUM>10</PRECISION_NUM>", u"FLOAT(10)", 22},
       // Neither: a plain NUMBER; both: as given.
       {"<TYPE_NUM>2</TYPE_NUM><LENGTH>22</LENGTH>", u"NUMBER", 22},
-      {"<TYPE_NUM>2</TYPE_NUM><LENGTH>22</LENGTH><PRECISION_NUM>4</PRECISION_NUM><SCALE>0</SCALE>",
-       u"NUMBER(4, 0)", 22},
+      {"<TYPE_NUM>2</TYPE_NUM><LENGTH>22</LENGTH><PRECISION_NUM>4</PRECISION_NUM><SCALE>0</SCALE>", u"NUMBER(4, 0)",
+       22},
   };
   for (const type_case& c : cases) {
     SCOPED_TRACE(c.details);
@@ -350,10 +356,11 @@ TEST(pump_xml, type_texts_as_declared) {
 TEST(pump_xml, columns_whose_names_differ_only_in_case_keep_their_names) {
   kexo_reader reader;
   const std::string number = "<TYPE_NUM>2</TYPE_NUM><LENGTH>22</LENGTH>";
-  std::string body = table_body({column_item(1, "ID", number), column_item(2, "Id", number),
-                                 column_item(3, "id", number)});
-  body += "<CON1_LIST><CON1_LIST_ITEM><NAME>PK_T</NAME><CONTYPE>2</CONTYPE><COL_LIST><COL_LIST_ITEM><COL>"
-          "<NAME>Id</NAME><COL_NUM>2</COL_NUM></COL></COL_LIST_ITEM></COL_LIST></CON1_LIST_ITEM></CON1_LIST>";
+  std::string body =
+      table_body({column_item(1, "ID", number), column_item(2, "Id", number), column_item(3, "id", number)});
+  body +=
+      "<CON1_LIST><CON1_LIST_ITEM><NAME>PK_T</NAME><CONTYPE>2</CONTYPE><COL_LIST><COL_LIST_ITEM><COL>"
+      "<NAME>Id</NAME><COL_NUM>2</COL_NUM></COL></COL_LIST_ITEM></COL_LIST></CON1_LIST_ITEM></CON1_LIST>";
   auto t = table_of(reader, doc(body), u"T");
   ASSERT_TRUE(t);
   std::vector<std::u16string> names;

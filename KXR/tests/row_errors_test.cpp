@@ -61,8 +61,9 @@ TEST(row_error_place, naming_the_column_fills_only_what_is_unknown) {
     EXPECT_EQ(e.place.offset, 30);
     EXPECT_EQ(e.place.row_offset, 20);
     EXPECT_EQ(e.place.column, u"V");
-    EXPECT_EQ(e.message, "Can't read record. EOF reached (byte offset 30) (column \"V\", row at byte offset 20) "
-                         "(column \"(LOB section)\", row at byte offset 10)");
+    EXPECT_EQ(e.message,
+              "Can't read record. EOF reached (byte offset 30) (column \"V\", row at byte offset 20) "
+              "(column \"(LOB section)\", row at byte offset 10)");
   }
 }
 

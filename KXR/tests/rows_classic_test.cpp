@@ -149,20 +149,13 @@ TEST_F(row_test, lengths_at_the_edge_of_each_columns_limit) {
     const char* outcome;  // read, unexpected (the row's framing is lost), bad (a bad value)
   };
   const length_case cases[] = {
-      {ORA_VARCHAR2, VT_BSTR, 10, 178, 10, "read"},
-      {ORA_VARCHAR2, VT_BSTR, 10, 178, 11, "unexpected"},
-      {ORA_VARCHAR2, VT_BSTR, 40, 178, 31, "read"},
-      {ORA_VARCHAR2, VT_BSTR, 40, 178, 32, "read"},
-      {ORA_VARCHAR2, VT_BSTR, 40, 178, 40, "read"},
-      {ORA_VARCHAR2, VT_BSTR, 40, 178, 41, "unexpected"},
-      {ORA_CHAR, VT_BSTR, 10, 873, 40, "read"},
-      {ORA_CHAR, VT_BSTR, 10, 873, 41, "unexpected"},
-      {ORA_NVARCHAR2, VT_BSTR, 20, 178, 40, "read"},
-      {ORA_NVARCHAR2, VT_BSTR, 20, 178, 41, "unexpected"},
-      {ORA_NUMBER, VT_R8, 8, 178, 22, "bad"},
-      {ORA_TIMESTAMP, VT_DATE, 8, 178, 12, "bad"},
-      {ORA_DATE, VT_DATE, 8, 178, 8, "bad"},
-      {ORA_DATE, VT_DATE, 8, 178, 65, "unexpected"},
+      {ORA_VARCHAR2, VT_BSTR, 10, 178, 10, "read"},  {ORA_VARCHAR2, VT_BSTR, 10, 178, 11, "unexpected"},
+      {ORA_VARCHAR2, VT_BSTR, 40, 178, 31, "read"},  {ORA_VARCHAR2, VT_BSTR, 40, 178, 32, "read"},
+      {ORA_VARCHAR2, VT_BSTR, 40, 178, 40, "read"},  {ORA_VARCHAR2, VT_BSTR, 40, 178, 41, "unexpected"},
+      {ORA_CHAR, VT_BSTR, 10, 873, 40, "read"},      {ORA_CHAR, VT_BSTR, 10, 873, 41, "unexpected"},
+      {ORA_NVARCHAR2, VT_BSTR, 20, 178, 40, "read"}, {ORA_NVARCHAR2, VT_BSTR, 20, 178, 41, "unexpected"},
+      {ORA_NUMBER, VT_R8, 8, 178, 22, "bad"},        {ORA_TIMESTAMP, VT_DATE, 8, 178, 12, "bad"},
+      {ORA_DATE, VT_DATE, 8, 178, 8, "bad"},         {ORA_DATE, VT_DATE, 8, 178, 65, "unexpected"},
   };
   for (const length_case& c : cases) {
     udb_schema one{1};
@@ -174,9 +167,9 @@ TEST_F(row_test, lengths_at_the_edge_of_each_columns_limit) {
     try {
       decoder->get_record(*s, one, s->end(), &next, &record);
     } catch (const tk_exception& e) {
-      outcome = e.message.rfind("Unexpected data at position: 0 ", 0) == 0 ? "unexpected"
+      outcome = e.message.rfind("Unexpected data at position: 0 ", 0) == 0     ? "unexpected"
                 : e.message.find(" bytes cannot be read") != std::string::npos ? "bad"
-                                                                                 : e.message;
+                                                                               : e.message;
     }
     EXPECT_EQ(outcome, c.outcome) << "oratype " << c.oratype << ", size " << c.size << ", length " << c.length;
     if (outcome == "read" && c.vt == VT_BSTR) {
@@ -190,8 +183,8 @@ TEST_F(row_test, lengths_at_the_edge_of_each_columns_limit) {
 TEST_F(row_test, timestamp_with_time_zone_column_reads_its_13_byte_values) {
   add(schema, u"T", ORA_TIMESTAMP, VT_DATE);
   names({u"T"});
-  auto s = stream_of(bytes().value({0x78, 0x6E, 6, 15, 13, 31, 46, 0x1D, 0xCD, 0x65, 0x00, 22, 60})
-                         .raw({0, 0, 0xFF, 0xFF}));
+  auto s =
+      stream_of(bytes().value({0x78, 0x6E, 6, 15, 13, 31, 46, 0x1D, 0xCD, 0x65, 0x00, 22, 60}).raw({0, 0, 0xFF, 0xFF}));
   read(*s);
   EXPECT_EQ(field(0).get_systemtime().wHour, 12);
   EXPECT_EQ(field(0).get_systemtime().wMilliseconds, 500);
@@ -213,10 +206,8 @@ TEST_F(row_test, a_nul_inside_a_text_value_ended_it) {
   names({u"V", u"NV"});
   for (std::uint16_t set : {178, 873}) {
     decoder->charset().set_database(set);
-    auto s = stream_of(bytes()
-                           .value(std::string("AB\0CD", 5))
-                           .value({0x00, 0x41, 0x00, 0x00, 0x00, 0x42})
-                           .raw({0, 0, 0xFF, 0xFF}));
+    auto s = stream_of(
+        bytes().value(std::string("AB\0CD", 5)).value({0x00, 0x41, 0x00, 0x00, 0x00, 0x42}).raw({0, 0, 0xFF, 0xFF}));
     read(*s);
     EXPECT_EQ(field(0).get_bstr(), std::u16string(u"AB\0CD", 5)) << set;
     EXPECT_EQ(field(1).get_bstr(), std::u16string(u"A\0B", 3)) << set;
@@ -397,8 +388,8 @@ struct lob_test : row_test {
 
 TEST_F(lob_test, lob_values_replace_the_in_row_bytes) {
   bytes b = in_row();
-  b.u16(4).raw({0x00, 0x41, 0x00, 0x42});                                // C: UTF-16
-  b.u16(0xFFFC).u64(5).u16(3).text("xyz").u16(2).text("uv");              // B: total 5
+  b.u16(4).raw({0x00, 0x41, 0x00, 0x42});                     // C: UTF-16
+  b.u16(0xFFFC).u64(5).u16(3).text("xyz").u16(2).text("uv");  // B: total 5
   b.u16(0).raw({0xFF, 0xFF});
   auto s = stream_of(b);
   read(*s);
@@ -411,8 +402,8 @@ TEST_F(lob_test, lob_values_replace_the_in_row_bytes) {
 
 TEST_F(lob_test, empty_lob_and_marker_run) {
   bytes b = in_row();
-  b.u16(0);                                                                // C: empty
-  b.u16(0xFFFA).u16(0xFFFA).u16(0xFFFA).u16(7).fill(4, 0xEE);               // 2 more words: 4 bytes
+  b.u16(0);                                                    // C: empty
+  b.u16(0xFFFA).u16(0xFFFA).u16(0xFFFA).u16(7).fill(4, 0xEE);  // 2 more words: 4 bytes
   b.u16(2).text("ab").u16(2).text("cd").u16(1).text("e").raw({0xFF, 0xFF});
   auto s = stream_of(b);
   read(*s);
@@ -429,9 +420,9 @@ TEST_F(lob_test, the_in_row_locator_is_not_text) {
   decoder->charset().set_database(kexo_id_al32utf8);
   bytes b;
   b.value({0x00, 0x54, 0x80, 0xFF, 0xC3, 0x28, 0x01}).value({0x80, 0xFF}).value({1, 2, 3}).value({0xC1, 0x02});
-  b.raw({0x01, 0x00});                                      // the prefix Oracle writes
+  b.raw({0x01, 0x00});                                        // the prefix Oracle writes
   b.u16(0xFFFC).u64(4).u16(4).raw({0x00, 0x41, 0x00, 0x42});  // C: UTF-16BE text
-  b.u16(2).raw({0x80, 0xFF}).raw({0xFF, 0xFF});              // B
+  b.u16(2).raw({0x80, 0xFF}).raw({0xFF, 0xFF});               // B
   auto s = stream_of(b);
   read(*s);
   EXPECT_EQ(field(0).get_bstr(), u"AB");
@@ -495,9 +486,7 @@ TEST_F(row_test, rows_read_alike_in_the_buffer_and_across_it) {
   names({u"ID", u"NAME", u"D", u"NOTE", u"TAG"});
   constexpr int rows = 40;
   // Every seventh tag is longer than its column: it is read all the same.
-  auto tag = [](int i) {
-    return std::vector<std::uint8_t>(i % 7 == 0 ? 6u : 4u, static_cast<std::uint8_t>(i));
-  };
+  auto tag = [](int i) { return std::vector<std::uint8_t>(i % 7 == 0 ? 6u : 4u, static_cast<std::uint8_t>(i)); };
   bytes b;
   std::vector<std::int64_t> starts;
   for (int i = 1; i <= rows; ++i) {
@@ -505,7 +494,8 @@ TEST_F(row_test, rows_read_alike_in_the_buffer_and_across_it) {
     b.value({0xC1, static_cast<std::uint8_t>(i + 1)});
     b.value(std::string(static_cast<std::size_t>(i % 13 + 1), static_cast<char>('a' + i % 26)));
     b.value({0x78, 0x6E, static_cast<std::uint8_t>(i % 12 + 1), 1, 1, 1, 1});
-    if (i % 3 == 0) b.u16(0xFFFE); else b.value("n" + std::to_string(i));
+    if (i % 3 == 0) b.u16(0xFFFE);
+    else b.value("n" + std::to_string(i));
     const std::vector<std::uint8_t> tag_bytes = tag(i);
     b.u16(static_cast<std::uint16_t>(tag_bytes.size()));
     b.b.insert(b.b.end(), tag_bytes.begin(), tag_bytes.end());
@@ -523,10 +513,8 @@ TEST_F(row_test, rows_read_alike_in_the_buffer_and_across_it) {
       EXPECT_EQ(field(1).get_bstr(),
                 std::u16string(static_cast<std::size_t>(i % 13 + 1), static_cast<char16_t>(u'a' + i % 26)));
       EXPECT_EQ(field(2).get_systemtime().wMonth, i % 12 + 1);
-      if (i % 3 == 0)
-        EXPECT_TRUE(field(3).is_empty()) << i;
-      else
-        EXPECT_EQ(field(3).get_bstr(), u"n" + port::utf8_to_utf16(std::to_string(i)));
+      if (i % 3 == 0) EXPECT_TRUE(field(3).is_empty()) << i;
+      else EXPECT_EQ(field(3).get_bstr(), u"n" + port::utf8_to_utf16(std::to_string(i)));
       EXPECT_EQ(field(4).get_byte_array(), tag(i)) << i;
       EXPECT_EQ(next, starts[static_cast<std::size_t>(i)]) << i;
       s.seek(next);

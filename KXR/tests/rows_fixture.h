@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "KXR/values/kexo_oratype.h"
 #include "KXR/kexo_reader_th.h"
 #include "KXR/kexo_source.h"
 #include "KXR/kexo_stream.h"
+#include "KXR/values/kexo_oratype.h"
 
 namespace rows_fixture {
 
@@ -35,8 +35,8 @@ inline std::unique_ptr<kexo_stream> stream_of(const bytes& b) {
   return std::make_unique<kexo_stream>(std::make_unique<kexo_memory_source>(b.b));
 }
 
-inline t_orcale_ftd& add(udb_schema& schema, const std::u16string& name, int oratype, VARTYPE vt,
-                         int size = 0, std::uint16_t charset_id = 0) {
+inline t_orcale_ftd& add(udb_schema& schema, const std::u16string& name, int oratype, VARTYPE vt, int size = 0,
+                         std::uint16_t charset_id = 0) {
   auto column = std::make_unique<t_orcale_ftd>(size, oratype, name, vt, false, false, ole_variant());
   column->charset_id = charset_id;
   auto& ref = *column;

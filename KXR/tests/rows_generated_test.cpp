@@ -8,8 +8,8 @@
 #include <fstream>
 
 #include "KXR/kexo_reader_th.h"
-#include "KXR/values/kexo_oratype.h"
 #include "KXR/tests/classic_fixture.h"
+#include "KXR/values/kexo_oratype.h"
 #include "port/sys/codepage.h"
 
 namespace {
@@ -48,12 +48,11 @@ std::string manifest_text(const udb_field& f, bool timestamp) {
   char buf[64];
   switch (f.vt()) {
     case VT_EMPTY:
-    case VT_NULL:
-      return "\\N";
+    case VT_NULL: return "\\N";
     case VT_DATE: {
       const SYSTEMTIME& t = f.get_systemtime();
-      int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", t.wYear, t.wMonth, t.wDay,
-                            t.wHour, t.wMinute, t.wSecond);
+      int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", t.wYear, t.wMonth, t.wDay, t.wHour,
+                            t.wMinute, t.wSecond);
       if (timestamp) {
         std::snprintf(buf + n, sizeof buf - n, ".%09u", static_cast<unsigned>(f.get_nanoseconds()));
         // A zone away from UTC follows the local time, as the manifest writes it.
@@ -64,14 +63,10 @@ std::string manifest_text(const udb_field& f, bool timestamp) {
       }
       return buf;
     }
-    case VT_R8:
-      return std::string(buf, std::to_chars(buf, buf + sizeof buf, f.get_r8(), std::chars_format::fixed).ptr);
-    case VT_R4:
-      return std::string(buf, std::to_chars(buf, buf + sizeof buf, f.get_r4(), std::chars_format::fixed).ptr);
-    case VT_DECIMAL:
-      return f.get_decimal().to_string();
-    case VT_BSTR:
-      return port::utf16_to_utf8(f.get_bstr());
+    case VT_R8: return std::string(buf, std::to_chars(buf, buf + sizeof buf, f.get_r8(), std::chars_format::fixed).ptr);
+    case VT_R4: return std::string(buf, std::to_chars(buf, buf + sizeof buf, f.get_r4(), std::chars_format::fixed).ptr);
+    case VT_DECIMAL: return f.get_decimal().to_string();
+    case VT_BSTR: return port::utf16_to_utf8(f.get_bstr());
     case VT_ARRAY_UI1: {
       std::string hex;
       for (std::uint8_t b : f.get_byte_array()) {
@@ -80,8 +75,7 @@ std::string manifest_text(const udb_field& f, bool timestamp) {
       }
       return hex;
     }
-    default:
-      return f.to_string();
+    default: return f.to_string();
   }
 }
 
@@ -148,8 +142,8 @@ TEST(rows_generated, long_values_over_the_threshold_arrive_through_a_file) {
   for (const char* v : versions) {
     for (const char* preset : {"types", "lobs"}) {
       int spilled = 0;
-      check(std::string("--format=classic --charset=AL32UTF8 --chunk=100 --preset=") + preset + " --version=" + v,
-            150, &spilled);
+      check(std::string("--format=classic --charset=AL32UTF8 --chunk=100 --preset=") + preset + " --version=" + v, 150,
+            &spilled);
       if (std::string(preset) == "lobs" && std::string(v) != "7") {
         EXPECT_GT(spilled, 0) << v;
       }

@@ -37,12 +37,12 @@ struct sweep : ::testing::Test {
     if (version >= 9) b.value({1, 2, 3}).raw({0x06, 0x01, 0x00, 0x00, 0x02, 4, 5});
     else b.value({1, 2, 3, 4, 5});
     b.value("c").value({9, 9}).u16(11).fill(8, 0).text("<a>");
-    b.raw({0xAA, 0xBB});                                         // LOB prefix
+    b.raw({0xAA, 0xBB});  // LOB prefix
     // C: UTF-16, little-endian in the version 9 form
     b.u16(0xFFFA).u16(0xFFFA).u16(1).fill(2, 0).u16(2);
     version == 9 ? b.raw({0x41, 0}) : b.raw({0, 0x41});
     b.u16(0);
-    b.u16(0xFFFC).u64(4).u16(2).text("xy").u16(2).text("zw");    // B
+    b.u16(0xFFFC).u64(4).u16(2).text("xy").u16(2).text("zw");  // B
     return b.raw({0x00, 0x00, 0xFF, 0xFF});
   }
 

@@ -154,8 +154,7 @@ TEST(rows_description, truncated_description_fails_instead_of_reading_garbage) {
 
 namespace {
 
-std::vector<std::uint8_t> longraw(int version, const bytes& b, std::uint32_t n,
-                                  std::int64_t* end = nullptr) {
+std::vector<std::uint8_t> longraw(int version, const bytes& b, std::uint32_t n, std::int64_t* end = nullptr) {
   auto decoder = kexo_reader_th::create(kexo_dump_version::classic(version, "EXPORT:V08.01.07"));
   auto s = stream_of(b);
   auto bytes = decoder->get_longraw_value(*s, n).get_byte_array();
@@ -187,8 +186,7 @@ TEST(rows_longraw, version_9_continuation_blocks) {
 }
 
 TEST(rows_longraw, chunks_past_the_end_fail) {
-  EXPECT_THROW(longraw(9, bytes().text("ab").raw({0x06, 0x01, 0x55, 0x10, 0x00}).text("c"), 2),
-               tk_exception);
+  EXPECT_THROW(longraw(9, bytes().text("ab").raw({0x06, 0x01, 0x55, 0x10, 0x00}).text("c"), 2), tk_exception);
   EXPECT_THROW(longraw(7, bytes().u16(3).text("ab"), 0xFFFD), tk_exception);
   EXPECT_THROW(longraw(8, bytes().text("ab"), 5), tk_exception);
 }

@@ -14,7 +14,9 @@ using bytes_t = std::vector<std::uint8_t>;
 
 kexo_byte_view view(const bytes_t& b) { return kexo_byte_view(b.data(), b.size(), 77); }
 
-SYSTEMTIME st(int y, int mo, int d, int h, int mi, int s, int ms = 0) { return make_systemtime(y, mo, d, h, mi, s, ms); }
+SYSTEMTIME st(int y, int mo, int d, int h, int mi, int s, int ms = 0) {
+  return make_systemtime(y, mo, d, h, mi, s, ms);
+}
 
 void expect_date_error(const bytes_t& b, bool timestamp) {
   try {
@@ -30,8 +32,7 @@ void expect_date_error(const bytes_t& b, bool timestamp) {
 
 TEST(values_datetime, dates_decode_field_by_field) {
   EXPECT_EQ(kexo_date_value(view({0x78, 0x6E, 1, 1, 1, 1, 1})).get_systemtime(), st(2010, 1, 1, 0, 0, 0));
-  EXPECT_EQ(kexo_date_value(view({0x77, 0xB4, 12, 31, 24, 60, 60})).get_systemtime(),
-            st(1980, 12, 31, 23, 59, 59));
+  EXPECT_EQ(kexo_date_value(view({0x77, 0xB4, 12, 31, 24, 60, 60})).get_systemtime(), st(1980, 12, 31, 23, 59, 59));
   EXPECT_TRUE(kexo_date_value(view({0x63, 0x64, 1, 1, 1, 1, 1})).is_empty());  // before year 1
 }
 
@@ -53,8 +54,7 @@ TEST(values_datetime, timestamp_keeps_its_milliseconds) {
   EXPECT_EQ(kexo_timestamp_value(view(b)).get_systemtime(), st(2010, 6, 15, 12, 30, 45, 500));
   bytes_t c{0x78, 0x6E, 6, 15, 13, 31, 46, 0x07, 0x5B, 0xCD, 0x15};  // .123456789
   EXPECT_EQ(kexo_timestamp_value(view(c)).get_systemtime().wMilliseconds, 123);
-  EXPECT_EQ(kexo_timestamp_value(view({0x78, 0x6E, 6, 15, 13, 31, 46})).get_systemtime(),
-            st(2010, 6, 15, 12, 30, 45));
+  EXPECT_EQ(kexo_timestamp_value(view({0x78, 0x6E, 6, 15, 13, 31, 46})).get_systemtime(), st(2010, 6, 15, 12, 30, 45));
 }
 
 // 13-byte values of TIMESTAMP WITH TIME ZONE used to fail every record, and
@@ -85,7 +85,11 @@ TEST(values_datetime, timestamps_keep_nine_digits_of_fraction) {
 }
 
 TEST(values_interval, year_to_month_and_day_to_second_as_oracle_reads_them) {
-  struct { bytes_t bytes; bool day; const char* text; } cases[] = {
+  struct {
+    bytes_t bytes;
+    bool day;
+    const char* text;
+  } cases[] = {
       {{0x80, 0, 0, 1, 62}, false, "+01-02"},
       {{0x7F, 0xFF, 0xFF, 0xFF, 60 - 6}, false, "-01-06"},
       {{0x80, 0, 0, 0, 60}, false, "+00-00"},
@@ -102,8 +106,10 @@ TEST(values_interval, year_to_month_and_day_to_second_as_oracle_reads_them) {
   EXPECT_THROW(kexo_interval_ds_value(view({0x80, 0, 0, 0, 60 + 24, 60, 60, 0x80, 0, 0, 0})), tk_exception);
   kexo_charset charset;
   std::u16string text;
-  EXPECT_EQ(kexo_decode_value(kexo_value_encoding_of(VT_BSTR, ORA_INTERVAL_YM, 182), VT_BSTR,
-                              view({0x80, 0, 0, 1, 62}), charset, &text).to_string(), "+01-02");
+  EXPECT_EQ(kexo_decode_value(kexo_value_encoding_of(VT_BSTR, ORA_INTERVAL_YM, 182), VT_BSTR, view({0x80, 0, 0, 1, 62}),
+                              charset, &text)
+                .to_string(),
+            "+01-02");
   EXPECT_EQ(kexo_value_encoding_of(VT_BSTR, ORA_VARCHAR2, 183), kexo_value_encoding::interval_ds);
   EXPECT_EQ(kexo_value_encoding_of(VT_DATE, ORA_TIMESTAMP, 181), kexo_value_encoding::timestamp_tz);
 }
@@ -115,15 +121,16 @@ TEST(values_datetime, short_timestamp_is_a_date_error_not_an_over_read) {
 }
 
 TEST(values_ieee, binary_float_and_double_decode_as_ieee) {
-  struct { bytes_t bytes; double value; } floats[] = {
-      {{0xBF, 0x80, 0x00, 0x00}, 1.0}, {{0x40, 0x7F, 0xFF, 0xFF}, -1.0},
-      {{0xBF, 0x00, 0x00, 0x00}, 0.5}, {{0x80, 0x00, 0x00, 0x00}, 0.0},
-      {{0xC2, 0xF6, 0xE9, 0x79}, 123.456f},
+  struct {
+    bytes_t bytes;
+    double value;
+  } floats[] = {
+      {{0xBF, 0x80, 0x00, 0x00}, 1.0}, {{0x40, 0x7F, 0xFF, 0xFF}, -1.0},     {{0xBF, 0x00, 0x00, 0x00}, 0.5},
+      {{0x80, 0x00, 0x00, 0x00}, 0.0}, {{0xC2, 0xF6, 0xE9, 0x79}, 123.456f},
   };
   for (const auto& c : floats) EXPECT_EQ(kexo_binary_float_value(view(c.bytes)).get_r4(), c.value);
   EXPECT_EQ(kexo_binary_double_value(view({0xBF, 0xF0, 0, 0, 0, 0, 0, 0})).get_r8(), 1.0);
-  EXPECT_EQ(kexo_binary_double_value(view({0x3F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF})).get_r8(),
-            -2.0);
+  EXPECT_EQ(kexo_binary_double_value(view({0x3F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF})).get_r8(), -2.0);
   EXPECT_THROW(kexo_binary_float_value(view({0xBF, 0x80, 0x00})), tk_exception);
 }
 

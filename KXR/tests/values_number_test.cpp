@@ -42,11 +42,20 @@ bytes_t encode_number(std::string text) {
 }  // namespace
 
 TEST(values_number, worked_examples_decode_exactly) {
-  struct { bytes_t bytes; const char* value; } cases[] = {
-      {{0xC2, 0x02, 0x18, 0x2E}, "123.45"}, {{0xC1, 0x02}, "1"},       {{0xC2, 0x02}, "100"},
-      {{0xC1, 0x02, 0x33}, "1.5"},          {{0xC0, 0x33}, "0.5"},     {{0x3E, 0x64, 0x66}, "-1"},
-      {{0x3D, 0x64, 0x66}, "-100"},         {{0x3E, 0x64, 0x33, 0x66}, "-1.5"},
-      {{0x80}, "0"},                        {{0xC1}, "0"},
+  struct {
+    bytes_t bytes;
+    const char* value;
+  } cases[] = {
+      {{0xC2, 0x02, 0x18, 0x2E}, "123.45"},
+      {{0xC1, 0x02}, "1"},
+      {{0xC2, 0x02}, "100"},
+      {{0xC1, 0x02, 0x33}, "1.5"},
+      {{0xC0, 0x33}, "0.5"},
+      {{0x3E, 0x64, 0x66}, "-1"},
+      {{0x3D, 0x64, 0x66}, "-100"},
+      {{0x3E, 0x64, 0x33, 0x66}, "-1.5"},
+      {{0x80}, "0"},
+      {{0xC1}, "0"},
   };
   for (const auto& c : cases) EXPECT_EQ(exact(c.bytes), c.value) << c.value;
 }
@@ -59,12 +68,15 @@ TEST(values_number, test_encoder_agrees_with_the_worked_examples) {
 
 TEST(values_number, long_values_come_out_digit_for_digit) {
   const char* texts[] = {
-      "1234567890123456789",                      // a 19-digit identifier
-      "9223372036854775807", "-9223372036854775808",
-      "12345678901234567890",                     // beyond int64
-      "12345678901234567890123456789012345678",   // 38 digits
-      "-1234567890123.4567890123456789012345678", "0.000000000000000000000000000000000001",
-      "-0.05", "99999999999999999999999999999999999999",
+      "1234567890123456789",  // a 19-digit identifier
+      "9223372036854775807",
+      "-9223372036854775808",
+      "12345678901234567890",                    // beyond int64
+      "12345678901234567890123456789012345678",  // 38 digits
+      "-1234567890123.4567890123456789012345678",
+      "0.000000000000000000000000000000000001",
+      "-0.05",
+      "99999999999999999999999999999999999999",
       "1.2345678901234567890123456789012345678",  // 20 digit bytes, the first below 10, the last ending in 0
   };
   for (std::string t : texts) EXPECT_EQ(exact(encode_number(t)), t) << t;
@@ -79,8 +91,14 @@ TEST(values_number, integer_column_value_above_int32_is_kept_exactly) {
 }
 
 TEST(values_number, integer_columns_keep_their_width_when_the_value_fits) {
-  struct { VARTYPE vt; const char* text; VARTYPE want; } cases[] = {
-      {VT_I1, "99", VT_I1},    {VT_I2, "-9999", VT_I2}, {VT_I4, "99999", VT_I4},
+  struct {
+    VARTYPE vt;
+    const char* text;
+    VARTYPE want;
+  } cases[] = {
+      {VT_I1, "99", VT_I1},
+      {VT_I2, "-9999", VT_I2},
+      {VT_I4, "99999", VT_I4},
       {VT_I8, "1234567890123456789", VT_I8},
       {VT_I8, "12345678901234567890", VT_DECIMAL},  // NUMBER(20) beyond int64
       {VT_I4, "1.5", VT_DECIMAL},                   // never rounded away
@@ -124,14 +142,14 @@ TEST(values_number, full_length_negative_without_terminator_stays_negative) {
 TEST(values_number, numbers_of_39_and_40_digits_were_cut_to_38) {
   const std::string forty_nines(40, '9');
   const std::string texts[] = {
-      "1421.651162790697674418604651162790697674",    // 40 digits, as in the real dump
-      "-1421.651162790697674418604651162790697674",   // 20 digit bytes: no 0x66 terminator
-      "123456789012345678901234567890123456789",      // 39 digits, whole
-      "-123456789012345678901234567890.123456789",    // 39 digits, negative
-      "0." + std::string(40, '3'),                    // Oracle's 1/3
-      "-0." + std::string(39, '6') + "7",             // -2/3, rounded by Oracle at its 40th digit
-      "0." + forty_nines,                             // not 1: every nine is kept
-      forty_nines + std::string(86, '0'),             // the largest NUMBER: 9.99…9e125
+      "1421.651162790697674418604651162790697674",   // 40 digits, as in the real dump
+      "-1421.651162790697674418604651162790697674",  // 20 digit bytes: no 0x66 terminator
+      "123456789012345678901234567890123456789",     // 39 digits, whole
+      "-123456789012345678901234567890.123456789",   // 39 digits, negative
+      "0." + std::string(40, '3'),                   // Oracle's 1/3
+      "-0." + std::string(39, '6') + "7",            // -2/3, rounded by Oracle at its 40th digit
+      "0." + forty_nines,                            // not 1: every nine is kept
+      forty_nines + std::string(86, '0'),            // the largest NUMBER: 9.99…9e125
       "-" + forty_nines + std::string(86, '0'),
       "0." + std::string(128, '0') + "1234567890123456789012345678901234567891",  // 1.2…e-129
       "-0." + std::string(128, '0') + "1234567890123456789012345678901234567891",
@@ -183,7 +201,12 @@ TEST(values_number, forty_digit_values_carry_their_last_two_digits_beside_the_ma
 // The exact value's form: whole numbers at scale 0 up to 38 digits, the
 // 64-bit edges of integer columns, and the ends of NUMBER's range.
 TEST(values_number, decimal_form_and_integer_edges) {
-  struct { const char* text; VARTYPE vt; VARTYPE want; int exponent; } cases[] = {
+  struct {
+    const char* text;
+    VARTYPE vt;
+    VARTYPE want;
+    int exponent;
+  } cases[] = {
       {"12300", VT_DECIMAL, VT_DECIMAL, 0},
       {"100000000000000000000000000000000000000", VT_DECIMAL, VT_DECIMAL, 1},  // 1e38: 38 digits × 10
       {"9223372036854775807", VT_I8, VT_I8, 0},
@@ -215,13 +238,18 @@ TEST(values_number, decimal_form_and_integer_edges) {
 // Values of up to nine digit bytes, of either sign, are read in 64 bits:
 // their types and forms at the edges of that reading and of each column type.
 TEST(values_number, short_values_of_either_sign_at_the_edges) {
-  struct { const char* text; VARTYPE vt; VARTYPE want; int exponent; } cases[] = {
+  struct {
+    const char* text;
+    VARTYPE vt;
+    VARTYPE want;
+    int exponent;
+  } cases[] = {
       {"-1", VT_I4, VT_I4, 0},
       {"-128", VT_I1, VT_I1, 0},
       {"-129", VT_I1, VT_I8, 0},
       {"-2147483648", VT_I4, VT_I4, 0},
       {"-2147483649", VT_I4, VT_I8, 0},
-      {"999999999999999999", VT_I8, VT_I8, 0},    // 18 digits in nine digit bytes
+      {"999999999999999999", VT_I8, VT_I8, 0},  // 18 digits in nine digit bytes
       {"-999999999999999999", VT_I2, VT_I8, 0},
       {"100000000000000000", VT_I4, VT_I8, 0},    // one digit byte, then 8 base-100 zeros
       {"-1000000000000000000", VT_I8, VT_I8, 0},  // 10^18: beyond the 64-bit reading

@@ -8,23 +8,30 @@
 #include "TK/tk_excep.h"
 
 TEST(values_oratype, native_type_numbers_map_to_oratypes) {
-  struct { int type; std::uint16_t charset; int oratype; } cases[] = {
-      {1, 2000, 5}, {1, 871, 4}, {9, 0, 4},   {96, 2000, 3}, {96, 0, 2},   {2, 0, 1},
-      {100, 0, 12}, {4, 0, 12},  {8, 0, 13},  {69, 0, 14},   {184, 0, 11}, {181, 0, 15},
-      {24, 0, 10},  {58, 0, 17}, {115, 0, 8}, {113, 0, 6},   {114, 0, 7},  {121, 0, 18},
-      {122, 0, 19}, {123, 0, 20}, {231, 0, 15}, {101, 0, 12}, {182, 0, 22}, {183, 0, 23}, {208, 0, 0},
+  struct {
+    int type;
+    std::uint16_t charset;
+    int oratype;
+  } cases[] = {
+      {1, 2000, 5}, {1, 871, 4},  {9, 0, 4},    {96, 2000, 3}, {96, 0, 2},   {2, 0, 1},    {100, 0, 12},
+      {4, 0, 12},   {8, 0, 13},   {69, 0, 14},  {184, 0, 11},  {181, 0, 15}, {24, 0, 10},  {58, 0, 17},
+      {115, 0, 8},  {113, 0, 6},  {114, 0, 7},  {121, 0, 18},  {122, 0, 19}, {123, 0, 20}, {231, 0, 15},
+      {101, 0, 12}, {182, 0, 22}, {183, 0, 23}, {208, 0, 0},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(t_orcale_ftd::native2oratype(c.type, c.charset), c.oratype) << c.type;
+  for (const auto& c : cases) EXPECT_EQ(t_orcale_ftd::native2oratype(c.type, c.charset), c.oratype) << c.type;
 }
 
 TEST(values_oratype, oratypes_map_to_value_types) {
-  struct { int oratype, size, precision, scale; std::uint16_t charset; VARTYPE vt; } cases[] = {
-      {1, 22, 0, 0, 0, VT_R8},     {1, 22, 10, 0, 0, VT_I8},  {1, 22, 9, 0, 0, VT_I4},
-      {1, 22, 2, 0, 0, VT_I1},     {1, 22, 4, 0, 0, VT_I2},   {1, 22, 10, 2, 0, VT_DECIMAL},
-      {1, 22, 38, -5, 0, VT_DECIMAL}, {1, 22, 20, 0, 0, VT_I8}, {1, 22, 21, 0, 0, VT_R8},
-      {21, 0, 0, 0, 0, VT_NULL},   {17, 0, 0, 0, 0, VT_BLOB}, {17, 0, 0, 0, 871, VT_BSTR},
-      {12, 0, 0, 0, 0, VT_R8},     {9, 0, 0, 0, 0, VT_BLOB},  {15, 0, 0, 0, 0, VT_DATE},
+  struct {
+    int oratype, size, precision, scale;
+    std::uint16_t charset;
+    VARTYPE vt;
+  } cases[] = {
+      {1, 22, 0, 0, 0, VT_R8},        {1, 22, 10, 0, 0, VT_I8},  {1, 22, 9, 0, 0, VT_I4},
+      {1, 22, 2, 0, 0, VT_I1},        {1, 22, 4, 0, 0, VT_I2},   {1, 22, 10, 2, 0, VT_DECIMAL},
+      {1, 22, 38, -5, 0, VT_DECIMAL}, {1, 22, 20, 0, 0, VT_I8},  {1, 22, 21, 0, 0, VT_R8},
+      {21, 0, 0, 0, 0, VT_NULL},      {17, 0, 0, 0, 0, VT_BLOB}, {17, 0, 0, 0, 871, VT_BSTR},
+      {12, 0, 0, 0, 0, VT_R8},        {9, 0, 0, 0, 0, VT_BLOB},  {15, 0, 0, 0, 0, VT_DATE},
       {14, 0, 0, 0, 0, VT_BSTR},
   };
   for (const auto& c : cases)
@@ -37,7 +44,10 @@ TEST(values_oratype, oratypes_map_to_value_types) {
 // missing precision), XMLTYPE as text only where a character set is known,
 // and nothing for a type the reader cannot decode.
 TEST(values_oratype, every_reader_type_gives_its_value_type) {
-  struct { int oratype; VARTYPE without_charset, with_charset; } types[] = {
+  struct {
+    int oratype;
+    VARTYPE without_charset, with_charset;
+  } types[] = {
       {-1, VT_NULL, VT_NULL},
       {ORA_UNMAPPED, VT_NULL, VT_NULL},
       {ORA_CHAR, VT_BSTR, VT_BSTR},
@@ -65,7 +75,9 @@ TEST(values_oratype, every_reader_type_gives_its_value_type) {
       {99, VT_NULL, VT_NULL},
       {1000, VT_NULL, VT_NULL},
   };
-  struct { int size, precision, scale; } shapes[] = {{0, 0, 0}, {22, 10, 2}, {4000, 0, 0}, {8, 38, -3}};
+  struct {
+    int size, precision, scale;
+  } shapes[] = {{0, 0, 0}, {22, 10, 2}, {4000, 0, 0}, {8, 38, -3}};
   for (const auto& t : types)
     for (const auto& s : shapes)
       for (std::uint16_t charset : {std::uint16_t{0}, std::uint16_t{871}, std::uint16_t{2000}})
@@ -75,12 +87,14 @@ TEST(values_oratype, every_reader_type_gives_its_value_type) {
 
   // NUMBER: the narrowest integer that holds its precision, DECIMAL with a
   // scale, a double past 20 digits or for a precision that is no count.
-  struct { int size, precision, scale; VARTYPE vt; } numbers[] = {
-      {0, 0, 0, VT_I1},   {2, 0, 0, VT_I1},    {3, 0, 0, VT_I2},    {5, 0, 0, VT_I4},
-      {22, 0, 0, VT_R8},  {20, 0, 0, VT_I8},   {22, 1, 0, VT_I1},   {22, 2, 0, VT_I1},
-      {22, 3, 0, VT_I2},  {22, 4, 0, VT_I2},   {22, 5, 0, VT_I4},   {22, 9, 0, VT_I4},
-      {22, 10, 0, VT_I8}, {22, 20, 0, VT_I8},  {22, 21, 0, VT_R8},  {22, 38, 0, VT_R8},
-      {22, -1, 0, VT_R8}, {22, 0, 2, VT_DECIMAL}, {22, 10, -2, VT_DECIMAL}, {0, 0, -1, VT_DECIMAL},
+  struct {
+    int size, precision, scale;
+    VARTYPE vt;
+  } numbers[] = {
+      {0, 0, 0, VT_I1},   {2, 0, 0, VT_I1},   {3, 0, 0, VT_I2},       {5, 0, 0, VT_I4},         {22, 0, 0, VT_R8},
+      {20, 0, 0, VT_I8},  {22, 1, 0, VT_I1},  {22, 2, 0, VT_I1},      {22, 3, 0, VT_I2},        {22, 4, 0, VT_I2},
+      {22, 5, 0, VT_I4},  {22, 9, 0, VT_I4},  {22, 10, 0, VT_I8},     {22, 20, 0, VT_I8},       {22, 21, 0, VT_R8},
+      {22, 38, 0, VT_R8}, {22, -1, 0, VT_R8}, {22, 0, 2, VT_DECIMAL}, {22, 10, -2, VT_DECIMAL}, {0, 0, -1, VT_DECIMAL},
   };
   for (const auto& n : numbers)
     for (std::uint16_t charset : {std::uint16_t{0}, std::uint16_t{871}})
@@ -114,23 +128,36 @@ TEST(values_oratype, classic_type_words) {
     VARTYPE vt;
     int size, precision, scale, oratype;
   } cases[] = {
-      {"NUMBER(10)", "", VT_I8, 8, 10, 0, 1},       {"NUMBER(2)", "", VT_I1, 1, 2, 0, 1},
-      {"NUMBER(9,0)", "", VT_I4, 4, 9, 0, 1},       {"NUMBER(10, 2)", "", VT_DECIMAL, 8, 10, 2, 1},
-      {"NUMBER", "", VT_R8, 8, 0, 0, 1},            {"NUMBER(*,0)", "", VT_I4, 4, 9, 0, 1},
-      {"VARCHAR2(20 CHAR)", "", VT_BSTR, 20, 0, 0, 4}, {"NVARCHAR2(5)", "", VT_BSTR, 5, 0, 0, 5},
-      {"CHAR(1)", "", VT_BSTR, 1, 0, 0, 2},          {"NCHAR(3)", "", VT_BSTR, 3, 0, 0, 3},
-      {"DATE", "", VT_DATE, 8, 0, 0, 11},            {"FLOAT(126)", "", VT_R8, 4, 0, 0, 12},
-      {"LONG", "RAW", VT_BLOB, 0, 0, 0, 10},         {"LONG", "NOT", VT_BSTR, 0, 0, 0, 13},
-      {"CLOB", "", VT_BSTR, 0, 0, 0, 8},             {"NCLOB", "", VT_BSTR, 0, 0, 0, 8},
-      {"BLOB", "", VT_BLOB, 0, 0, 0, 6},             {"BFILE", "", VT_BLOB, 0, 0, 0, 7},
-      {"ROWID", "", VT_BSTR, 0, 0, 0, 14},           {"RAW(16)", "", VT_BLOB, 16, 0, 0, 9},
-      {"TIMESTAMP(6)", "WITH", VT_DATE, 0, 0, 0, 15}, {"XMLTYPE", "", VT_BSTR, 0, 0, 0, 17},
-      {"\"SYS\".\"XMLTYPE\"", "", VT_BSTR, 0, 0, 0, 17}, {"INTERVAL", "DAY(2)", VT_BSTR, 0, 0, 0, ORA_INTERVAL_DS},
+      {"NUMBER(10)", "", VT_I8, 8, 10, 0, 1},
+      {"NUMBER(2)", "", VT_I1, 1, 2, 0, 1},
+      {"NUMBER(9,0)", "", VT_I4, 4, 9, 0, 1},
+      {"NUMBER(10, 2)", "", VT_DECIMAL, 8, 10, 2, 1},
+      {"NUMBER", "", VT_R8, 8, 0, 0, 1},
+      {"NUMBER(*,0)", "", VT_I4, 4, 9, 0, 1},
+      {"VARCHAR2(20 CHAR)", "", VT_BSTR, 20, 0, 0, 4},
+      {"NVARCHAR2(5)", "", VT_BSTR, 5, 0, 0, 5},
+      {"CHAR(1)", "", VT_BSTR, 1, 0, 0, 2},
+      {"NCHAR(3)", "", VT_BSTR, 3, 0, 0, 3},
+      {"DATE", "", VT_DATE, 8, 0, 0, 11},
+      {"FLOAT(126)", "", VT_R8, 4, 0, 0, 12},
+      {"LONG", "RAW", VT_BLOB, 0, 0, 0, 10},
+      {"LONG", "NOT", VT_BSTR, 0, 0, 0, 13},
+      {"CLOB", "", VT_BSTR, 0, 0, 0, 8},
+      {"NCLOB", "", VT_BSTR, 0, 0, 0, 8},
+      {"BLOB", "", VT_BLOB, 0, 0, 0, 6},
+      {"BFILE", "", VT_BLOB, 0, 0, 0, 7},
+      {"ROWID", "", VT_BSTR, 0, 0, 0, 14},
+      {"RAW(16)", "", VT_BLOB, 16, 0, 0, 9},
+      {"TIMESTAMP(6)", "WITH", VT_DATE, 0, 0, 0, 15},
+      {"XMLTYPE", "", VT_BSTR, 0, 0, 0, 17},
+      {"\"SYS\".\"XMLTYPE\"", "", VT_BSTR, 0, 0, 0, 17},
+      {"INTERVAL", "DAY(2)", VT_BSTR, 0, 0, 0, ORA_INTERVAL_DS},
       {"varchar2(7)", "", VT_BSTR, 7, 0, 0, 4},
       {"LONG RAW", "NOT", VT_BLOB, 0, 0, 0, 10},
       {"TIMESTAMP (6) WITH TIME ZONE", "", VT_DATE, 0, 0, 0, 15},
       // Without a size, CHAR and NCHAR are one character.
-      {"CHAR", "", VT_BSTR, 1, 0, 0, 2},              {"NCHAR", "NOT", VT_BSTR, 1, 0, 0, 3},
+      {"CHAR", "", VT_BSTR, 1, 0, 0, 2},
+      {"NCHAR", "NOT", VT_BSTR, 1, 0, 0, 3},
   };
   for (const auto& c : cases) {
     kexo_column_type t;

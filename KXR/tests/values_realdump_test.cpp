@@ -17,10 +17,10 @@ kexo_byte_view view(const bytes_t& b) { return kexo_byte_view(b.data(), b.size()
 }  // namespace
 
 TEST(values_realdump, emp_row_of_smith) {
-  EXPECT_EQ(kexo_number_value(view({0xC2, 0x4A, 0x46}), VT_I2, false).get_i2(), 7369);   // EMPNO
-  EXPECT_EQ(kexo_number_value(view({0xC2, 0x50, 0x03}), VT_I2, false).get_i2(), 7902);   // MGR
+  EXPECT_EQ(kexo_number_value(view({0xC2, 0x4A, 0x46}), VT_I2, false).get_i2(), 7369);     // EMPNO
+  EXPECT_EQ(kexo_number_value(view({0xC2, 0x50, 0x03}), VT_I2, false).get_i2(), 7902);     // MGR
   EXPECT_EQ(kexo_number_value(view({0xC2, 0x09}), VT_DECIMAL, false).to_string(), "800");  // SAL
-  EXPECT_EQ(kexo_number_value(view({0xC1, 0x15}), VT_I1, false).get_i1(), 20);           // DEPTNO
+  EXPECT_EQ(kexo_number_value(view({0xC1, 0x15}), VT_I1, false).get_i1(), 20);             // DEPTNO
   SYSTEMTIME hired = kexo_date_value(view({0x77, 0xB4, 0x0C, 0x11, 0x01, 0x01, 0x01})).get_systemtime();
   EXPECT_EQ(hired.wYear, 1980);
   EXPECT_EQ(hired.wMonth, 12);

@@ -19,8 +19,7 @@ std::string row_text(const oracle_type& row) {
 
 // A national form reads as its own kind of text.
 kexo_value_encoding expected_encoding(const oracle_type& row, bool national) {
-  return national && row.encoding == kexo_value_encoding::text &&
-                 oracle_national_reader(row.reader) != row.reader
+  return national && row.encoding == kexo_value_encoding::text && oracle_national_reader(row.reader) != row.reader
              ? kexo_value_encoding::national_text
              : row.encoding;
 }
@@ -70,12 +69,24 @@ TEST(values_type_table, classic_words_read_as_their_row) {
 }
 
 TEST(values_type_table, type_texts_follow_the_row_pattern) {
-  struct { std::uint16_t code; bool national; const char* text; } cases[] = {
-      {1, false, "VARCHAR2(10)"},     {1, true, "NVARCHAR2(10)"},   {97, true, "NVARCHAR2(10)"},
-      {96, true, "NCHAR(10)"},        {112, true, "NCLOB"},          {115, true, "CLOB"},
-      {3, false, "NUMBER(5, 2)"},     {4, false, "FLOAT"},           {180, false, "TIMESTAMP(2)"},
-      {181, false, "TIMESTAMP(2) WITH TIME ZONE"},                   {187, false, "TIMESTAMP"},
-      {183, false, "INTERVAL DAY(5) TO SECOND(2)"},                  {182, false, "INTERVAL YEAR(5) TO MONTH"},
+  struct {
+    std::uint16_t code;
+    bool national;
+    const char* text;
+  } cases[] = {
+      {1, false, "VARCHAR2(10)"},
+      {1, true, "NVARCHAR2(10)"},
+      {97, true, "NVARCHAR2(10)"},
+      {96, true, "NCHAR(10)"},
+      {112, true, "NCLOB"},
+      {115, true, "CLOB"},
+      {3, false, "NUMBER(5, 2)"},
+      {4, false, "FLOAT"},
+      {180, false, "TIMESTAMP(2)"},
+      {181, false, "TIMESTAMP(2) WITH TIME ZONE"},
+      {187, false, "TIMESTAMP"},
+      {183, false, "INTERVAL DAY(5) TO SECOND(2)"},
+      {182, false, "INTERVAL YEAR(5) TO MONTH"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(native2text_of_form(c.code, 10, c.national, 5, 2), std::u16string(c.text, c.text + std::strlen(c.text)))
@@ -100,7 +111,10 @@ TEST(values_type_table, type_texts_follow_the_row_pattern) {
 // else is passed over.
 TEST(values_type_table, reader_type_and_value_type_choose_the_encoding) {
   using e = kexo_value_encoding;
-  struct { int oratype; e as_bytes, as_text, as_date; } cases[] = {
+  struct {
+    int oratype;
+    e as_bytes, as_text, as_date;
+  } cases[] = {
       {-1, e::skip, e::text, e::skip},
       {ORA_UNMAPPED, e::skip, e::text, e::skip},
       {ORA_NUMBER, e::skip, e::text, e::skip},

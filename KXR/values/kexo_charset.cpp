@@ -16,17 +16,13 @@ std::size_t until_zero_byte(const std::uint8_t* data, std::size_t n) {
 
 std::unique_ptr<kexo_text_decoder> locale_decoder() {
   std::string name = port::ansi_charset();
-  if (name == "UTF-8")
-    return std::make_unique<kexo_text_decoder>(kexo_text_decoder::builtin::utf8);
-  return std::make_unique<kexo_text_decoder>(
-      kexo_converter_name{kexo_converter_kind::iconv, name.c_str(), 4});
+  if (name == "UTF-8") return std::make_unique<kexo_text_decoder>(kexo_text_decoder::builtin::utf8);
+  return std::make_unique<kexo_text_decoder>(kexo_converter_name{kexo_converter_kind::iconv, name.c_str(), 4});
 }
 
 std::unique_ptr<kexo_text_decoder> decoder_of_mode(int mode, std::uint16_t id) {
-  if (mode == kexo_mode_utf8)
-    return std::make_unique<kexo_text_decoder>(kexo_text_decoder::builtin::utf8);
-  if (mode == kexo_mode_utf16be)
-    return std::make_unique<kexo_text_decoder>(kexo_text_decoder::builtin::utf16be);
+  if (mode == kexo_mode_utf8) return std::make_unique<kexo_text_decoder>(kexo_text_decoder::builtin::utf8);
+  if (mode == kexo_mode_utf16be) return std::make_unique<kexo_text_decoder>(kexo_text_decoder::builtin::utf16be);
   return kexo_open_decoder(id);
 }
 
@@ -114,8 +110,7 @@ std::u16string kexo_charset::ddl_to_wide(std::string_view bytes) const {
   return out;
 }
 
-void kexo_charset::to_wide(const std::uint8_t* data, std::size_t n, bool national,
-                            std::u16string* out) const {
+void kexo_charset::to_wide(const std::uint8_t* data, std::size_t n, bool national, std::u16string* out) const {
   const charset& set = national ? national_ : database_;
   if (!data || n == 0) {
     out->clear();
@@ -139,8 +134,7 @@ std::size_t kexo_charset::value_to_wide(const std::uint8_t* data, std::size_t n,
   return set.decoder->decode(data, n, out);
 }
 
-std::u16string kexo_charset::to_wide(const std::uint8_t* data, std::size_t n,
-                                      bool national) const {
+std::u16string kexo_charset::to_wide(const std::uint8_t* data, std::size_t n, bool national) const {
   std::u16string out;
   to_wide(data, n, national, &out);
   return out;
@@ -152,9 +146,8 @@ const kexo_text_decoder& kexo_charset::decoder_for_id(std::uint16_t id) {
   return *slot;
 }
 
-std::size_t kexo_charset::column_text(const std::uint8_t* data, std::size_t n,
-                                       std::uint16_t charset_id, bool utf8_ids_little_endian,
-                                       std::u16string* out) {
+std::size_t kexo_charset::column_text(const std::uint8_t* data, std::size_t n, std::uint16_t charset_id,
+                                      bool utf8_ids_little_endian, std::u16string* out) {
   out->clear();
   if (!data || n == 0) return kexo_text_whole;
   if (kexo_charset_mode_of(charset_id) != kexo_mode_code_page) {
@@ -166,8 +159,7 @@ std::size_t kexo_charset::column_text(const std::uint8_t* data, std::size_t n,
   return decoder_for_id(charset_id).decode(data, n, out);
 }
 
-void utf16be_to_wide(const std::uint8_t* data, std::size_t n, bool skip_block_headers,
-                     std::u16string* out) {
+void utf16be_to_wide(const std::uint8_t* data, std::size_t n, bool skip_block_headers, std::u16string* out) {
   out->clear();
   if (!skip_block_headers) return kexo_utf16_to_utf16(data, n, true, out);
   out->reserve(n / 2 + 1);
@@ -176,8 +168,7 @@ void utf16be_to_wide(const std::uint8_t* data, std::size_t n, bool skip_block_he
     std::size_t into_block = p % block_size;
     if (skip_block_headers && into_block <= 1) {
       std::size_t start = p - into_block;
-      if (start + 3 <= n && data[start] == 0x06 && data[start + 1] == 0x01 &&
-          data[start + 2] == 0xFE) {
+      if (start + 3 <= n && data[start] == 0x06 && data[start + 1] == 0x01 && data[start + 2] == 0xFE) {
         p = start + block_header_size;
         continue;
       }

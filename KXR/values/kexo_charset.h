@@ -87,14 +87,11 @@ class kexo_charset {
   bool has_national_doubt() const { return !national_doubt_.empty(); }
 
   // The longest character of a set, in bytes.
-  int max_bytes_per_char(bool national) const {
-    return national ? national_.longest_char : database_.longest_char;
-  }
+  int max_bytes_per_char(bool national) const { return national ? national_.longest_char : database_.longest_char; }
 
   // Dump text to UTF-16 by the database or the national set: modes 0 and 1
   // stop at the first zero byte, mode 2 reads every byte pair.
-  void to_wide(const std::uint8_t* data, std::size_t n, bool national,
-               std::u16string* out) const;
+  void to_wide(const std::uint8_t* data, std::size_t n, bool national, std::u16string* out) const;
   std::u16string to_wide(const std::uint8_t* data, std::size_t n, bool national = false) const;
   // A row's text value by the same sets, every byte read: a NUL inside the
   // value is a character of it (Oracle keeps it), not its end. Returns the
@@ -143,5 +140,4 @@ std::unique_ptr<kexo_text_decoder> kexo_open_decoder(std::uint16_t id);
 
 // UTF-16 big-endian bytes to text. With skip_block_headers, a 5-byte header
 // 06 01 FE xx xx that starts on an 8132-byte boundary is left out.
-void utf16be_to_wide(const std::uint8_t* data, std::size_t n, bool skip_block_headers,
-                     std::u16string* out);
+void utf16be_to_wide(const std::uint8_t* data, std::size_t n, bool skip_block_headers, std::u16string* out);

@@ -14,8 +14,7 @@ constexpr kexo_byte_override ja16sjis_overrides[] = {
     {0x81, 0x91, u'\u00A2'}, {0x81, 0x92, u'\u00A3'}, {0x81, 0xCA, u'\u00AC'},
 };
 constexpr kexo_byte_override ja16sjisyen_overrides[] = {
-    {0x5C, -1, u'\u00A5'},
-    {0x81, 0x60, u'\u301C'}, {0x81, 0x61, u'\u2016'}, {0x81, 0x7C, u'\u2212'},
+    {0x5C, -1, u'\u00A5'},   {0x81, 0x60, u'\u301C'}, {0x81, 0x61, u'\u2016'}, {0x81, 0x7C, u'\u2212'},
     {0x81, 0x91, u'\u00A2'}, {0x81, 0x92, u'\u00A3'}, {0x81, 0xCA, u'\u00AC'},
 };
 constexpr kexo_byte_override ja16euctilde_overrides[] = {
@@ -42,7 +41,8 @@ constexpr kexo_oracle_mapping ja16sjis{cp932, kexo_char_form::shift_jis, ja16sji
 constexpr kexo_oracle_mapping ja16sjisyen{cp932, kexo_char_form::shift_jis, ja16sjisyen_overrides};
 constexpr kexo_oracle_mapping ja16euctilde{euc_jp, kexo_char_form::euc_jp, ja16euctilde_overrides};
 constexpr kexo_oracle_mapping ja16sjistilde{cp932, kexo_char_form::shift_jis, {}};
-constexpr kexo_oracle_mapping ko16ksc5601{{kexo_converter_kind::iconv, "EUC-KR", 2}, kexo_char_form::euc, ko16ksc5601_overrides};
+constexpr kexo_oracle_mapping ko16ksc5601{
+    {kexo_converter_kind::iconv, "EUC-KR", 2}, kexo_char_form::euc, ko16ksc5601_overrides};
 constexpr kexo_oracle_mapping ko16mswin949{{kexo_converter_kind::iconv, "CP949", 2}, kexo_char_form::single, {}};
 constexpr kexo_oracle_mapping zht16mswin950{{kexo_converter_kind::iconv, "CP950", 2}, kexo_char_form::single, {}};
 

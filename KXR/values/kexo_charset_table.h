@@ -53,9 +53,9 @@ struct kexo_oracle_mapping {
 
 struct kexo_charset_row {
   std::uint32_t id;
-  const char* oracle_name;  // empty: the set is shown by its number
-  const char* encoding;     // empty when the id has no encoding
-  std::uint16_t code_page;  // the encoding's Windows code page; 0: none
+  const char* oracle_name;             // empty: the set is shown by its number
+  const char* encoding;                // empty when the id has no encoding
+  std::uint16_t code_page;             // the encoding's Windows code page; 0: none
   const kexo_oracle_mapping* mapping;  // null: the encoding's own converter decodes it
 };
 

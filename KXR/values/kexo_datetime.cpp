@@ -17,14 +17,16 @@ namespace {
 
 [[noreturn]] void date_error(const kexo_byte_view& bytes) {
   tk_trace(3, "Date reading error, pos: {}", bytes.origin());
-  throw tk_exception(fmt::format("{} (byte offset {}, {} bytes)", kexo_text(KXM_DATE_ERROR),
-                                 bytes.origin(), bytes.size()), tk_level::recoverable)
+  throw tk_exception(
+      fmt::format("{} (byte offset {}, {} bytes)", kexo_text(KXM_DATE_ERROR), bytes.origin(), bytes.size()),
+      tk_level::recoverable)
       .at_byte(bytes.origin());
 }
 
 [[noreturn]] void interval_error(const kexo_byte_view& bytes, const char* what) {
   throw tk_exception(fmt::format("Can't read record. The INTERVAL value at byte offset {} ({} bytes) {}",
-                                 bytes.origin(), bytes.size(), what), tk_level::recoverable)
+                                 bytes.origin(), bytes.size(), what),
+                     tk_level::recoverable)
       .at_byte(bytes.origin());
 }
 

@@ -18,8 +18,9 @@ Bits unflip(Bits stored) {
 void check_size(const kexo_byte_view& bytes, std::size_t wanted, oracle_code code) {
   const std::string_view type = oracle_type_of(code)->name;
   if (bytes.size() != wanted)
-    throw tk_exception(fmt::format("Can't read record. A {} value at byte offset {} has {} bytes, not {}",
-                                   type, bytes.origin(), bytes.size(), wanted), tk_level::recoverable)
+    throw tk_exception(fmt::format("Can't read record. A {} value at byte offset {} has {} bytes, not {}", type,
+                                   bytes.origin(), bytes.size(), wanted),
+                       tk_level::recoverable)
         .at_byte(bytes.origin());
 }
 

@@ -8,8 +8,8 @@
 #include <charconv>
 #include <cstdint>
 
-#include "KXR/values/kexo_charset.h"
 #include "KXR/kexo_msg.h"
+#include "KXR/values/kexo_charset.h"
 #include "TK/tk_excep.h"
 #include "TK/tk_log.h"
 
@@ -23,10 +23,9 @@ const oracle_type* type_numbered(int type_num) {
 
 }  // namespace
 
-t_orcale_ftd::t_orcale_ftd(int size, int oratype_, const std::u16string& name, int vartype,
-                           bool b_not_null, bool auto_increment, const ole_variant& default_value)
-    : t_ftd(size, name, vartype, b_not_null, auto_increment, default_value, u""),
-      oratype(oratype_) {}
+t_orcale_ftd::t_orcale_ftd(int size, int oratype_, const std::u16string& name, int vartype, bool b_not_null,
+                           bool auto_increment, const ole_variant& default_value)
+    : t_ftd(size, name, vartype, b_not_null, auto_increment, default_value, u""), oratype(oratype_) {}
 
 int t_orcale_ftd::native2oratype(int type_num, std::uint16_t charset_id) {
   return native2oratype_of_form(type_num, charset_id == kexo_id_al16utf16);
@@ -39,17 +38,13 @@ int t_orcale_ftd::native2oratype_of_form(int type_num, bool national) {
   return national ? oracle_national_reader(type->reader) : type->reader;
 }
 
-VARTYPE t_orcale_ftd::ora2oletype(int oratype, int size, int precision, int scale,
-                                  std::uint16_t charset_id) {
+VARTYPE t_orcale_ftd::ora2oletype(int oratype, int size, int precision, int scale, std::uint16_t charset_id) {
   tk_trace(1, "t_orcale_ftd::ora2oletype(type={},s={},p={})", oratype, scale, precision);
   const oracle_reader_facts& facts = oracle_reader_facts_of(oratype);
   switch (facts.rule) {
-    case oracle_value_rule::fixed:
-      return facts.vartype;
-    case oracle_value_rule::text_or_bytes:
-      return charset_id != 0 ? VT_BSTR : VT_BLOB;
-    case oracle_value_rule::by_precision:
-      break;
+    case oracle_value_rule::fixed: return facts.vartype;
+    case oracle_value_rule::text_or_bytes: return charset_id != 0 ? VT_BSTR : VT_BLOB;
+    case oracle_value_rule::by_precision: break;
   }
   if (precision == 0 && scale == 0) precision = size;
   if (scale != 0) return VT_DECIMAL;
@@ -57,8 +52,7 @@ VARTYPE t_orcale_ftd::ora2oletype(int oratype, int size, int precision, int scal
   return p < 3 ? VT_I1 : p < 5 ? VT_I2 : p < 10 ? VT_I4 : p <= 20 ? VT_I8 : VT_R8;
 }
 
-std::u16string native2text(int type_num, int length, std::uint16_t charset_id, int precision,
-                           int scale) {
+std::u16string native2text(int type_num, int length, std::uint16_t charset_id, int precision, int scale) {
   return native2text_of_form(type_num, length, charset_id == kexo_id_al16utf16, precision, scale);
 }
 

@@ -35,8 +35,8 @@ inline constexpr std::uint16_t ORA_CODE_TIMESTAMP_LTZ = oracle_code_number(oracl
 // forms of BINARY_FLOAT and BINARY_DOUBLE from FLOAT's NUMBER form.
 class t_orcale_ftd : public t_ftd {
  public:
-  t_orcale_ftd(int size, int oratype, const std::u16string& name, int vartype, bool b_not_null,
-               bool auto_increment, const ole_variant& default_value);
+  t_orcale_ftd(int size, int oratype, const std::u16string& name, int vartype, bool b_not_null, bool auto_increment,
+               const ole_variant& default_value);
 
   // Oracle type number -> oratype (5 and 3 for the national forms of
   // VARCHAR2 and CHAR, told by character-set id 2000).
@@ -45,8 +45,7 @@ class t_orcale_ftd : public t_ftd {
   // (a Data Pump column's CHARSETFORM 2, whatever that set's id).
   static int native2oratype_of_form(int type_num, bool national);
   // oratype -> value type, from size, precision, scale and charset id.
-  static VARTYPE ora2oletype(int oratype, int size, int precision, int scale,
-                             std::uint16_t charset_id);
+  static VARTYPE ora2oletype(int oratype, int size, int precision, int scale, std::uint16_t charset_id);
 
   std::int32_t oratype = 0;
   std::uint16_t charset_id = 0;
@@ -68,8 +67,7 @@ class t_orcale_ftd : public t_ftd {
 // `precision` the day digits and `scale` the fraction's digits.
 // Throws message 46 ("Unknown field type", level 0) for a number it does not
 // know.
-std::u16string native2text(int type_num, int length, std::uint16_t charset_id, int precision,
-                           int scale);
+std::u16string native2text(int type_num, int length, std::uint16_t charset_id, int precision, int scale);
 // The same, told whether the column is of the national character set.
 std::u16string native2text_of_form(int type_num, int length, bool national, int precision, int scale);
 // The same of a row of the table (a row without a number of its own too).
@@ -83,8 +81,8 @@ struct kexo_column_type {
   int precision = 0;
   int scale = 0;
   int oratype = ORA_UNKNOWN_WORD;
-  std::uint16_t type_code = 0;  // 100/101 for BINARY_FLOAT/BINARY_DOUBLE
-  bool national = false;        // NCHAR, NVARCHAR2, NCLOB: the national character set
+  std::uint16_t type_code = 0;       // 100/101 for BINARY_FLOAT/BINARY_DOUBLE
+  bool national = false;             // NCHAR, NVARCHAR2, NCLOB: the national character set
   const oracle_type* row = nullptr;  // the table's row the word reads as; null: a word it lacks
 };
 
@@ -96,8 +94,7 @@ struct kexo_column_type {
 // VARCHAR2 and NCLOB as a CLOB of the national set. Returns false when a
 // type that needs exactly one size has another count, or the sizes cannot
 // be read.
-bool kexo_classic_type(std::string_view type_text, std::string_view next_word,
-                       kexo_column_type* out);
+bool kexo_classic_type(std::string_view type_text, std::string_view next_word, kexo_column_type* out);
 
 // Whether a target column of a classic word is made with the word as the
 // dump spells it: its row's create text names the word's own type (sizes

@@ -19,8 +19,8 @@ namespace {
 constexpr char16_t replacement = 0xFFFD;
 
 [[noreturn]] void refuse(const std::string& name) {
-  throw tk_exception("The character set \"" + name +
-                         "\" of the dump cannot be decoded on this system.", tk_level::ends_operation);
+  throw tk_exception("The character set \"" + name + "\" of the dump cannot be decoded on this system.",
+                     tk_level::ends_operation);
 }
 
 iconv_t as_iconv(void* h) { return static_cast<iconv_t>(h); }
@@ -33,8 +33,7 @@ std::size_t kexo_utf8_to_utf16(const std::uint8_t* data, std::size_t n, std::u16
   return replaced;
 }
 
-void kexo_utf16_to_utf16(const std::uint8_t* data, std::size_t n, bool big_endian,
-                         std::u16string* out) {
+void kexo_utf16_to_utf16(const std::uint8_t* data, std::size_t n, bool big_endian, std::u16string* out) {
   const std::size_t start = out->size();
   out->resize(start + (n + 1) / 2);
   char16_t* dst = out->data() + start;
@@ -118,8 +117,7 @@ kexo_text_decoder::~kexo_text_decoder() {
   if (kind_ == kexo_converter_kind::icu) ucnv_close(static_cast<UConverter*>(handle_));
 }
 
-std::size_t kexo_text_decoder::decode(const std::uint8_t* data, std::size_t n,
-                                      std::u16string* out) const {
+std::size_t kexo_text_decoder::decode(const std::uint8_t* data, std::size_t n, std::u16string* out) const {
   if (by_table_) {
     decode_by_table(data, n, out);
     return kexo_text_whole;
@@ -138,8 +136,7 @@ std::size_t kexo_text_decoder::decode(const std::uint8_t* data, std::size_t n,
 
 // A table whose ASCII bytes stand for themselves copies ASCII runs whole
 // and looks up only the other bytes.
-void kexo_text_decoder::decode_by_table(const std::uint8_t* data, std::size_t n,
-                                        std::u16string* out) const {
+void kexo_text_decoder::decode_by_table(const std::uint8_t* data, std::size_t n, std::u16string* out) const {
   out->resize(n);
   char16_t* dst = out->data();
   std::size_t i = 0;
@@ -153,8 +150,7 @@ void kexo_text_decoder::decode_by_table(const std::uint8_t* data, std::size_t n,
   }
 }
 
-std::size_t kexo_text_decoder::decode_by_converter(const std::uint8_t* data, std::size_t n,
-                                                   std::u16string* out) const {
+std::size_t kexo_text_decoder::decode_by_converter(const std::uint8_t* data, std::size_t n, std::u16string* out) const {
   out->clear();
   if (n == 0) return kexo_text_whole;
   if (kind_ == kexo_converter_kind::iconv) return decode_iconv(data, n, out);
@@ -167,14 +163,12 @@ std::size_t kexo_text_decoder::decode_by_converter(const std::uint8_t* data, std
 // hold back the last character it read until it knows whether an accent
 // follows (Vietnamese): that character is flushed out before a replacement
 // and at the end, never dropped.
-std::size_t kexo_text_decoder::decode_iconv(const std::uint8_t* data, std::size_t n,
-                                            std::u16string* out) const {
+std::size_t kexo_text_decoder::decode_iconv(const std::uint8_t* data, std::size_t n, std::u16string* out) const {
   out->clear();
   return append_iconv(data, n, out);
 }
 
-std::size_t kexo_text_decoder::append_iconv(const std::uint8_t* data, std::size_t n,
-                                            std::u16string* out) const {
+std::size_t kexo_text_decoder::append_iconv(const std::uint8_t* data, std::size_t n, std::u16string* out) const {
   std::size_t replaced = kexo_text_whole;
   iconv_t cd = as_iconv(handle_);
   iconv(cd, nullptr, nullptr, nullptr, nullptr);
@@ -202,8 +196,7 @@ std::size_t kexo_text_decoder::append_iconv(const std::uint8_t* data, std::size_
     // multi-byte sequence becomes the replacement character.
     if (max_bytes_ != 1 && replaced == kexo_text_whole)
       replaced = static_cast<std::size_t>(reinterpret_cast<const std::uint8_t*>(in) - data);
-    (*out)[used++] = max_bytes_ == 1 ? static_cast<char16_t>(static_cast<std::uint8_t>(*in))
-                                     : replacement;
+    (*out)[used++] = max_bytes_ == 1 ? static_cast<char16_t>(static_cast<std::uint8_t>(*in)) : replacement;
     ++in;
     --in_left;
   }
@@ -212,8 +205,7 @@ std::size_t kexo_text_decoder::append_iconv(const std::uint8_t* data, std::size_
   return replaced;
 }
 
-bool kexo_text_decoder::find_override(const std::uint8_t* data, std::size_t length,
-                                      char16_t* unit) const {
+bool kexo_text_decoder::find_override(const std::uint8_t* data, std::size_t length, char16_t* unit) const {
   for (const kexo_byte_override& o : overrides_) {
     if (o.lead != data[0]) continue;
     const bool match = o.trail < 0 ? length == 1 : length == 2 && data[1] == o.trail;
@@ -252,15 +244,14 @@ std::size_t kexo_text_decoder::decode_with_overrides(const std::uint8_t* data, s
   return replaced;
 }
 
-void kexo_text_decoder::decode_icu(const std::uint8_t* data, std::size_t n,
-                                   std::u16string* out) const {
+void kexo_text_decoder::decode_icu(const std::uint8_t* data, std::size_t n, std::u16string* out) const {
   auto* conv = static_cast<UConverter*>(handle_);
   ucnv_reset(conv);
   out->resize(n + 2);
   UErrorCode status = U_ZERO_ERROR;
   auto convert = [&] {
-    return ucnv_toUChars(conv, out->data(), static_cast<int32_t>(out->size()),
-                         reinterpret_cast<const char*>(data), static_cast<int32_t>(n), &status);
+    return ucnv_toUChars(conv, out->data(), static_cast<int32_t>(out->size()), reinterpret_cast<const char*>(data),
+                         static_cast<int32_t>(n), &status);
   };
   int32_t len = convert();
   if (status == U_BUFFER_OVERFLOW_ERROR) {  // more units than bytes: once more, sized

@@ -6,11 +6,10 @@
 // iconv or ICU handle: it cannot be copied and closes the handle when
 // destroyed. A single-byte encoding whose every byte stands for one UTF-16
 // unit whatever its neighbours decodes through a 256-entry table built from
-// the converter when it is opened, not through a converter call per value. Data never makes it fail: a byte sequence the encoding does not
-// define becomes U+FFFD (in a single-byte encoding, the code point of the
-// byte's own value, as Oracle passes such bytes on), and `decode` tells
-// where the first one was, so that the caller can name the loss without
-// looking at the text again. A decoder is used by one thread at a time.
+// the converter when it is opened, not through a converter call per value. Data never makes it fail: a byte sequence
+// the encoding does not define becomes U+FFFD (in a single-byte encoding, the code point of the byte's own value, as
+// Oracle passes such bytes on), and `decode` tells where the first one was, so that the caller can name the loss
+// without looking at the text again. A decoder is used by one thread at a time.
 #pragma once
 
 #include <array>
@@ -38,8 +37,7 @@ class kexo_text_decoder {
   // Opens the converter. Throws a level-1 tk_exception naming the encoding
   // when it cannot be opened; never falls back to another encoding.
   // REQUIRES: converter.kind != kexo_converter_kind::none.
-  explicit kexo_text_decoder(const kexo_converter_name& converter,
-                             byte_table table = byte_table::when_exact);
+  explicit kexo_text_decoder(const kexo_converter_name& converter, byte_table table = byte_table::when_exact);
 
   // An Oracle set: its glibc table, corrected where Oracle maps otherwise.
   // Throws as above.
@@ -90,5 +88,4 @@ std::size_t kexo_utf8_to_utf16(const std::uint8_t* data, std::size_t n, std::u16
 
 // UTF-16 code units from big- or little-endian byte pairs, appending to *out;
 // an odd last byte gives the unit byte * 256 (big-endian) or byte (little).
-void kexo_utf16_to_utf16(const std::uint8_t* data, std::size_t n, bool big_endian,
-                         std::u16string* out);
+void kexo_utf16_to_utf16(const std::uint8_t* data, std::size_t n, bool big_endian, std::u16string* out);

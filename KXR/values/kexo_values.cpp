@@ -13,8 +13,7 @@ ole_variant kexo_decode_value(kexo_value_encoding encoding, VARTYPE vt, kexo_byt
     case kexo_value_encoding::national_text:
       charset.value_to_wide(bytes.data(), bytes.size(), encoding == kexo_value_encoding::national_text, text);
       return ole_variant(*text);
-    default:
-      break;
+    default: break;
   }
   ole_variant v;
   kexo_decode_value_into(encoding, vt, bytes, charset, &v);

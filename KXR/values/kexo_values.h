@@ -38,21 +38,17 @@ inline kexo_value_encoding kexo_value_encoding_of(VARTYPE vt, int oratype, std::
     case VT_I2:
     case VT_I4:
     case VT_I8:
-    case VT_DECIMAL:
-      return kexo_value_encoding::number;
-    case VT_R8:
-      return oratype == ORA_FLOAT ? kexo_value_encoding::float_number : kexo_value_encoding::number;
+    case VT_DECIMAL: return kexo_value_encoding::number;
+    case VT_R8: return oratype == ORA_FLOAT ? kexo_value_encoding::float_number : kexo_value_encoding::number;
     case VT_DATE:
       if (oratype == ORA_DATE) return kexo_value_encoding::date;
       if (oratype == ORA_TIMESTAMP) return kexo_value_encoding::timestamp;
       return kexo_binary_encoding_of(oratype);
     case VT_BSTR:
       return oratype == ORA_NCHAR || oratype == ORA_NVARCHAR2 ? kexo_value_encoding::national_text
-                                                               : kexo_value_encoding::text;
-    case VT_BLOB:
-      return kexo_binary_encoding_of(oratype);
-    default:
-      return kexo_value_encoding::skip;
+                                                              : kexo_value_encoding::text;
+    case VT_BLOB: return kexo_binary_encoding_of(oratype);
+    default: return kexo_value_encoding::skip;
   }
 }
 
@@ -69,44 +65,23 @@ ole_variant kexo_decode_value(kexo_value_encoding encoding, VARTYPE vt, kexo_byt
 inline std::size_t kexo_decode_value_into(kexo_value_encoding encoding, VARTYPE vt, kexo_byte_view bytes,
                                           const kexo_charset& charset, ole_variant* out) {
   switch (encoding) {
-    case kexo_value_encoding::number:
-      kexo_number_into(bytes, vt, false, out);
-      return kexo_text_whole;
-    case kexo_value_encoding::float_number:
-      kexo_number_into(bytes, vt, true, out);
-      return kexo_text_whole;
-    case kexo_value_encoding::binary_float:
-      *out = kexo_binary_float_value(bytes);
-      return kexo_text_whole;
-    case kexo_value_encoding::binary_double:
-      *out = kexo_binary_double_value(bytes);
-      return kexo_text_whole;
-    case kexo_value_encoding::date:
-      kexo_date_into(bytes, out);
-      return kexo_text_whole;
-    case kexo_value_encoding::timestamp:
-      kexo_timestamp_into(bytes, out);
-      return kexo_text_whole;
-    case kexo_value_encoding::timestamp_tz:
-      *out = kexo_timestamp_tz_value(bytes);
-      return kexo_text_whole;
-    case kexo_value_encoding::interval_ym:
-      *out = kexo_interval_ym_value(bytes);
-      return kexo_text_whole;
-    case kexo_value_encoding::interval_ds:
-      *out = kexo_interval_ds_value(bytes);
-      return kexo_text_whole;
+    case kexo_value_encoding::number: kexo_number_into(bytes, vt, false, out); return kexo_text_whole;
+    case kexo_value_encoding::float_number: kexo_number_into(bytes, vt, true, out); return kexo_text_whole;
+    case kexo_value_encoding::binary_float: *out = kexo_binary_float_value(bytes); return kexo_text_whole;
+    case kexo_value_encoding::binary_double: *out = kexo_binary_double_value(bytes); return kexo_text_whole;
+    case kexo_value_encoding::date: kexo_date_into(bytes, out); return kexo_text_whole;
+    case kexo_value_encoding::timestamp: kexo_timestamp_into(bytes, out); return kexo_text_whole;
+    case kexo_value_encoding::timestamp_tz: *out = kexo_timestamp_tz_value(bytes); return kexo_text_whole;
+    case kexo_value_encoding::interval_ym: *out = kexo_interval_ym_value(bytes); return kexo_text_whole;
+    case kexo_value_encoding::interval_ds: *out = kexo_interval_ds_value(bytes); return kexo_text_whole;
     case kexo_value_encoding::text:
     case kexo_value_encoding::long_text:
     case kexo_value_encoding::national_text:
-      return charset.value_to_wide(bytes.data(), bytes.size(),
-                                   encoding == kexo_value_encoding::national_text, &out->set_text());
+      return charset.value_to_wide(bytes.data(), bytes.size(), encoding == kexo_value_encoding::national_text,
+                                   &out->set_text());
     case kexo_value_encoding::raw_bytes:
-    case kexo_value_encoding::blob:
-      out->set_bytes(bytes.data(), bytes.size());
-      return kexo_text_whole;
-    case kexo_value_encoding::skip:
-      break;
+    case kexo_value_encoding::blob: out->set_bytes(bytes.data(), bytes.size()); return kexo_text_whole;
+    case kexo_value_encoding::skip: break;
   }
   out->set_empty();
   return kexo_text_whole;

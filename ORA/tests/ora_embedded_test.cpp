@@ -20,15 +20,13 @@ namespace {
 class ora_embedded_test : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto library = std::filesystem::path(port::program_directory()) /
-                         "../lib/tessaly/libtessaly_engine.so";
+    const auto library = std::filesystem::path(port::program_directory()) / "../lib/tessaly/libtessaly_engine.so";
     if (!std::filesystem::exists(library)) GTEST_SKIP() << "engine library not built";
     port::reset_oci();
     engine = std::make_unique<ora_engine>();
     ASSERT_TRUE(port::current_oci_library()->embedded);
     database = tk_utf8_to_ucs2(test_env::make_temp_dir("ora_embedded") + "/target.db");
-    engine->connect(ora_engine::make_connect_identifier(u"", u"1521", database), u"SCOTT",
-                    u"tiger");
+    engine->connect(ora_engine::make_connect_identifier(u"", u"1521", database), u"SCOTT", u"tiger");
   }
   void TearDown() override {
     engine.reset();
@@ -43,9 +41,7 @@ class ora_embedded_test : public ::testing::Test {
   std::u16string database;
 };
 
-TEST_F(ora_embedded_test, reports_the_imitated_server_version) {
-  EXPECT_EQ(engine->get_version(), 0xB0200);
-}
+TEST_F(ora_embedded_test, reports_the_imitated_server_version) { EXPECT_EQ(engine->get_version(), 0xB0200); }
 
 TEST_F(ora_embedded_test, another_user_is_refused) {
   try {
@@ -113,11 +109,8 @@ TEST_F(ora_embedded_test, columns_describe_and_values_read_back) {
 // and read back unchanged.
 TEST_F(ora_embedded_test, literals_round_trip) {
   run(u"CREATE TABLE \"L\" (\"N\" NUMBER(38,0), \"G\" RAW(16), \"T\" NVARCHAR2(100) )");
-  const udb_field number(u"N", 0,
-                         ole_variant::from_string("12345678901234567890123456789012345678",
-                                                  VT_DECIMAL));
-  const udb_field guid(u"G", 0,
-                       ole_variant(u"record guid {00112233-4455-6677-8899-AABBCCDDEEFF} end"));
+  const udb_field number(u"N", 0, ole_variant::from_string("12345678901234567890123456789012345678", VT_DECIMAL));
+  const udb_field guid(u"G", 0, ole_variant(u"record guid {00112233-4455-6677-8899-AABBCCDDEEFF} end"));
   const udb_field text(u"T", 0, ole_variant(u"it's a guid {00112233-4455-6677-8899-AABBCCDDEEFF}"));
   const t_ftd raw(16, u"G", VT_BLOB, false, false, ole_variant(), u"");
   const t_ftd nvarchar(100, u"T", VT_BSTR, false, false, ole_variant(), u"");
@@ -128,9 +121,8 @@ TEST_F(ora_embedded_test, literals_round_trip) {
   ASSERT_FALSE(rs.is_eof());
   const udb_record& row = *rs.get_item();
   EXPECT_EQ(row[0]->to_string(), "12345678901234567890123456789012345678");
-  EXPECT_EQ(row[1]->get_byte_array(),
-            (std::vector<std::uint8_t>{0x33, 0x22, 0x11, 0x00, 0x55, 0x44, 0x77, 0x66, 0x88, 0x99,
-                                       0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF}));
+  EXPECT_EQ(row[1]->get_byte_array(), (std::vector<std::uint8_t>{0x33, 0x22, 0x11, 0x00, 0x55, 0x44, 0x77, 0x66, 0x88,
+                                                                 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF}));
   EXPECT_EQ(row[2]->get_bstr(), u"it's a guid {00112233-4455-6677-8899-AABBCCDDEEFF}");
 }
 
@@ -141,35 +133,30 @@ std::u16string text_of(size_t units) {
 }
 
 // Writes one CLOB and one BLOB through locators selected FOR UPDATE.
-void write_lobs(ora_engine& engine, const std::u16string& key, const std::u16string& clob,
-                const std::string& blob) {
+void write_lobs(ora_engine& engine, const std::u16string& key, const std::u16string& clob, const std::string& blob) {
   ora_stmt select(engine);
   select.prepare(u"SELECT \"C\", \"B\" FROM \"LOBS\" WHERE \"K\"=" + key + u" FOR UPDATE");
   const auto& oci = port::oci();
   OCILobLocator* locators[2] = {};
   sb2 indicator = 0;
   for (int i = 0; i < 2; ++i) {
-    oci.OCIDescriptorAlloc(engine.envhp, reinterpret_cast<void**>(&locators[i]), OCI_DTYPE_LOB, 0,
-                           nullptr);
+    oci.OCIDescriptorAlloc(engine.envhp, reinterpret_cast<void**>(&locators[i]), OCI_DTYPE_LOB, 0, nullptr);
     OCIDefine* define = nullptr;
-    engine.check_err(oci.OCIDefineByPos(select.handle, &define, engine.errhp, i + 1, &locators[i],
-                                        -1, i == 0 ? SQLT_CLOB : SQLT_BLOB, &indicator, nullptr,
-                                        nullptr, OCI_DEFAULT));
+    engine.check_err(oci.OCIDefineByPos(select.handle, &define, engine.errhp, i + 1, &locators[i], -1,
+                                        i == 0 ? SQLT_CLOB : SQLT_BLOB, &indicator, nullptr, nullptr, OCI_DEFAULT));
   }
   select.execute(1, OCI_DEFAULT);
   if (!clob.empty()) {
     ub4 amount = static_cast<ub4>(clob.size());
     engine.check_err(oci.OCILobWrite(engine.svchp, engine.errhp, locators[0], &amount, 1,
-                                     const_cast<char16_t*>(clob.data()),
-                                     static_cast<ub4>(clob.size() * 2), OCI_ONE_PIECE, nullptr,
-                                     nullptr, OCI_UTF16ID, SQLCS_IMPLICIT));
+                                     const_cast<char16_t*>(clob.data()), static_cast<ub4>(clob.size() * 2),
+                                     OCI_ONE_PIECE, nullptr, nullptr, OCI_UTF16ID, SQLCS_IMPLICIT));
   }
   if (!blob.empty()) {
     ub4 amount = static_cast<ub4>(blob.size());
     engine.check_err(oci.OCILobWrite(engine.svchp, engine.errhp, locators[1], &amount, 1,
-                                     const_cast<char*>(blob.data()),
-                                     static_cast<ub4>(blob.size()), OCI_ONE_PIECE, nullptr,
-                                     nullptr, 0, SQLCS_IMPLICIT));
+                                     const_cast<char*>(blob.data()), static_cast<ub4>(blob.size()), OCI_ONE_PIECE,
+                                     nullptr, nullptr, 0, SQLCS_IMPLICIT));
   }
   engine.check_err(oci.OCITransCommit(engine.svchp, engine.errhp, OCI_DEFAULT));
   for (auto* locator : locators) oci.OCIDescriptorFree(locator, OCI_DTYPE_LOB);
@@ -180,8 +167,7 @@ TEST_F(ora_embedded_test, lobs_of_every_size_read_back) {
   int key = 0;
   for (size_t size : {size_t{0}, size_t{1}, size_t{100000}}) {
     const std::u16string k = tk_utf8_to_ucs2(std::to_string(++key));
-    run(u"INSERT INTO \"LOBS\" (\"K\", \"C\", \"B\") VALUES(" + k +
-            u", EMPTY_CLOB(), EMPTY_BLOB())",
+    run(u"INSERT INTO \"LOBS\" (\"K\", \"C\", \"B\") VALUES(" + k + u", EMPTY_CLOB(), EMPTY_BLOB())",
         OCI_COMMIT_ON_SUCCESS);
     std::string blob(size, '\0');
     for (size_t i = 0; i < size; ++i) blob[i] = static_cast<char>(i * 13);

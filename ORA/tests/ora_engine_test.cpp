@@ -6,8 +6,8 @@
 
 #include "ORA/ora_excep.h"
 #include "ORA/tests/ora_fixture.h"
-#include "port/sys/settings_file.h"
 #include "TK/tk_log.h"
+#include "port/sys/settings_file.h"
 #include "testsupport/test_env.h"
 
 #include <fstream>
@@ -27,8 +27,7 @@ TEST(ora_engine_start, creates_a_utf16_environment_and_its_handles) {
     EXPECT_EQ(env[0].kind, OCI_UTF16ID);
     std::vector<ub4> types;
     for (const auto& c : fake_oci::calls_of("OCIHandleAlloc")) types.push_back(c.kind);
-    EXPECT_EQ(types, (std::vector<ub4>{OCI_HTYPE_ERROR, OCI_HTYPE_SERVER, OCI_HTYPE_SESSION,
-                                       OCI_HTYPE_SVCCTX}));
+    EXPECT_EQ(types, (std::vector<ub4>{OCI_HTYPE_ERROR, OCI_HTYPE_SERVER, OCI_HTYPE_SESSION, OCI_HTYPE_SVCCTX}));
     EXPECT_EQ(fake_oci::live_objects(), 4);
     // A second engine is an internal error; the first stays.
     EXPECT_THROW(ora_engine(), tk_mail_assertion);
@@ -50,8 +49,7 @@ TEST(ora_engine_start, the_trace_log_names_the_library_and_never_the_password) {
   std::ifstream in(log);
   std::stringstream text;
   text << in.rdbuf();
-  EXPECT_NE(text.str().find("OCI library loaded: recording OCI fake"), std::string::npos)
-      << text.str();
+  EXPECT_NE(text.str().find("OCI library loaded: recording OCI fake"), std::string::npos) << text.str();
   EXPECT_NE(text.str().find("Connecting to Oracle data source 'XE'"), std::string::npos);
   EXPECT_EQ(text.str().find("s3cret-pw"), std::string::npos);
 }
@@ -97,17 +95,15 @@ TEST(ora_connect_identifier, from_host_port_and_service) {
       {u"", u"1522", u"orcl", u"//localhost:1522/orcl"},
       {u"db.example", u"abc", u"x", u"//db.example:abc/x"},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(ora_engine::make_connect_identifier(c.host, c.port, c.service), c.identifier);
+  for (const auto& c : cases) EXPECT_EQ(ora_engine::make_connect_identifier(c.host, c.port, c.service), c.identifier);
 }
 
 TEST_F(ora_fake_test, connect_attaches_logs_in_and_reconnect_detaches_first) {
   engine->connect(u"XE", u"scott", u"tiger");
   std::vector<std::string> order;
   for (const auto& c : fake_oci::calls()) order.push_back(c.function);
-  EXPECT_EQ(order, (std::vector<std::string>{"OCIServerDetach", "OCIServerAttach", "OCIAttrSet",
-                                             "OCIAttrSet", "OCIAttrSet", "OCISessionBegin",
-                                             "OCIAttrSet"}));
+  EXPECT_EQ(order, (std::vector<std::string>{"OCIServerDetach", "OCIServerAttach", "OCIAttrSet", "OCIAttrSet",
+                                             "OCIAttrSet", "OCISessionBegin", "OCIAttrSet"}));
   EXPECT_EQ(fake_oci::calls_of("OCIServerAttach")[0].text, "XE");
   const auto attrs = fake_oci::calls_of("OCIAttrSet");
   EXPECT_EQ(attrs[0].kind, OCI_ATTR_SERVER);
@@ -120,8 +116,7 @@ TEST_F(ora_fake_test, connect_attaches_logs_in_and_reconnect_detaches_first) {
 }
 
 TEST_F(ora_fake_test, wrong_password_is_an_oracle_error_of_level_zero) {
-  fake_oci::fail_next("OCISessionBegin", 1017,
-                      "ORA-01017: invalid username/password; logon denied");
+  fake_oci::fail_next("OCISessionBegin", 1017, "ORA-01017: invalid username/password; logon denied");
   try {
     engine->connect(u"XE", u"scott", u"wrong");
     FAIL();
@@ -188,8 +183,7 @@ TEST_F(ora_fake_test, version_without_a_row_is_an_internal_error) {
 TEST_F(ora_fake_test, record_count_of_a_table_or_a_query) {
   fake_oci::on_query("SELECT COUNT(*) FROM \"Emp's\"", {{{"COUNT(*)", SQLT_NUM}}, {{"42"}}});
   EXPECT_EQ(engine->get_records_cnt(u"Emp's", false), 42);
-  fake_oci::on_query("SELECT COUNT(*) FROM (select 1 from dual)",
-                     {{{"COUNT(*)", SQLT_NUM}}, {{"1"}}});
+  fake_oci::on_query("SELECT COUNT(*) FROM (select 1 from dual)", {{{"COUNT(*)", SQLT_NUM}}, {{"1"}}});
   EXPECT_EQ(engine->get_records_cnt(u"select 1 from dual", true), 1);
   EXPECT_EQ(fake_oci::calls_of("OCIDefineByPos")[0].kind, SQLT_INT);
   // Every statement's handle is freed again.
@@ -197,8 +191,7 @@ TEST_F(ora_fake_test, record_count_of_a_table_or_a_query) {
 }
 
 TEST_F(ora_fake_test, missing_object_error_reaches_the_caller) {
-  fake_oci::fail_statement("SELECT COUNT(*) FROM \"T\"", 942,
-                           "ORA-00942: table or view does not exist");
+  fake_oci::fail_statement("SELECT COUNT(*) FROM \"T\"", 942, "ORA-00942: table or view does not exist");
   try {
     engine->get_records_cnt(u"T", false);
     FAIL();
@@ -223,8 +216,7 @@ TEST(ora_names, safe_name_quotes_and_refuses_a_double_quote) {
 // A name with a single quote used to end the literal of the table filter.
 TEST(ora_names, table_filter_doubles_single_quotes) {
   EXPECT_EQ(ora_engine::get_table_filter(u"EMP"), u"table_name = 'EMP'");
-  EXPECT_EQ(ora_engine::get_table_filter(u"O'Brien' OR 'x'='x"),
-            u"table_name = 'O''Brien'' OR ''x''=''x'");
+  EXPECT_EQ(ora_engine::get_table_filter(u"O'Brien' OR 'x'='x"), u"table_name = 'O''Brien'' OR ''x''=''x'");
   EXPECT_EQ(ora_engine::get_tab_columns_view(), u"USER_TAB_COLUMNS");
 }
 

@@ -44,8 +44,7 @@ TEST_F(ora_query_results_test, number_columns_refine_their_value_type) {
 
 TEST_F(ora_query_results_test, text_columns_and_nulls) {
   fake_oci::on_query("select * from S",
-                     {{{"V", SQLT_CHR, 30}, {"C", SQLT_AFC, 1}},
-                      {{"na\xC3\xAFve", "Y"}, {std::nullopt, "N"}}});
+                     {{{"V", SQLT_CHR, 30}, {"C", SQLT_AFC, 1}}, {{"na\xC3\xAFve", "Y"}, {std::nullopt, "N"}}});
   ora_query_results rs(*engine, 2, u"select * from S");
   EXPECT_EQ(rs.schema[0]->vartype, VT_BSTR);
   EXPECT_EQ(rs.schema[0]->size, 30);
@@ -62,9 +61,8 @@ TEST_F(ora_query_results_test, text_columns_and_nulls) {
 }
 
 TEST_F(ora_query_results_test, dates_read_through_timestamp_descriptors) {
-  fake_oci::on_query("select * from D",
-                     {{{"D", SQLT_DAT}, {"T", SQLT_TIMESTAMP}},
-                      {{"2020-01-02 03:04:05", "1999-12-31 23:59:58.123456789"}}});
+  fake_oci::on_query("select * from D", {{{"D", SQLT_DAT}, {"T", SQLT_TIMESTAMP}},
+                                         {{"2020-01-02 03:04:05", "1999-12-31 23:59:58.123456789"}}});
   ora_query_results rs(*engine, 0, u"select * from D");
   EXPECT_EQ(rs.schema[0]->vartype, VT_DATE);
   EXPECT_FALSE(rs.schema[0]->is_timestamp);  // a DATE
@@ -80,10 +78,8 @@ TEST_F(ora_query_results_test, dates_read_through_timestamp_descriptors) {
 }
 
 TEST_F(ora_query_results_test, types_read_as_text) {
-  fake_oci::on_query("select * from L",
-                     {{{"L", SQLT_LNG}, {"I", SQLT_INTERVAL_DS}, {"R", SQLT_RDD},
-                       {"LR", SQLT_LBI}},
-                      {{"long text", "+01 02:03:04", "AAAR3sAAEAAAACXAAA", "1A2B"}}});
+  fake_oci::on_query("select * from L", {{{"L", SQLT_LNG}, {"I", SQLT_INTERVAL_DS}, {"R", SQLT_RDD}, {"LR", SQLT_LBI}},
+                                         {{"long text", "+01 02:03:04", "AAAR3sAAEAAAACXAAA", "1A2B"}}});
   ora_query_results rs(*engine, 0, u"select * from L");
   EXPECT_EQ(rs.columns()[0]->size, 1000000);
   EXPECT_EQ(rs.columns()[1]->size, 64);
@@ -97,8 +93,7 @@ TEST_F(ora_query_results_test, types_read_as_text) {
 }
 
 TEST_F(ora_query_results_test, raw_keeps_the_length_fetched) {
-  fake_oci::on_query("select R from B",
-                     {{{"R", SQLT_BIN, 16}}, {{std::string("\x01\x02\x03", 3)}}});
+  fake_oci::on_query("select R from B", {{{"R", SQLT_BIN, 16}}, {{std::string("\x01\x02\x03", 3)}}});
   ora_query_results rs(*engine, 0, u"select R from B");
   EXPECT_EQ(rs.schema[0]->vartype, VT_BLOB);
   EXPECT_EQ(rs.schema[0]->size, 16);
@@ -110,9 +105,8 @@ TEST_F(ora_query_results_test, raw_keeps_the_length_fetched) {
 // BINARY_FLOAT/DOUBLE and BFILE used to read back as NOT NULL text columns,
 // whatever the column allowed.
 TEST_F(ora_query_results_test, unsupported_types_keep_their_nullability) {
-  fake_oci::on_query("select * from U", {{{"F", SQLT_BFILEE, 530, 0, 0, true},
-                                          {"X", 999, 0, 0, 0, false}},
-                                         {{"file", "x"}}});
+  fake_oci::on_query("select * from U",
+                     {{{"F", SQLT_BFILEE, 530, 0, 0, true}, {"X", 999, 0, 0, 0, false}}, {{"file", "x"}}});
   ora_query_results rs(*engine, 0, u"select * from U");
   EXPECT_EQ(rs.schema[0]->vartype, VT_BSTR);
   EXPECT_EQ(rs.schema[0]->size, 18);
@@ -132,8 +126,8 @@ TEST_F(ora_query_results_test, lobs_are_read_in_pieces_until_empty) {
   const std::string clob = utf8_text_of(100000);
   std::string blob(100000, '\0');
   for (size_t i = 0; i < blob.size(); ++i) blob[i] = static_cast<char>(i * 7);
-  fake_oci::on_query("select C, B from T", {{{"C", SQLT_CLOB}, {"B", SQLT_BLOB}},
-                                            {{clob, blob}, {"", ""}, {"\xE2\x82\xAC", "x"}}});
+  fake_oci::on_query("select C, B from T",
+                     {{{"C", SQLT_CLOB}, {"B", SQLT_BLOB}}, {{clob, blob}, {"", ""}, {"\xE2\x82\xAC", "x"}}});
   ora_query_results rs(*engine, 0, u"select C, B from T");
   EXPECT_EQ(rs.schema[0]->vartype, VT_BSTR);
   EXPECT_EQ(rs.schema[1]->vartype, VT_BLOB);
@@ -200,15 +194,14 @@ TEST_F(ora_query_results_test, initialize_twice_and_reading_before_execution_are
 }
 
 TEST_F(ora_query_results_test, oracle_error_of_the_query_reaches_the_caller) {
-  fake_oci::fail_statement("select * from MISSING", 942,
-                           "ORA-00942: table or view does not exist");
+  fake_oci::fail_statement("select * from MISSING", 942, "ORA-00942: table or view does not exist");
   EXPECT_THROW(ora_query_results(*engine, 0, u"select * from MISSING"), ora_exception);
   EXPECT_EQ(fake_oci::live_objects(), 4);
 }
 
 TEST_F(ora_query_results_test, everything_it_allocated_is_freed) {
-  fake_oci::on_query("select * from T", {{{"C", SQLT_CLOB}, {"D", SQLT_TIMESTAMP}, {"N", SQLT_NUM}},
-                                         {{"x", "2020-01-01 00:00:00", "1"}}});
+  fake_oci::on_query("select * from T",
+                     {{{"C", SQLT_CLOB}, {"D", SQLT_TIMESTAMP}, {"N", SQLT_NUM}}, {{"x", "2020-01-01 00:00:00", "1"}}});
   {
     ora_query_results rs(*engine, 0, u"select * from T");
     ASSERT_FALSE(rs.is_eof());

@@ -101,10 +101,8 @@ TEST(ora_literal, text_forms) {
       {u"1.2500000000000000e+01", VT_R8, u"1.2500000000000000e+01"},
       {u"-42", VT_I4, u"-42"},
       {u"1", VT_BOOL, u"1"},
-      {u"12345678901234567890123456789012345678", VT_DECIMAL,
-       u"12345678901234567890123456789012345678"},
-      {u"-0.000000000000000000000000000000000001", VT_DECIMAL,
-       u"-0.000000000000000000000000000000000001"},
+      {u"12345678901234567890123456789012345678", VT_DECIMAL, u"12345678901234567890123456789012345678"},
+      {u"-0.000000000000000000000000000000000001", VT_DECIMAL, u"-0.000000000000000000000000000000000001"},
       // Numbers are written bare, so anything that is no plain number is no value.
       {u"nan", VT_R8, u"''"},
       {u"inf", VT_R8, u"''"},
@@ -123,8 +121,7 @@ TEST(ora_literal, text_forms) {
       {u"0x12'", VT_BLOB, u"''"},
       // Dates.
       {u"1999-12-31", VT_DATE, u"to_date('1999-12-31', 'YYYY-MM-DD')"},
-      {u"2020-01-02 03:04:05", VT_DATE,
-       u"to_date('2020-01-02 03:04:05', 'YYYY-MM-DD HH24:MI:SS')"},
+      {u"2020-01-02 03:04:05", VT_DATE, u"to_date('2020-01-02 03:04:05', 'YYYY-MM-DD HH24:MI:SS')"},
       {u"03:04:05", VT_DATE, u"to_date('03:04:05', 'HH24-MI-SS')"},
       {u"not a date", VT_DATE, u""},
   };
@@ -140,8 +137,7 @@ TEST(ora_literal, timestamp_fraction_is_kept) {
             u"to_timestamp('2020-01-02 03:04:05.250', 'YYYY-MM-DD HH24:MI:SS.FF3')");
   // A time alone printed its milliseconds under a mask without them, which
   // Oracle refuses.
-  EXPECT_EQ(to_oracle_str(u"03:04:05.007", VT_DATE),
-            u"to_timestamp('03:04:05.007', 'HH24:MI:SS.FF3')");
+  EXPECT_EQ(to_oracle_str(u"03:04:05.007", VT_DATE), u"to_timestamp('03:04:05.007', 'HH24:MI:SS.FF3')");
 }
 
 TEST(ora_literal, field_values_use_their_own_type) {
@@ -168,23 +164,19 @@ TEST(ora_literal, field_values_use_their_own_type) {
 
 // Decimal values travel as their exact text, all 38 digits.
 TEST(ora_literal, decimals_travel_exactly) {
-  const udb_field value(u"N", 0,
-                        ole_variant::from_string("-1234567890123456789012345678.9012345678",
-                                                 VT_DECIMAL));
+  const udb_field value(u"N", 0, ole_variant::from_string("-1234567890123456789012345678.9012345678", VT_DECIMAL));
   EXPECT_EQ(to_oracle_str(&value, nullptr), u"-1234567890123456789012345678.9012345678");
 }
 
 TEST(ora_literal, not_a_number_never_reaches_sql) {
-  for (double d : {std::numeric_limits<double>::quiet_NaN(),
-                   std::numeric_limits<double>::infinity(),
+  for (double d : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
                    -std::numeric_limits<double>::infinity()}) {
     const udb_field value(u"N", 0, ole_variant(d));
     EXPECT_EQ(to_oracle_str(&value, nullptr), u"''") << d;
   }
 }
 
-const std::u16string guid_text =
-    u"record guid {00112233-4455-6677-8899-AABBCCDDEEFF} end";  // 55 characters
+const std::u16string guid_text = u"record guid {00112233-4455-6677-8899-AABBCCDDEEFF} end";  // 55 characters
 
 // Text that mentioned a GUID used to become HEXTORAW(...) whatever column
 // it went to, corrupting ordinary text.
@@ -200,15 +192,14 @@ TEST(ora_literal, guid_rule_applies_to_byte_columns_only) {
 TEST(ora_literal, incomplete_or_short_guid_stays_text) {
   const t_ftd raw = column(VT_BLOB, 16);
   const std::u16string cases[] = {
-      u"a longer text that names a guid {00112233-4455-6677-8899",    // cut short
+      u"a longer text that names a guid {00112233-4455-6677-8899",                // cut short
       u"a longer text that names a guid {0011223Z-4455-6677-8899-AABBCCDDEEFF}",  // not hex
       u"a longer text that names a gui {00112233-4455-6677-8899-AABBCCDDEEFF}",   // no "guid"
-      u"guid {00112233-4455-6677-8899-AABBCCDDEEFF}",  // under 45 characters
+      u"guid {00112233-4455-6677-8899-AABBCCDDEEFF}",                             // under 45 characters
   };
   for (const auto& text : cases) {
     const udb_field value(u"G", 0, ole_variant(text));
-    EXPECT_EQ(to_oracle_str(&value, &raw), u"'" + text + u"'")
-        << std::string(text.begin(), text.end());
+    EXPECT_EQ(to_oracle_str(&value, &raw), u"'" + text + u"'") << std::string(text.begin(), text.end());
   }
 }
 
@@ -248,8 +239,7 @@ TEST(ora_default, by_column_type) {
       {VT_BSTR, 10, ole_variant(u"it's"), u"'it''s'"},
       {VT_BSTR, 3, ole_variant(u"abcdef"), u"'abc'"},
       {VT_BSTR, 0, ole_variant(u"abc"), u"''"},
-      {VT_DATE, 0, ole_variant(u"2020-01-02 03:04:05.250"),
-       u"to_date('2020-01-02 03:04:05', 'YYYY-MM-DD HH24:MI:SS')"},
+      {VT_DATE, 0, ole_variant(u"2020-01-02 03:04:05.250"), u"to_date('2020-01-02 03:04:05', 'YYYY-MM-DD HH24:MI:SS')"},
       {VT_DATE, 0, ole_variant(u"garbage"), u""},
       {VT_BLOB, 16, ole_variant(u"0x12"), u""},
       {VT_R8, 0, ole_variant(), u""},
@@ -306,10 +296,9 @@ TEST(ora_refined_num_type, by_precision_and_scale) {
     VARTYPE type;
     int refined_precision;
   } cases[] = {
-      {0, 0, VT_R8, 0},   {0, 5, VT_R8, 0},    {39, 0, VT_R8, 39}, {1, 0, VT_I1, 1},
-      {2, 0, VT_I1, 2},   {3, 0, VT_I2, 3},    {4, 0, VT_I2, 4},   {5, 0, VT_I4, 5},
-      {9, 0, VT_I4, 9},   {10, 0, VT_I8, 10},  {20, 0, VT_I8, 20},
-      {12, 2, VT_DECIMAL, 12}, {3, 3, VT_DECIMAL, 4},
+      {0, 0, VT_R8, 0},   {0, 5, VT_R8, 0},        {39, 0, VT_R8, 39},    {1, 0, VT_I1, 1}, {2, 0, VT_I1, 2},
+      {3, 0, VT_I2, 3},   {4, 0, VT_I2, 4},        {5, 0, VT_I4, 5},      {9, 0, VT_I4, 9}, {10, 0, VT_I8, 10},
+      {20, 0, VT_I8, 20}, {12, 2, VT_DECIMAL, 12}, {3, 3, VT_DECIMAL, 4},
   };
   for (const auto& c : cases) {
     int precision = c.precision, scale = c.scale;

@@ -68,21 +68,20 @@ TEST_F(writer_defaults_engine_test, expression_defaults_are_created_and_the_rest
   schema.push_back(with_expression(column(u"E", VT_BSTR, 0), u"EMPTY_BLOB()"));
   auto table = db().create_table(u"DF", schema, udb_indexes());
   ASSERT_EQ(front.reports.size(), 4u);
-  const char* named[][2] = {{"'x'", "\"L\""}, {"'it''s'", "\"T\""}, {"SYS_GUID()", "\"G\""},
-                            {"EMPTY_BLOB()", "\"E\""}};
+  const char* named[][2] = {{"'x'", "\"L\""}, {"'it''s'", "\"T\""}, {"SYS_GUID()", "\"G\""}, {"EMPTY_BLOB()", "\"E\""}};
   for (std::size_t i = 0; i < 4; ++i) {
     EXPECT_EQ(front.reports[i].rfind("DF: ", 0), 0u) << front.reports[i];
-    EXPECT_NE(front.reports[i].find(std::string("The default ") + named[i][0] + " of column " +
-                                    named[i][1] + " is left out"),
-              std::string::npos)
+    EXPECT_NE(
+        front.reports[i].find(std::string("The default ") + named[i][0] + " of column " + named[i][1] + " is left out"),
+        std::string::npos)
         << front.reports[i];
   }
   table->append_record(*record({{u"ID", ole_variant(1)}}));
   table.reset();
   EXPECT_EQ(rows_of("SELECT column_name, data_default FROM _tessaly_columns WHERE table_name = 'DF' "
                     "ORDER BY column_id"),
-            (std::vector<std::string>{"ID|~", "D|SYSDATE", "U|USER", "C|EMPTY_CLOB()", "B|EMPTY_BLOB()", "N|7",
-                                      "L|~", "T|~", "G|~", "E|~"}));
+            (std::vector<std::string>{"ID|~", "D|SYSDATE", "U|USER", "C|EMPTY_CLOB()", "B|EMPTY_BLOB()", "N|7", "L|~",
+                                      "T|~", "G|~", "E|~"}));
   // The row that named only its key took them: the user, empty LOBs, 7.
   EXPECT_EQ(rows_of("SELECT D IS NOT NULL, U, C, quote(B), N, L, T, G, E FROM DF"),
             (std::vector<std::string>{"1|SCOTT||X''|7|~|~|~|~"}));

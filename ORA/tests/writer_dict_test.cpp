@@ -18,18 +18,24 @@ TEST(writer_default_test, dictionary_defaults_as_values) {
     std::u16string value;  // empty: no default
   };
   const std::vector<default_case> cases = {
-      {VT_BSTR, u"'N'", u"N"},          {VT_BSTR, u" 'it''s'  ", u"it's"},
-      {VT_BSTR, u"USER", u""},          {VT_BSTR, u"''", u""},
-      {VT_I4, u"0", u"0"},              {VT_I4, u"'42'", u"42"},
-      {VT_I4, u"abc", u""},             {VT_DATE, u"SYSDATE", u""},
-      {VT_DATE, u"'2020-01-01'", u""},  {VT_R8, u"2.5", u"2.5"},
+      {VT_BSTR, u"'N'", u"N"},
+      {VT_BSTR, u" 'it''s'  ", u"it's"},
+      {VT_BSTR, u"USER", u""},
+      {VT_BSTR, u"''", u""},
+      {VT_I4, u"0", u"0"},
+      {VT_I4, u"'42'", u"42"},
+      {VT_I4, u"abc", u""},
+      {VT_DATE, u"SYSDATE", u""},
+      {VT_DATE, u"'2020-01-01'", u""},
+      {VT_R8, u"2.5", u"2.5"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(tk_ucs2_to_utf8(c.text));
     const ole_variant value = ora_table::get_def_value(c.type, c.text);
     if (c.value.empty()) EXPECT_TRUE(value.is_empty() || value.to_wstring().empty());
-    else EXPECT_EQ(value.vt() == VT_BSTR ? value.get_bstr() : value.to_wstring(),
-                   c.type == VT_R8 ? ole_variant(2.5).to_wstring() : c.value);
+    else
+      EXPECT_EQ(value.vt() == VT_BSTR ? value.get_bstr() : value.to_wstring(),
+                c.type == VT_R8 ? ole_variant(2.5).to_wstring() : c.value);
   }
 }
 
@@ -47,8 +53,11 @@ TEST_F(writer_dictionary_test, keys_and_indexes_over_readable_columns) {
                 {"A", SQLT_NUM, 22, 5, 0, true, "NUMBER"},
                 {"B", SQLT_NTY, 24, 0, 0, true, "SDO_GEOMETRY"}},
                "PK_T", {"ID"},
-               {{"IX_AB", "NONUNIQUE", "A"}, {"IX_AB", "NONUNIQUE", "B"},
-                {"IX_B", "NONUNIQUE", "B"}, {"PK_T", "UNIQUE", "ID"}, {"UQ_A", "unique", "A"}},
+               {{"IX_AB", "NONUNIQUE", "A"},
+                {"IX_AB", "NONUNIQUE", "B"},
+                {"IX_B", "NONUNIQUE", "B"},
+                {"PK_T", "UNIQUE", "ID"},
+                {"UQ_A", "unique", "A"}},
                7);
   fake_oci::on_query("SELECT \"ID\",\"A\" FROM \"T\"",
                      {{{"ID", SQLT_NUM, 22, 10, 0, false}, {"A", SQLT_NUM, 22, 5, 0, true}}, {}});
@@ -83,8 +92,7 @@ TEST_F(writer_dictionary_test, indexes_off_and_empty_tables) {
 }
 
 TEST_F(writer_dictionary_test, foreign_key_and_view_texts) {
-  script_table("P", {{"ID", SQLT_NUM, 22, 10, 0, false, "NUMBER"},
-                     {"CODE", SQLT_NUM, 22, 10, 0, true, "NUMBER"}},
+  script_table("P", {{"ID", SQLT_NUM, 22, 10, 0, false, "NUMBER"}, {"CODE", SQLT_NUM, 22, 10, 0, true, "NUMBER"}},
                "PK_P", {"ID"}, {{"IX_CODE", "NONUNIQUE", "CODE"}});
   db().table_names = {u"P", u"C"};
   db().names_map.add_fn_map(u"C", [] {
@@ -100,19 +108,17 @@ TEST_F(writer_dictionary_test, foreign_key_and_view_texts) {
   std::vector<std::string> sent;
   for (const auto& s : executed())
     if (s.rfind("ALTER", 0) == 0) sent.push_back(s);
-  EXPECT_EQ(sent, (std::vector<std::string>{
-                      "ALTER TABLE \"P\" ADD CONSTRAINT \"P_UI\" UNIQUE(\"CODE\")",
-                      "ALTER TABLE \"C\" ADD FOREIGN KEY (\"A2PID\") REFERENCES \"P\"(\"CODE\")  "
-                      "On Delete Set Null",
-                      "ALTER TABLE \"C\" ADD FOREIGN KEY (\"A2PID\") REFERENCES \"P\"(\"ID\")"}));
+  EXPECT_EQ(sent, (std::vector<std::string>{"ALTER TABLE \"P\" ADD CONSTRAINT \"P_UI\" UNIQUE(\"CODE\")",
+                                            "ALTER TABLE \"C\" ADD FOREIGN KEY (\"A2PID\") REFERENCES \"P\"(\"CODE\")  "
+                                            "On Delete Set Null",
+                                            "ALTER TABLE \"C\" ADD FOREIGN KEY (\"A2PID\") REFERENCES \"P\"(\"ID\")"}));
 
   ora_database append(*engine, u"XE", 8 | 0x80);
   clear();
   append.create_relationships(keys);
   EXPECT_TRUE(executed().empty());
 
-  EXPECT_EQ(db().refine_view_in(u"select DISTINCTROW [a b] from [T];"),
-            u"select  \"a b\" from \"T\" ");
+  EXPECT_EQ(db().refine_view_in(u"select DISTINCTROW [a b] from [T];"), u"select  \"a b\" from \"T\" ");
   clear();
   db().create_views({{u"V", u"select 1 from dual; "}, {u"W", u"-- select"}});
   EXPECT_EQ(executed(), std::vector<std::string>{"CREATE OR REPLACE VIEW V AS select 1 from dual  "});

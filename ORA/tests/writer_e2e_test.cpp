@@ -64,13 +64,32 @@ std::vector<row_values> all_type_rows() {
        {u"L", ole_variant(u"long 'text'")},
        {u"C", ole_variant(long_text(100000))},
        {u"B", ole_variant(bytes_of(100000))}},
-      {{u"ID", ole_variant(2)}, {u"N38", null}, {u"DEC", null}, {u"R", null}, {u"S", null},
-       {u"V", ole_variant(u"")}, {u"CH", null}, {u"D", null}, {u"TS", null}, {u"RW", null},
-       {u"L", null}, {u"C", ole_variant(u"")}, {u"B", ole_variant(std::vector<std::uint8_t>{})}},
-      {{u"ID", ole_variant(3)}, {u"N38", ole_variant(-1)}, {u"DEC", ole_variant(0.5)},
-       {u"R", ole_variant(1e125)}, {u"S", ole_variant(u"\U0001F600")}, {u"V", null},
-       {u"CH", null}, {u"D", null}, {u"TS", null}, {u"RW", null}, {u"L", null},
-       {u"C", ole_variant(u"\u00e9")}, {u"B", ole_variant(bytes_of(1))}},
+      {{u"ID", ole_variant(2)},
+       {u"N38", null},
+       {u"DEC", null},
+       {u"R", null},
+       {u"S", null},
+       {u"V", ole_variant(u"")},
+       {u"CH", null},
+       {u"D", null},
+       {u"TS", null},
+       {u"RW", null},
+       {u"L", null},
+       {u"C", ole_variant(u"")},
+       {u"B", ole_variant(std::vector<std::uint8_t>{})}},
+      {{u"ID", ole_variant(3)},
+       {u"N38", ole_variant(-1)},
+       {u"DEC", ole_variant(0.5)},
+       {u"R", ole_variant(1e125)},
+       {u"S", ole_variant(u"\U0001F600")},
+       {u"V", null},
+       {u"CH", null},
+       {u"D", null},
+       {u"TS", null},
+       {u"RW", null},
+       {u"L", null},
+       {u"C", ole_variant(u"\u00e9")},
+       {u"B", ole_variant(bytes_of(1))}},
   };
 }
 
@@ -135,17 +154,15 @@ TEST_F(writer_end_to_end_test, every_type_round_trips) {
   sqlite3* raw = nullptr;
   ASSERT_EQ(sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
   sqlite3_stmt* stmt = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(raw,
-                               "SELECT \"ID\", \"C\", \"B\", \"S\", \"N38\" FROM \"E2E\" ORDER BY \"ID\"",
-                               -1, &stmt, nullptr),
+  ASSERT_EQ(sqlite3_prepare_v2(raw, "SELECT \"ID\", \"C\", \"B\", \"S\", \"N38\" FROM \"E2E\" ORDER BY \"ID\"", -1,
+                               &stmt, nullptr),
             SQLITE_OK)
       << sqlite3_errmsg(raw);
   std::vector<std::string> clobs, blobs, texts, numbers;
   while (sqlite3_step(stmt) == SQLITE_ROW) {
     auto text_at = [&](int i) {
       const auto* p = sqlite3_column_text(stmt, i);
-      return p ? std::string(reinterpret_cast<const char*>(p), sqlite3_column_bytes(stmt, i))
-               : std::string();
+      return p ? std::string(reinterpret_cast<const char*>(p), sqlite3_column_bytes(stmt, i)) : std::string();
     };
     clobs.push_back(text_at(1));
     const auto* blob = static_cast<const char*>(sqlite3_column_blob(stmt, 2));
@@ -173,10 +190,10 @@ TEST_F(writer_end_to_end_test, null_into_not_null_column_keeps_the_column_type) 
   schema.push_back(column(u"D", VT_DATE, 0, true));
   schema.push_back(column(u"V", VT_BSTR, 10, true, {}, ole_variant(), u"VARCHAR2(10)"));
   auto table = db().create_table(u"NN", schema, udb_indexes());
-  table->append_record(*record({{u"ID", ole_variant(1)}, {u"D", ole_variant(when(2020, 5, 6, 7, 8, 9))},
-                                {u"V", ole_variant(u"v")}}));
-  ASSERT_NO_THROW(table->append_record(*record(
-      {{u"ID", ole_variant(2)}, {u"D", ole_variant::make_null()}, {u"V", ole_variant::make_null()}})));
+  table->append_record(
+      *record({{u"ID", ole_variant(1)}, {u"D", ole_variant(when(2020, 5, 6, 7, 8, 9))}, {u"V", ole_variant(u"v")}}));
+  ASSERT_NO_THROW(table->append_record(
+      *record({{u"ID", ole_variant(2)}, {u"D", ole_variant::make_null()}, {u"V", ole_variant::make_null()}})));
   ora_query_results types(*engine, 2,
                           u"select COLUMN_NAME, DATA_TYPE from USER_TAB_COLUMNS where "
                           u"table_name = 'NN'");
@@ -194,8 +211,9 @@ TEST_F(writer_end_to_end_test, null_into_not_null_column_keeps_the_column_type) 
 }
 
 TEST_F(writer_end_to_end_test, merge_into_an_existing_table_by_name) {
-  db().query(u"CREATE TABLE \"M\" (\"B\" NVARCHAR2(10) DEFAULT 'dflt', \"X\" NUMBER(5), \"A\" "
-             u"NUMBER(10) NOT NULL, CONSTRAINT \"PK_M\" PRIMARY KEY (\"A\"))");
+  db().query(
+      u"CREATE TABLE \"M\" (\"B\" NVARCHAR2(10) DEFAULT 'dflt', \"X\" NUMBER(5), \"A\" "
+      u"NUMBER(10) NOT NULL, CONSTRAINT \"PK_M\" PRIMARY KEY (\"A\"))");
   db().get_tables();
   ASSERT_TRUE(db().is_table_exist(u"M"));
   udb_schema dump(0);
@@ -212,8 +230,7 @@ TEST_F(writer_end_to_end_test, merge_into_an_existing_table_by_name) {
   // A bad record fails alone; rows before and after it stay.
   EXPECT_THROW(table->append_record(*record({{u"A", ole_variant(2)}, {u"B", ole_variant(u"far too long text")}})),
                ora_exception);
-  EXPECT_THROW(table->append_record(*record({{u"A", ole_variant(3)}, {u"Q", ole_variant(u"?")}})),
-               tk_exception);
+  EXPECT_THROW(table->append_record(*record({{u"A", ole_variant(3)}, {u"Q", ole_variant(u"?")}})), tk_exception);
   table->append_record(*record({{u"B", ole_variant(u"four")}, {u"X", ole_variant(4)}, {u"A", ole_variant(4)}}));
   auto back = db().get_table(u"M", 2);
   EXPECT_EQ(back->record_count, 2);
@@ -262,8 +279,9 @@ TEST_F(writer_end_to_end_test, tables_of_the_list_stay_in_step_with_the_schema) 
 }
 
 TEST_F(writer_end_to_end_test, foreign_keys_and_views) {
-  db().query(u"CREATE TABLE \"P\" (\"ID\" NUMBER(10), \"CODE\" NUMBER(10), CONSTRAINT \"PK_P\" "
-             u"PRIMARY KEY (\"ID\"))");
+  db().query(
+      u"CREATE TABLE \"P\" (\"ID\" NUMBER(10), \"CODE\" NUMBER(10), CONSTRAINT \"PK_P\" "
+      u"PRIMARY KEY (\"ID\"))");
   db().query(u"CREATE TABLE \"C\" (\"ID\" NUMBER(10), \"PID\" NUMBER(10), \"PCODE\" NUMBER(10))");
   db().get_tables();
   udb_relationships keys;
@@ -280,8 +298,8 @@ TEST_F(writer_end_to_end_test, foreign_keys_and_views) {
   EXPECT_EQ(db().relationships[0].referencing_columns, std::vector<std::u16string>{u"PID"});
   EXPECT_EQ(db().relationships[0].delete_rule, u"ON DELETE CASCADE");
 
-  db().create_views({{u"V_P", u"select [ID] from P;"}, {u"1V", u"SELECT ID FROM P"},
-                     {u"NOT_A_VIEW", u" select 1 from dual"}});
+  db().create_views(
+      {{u"V_P", u"select [ID] from P;"}, {u"1V", u"SELECT ID FROM P"}, {u"NOT_A_VIEW", u" select 1 from dual"}});
   ora_query_results views(*engine, 1, u"select VIEW_NAME from SYS.USER_VIEWS");
   std::vector<std::u16string> names;
   while (!views.is_eof()) names.push_back((*views.get_item())[0]->to_wstring());
@@ -289,7 +307,6 @@ TEST_F(writer_end_to_end_test, foreign_keys_and_views) {
   EXPECT_EQ(names, (std::vector<std::u16string>{u"A1V", u"V_P"}));
   EXPECT_EQ(db().names_map.get_tn_mapped_name(u"1V", true), u"A1V");
 }
-
 
 // A dump column named rowid hid SQLite's rowid in the embedded engine: in a
 // table with LOBs every row was reported rejected (ORA-22275) while all of
@@ -306,9 +323,11 @@ TEST_F(writer_end_to_end_test, a_column_named_rowid_keeps_every_row_and_lob_of_i
     schema.push_back(column(u"B", VT_BLOB, 0));
     auto table = db().create_table(table_name, schema, {});
     for (int id = 1; id <= 6; ++id) {
-      ASSERT_NO_THROW(table->append_record(*record({{u"ID", ole_variant(id)}, {hidden, ole_variant(7)},
-                                                    {u"C", ole_variant(long_text(static_cast<std::size_t>(id) * 1000))},
-                                                    {u"B", ole_variant(bytes_of(static_cast<std::size_t>(id) * 10))}})));
+      ASSERT_NO_THROW(
+          table->append_record(*record({{u"ID", ole_variant(id)},
+                                        {hidden, ole_variant(7)},
+                                        {u"C", ole_variant(long_text(static_cast<std::size_t>(id) * 1000))},
+                                        {u"B", ole_variant(bytes_of(static_cast<std::size_t>(id) * 10))}})));
     }
     EXPECT_EQ(table->record_count, 6);
   }
@@ -318,8 +337,8 @@ TEST_F(writer_end_to_end_test, a_column_named_rowid_keeps_every_row_and_lob_of_i
   for (const auto& [table, hidden] : cases) {
     SCOPED_TRACE(hidden);
     sqlite3_stmt* stmt = nullptr;
-    const std::string sql = std::string("SELECT \"ID\", \"") + hidden + "\", \"C\", \"B\" FROM \"" + std::string(table) +
-                            "\" ORDER BY \"ID\"";
+    const std::string sql = std::string("SELECT \"ID\", \"") + hidden + "\", \"C\", \"B\" FROM \"" +
+                            std::string(table) + "\" ORDER BY \"ID\"";
     ASSERT_EQ(sqlite3_prepare_v2(raw, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
     int id = 0;
     while (sqlite3_step(stmt) == SQLITE_ROW) {

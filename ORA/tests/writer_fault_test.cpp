@@ -50,8 +50,7 @@ TEST_F(writer_row_test, null_into_not_null_column_drops_only_the_constraint) {
   auto table = open(u"T");
   // A table this run made from the dump: its constraint may be lifted.
   dynamic_cast<ora_table&>(*table).created_by_run = true;
-  auto row = record({{u"ID", ole_variant(1)}, {u"D", ole_variant::make_null()},
-                     {u"N", ole_variant(u"")}});
+  auto row = record({{u"ID", ole_variant(1)}, {u"D", ole_variant::make_null()}, {u"N", ole_variant(u"")}});
   table->append_record(*row);
   const auto statements = executed();
   ASSERT_EQ(statements.size(), 3u);
@@ -61,8 +60,8 @@ TEST_F(writer_row_test, null_into_not_null_column_drops_only_the_constraint) {
   EXPECT_FALSE(table->schema[1]->b_not_null);
 
   clear();
-  auto key_null = record({{u"ID", ole_variant::make_null()}, {u"D", ole_variant::make_null()},
-                          {u"N", ole_variant::make_null()}});
+  auto key_null =
+      record({{u"ID", ole_variant::make_null()}, {u"D", ole_variant::make_null()}, {u"N", ole_variant::make_null()}});
   table->append_record(*key_null);
   ASSERT_EQ(executed().size(), 1u);  // the key column keeps NOT NULL
   EXPECT_EQ(executed()[0],
@@ -80,7 +79,8 @@ TEST_F(writer_row_test, lob_values_are_written_as_their_bytes_and_committed) {
   fake_oci::on_query("SELECT \"C\", \"E\", \"B\" FROM \"T\" WHERE ROWID='AAAR1' FOR UPDATE",
                      {{{"C", SQLT_CLOB}, {"E", SQLT_CLOB}, {"B", SQLT_BLOB}}, {{"", "", ""}}});
   const std::u16string text = u"Gr\u00fc\u00dfe \u041c\u0438\u0440 \u4e16\u754c";
-  auto row = record({{u"ID", ole_variant(1)}, {u"C", ole_variant(text)},
+  auto row = record({{u"ID", ole_variant(1)},
+                     {u"C", ole_variant(text)},
                      {u"E", ole_variant(u"")},
                      {u"B", ole_variant(std::vector<std::uint8_t>{0, 1, 255})}});
   table->append_record(*row);
@@ -89,8 +89,7 @@ TEST_F(writer_row_test, lob_values_are_written_as_their_bytes_and_committed) {
   EXPECT_EQ(statements[0],
             "INSERT /*+ APPEND */ INTO \"T\" (\"ID\", \"C\", \"E\", \"B\") VALUES(1, "
             "EMPTY_CLOB(), EMPTY_CLOB(), EMPTY_BLOB()) RETURNING ROWID INTO :1");
-  EXPECT_EQ(statements[1],
-            "SELECT \"C\", \"E\", \"B\" FROM \"T\" WHERE ROWID='AAAR1' FOR UPDATE");
+  EXPECT_EQ(statements[1], "SELECT \"C\", \"E\", \"B\" FROM \"T\" WHERE ROWID='AAAR1' FOR UPDATE");
   const auto writes = fake_oci::calls_of("OCILobWrite");
   ASSERT_EQ(writes.size(), 2u);  // the empty text writes nothing
   EXPECT_EQ(writes[0].kind, OCI_UTF16ID);
@@ -162,7 +161,8 @@ TEST_F(writer_row_test, null_lobs_stay_null_and_get_no_lob_write) {
   fake_oci::next_rowids({"AAAR1"});
   fake_oci::on_query("SELECT \"E\", \"B\" FROM \"T\" WHERE ROWID='AAAR1' FOR UPDATE",
                      {{{"E", SQLT_CLOB}, {"B", SQLT_BLOB}}, {{"", ""}}});
-  auto row = record({{u"C", ole_variant::make_null()}, {u"E", ole_variant(u"")},
+  auto row = record({{u"C", ole_variant::make_null()},
+                     {u"E", ole_variant(u"")},
                      {u"N", ole_variant::make_null()},
                      {u"B", ole_variant(std::vector<std::uint8_t>{7})}});
   table->append_record(*row);
@@ -183,30 +183,25 @@ TEST_F(writer_row_test, null_lobs_stay_null_and_get_no_lob_write) {
                                 {u"E", ole_variant()},
                                 {u"N", ole_variant::make_null()},
                                 {u"B", ole_variant()}}));
-  EXPECT_EQ(executed(), std::vector<std::string>{
-                            "INSERT /*+ APPEND */ INTO \"T\" (\"C\", \"E\", \"N\", \"B\") "
-                            "VALUES(NULL, NULL, NULL, NULL) RETURNING ROWID INTO :1"});
+  EXPECT_EQ(executed(), std::vector<std::string>{"INSERT /*+ APPEND */ INTO \"T\" (\"C\", \"E\", \"N\", \"B\") "
+                                                 "VALUES(NULL, NULL, NULL, NULL) RETURNING ROWID INTO :1"});
   EXPECT_TRUE(fake_oci::calls_of("OCILobWrite").empty());
 }
 
 TEST_F(writer_row_test, long_raw_takes_a_hex_literal_not_an_empty_blob) {
   // LONG RAW is described as bytes of no size, like a BLOB, but it is no
   // LOB: Oracle refuses EMPTY_BLOB() for it and it has no locator.
-  script_table("T", {{"ID", SQLT_NUM, 22, 10, 0, true, "NUMBER"},
-                     {"L", SQLT_LBI, 0, 0, 0, true, "LONG RAW"}});
+  script_table("T", {{"ID", SQLT_NUM, 22, 10, 0, true, "NUMBER"}, {"L", SQLT_LBI, 0, 0, 0, true, "LONG RAW"}});
   auto table = open(u"T");
   ASSERT_EQ(table->schema.size(), 2u);
   EXPECT_EQ(table->schema[1]->native_type, u"LONG RAW");
   EXPECT_FALSE(ora_table::is_lob_column(*table->schema[1]));
-  table->append_record(*record(
-      {{u"ID", ole_variant(1)}, {u"L", ole_variant(std::vector<std::uint8_t>{0xCA, 0xFE})}}));
+  table->append_record(*record({{u"ID", ole_variant(1)}, {u"L", ole_variant(std::vector<std::uint8_t>{0xCA, 0xFE})}}));
   table->append_record(*record({{u"ID", ole_variant(2)}, {u"L", ole_variant::make_null()}}));
-  EXPECT_EQ(executed(),
-            (std::vector<std::string>{
-                "INSERT /*+ APPEND */ INTO \"T\" (\"ID\", \"L\") VALUES(1, 'CAFE') "
-                "RETURNING ROWID INTO :1",
-                "INSERT /*+ APPEND */ INTO \"T\" (\"ID\", \"L\") VALUES(2, NULL) "
-                "RETURNING ROWID INTO :1"}));
+  EXPECT_EQ(executed(), (std::vector<std::string>{"INSERT /*+ APPEND */ INTO \"T\" (\"ID\", \"L\") VALUES(1, 'CAFE') "
+                                                  "RETURNING ROWID INTO :1",
+                                                  "INSERT /*+ APPEND */ INTO \"T\" (\"ID\", \"L\") VALUES(2, NULL) "
+                                                  "RETURNING ROWID INTO :1"}));
   EXPECT_TRUE(fake_oci::calls_of("OCILobWrite").empty());
 }
 
@@ -224,13 +219,11 @@ TEST_F(writer_row_test, every_rowid_is_read_whole) {
 TEST_F(writer_row_test, dictionary_pass_reads_every_row_by_name) {
   // The unsupported column comes first in the dictionary, the LONG column
   // last: all its rows count, whatever their order.
-  const std::vector<fake_column> columns = {
-      {"I", SQLT_NTY, 24, 0, 0, true, "SDO_GEOMETRY"},
-      {"A", SQLT_CHR, 20, 0, 0, true, "NVARCHAR2", "'x' "},
-      {"L", SQLT_LNG, 0, 0, 0, true, "LONG"}};
+  const std::vector<fake_column> columns = {{"I", SQLT_NTY, 24, 0, 0, true, "SDO_GEOMETRY"},
+                                            {"A", SQLT_CHR, 20, 0, 0, true, "NVARCHAR2", "'x' "},
+                                            {"L", SQLT_LNG, 0, 0, 0, true, "LONG"}};
   script_table("T", columns);
-  fake_oci::on_query("SELECT \"A\",\"L\" FROM \"T\"",
-                     {{{"A", SQLT_CHR, 20}, {"L", SQLT_LNG, 0}}, {}});
+  fake_oci::on_query("SELECT \"A\",\"L\" FROM \"T\"", {{{"A", SQLT_CHR, 20}, {"L", SQLT_LNG, 0}}, {}});
   auto table = open(u"T");
   ASSERT_EQ(table->schema.size(), 2u);
   EXPECT_EQ(table->schema[0]->size, 10);
@@ -238,16 +231,16 @@ TEST_F(writer_row_test, dictionary_pass_reads_every_row_by_name) {
   EXPECT_EQ(table->schema[1]->native_type, u"LONG");
   EXPECT_EQ(table->schema[1]->size, 0);
   table->append_record(*record({{u"A", ole_variant(u"a")}, {u"L", ole_variant(u"long")}}));
-  EXPECT_EQ(inserts(), std::vector<std::string>{
-                           "INSERT /*+ APPEND */ INTO \"T\" (\"A\", \"L\") VALUES(N'a', 'long') "
-                           "RETURNING ROWID INTO :1"});
+  EXPECT_EQ(inserts(), std::vector<std::string>{"INSERT /*+ APPEND */ INTO \"T\" (\"A\", \"L\") VALUES(N'a', 'long') "
+                                                "RETURNING ROWID INTO :1"});
 }
 
 TEST_F(writer_row_test, quotes_in_names_are_doubled_inside_literals) {
   script_table("O'Neil", {{"ID", SQLT_NUM, 22, 10, 0, false, "NUMBER"}}, "O'PK", {"ID"});
-  fake_oci::on_query("select count(*) from USER_CONSTRAINTS where R_CONSTRAINT_NAME='O''PK' and "
-                     "CONSTRAINT_TYPE='R'",
-                     {{{"N", SQLT_NUM, 22}}, {{"0"}}});
+  fake_oci::on_query(
+      "select count(*) from USER_CONSTRAINTS where R_CONSTRAINT_NAME='O''PK' and "
+      "CONSTRAINT_TYPE='R'",
+      {{{"N", SQLT_NUM, 22}}, {{"0"}}});
   db().table_names.push_back(u"O'Neil");
   clear();
   auto table = db().get_table(u"O'Neil", 2);
@@ -300,15 +293,14 @@ TEST_F(writer_row_test, fields_match_columns_by_name) {
                      {"A2ND", SQLT_NUM, 22, 5, 0, true, "NUMBER"}});
   auto table = open(u"T");
   // Another order, an extra field, a field under its safe name.
-  table->append_record(*record({{u"2ND", ole_variant(3)}, {u"EXTRA", ole_variant(9)},
-                                {u"B2", ole_variant(u"b")}, {u"A", ole_variant(1)}}));
+  table->append_record(*record(
+      {{u"2ND", ole_variant(3)}, {u"EXTRA", ole_variant(9)}, {u"B2", ole_variant(u"b")}, {u"A", ole_variant(1)}}));
   // Fewer fields than columns: only theirs are named.
   table->append_record(*record({{u"b2", ole_variant(u"c")}}));
-  EXPECT_EQ(inserts(),
-            (std::vector<std::string>{
-                "INSERT /*+ APPEND */ INTO \"T\" (\"A\", \"B2\", \"A2ND\") VALUES(1, N'b', 3) "
-                "RETURNING ROWID INTO :1",
-                "INSERT /*+ APPEND */ INTO \"T\" (\"B2\") VALUES(N'c') RETURNING ROWID INTO :1"}));
+  EXPECT_EQ(inserts(), (std::vector<std::string>{
+                           "INSERT /*+ APPEND */ INTO \"T\" (\"A\", \"B2\", \"A2ND\") VALUES(1, N'b', 3) "
+                           "RETURNING ROWID INTO :1",
+                           "INSERT /*+ APPEND */ INTO \"T\" (\"B2\") VALUES(N'c') RETURNING ROWID INTO :1"}));
   EXPECT_EQ(table->record_count, 2);
 
   clear();
@@ -372,19 +364,18 @@ TEST_F(writer_row_test, sequence_names_skip_taken_ones_and_privileges_stop_them)
   const std::string tail = " INCREMENT BY 1 START WITH 1 MAXVALUE 1.0E28 MINVALUE 1 NOCYCLE NOCACHE ORDER";
   fake_oci::fail_statement("CREATE SEQUENCE \"T_0\"" + tail, 955, "ORA-00955: name is already used");
   initializer.build_schema(db());
-  EXPECT_EQ(executed(), (std::vector<std::string>{
-                            "CREATE TABLE \"T\" (\"ID\" NUMBER(11,0))",
-                            "CREATE SEQUENCE \"T_0\"" + tail, "CREATE SEQUENCE \"T_1\"" + tail,
-                            "CREATE OR REPLACE TRIGGER T__TRIGGER BEFORE INSERT ON T FOR EACH ROW "
-                            "WHEN (new.ID IS NULL) BEGIN select T_1.nextval into :new.ID from "
-                            "dual; END;"}));
+  EXPECT_EQ(executed(),
+            (std::vector<std::string>{"CREATE TABLE \"T\" (\"ID\" NUMBER(11,0))", "CREATE SEQUENCE \"T_0\"" + tail,
+                                      "CREATE SEQUENCE \"T_1\"" + tail,
+                                      "CREATE OR REPLACE TRIGGER T__TRIGGER BEFORE INSERT ON T FOR EACH ROW "
+                                      "WHEN (new.ID IS NULL) BEGIN select T_1.nextval into :new.ID from "
+                                      "dual; END;"}));
   fake_oci::fail_statement("CREATE SEQUENCE \"T_0\"" + tail, 1031, "ORA-01031: insufficient privileges");
   try {
     initializer.create_sequence(db());
     FAIL();
   } catch (const tk_exception& e) {
-    EXPECT_STREQ(e.what(),
-                 "Insufficient privileges to create sequence.\nAuto increment will not be converted.");
+    EXPECT_STREQ(e.what(), "Insufficient privileges to create sequence.\nAuto increment will not be converted.");
     EXPECT_EQ(e.level, tk_level::recoverable);
   }
 }

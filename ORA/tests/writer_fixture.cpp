@@ -13,17 +13,18 @@ using port::fake_oci_value;
 std::string utf8(const std::u16string& text) { return tk_ucs2_to_utf8(text); }
 
 void script_version() {
-  fake_oci::on_query("select * from v$version",
-                     {{{"BANNER", SQLT_CHR, 80}},
-                      {{"Oracle Database 19c Enterprise Edition Release 19.0.0.0.0 - Production"}}});
+  fake_oci::on_query(
+      "select * from v$version",
+      {{{"BANNER", SQLT_CHR, 80}}, {{"Oracle Database 19c Enterprise Edition Release 19.0.0.0.0 - Production"}}});
 }
 
 void script_schema_names(const std::vector<std::string>& names) {
   port::fake_oci_result rows{{{"NAME", SQLT_CHR, 128}}, {}};
   for (const auto& name : names) rows.rows.push_back({name});
-  fake_oci::on_query("SELECT a.constraint_name FROM user_cons_columns a, user_constraints b WHERE "
-                     "a.constraint_name=b.constraint_name AND b.constraint_type='P'",
-                     rows);
+  fake_oci::on_query(
+      "SELECT a.constraint_name FROM user_cons_columns a, user_constraints b WHERE "
+      "a.constraint_name=b.constraint_name AND b.constraint_type='P'",
+      rows);
   fake_oci::on_query("select index_name FROM user_indexes", rows);
 }
 
@@ -47,41 +48,42 @@ void script_table(const std::string& quoted_name, const std::vector<fake_column>
     dictionary.rows.push_back({c.name, c.def, c.data_type});
     select.columns.push_back({c.name, c.type, c.size, c.precision, c.scale, c.nullable});
   }
-  fake_oci::on_query("SELECT COLUMN_NAME, DATA_TYPE FROM USER_TAB_COLUMNS WHERE table_name = '" +
-                         table + "'",
-                     types);
-  fake_oci::on_query("select COLUMN_NAME, DATA_DEFAULT, DATA_TYPE from USER_TAB_COLUMNS where "
-                     "table_name = '" + table + "'",
-                     dictionary);
+  fake_oci::on_query("SELECT COLUMN_NAME, DATA_TYPE FROM USER_TAB_COLUMNS WHERE table_name = '" + table + "'", types);
+  fake_oci::on_query(
+      "select COLUMN_NAME, DATA_DEFAULT, DATA_TYPE from USER_TAB_COLUMNS where "
+      "table_name = '" +
+          table + "'",
+      dictionary);
   fake_oci::on_query("SELECT * FROM \"" + quoted_name + "\"", select);
-  fake_oci::on_query("SELECT count(*) FROM user_constraints WHERE table_name='" + table +
-                         "' AND constraint_type='P'",
+  fake_oci::on_query("SELECT count(*) FROM user_constraints WHERE table_name='" + table + "' AND constraint_type='P'",
                      {{count}, {{primary_key.empty() ? "0" : "1"}}});
   port::fake_oci_result key{{text, text}, {}};
   for (const auto& c : key_columns) key.rows.push_back({primary_key, c});
-  fake_oci::on_query("SELECT a.constraint_name, a.column_name FROM user_cons_columns a, "
-                     "user_constraints b WHERE a.table_name='" + table +
-                         "' AND a.constraint_name=b.constraint_name AND b.constraint_type='P' "
-                         "ORDER BY a.constraint_name, a.position",
-                     key);
+  fake_oci::on_query(
+      "SELECT a.constraint_name, a.column_name FROM user_cons_columns a, "
+      "user_constraints b WHERE a.table_name='" +
+          table +
+          "' AND a.constraint_name=b.constraint_name AND b.constraint_type='P' "
+          "ORDER BY a.constraint_name, a.position",
+      key);
   port::fake_oci_result index{{text, text, text}, {}};
   for (const auto& i : indexes) index.rows.push_back({i.name, i.uniqueness, i.column});
   fake_oci::on_query(
       "SELECT user_indexes.index_name, user_indexes.uniqueness, user_ind_columns.column_name "
-      "FROM user_ind_columns, user_indexes where user_ind_columns.table_name = '" + table +
+      "FROM user_ind_columns, user_indexes where user_ind_columns.table_name = '" +
+          table +
           "' AND user_indexes.generated='N' AND user_ind_columns.index_name = "
           "user_indexes.index_name AND user_ind_columns.table_name = user_indexes.table_name "
           "ORDER BY user_indexes.index_name, user_ind_columns.column_position",
       index);
-  fake_oci::on_query("select count(*) from USER_CONSTRAINTS where R_CONSTRAINT_NAME='" +
-                         primary_key + "' and CONSTRAINT_TYPE='R'",
-                     {{count}, {{"0"}}});
+  fake_oci::on_query(
+      "select count(*) from USER_CONSTRAINTS where R_CONSTRAINT_NAME='" + primary_key + "' and CONSTRAINT_TYPE='R'",
+      {{count}, {{"0"}}});
   fake_oci::on_query("SELECT COUNT(*) FROM \"" + quoted_name + "\"", {{count}, {{std::to_string(rows)}}});
 }
 
 std::unique_ptr<t_ftd> column(const std::u16string& name, VARTYPE type, int size, bool not_null,
-                              const column_traits& traits, const ole_variant& def,
-                              const std::u16string& native) {
+                              const column_traits& traits, const ole_variant& def, const std::u16string& native) {
   auto described = std::make_unique<t_ftd>(size, name, type, not_null, false, def, native);
   described->precision = traits.precision;
   described->scale = traits.scale;

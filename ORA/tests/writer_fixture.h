@@ -30,8 +30,8 @@ struct fake_column {
   sb2 precision = 0;
   sb1 scale = 0;
   bool nullable = true;
-  std::string data_type;                 // USER_TAB_COLUMNS.DATA_TYPE
-  std::optional<std::string> def{};      // DATA_DEFAULT
+  std::string data_type;             // USER_TAB_COLUMNS.DATA_TYPE
+  std::optional<std::string> def{};  // DATA_DEFAULT
 };
 
 struct fake_index_row {
@@ -40,8 +40,7 @@ struct fake_index_row {
 
 // Scripts every statement that opening `table` sends.
 void script_table(const std::string& table, const std::vector<fake_column>& columns,
-                  const std::string& primary_key = "",
-                  const std::vector<std::string>& key_columns = {},
+                  const std::string& primary_key = "", const std::vector<std::string>& key_columns = {},
                   const std::vector<fake_index_row>& indexes = {}, long rows = 0);
 // The schema's primary-key and index names that ora_in_validator reads.
 void script_schema_names(const std::vector<std::string>& names);
@@ -60,9 +59,8 @@ inline column_traits timestamp_traits() { return {0, 0, true, false}; }
 inline column_traits long_traits() { return {0, 0, false, true}; }
 
 // A column description.
-std::unique_ptr<t_ftd> column(const std::u16string& name, VARTYPE type, int size = 0,
-                              bool not_null = false, const column_traits& traits = {},
-                              const ole_variant& def = ole_variant(),
+std::unique_ptr<t_ftd> column(const std::u16string& name, VARTYPE type, int size = 0, bool not_null = false,
+                              const column_traits& traits = {}, const ole_variant& def = ole_variant(),
                               const std::u16string& native = u"");
 // A date and time with whole seconds.
 SYSTEMTIME when(int y, int mo, int d, int h = 0, int mi = 0, int s = 0);

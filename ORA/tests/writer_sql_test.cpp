@@ -23,11 +23,11 @@ using port::fake_oci;
 // One column of a new table and one value for it.
 struct value_case {
   const char* label;
-  t_ftd column;              // as the dump describes it (named V)
-  std::string create;        // CREATE TABLE "T" (...)
-  fake_column read_back;     // as Oracle describes the new column
-  ole_variant value;         // the field V of the row
-  std::string insert_values; // what follows VALUES(
+  t_ftd column;               // as the dump describes it (named V)
+  std::string create;         // CREATE TABLE "T" (...)
+  fake_column read_back;      // as Oracle describes the new column
+  ole_variant value;          // the field V of the row
+  std::string insert_values;  // what follows VALUES(
 };
 
 t_ftd col(VARTYPE type, int size = 0, const column_traits& traits = {}, bool not_null = false,
@@ -40,28 +40,22 @@ t_ftd col(VARTYPE type, int size = 0, const column_traits& traits = {}, bool not
   return described;
 }
 
-fake_column described(ub2 type, const std::string& data_type, ub2 size = 0, sb2 precision = 0,
-                      sb1 scale = 0) {
+fake_column described(ub2 type, const std::string& data_type, ub2 size = 0, sb2 precision = 0, sb1 scale = 0) {
   return fake_column{"V", type, size, precision, scale, true, data_type, std::nullopt};
 }
 
 std::vector<value_case> value_cases() {
   const std::vector<std::uint8_t> bytes{0x1A, 0x2B};
   return {
-      {"short", col(VT_I2), "\"V\" NUMBER(5,0)", described(SQLT_NUM, "NUMBER", 22, 5),
-       ole_variant(short{7}), "7"},
-      {"int", col(VT_I4), "\"V\" NUMBER(11,0)", described(SQLT_NUM, "NUMBER", 22, 11),
-       ole_variant(-42), "-42"},
-      {"bool", col(VT_BOOL), "\"V\" NUMBER(3,0)", described(SQLT_NUM, "NUMBER", 22, 3),
-       ole_variant(true), "1"},
+      {"short", col(VT_I2), "\"V\" NUMBER(5,0)", described(SQLT_NUM, "NUMBER", 22, 5), ole_variant(short{7}), "7"},
+      {"int", col(VT_I4), "\"V\" NUMBER(11,0)", described(SQLT_NUM, "NUMBER", 22, 11), ole_variant(-42), "-42"},
+      {"bool", col(VT_BOOL), "\"V\" NUMBER(3,0)", described(SQLT_NUM, "NUMBER", 22, 3), ole_variant(true), "1"},
       {"int64", col(VT_I8), "\"V\" NUMBER(19,0)", described(SQLT_NUM, "NUMBER", 22, 19),
        ole_variant(9007199254740993LL), "9007199254740993"},
-      {"double", col(VT_R8), "\"V\" NUMBER", described(SQLT_NUM, "NUMBER", 22, 0, -127),
-       ole_variant(12.5), "12.5"},
-      {"double with no short binary form", col(VT_R8), "\"V\" NUMBER",
-       described(SQLT_NUM, "NUMBER", 22, 0, -127), ole_variant(0.1), "0.1"},
-      {"float", col(VT_R4), "\"V\" NUMBER", described(SQLT_NUM, "NUMBER", 22, 0, -127),
-       ole_variant(0.5f), "0.5"},
+      {"double", col(VT_R8), "\"V\" NUMBER", described(SQLT_NUM, "NUMBER", 22, 0, -127), ole_variant(12.5), "12.5"},
+      {"double with no short binary form", col(VT_R8), "\"V\" NUMBER", described(SQLT_NUM, "NUMBER", 22, 0, -127),
+       ole_variant(0.1), "0.1"},
+      {"float", col(VT_R4), "\"V\" NUMBER", described(SQLT_NUM, "NUMBER", 22, 0, -127), ole_variant(0.5f), "0.5"},
       {"currency", col(VT_CY), "\"V\" NUMBER", described(SQLT_NUM, "NUMBER", 22, 0, -127),
        ole_variant::from_wstring(u"12.3456", VT_CY), "12.3456"},
       {"decimal 38 digits", col(VT_DECIMAL, 0, decimal_traits(38, 2)), "\"V\" NUMBER(38,2)",
@@ -69,8 +63,7 @@ std::vector<value_case> value_cases() {
        ole_variant::from_wstring(u"123456789012345678901234567890123456.78", VT_DECIMAL),
        "123456789012345678901234567890123456.78"},
       {"date and time", col(VT_DATE), "\"V\" DATE", described(SQLT_DAT, "DATE", 7),
-       ole_variant(when(2020, 1, 2, 3, 4, 5)),
-       "to_date('2020-01-02 03:04:05', 'YYYY-MM-DD HH24:MI:SS')"},
+       ole_variant(when(2020, 1, 2, 3, 4, 5)), "to_date('2020-01-02 03:04:05', 'YYYY-MM-DD HH24:MI:SS')"},
       {"timestamp, date only", col(VT_DATE, 0, timestamp_traits()), "\"V\" TIMESTAMP",
        described(SQLT_TIMESTAMP, "TIMESTAMP(6)", 11), ole_variant(when(1999, 12, 31)),
        "TO_TIMESTAMP('1999-12-31 00:00:00.000000000', 'YYYY-MM-DD HH24:MI:SS.FF9')"},
@@ -80,8 +73,7 @@ std::vector<value_case> value_cases() {
        "TO_TIMESTAMP('2038-01-19 03:14:07.999999999', 'YYYY-MM-DD HH24:MI:SS.FF9')"},
       {"timestamp with time zone",
        col(VT_DATE, 0, timestamp_traits(), false, ole_variant(), u"TIMESTAMP(6) WITH TIME ZONE"),
-       "\"V\" TIMESTAMP(6) WITH TIME ZONE",
-       described(SQLT_TIMESTAMP_TZ, "TIMESTAMP(6) WITH TIME ZONE", 13),
+       "\"V\" TIMESTAMP(6) WITH TIME ZONE", described(SQLT_TIMESTAMP_TZ, "TIMESTAMP(6) WITH TIME ZONE", 13),
        ole_variant::make_timestamp(when(2007, 10, 3, 13, 54, 22), 123456000, -360),
        "TO_TIMESTAMP_TZ('2007-10-03 13:54:22.123456000 -06:00', "
        "'YYYY-MM-DD HH24:MI:SS.FF9 TZH:TZM')"},
@@ -91,86 +83,73 @@ std::vector<value_case> value_cases() {
        described(SQLT_TIMESTAMP_LTZ, "TIMESTAMP(3) WITH LOCAL TIME ZONE", 11),
        ole_variant::make_timestamp(when(9999, 12, 31, 23, 59, 59), 123000000),
        "TO_TIMESTAMP('9999-12-31 23:59:59.123000000', 'YYYY-MM-DD HH24:MI:SS.FF9')"},
-      {"interval day to second",
-       col(VT_BSTR, 0, {}, false, ole_variant(), u"INTERVAL DAY(2) TO SECOND(6)"),
-       "\"V\" INTERVAL DAY(2) TO SECOND(6)",
-       described(SQLT_INTERVAL_DS, "INTERVAL DAY(2) TO SECOND(6)", 11),
+      {"interval day to second", col(VT_BSTR, 0, {}, false, ole_variant(), u"INTERVAL DAY(2) TO SECOND(6)"),
+       "\"V\" INTERVAL DAY(2) TO SECOND(6)", described(SQLT_INTERVAL_DS, "INTERVAL DAY(2) TO SECOND(6)", 11),
        ole_variant(u"-01 02:03:04.500000"), "TO_DSINTERVAL('-01 02:03:04.500000')"},
       {"interval year to month", col(VT_BSTR, 0, {}, false, ole_variant(), u"INTERVAL YEAR(2) TO MONTH"),
        "\"V\" INTERVAL YEAR(2) TO MONTH", described(SQLT_INTERVAL_YM, "INTERVAL YEAR(2) TO MONTH", 5),
        ole_variant(u"+99-11"), "TO_YMINTERVAL('+99-11')"},
-      {"binary double beyond NUMBER", col(VT_R8, 0, {}, false, ole_variant(), u"BINARY_DOUBLE"),
-       "\"V\" BINARY_DOUBLE", described(SQLT_IBDOUBLE, "BINARY_DOUBLE", 8),
-       ole_variant(-1.7976931348623157e308), "-1.7976931348623157e+308d"},
-      {"binary double NaN", col(VT_R8, 0, {}, false, ole_variant(), u"BINARY_DOUBLE"),
-       "\"V\" BINARY_DOUBLE", described(SQLT_IBDOUBLE, "BINARY_DOUBLE", 8),
-       ole_variant(std::numeric_limits<double>::quiet_NaN()), "BINARY_DOUBLE_NAN"},
-      {"binary double infinity", col(VT_R8, 0, {}, false, ole_variant(), u"BINARY_DOUBLE"),
-       "\"V\" BINARY_DOUBLE", described(SQLT_IBDOUBLE, "BINARY_DOUBLE", 8),
-       ole_variant(-std::numeric_limits<double>::infinity()), "-BINARY_DOUBLE_INFINITY"},
-      {"binary float", col(VT_R4, 0, {}, false, ole_variant(), u"BINARY_FLOAT"),
-       "\"V\" BINARY_FLOAT", described(SQLT_IBFLOAT, "BINARY_FLOAT", 4),
-       ole_variant(3.4028235e38f), "3.4028235e+38f"},
+      {"binary double beyond NUMBER", col(VT_R8, 0, {}, false, ole_variant(), u"BINARY_DOUBLE"), "\"V\" BINARY_DOUBLE",
+       described(SQLT_IBDOUBLE, "BINARY_DOUBLE", 8), ole_variant(-1.7976931348623157e308), "-1.7976931348623157e+308d"},
+      {"binary double NaN", col(VT_R8, 0, {}, false, ole_variant(), u"BINARY_DOUBLE"), "\"V\" BINARY_DOUBLE",
+       described(SQLT_IBDOUBLE, "BINARY_DOUBLE", 8), ole_variant(std::numeric_limits<double>::quiet_NaN()),
+       "BINARY_DOUBLE_NAN"},
+      {"binary double infinity", col(VT_R8, 0, {}, false, ole_variant(), u"BINARY_DOUBLE"), "\"V\" BINARY_DOUBLE",
+       described(SQLT_IBDOUBLE, "BINARY_DOUBLE", 8), ole_variant(-std::numeric_limits<double>::infinity()),
+       "-BINARY_DOUBLE_INFINITY"},
+      {"binary float", col(VT_R4, 0, {}, false, ole_variant(), u"BINARY_FLOAT"), "\"V\" BINARY_FLOAT",
+       described(SQLT_IBFLOAT, "BINARY_FLOAT", 4), ole_variant(3.4028235e38f), "3.4028235e+38f"},
       {"xmltype", col(VT_BSTR, 0, {}, false, ole_variant(), u"XMLTYPE"), "\"V\" XMLTYPE",
-       described(SQLT_NTY, "XMLTYPE"), ole_variant(u"<a>it's</a>"),
-       "XMLTYPE(TO_CLOB('<a>it''s</a>'))"},
-      {"text with NULs", col(VT_BSTR, 10), "\"V\" NVARCHAR2(20)",
-       described(SQLT_CHR, "NVARCHAR2", 40), ole_variant(std::u16string(u"\0AB\0\0CD\0", 8)),
-       "CHR(0) || N'AB' || CHR(0) || CHR(0) || N'CD' || CHR(0)"},
-      {"text with quotes", col(VT_BSTR, 30), "\"V\" NVARCHAR2(60)",
-       described(SQLT_CHR, "NVARCHAR2", 120), ole_variant(u"O'Brien"), "N'O''Brien'"},
-      {"text beyond one byte a character", col(VT_BSTR, 7), "\"V\" NVARCHAR2(14)",
-       described(SQLT_CHR, "NVARCHAR2", 28), ole_variant(u"\u03a9\u03bc\u03ad\u03b3\u03b1 \u4e2d"),
-       "N'\xce\xa9\xce\xbc\xce\xad\xce\xb3\xce\xb1 \xe4\xb8\xad'"},
-      {"national text", col(VT_BSTR, 30, {}, false, ole_variant(), u"NVARCHAR2(30)"),
-       "\"V\" NVARCHAR2(30)", described(SQLT_CHR, "NVARCHAR2", 60),
+       described(SQLT_NTY, "XMLTYPE"), ole_variant(u"<a>it's</a>"), "XMLTYPE(TO_CLOB('<a>it''s</a>'))"},
+      {"text with NULs", col(VT_BSTR, 10), "\"V\" NVARCHAR2(20)", described(SQLT_CHR, "NVARCHAR2", 40),
+       ole_variant(std::u16string(u"\0AB\0\0CD\0", 8)), "CHR(0) || N'AB' || CHR(0) || CHR(0) || N'CD' || CHR(0)"},
+      {"text with quotes", col(VT_BSTR, 30), "\"V\" NVARCHAR2(60)", described(SQLT_CHR, "NVARCHAR2", 120),
+       ole_variant(u"O'Brien"), "N'O''Brien'"},
+      {"text beyond one byte a character", col(VT_BSTR, 7), "\"V\" NVARCHAR2(14)", described(SQLT_CHR, "NVARCHAR2", 28),
        ole_variant(u"\u03a9\u03bc\u03ad\u03b3\u03b1 \u4e2d"),
+       "N'\xce\xa9\xce\xbc\xce\xad\xce\xb3\xce\xb1 \xe4\xb8\xad'"},
+      {"national text", col(VT_BSTR, 30, {}, false, ole_variant(), u"NVARCHAR2(30)"), "\"V\" NVARCHAR2(30)",
+       described(SQLT_CHR, "NVARCHAR2", 60), ole_variant(u"\u03a9\u03bc\u03ad\u03b3\u03b1 \u4e2d"),
        "N'\xce\xa9\xce\xbc\xce\xad\xce\xb3\xce\xb1 \xe4\xb8\xad'"},
       // A length in characters (or not known) may need two UTF-16 units a
       // character; one in bytes or national units never needs more.
       {"characters beyond the BMP", col(VT_BSTR, 3, {}, false, ole_variant(), u"VARCHAR2(3 CHAR)"),
        "\"V\" NVARCHAR2(6)", described(SQLT_CHR, "NVARCHAR2", 12), ole_variant(u"\U0001F600\U0001F600\U0001F600"),
        "N'\xf0\x9f\x98\x80\xf0\x9f\x98\x80\xf0\x9f\x98\x80'"},
-      {"native VARCHAR2 in bytes", col(VT_BSTR, 20, {}, false, ole_variant(), u"VARCHAR2(20)"),
-       "\"V\" NVARCHAR2(20)", described(SQLT_CHR, "NVARCHAR2", 40), ole_variant(u"x"), "N'x'"},
+      {"native VARCHAR2 in bytes", col(VT_BSTR, 20, {}, false, ole_variant(), u"VARCHAR2(20)"), "\"V\" NVARCHAR2(20)",
+       described(SQLT_CHR, "NVARCHAR2", 40), ole_variant(u"x"), "N'x'"},
       {"VARCHAR2 of 2000 characters", col(VT_BSTR, 2000, {}, false, ole_variant(), u"VARCHAR2(2000 CHAR)"),
-       "\"V\" NVARCHAR2(2000)", described(SQLT_CHR, "NVARCHAR2", 4000),
-       ole_variant(std::u16string(2000, u'x')), "N'" + std::string(2000, 'x') + "'"},
-      {"VARCHAR2(4000) becomes a CLOB", col(VT_BSTR, 4000, {}, false, ole_variant(), u"VARCHAR2(4000)"),
-       "\"V\" CLOB", described(SQLT_CLOB, "CLOB", 4000), ole_variant(std::u16string(2500, u'x')),
-       "EMPTY_CLOB()"},
+       "\"V\" NVARCHAR2(2000)", described(SQLT_CHR, "NVARCHAR2", 4000), ole_variant(std::u16string(2000, u'x')),
+       "N'" + std::string(2000, 'x') + "'"},
+      {"VARCHAR2(4000) becomes a CLOB", col(VT_BSTR, 4000, {}, false, ole_variant(), u"VARCHAR2(4000)"), "\"V\" CLOB",
+       described(SQLT_CLOB, "CLOB", 4000), ole_variant(std::u16string(2500, u'x')), "EMPTY_CLOB()"},
       {"VARCHAR2 of 2001 characters becomes a CLOB",
        col(VT_BSTR, 2001, {}, true, ole_variant(u"d"), u"VARCHAR2(2001 CHAR)"), "\"V\" CLOB DEFAULT 'd' NOT NULL",
        described(SQLT_CLOB, "CLOB", 4000), ole_variant(u"y"), "EMPTY_CLOB()"},
-      {"native CHAR", col(VT_BSTR, 3, {}, false, ole_variant(), u"CHAR(3 BYTE)"),
-       "\"V\" NVARCHAR2(3)", described(SQLT_CHR, "NVARCHAR2", 6), ole_variant(u"\u4e2d\u6587\u5b57"),
+      {"native CHAR", col(VT_BSTR, 3, {}, false, ole_variant(), u"CHAR(3 BYTE)"), "\"V\" NVARCHAR2(3)",
+       described(SQLT_CHR, "NVARCHAR2", 6), ole_variant(u"\u4e2d\u6587\u5b57"),
        "N'\xe4\xb8\xad\xe6\x96\x87\xe5\xad\x97'"},
       {"native NCHAR", col(VT_BSTR, 4, {}, false, ole_variant(), u"NCHAR(4)"), "\"V\" NVARCHAR2(4)",
        described(SQLT_CHR, "NVARCHAR2", 8), ole_variant(u"\u4e2d  "), "N'\xe4\xb8\xad  '"},
-      {"long", col(VT_BSTR, 0, long_traits()), "\"V\" LONG", described(SQLT_LNG, "LONG"),
-       ole_variant(u"long text"), "'long text'"},
-      {"clob", col(VT_BSTR, 0), "\"V\" CLOB", described(SQLT_CLOB, "CLOB", 4000),
-       ole_variant(u"lob text"), "EMPTY_CLOB()"},
-      {"raw", col(VT_BLOB, 16), "\"V\" RAW(16)", described(SQLT_BIN, "RAW", 16),
-       ole_variant(bytes), "'1A2B'"},
-      {"blob", col(VT_BLOB), "\"V\" BLOB", described(SQLT_BLOB, "BLOB", 4000),
-       ole_variant(bytes), "EMPTY_BLOB()"},
-      {"null clob", col(VT_BSTR, 0), "\"V\" CLOB", described(SQLT_CLOB, "CLOB", 4000),
-       ole_variant::make_null(), "NULL"},
-      {"null blob", col(VT_BLOB), "\"V\" BLOB", described(SQLT_BLOB, "BLOB", 4000),
-       ole_variant::make_null(), "NULL"},
+      {"long", col(VT_BSTR, 0, long_traits()), "\"V\" LONG", described(SQLT_LNG, "LONG"), ole_variant(u"long text"),
+       "'long text'"},
+      {"clob", col(VT_BSTR, 0), "\"V\" CLOB", described(SQLT_CLOB, "CLOB", 4000), ole_variant(u"lob text"),
+       "EMPTY_CLOB()"},
+      {"raw", col(VT_BLOB, 16), "\"V\" RAW(16)", described(SQLT_BIN, "RAW", 16), ole_variant(bytes), "'1A2B'"},
+      {"blob", col(VT_BLOB), "\"V\" BLOB", described(SQLT_BLOB, "BLOB", 4000), ole_variant(bytes), "EMPTY_BLOB()"},
+      {"null clob", col(VT_BSTR, 0), "\"V\" CLOB", described(SQLT_CLOB, "CLOB", 4000), ole_variant::make_null(),
+       "NULL"},
+      {"null blob", col(VT_BLOB), "\"V\" BLOB", described(SQLT_BLOB, "BLOB", 4000), ole_variant::make_null(), "NULL"},
       {"long raw", col(VT_BLOB, 0, {}, false, ole_variant(), u"LONG RAW"), "\"V\" LONG RAW",
        described(SQLT_LBI, "LONG RAW"), ole_variant(bytes), "'1A2B'"},
-      {"null", col(VT_BSTR, 10), "\"V\" NVARCHAR2(20)", described(SQLT_CHR, "NVARCHAR2", 40),
-       ole_variant::make_null(), "NULL"},
-      {"empty text", col(VT_BSTR, 10), "\"V\" NVARCHAR2(20)",
-       described(SQLT_CHR, "NVARCHAR2", 40), ole_variant(u""), "NULL"},
-      {"default and not null", col(VT_I4, 0, {}, true, ole_variant(42)),
-       "\"V\" NUMBER(11,0) DEFAULT 42 NOT NULL", described(SQLT_NUM, "NUMBER", 22, 11),
-       ole_variant(1), "1"},
-      {"text default", col(VT_BSTR, 10, {}, false, ole_variant(u"it's")),
-       "\"V\" NVARCHAR2(20) DEFAULT 'it''s'", described(SQLT_CHR, "NVARCHAR2", 40),
-       ole_variant(u"a"), "N'a'"},
+      {"null", col(VT_BSTR, 10), "\"V\" NVARCHAR2(20)", described(SQLT_CHR, "NVARCHAR2", 40), ole_variant::make_null(),
+       "NULL"},
+      {"empty text", col(VT_BSTR, 10), "\"V\" NVARCHAR2(20)", described(SQLT_CHR, "NVARCHAR2", 40), ole_variant(u""),
+       "NULL"},
+      {"default and not null", col(VT_I4, 0, {}, true, ole_variant(42)), "\"V\" NUMBER(11,0) DEFAULT 42 NOT NULL",
+       described(SQLT_NUM, "NUMBER", 22, 11), ole_variant(1), "1"},
+      {"text default", col(VT_BSTR, 10, {}, false, ole_variant(u"it's")), "\"V\" NVARCHAR2(20) DEFAULT 'it''s'",
+       described(SQLT_CHR, "NVARCHAR2", 40), ole_variant(u"a"), "N'a'"},
       {"large text loses its default, keeps not null", col(VT_BSTR, 0, {}, true, ole_variant(u"d")),
        "\"V\" CLOB NOT NULL", described(SQLT_CLOB, "CLOB", 4000), ole_variant(u""), "EMPTY_CLOB()"},
       {"blob keeps not null", col(VT_BLOB, 0, {}, true), "\"V\" BLOB NOT NULL", described(SQLT_BLOB, "BLOB", 4000),
@@ -200,8 +179,8 @@ TEST_F(writer_sql_fake_test, create_table_and_insert_texts) {
     table->append_record(*row);
     const auto inserts = fake_oci::calls_of("OCIStmtExecute");
     ASSERT_FALSE(inserts.empty());
-    EXPECT_EQ(inserts.front().text, "INSERT /*+ APPEND */ INTO \"T\" (\"V\") VALUES(" +
-                                        c.insert_values + ") RETURNING ROWID INTO :1");
+    EXPECT_EQ(inserts.front().text,
+              "INSERT /*+ APPEND */ INTO \"T\" (\"V\") VALUES(" + c.insert_values + ") RETURNING ROWID INTO :1");
     EXPECT_EQ(inserts.front().mode, OCI_COMMIT_ON_SUCCESS);
     db().delete_tab(u"T");
   }
@@ -262,11 +241,9 @@ TEST_F(writer_sql_engine_test, every_case_is_accepted_and_reads_back) {
     const udb_record* read = back->get_item();
     ASSERT_NE(read, nullptr);
     const udb_field& got = *(*read)[0];
-    const bool null_expected = c.insert_values == "NULL" ||
-                               (c.value.vt() == VT_BSTR && c.value.get_bstr().empty());
+    const bool null_expected = c.insert_values == "NULL" || (c.value.vt() == VT_BSTR && c.value.get_bstr().empty());
     if (null_expected) {
-      EXPECT_TRUE(got.is_empty() || got.is_null() ||
-                  (got.vt() == VT_BSTR && got.get_bstr().empty()));
+      EXPECT_TRUE(got.is_empty() || got.is_null() || (got.vt() == VT_BSTR && got.get_bstr().empty()));
     } else if (c.value.vt() == VT_ARRAY_UI1) {
       EXPECT_EQ(got.get_byte_array(), c.value.get_byte_array());
     } else if (c.value.vt() == VT_DATE) {
@@ -293,8 +270,7 @@ struct index_case {
 std::vector<index_case> index_cases() {
   return {
       {{u"PK_T", true, true, {u"ID"}}, "ALTER TABLE \"T\" ADD CONSTRAINT \"PK_T\" PRIMARY KEY (\"ID\")"},
-      {{u"UQ_T", true, false, {u"A", u"B"}},
-       "ALTER TABLE \"T\" ADD CONSTRAINT \"UQ_T\" UNIQUE (\"A\", \"B\")"},
+      {{u"UQ_T", true, false, {u"A", u"B"}}, "ALTER TABLE \"T\" ADD CONSTRAINT \"UQ_T\" UNIQUE (\"A\", \"B\")"},
       {{u"IX_T", false, false, {u"b"}}, "CREATE INDEX \"IX_T\" ON \"T\" (\"B\")"},
       {{u"IX_BA", false, false, {u"B", u"ID"}}, "CREATE INDEX \"IX_BA\" ON \"T\" (\"B\", \"ID\")"},
       {{u"IX_LOB", false, false, {u"A", u"C"}}, ""},
@@ -324,8 +300,7 @@ TEST_F(writer_sql_fake_test, key_and_index_texts) {
   db().create_table(u"T", index_schema(schema), indexes);
   auto statements = executed();
   ASSERT_GE(statements.size(), expected.size() + 1);
-  statements = std::vector<std::string>(statements.begin() + 1,
-                                        statements.begin() + 1 + expected.size());
+  statements = std::vector<std::string>(statements.begin() + 1, statements.begin() + 1 + expected.size());
   EXPECT_EQ(statements, expected);
 }
 
@@ -367,10 +342,8 @@ class writer_key_duplicates_test : public WriterEngineTest {
     while (const udb_record* row = rows.get_item()) {
       const std::string name = tk_ucs2_to_utf8((*row)[0]->to_wstring());
       const std::string column = tk_ucs2_to_utf8((*row)[2]->to_wstring());
-      if (!got.empty() && got.back().starts_with(name + " "))
-        got.back() += "," + column;
-      else
-        got.push_back(name + " " + tk_ucs2_to_utf8((*row)[1]->to_wstring()) + " " + column);
+      if (!got.empty() && got.back().starts_with(name + " ")) got.back() += "," + column;
+      else got.push_back(name + " " + tk_ucs2_to_utf8((*row)[1]->to_wstring()) + " " + column);
     }
     return got;
   }
@@ -400,11 +373,13 @@ TEST_F(writer_key_duplicates_test, an_index_in_another_order_is_created_and_each
                                   "UQ_USER_NOTE UNIQUE USER_ID,NOTE",
                               }));
   ASSERT_EQ(front.reports.size(), 2u);
-  EXPECT_TRUE(front.reports[0].starts_with("M: Index \"UQ_AGAIN\" of table \"M\" is not created: the target "
-                                           "answers ORA-02261"))
+  EXPECT_TRUE(
+      front.reports[0].starts_with("M: Index \"UQ_AGAIN\" of table \"M\" is not created: the target "
+                                   "answers ORA-02261"))
       << front.reports[0];
-  EXPECT_TRUE(front.reports[1].starts_with("M: Index \"IX_NOTE_AGAIN\" of table \"M\" is not created: the target "
-                                           "answers ORA-01408"))
+  EXPECT_TRUE(
+      front.reports[1].starts_with("M: Index \"IX_NOTE_AGAIN\" of table \"M\" is not created: the target "
+                                   "answers ORA-01408"))
       << front.reports[1];
   EXPECT_EQ(handler.reports(), 2);
 }

@@ -122,9 +122,9 @@ TEST_F(writer_index_validator_test, key_names_come_from_the_lent_names) {
   script_table("T", {{"ID", SQLT_NUM, 22, 11, 0, false, "NUMBER"}});
   db().create_table(u"T", schema, unnamed_key_of_id());
   const auto statements = executed();
-  EXPECT_TRUE(std::any_of(statements.begin(), statements.end(),
-                          [](const std::string& s) { return s.find("\"PK_T00000\"") != std::string::npos; }))
-      << testing::PrintToString(statements);
+  EXPECT_TRUE(std::any_of(statements.begin(), statements.end(), [](const std::string& s) {
+    return s.find("\"PK_T00000\"") != std::string::npos;
+  })) << testing::PrintToString(statements);
 }
 
 TEST_F(writer_index_validator_test, keys_without_lent_names_are_an_internal_error) {
@@ -144,7 +144,7 @@ using namespace writer_test;
 // Oracle counts a name's length in bytes: a name of non-ASCII letters is
 // cut between characters to fit 30 bytes, as the target would refuse more.
 TEST(writer_validator_test, length_is_counted_in_bytes) {
-  const std::u16string n15(15, u'\u00d1');  // Ñ: two bytes each
+  const std::u16string n15(15, u'\u00d1');    // Ñ: two bytes each
   const std::u16string cjk10(10, u'\u6570');  // three bytes each
   const std::vector<name_case> cases = {
       {n15, true, n15},
@@ -189,8 +189,8 @@ class writer_rename_report_test : public WriterEngineTest {
 // why; a name that stays as it is says nothing.
 TEST_F(writer_rename_report_test, every_renamed_column_is_reported_once_and_gets_its_value) {
   udb_schema schema(0);
-  for (const char16_t* name : {u"ID", u"Id", u"R&D", u"O'NEIL", u"2ND", u"COLUMN_0123456789012345678901234",
-                               u"PRE\u00c7O"})
+  for (const char16_t* name :
+       {u"ID", u"Id", u"R&D", u"O'NEIL", u"2ND", u"COLUMN_0123456789012345678901234", u"PRE\u00c7O"})
     schema.push_back(column(name, VT_BSTR, 10));
   std::unique_ptr<udb_recordset> table = db().create_table(u"T", schema, udb_indexes());
   const std::vector<std::string> expected = {
@@ -204,8 +204,11 @@ TEST_F(writer_rename_report_test, every_renamed_column_is_reported_once_and_gets
   };
   EXPECT_EQ(front.reports, expected);
   EXPECT_TRUE(handler.context().empty()) << "the report leaves no context behind";
-  auto row = record({{u"ID", ole_variant(u"a")}, {u"Id", ole_variant(u"b")}, {u"R&D", ole_variant(u"lab")},
-                     {u"O'NEIL", ole_variant(u"q")}, {u"2ND", ole_variant(u"2")},
+  auto row = record({{u"ID", ole_variant(u"a")},
+                     {u"Id", ole_variant(u"b")},
+                     {u"R&D", ole_variant(u"lab")},
+                     {u"O'NEIL", ole_variant(u"q")},
+                     {u"2ND", ole_variant(u"2")},
                      {u"COLUMN_0123456789012345678901234", ole_variant(u"long")},
                      {u"PRE\u00c7O", ole_variant(u"9")}});
   table->append_record(*row);

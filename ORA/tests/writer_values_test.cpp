@@ -33,8 +33,7 @@ class writer_values_test : public WriterEngineTest {
  protected:
   // Creates the table, appends the rows (ID first, 1, 2, ...) and returns
   // the rows read back through OCI by ID.
-  std::map<int, std::unique_ptr<udb_record>> round_trip(const std::u16string& table,
-                                                        udb_schema& schema,
+  std::map<int, std::unique_ptr<udb_record>> round_trip(const std::u16string& table, udb_schema& schema,
                                                         const std::vector<row_values>& rows) {
     auto target = db().create_table(table, schema, udb_indexes());
     for (const auto& values : rows) {
@@ -64,8 +63,7 @@ class writer_values_test : public WriterEngineTest {
     sqlite3* raw = nullptr;
     EXPECT_EQ(sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
     sqlite3_stmt* stmt = nullptr;
-    EXPECT_EQ(sqlite3_prepare_v2(raw, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK)
-        << sqlite3_errmsg(raw);
+    EXPECT_EQ(sqlite3_prepare_v2(raw, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
     std::vector<std::string> out;
     while (stmt && sqlite3_step(stmt) == SQLITE_ROW) {
       const int type = sqlite3_column_type(stmt, 0);
@@ -97,15 +95,25 @@ TEST_F(writer_values_test, numbers_compare_as_numbers_and_read_back_exactly) {
   schema.push_back(column(u"WIDE", VT_DECIMAL, 0, false, {}, ole_variant(), u"NUMBER"));
   schema.push_back(column(u"HUNDREDS", VT_DECIMAL, 0, false, {}, ole_variant(), u"NUMBER(5,-2)"));
   const std::vector<row_values> rows = {
-      {{u"ID", ole_variant(1)}, {u"AMOUNT", decimal(u"1500.25")},
-       {u"WIDE", decimal(u"99999999999999999999999999999999999999")}, {u"HUNDREDS", decimal(u"1234500")}},
-      {{u"ID", ole_variant(2)}, {u"AMOUNT", decimal(u"999.99")},
-       {u"WIDE", decimal(u"-0.12345678901234567890123456789012345678")}, {u"HUNDREDS", decimal(u"-100")}},
-      {{u"ID", ole_variant(3)}, {u"AMOUNT", decimal(u"12000")}, {u"WIDE", decimal(u"0.1")},
+      {{u"ID", ole_variant(1)},
+       {u"AMOUNT", decimal(u"1500.25")},
+       {u"WIDE", decimal(u"99999999999999999999999999999999999999")},
+       {u"HUNDREDS", decimal(u"1234500")}},
+      {{u"ID", ole_variant(2)},
+       {u"AMOUNT", decimal(u"999.99")},
+       {u"WIDE", decimal(u"-0.12345678901234567890123456789012345678")},
+       {u"HUNDREDS", decimal(u"-100")}},
+      {{u"ID", ole_variant(3)},
+       {u"AMOUNT", decimal(u"12000")},
+       {u"WIDE", decimal(u"0.1")},
        {u"HUNDREDS", decimal(u"9999900")}},
-      {{u"ID", ole_variant(4)}, {u"AMOUNT", decimal(u"-3.5")}, {u"WIDE", decimal(u"123456789012345")},
+      {{u"ID", ole_variant(4)},
+       {u"AMOUNT", decimal(u"-3.5")},
+       {u"WIDE", decimal(u"123456789012345")},
        {u"HUNDREDS", ole_variant::make_null()}},
-      {{u"ID", ole_variant(5)}, {u"AMOUNT", decimal(u"1000.01")}, {u"WIDE", ole_variant(0.1)},
+      {{u"ID", ole_variant(5)},
+       {u"AMOUNT", decimal(u"1000.01")},
+       {u"WIDE", ole_variant(0.1)},
        {u"HUNDREDS", ole_variant::make_null()}},
   };
   const auto back = round_trip(u"MONEY", schema, rows);
@@ -126,8 +134,8 @@ TEST_F(writer_values_test, numbers_compare_as_numbers_and_read_back_exactly) {
   // written by its shortest decimal is 0.1, not 0.10000000000000001).
   EXPECT_EQ(sqlite_column("SELECT WIDE FROM MONEY ORDER BY ID"),
             (std::vector<std::string>{"text:99999999999999999999999999999999999999",
-                                      "text:-0.12345678901234567890123456789012345678",
-                                      "real:0.100000", "integer:123456789012345", "real:0.100000"}));
+                                      "text:-0.12345678901234567890123456789012345678", "real:0.100000",
+                                      "integer:123456789012345", "real:0.100000"}));
 }
 
 // NUMBER's whole range travels to the engine as its exact value: 38 digits,
@@ -142,56 +150,80 @@ TEST_F(writer_values_test, numbers_at_the_edges_of_their_range_arrive_digit_for_
   schema.push_back(column(u"MONEY", VT_DECIMAL, 0, false, decimal_traits(38, 2), ole_variant(), u"NUMBER(38,2)"));
   schema.push_back(column(u"HUNDREDS", VT_DECIMAL, 0, false, {}, ole_variant(), u"NUMBER(5,-2)"));
   const std::vector<row_values> rows = {
-      {{u"ID", ole_variant(1)}, {u"WIDE", decimal(std::u16string(38, u'9').c_str())},
-       {u"MONEY", decimal(u"-123456789012345678901234567890123456.78")}, {u"HUNDREDS", decimal(u"12350")}},
-      {{u"ID", ole_variant(2)}, {u"WIDE", decimal(u"1e-130")}, {u"MONEY", decimal(u"0.01")},
+      {{u"ID", ole_variant(1)},
+       {u"WIDE", decimal(std::u16string(38, u'9').c_str())},
+       {u"MONEY", decimal(u"-123456789012345678901234567890123456.78")},
+       {u"HUNDREDS", decimal(u"12350")}},
+      {{u"ID", ole_variant(2)},
+       {u"WIDE", decimal(u"1e-130")},
+       {u"MONEY", decimal(u"0.01")},
        {u"HUNDREDS", decimal(u"-12350")}},
-      {{u"ID", ole_variant(3)}, {u"WIDE", decimal((u"-" + largest).c_str())},
-       {u"MONEY", decimal(u"99999999999999999999999999999999999.99")}, {u"HUNDREDS", decimal(u"12349.99")}},
-      {{u"ID", ole_variant(4)}, {u"WIDE", decimal(u"-1e-130")}, {u"MONEY", decimal(u"-0.5")},
+      {{u"ID", ole_variant(3)},
+       {u"WIDE", decimal((u"-" + largest).c_str())},
+       {u"MONEY", decimal(u"99999999999999999999999999999999999.99")},
+       {u"HUNDREDS", decimal(u"12349.99")}},
+      {{u"ID", ole_variant(4)},
+       {u"WIDE", decimal(u"-1e-130")},
+       {u"MONEY", decimal(u"-0.5")},
        {u"HUNDREDS", ole_variant::make_null()}},
-      {{u"ID", ole_variant(5)}, {u"WIDE", decimal(largest.c_str())}, {u"MONEY", ole_variant(1e-20)},
+      {{u"ID", ole_variant(5)},
+       {u"WIDE", decimal(largest.c_str())},
+       {u"MONEY", ole_variant(1e-20)},
        {u"HUNDREDS", ole_variant(12350.0)}},
       // 38 digits whose last one lies in the upper half of a base-100 digit.
-      {{u"ID", ole_variant(6)}, {u"WIDE", decimal(u"8015908894599586806512556287012105835.7")},
-       {u"MONEY", decimal(u"999999999999999999999999999999999999.9")}, {u"HUNDREDS", ole_variant::make_null()}},
+      {{u"ID", ole_variant(6)},
+       {u"WIDE", decimal(u"8015908894599586806512556287012105835.7")},
+       {u"MONEY", decimal(u"999999999999999999999999999999999999.9")},
+       {u"HUNDREDS", ole_variant::make_null()}},
   };
   const auto back = round_trip(u"EDGES", schema, rows);
   ASSERT_EQ(back.size(), rows.size());
-  const char16_t* money[] = {u"-123456789012345678901234567890123456.78", u"0.01",
-                             u"99999999999999999999999999999999999.99", u"-0.5", u"0",
-                             u"999999999999999999999999999999999999.9"};
+  const char16_t* money[] = {
+      u"-123456789012345678901234567890123456.78", u"0.01", u"99999999999999999999999999999999999.99", u"-0.5", u"0",
+      u"999999999999999999999999999999999999.9"};
   for (int id = 1; id <= 6; ++id) {
     SCOPED_TRACE(id);
     EXPECT_EQ(back.at(id)->at(2)->to_wstring(), ole_variant::from_wstring(money[id - 1], VT_DECIMAL).to_wstring());
   }
-  EXPECT_EQ(sqlite_column("SELECT quote(WIDE) FROM EDGES ORDER BY ID"),
-            (std::vector<std::string>{"text:'" + nines + "'", "text:1.0e-130",
-                                      "text:'-" + nines + std::string(88, '0') + "'", "text:-1.0e-130",
-                                      "text:'" + nines + std::string(88, '0') + "'",
-                                      "text:'8015908894599586806512556287012105835.7'"}));
-  EXPECT_EQ(sqlite_column("SELECT quote(HUNDREDS) FROM EDGES ORDER BY ID"),
-            (std::vector<std::string>{"text:12400", "text:-12400", "text:12300", "text:NULL", "text:12400",
-                                      "text:NULL"}));
+  EXPECT_EQ(
+      sqlite_column("SELECT quote(WIDE) FROM EDGES ORDER BY ID"),
+      (std::vector<std::string>{"text:'" + nines + "'", "text:1.0e-130", "text:'-" + nines + std::string(88, '0') + "'",
+                                "text:-1.0e-130", "text:'" + nines + std::string(88, '0') + "'",
+                                "text:'8015908894599586806512556287012105835.7'"}));
+  EXPECT_EQ(
+      sqlite_column("SELECT quote(HUNDREDS) FROM EDGES ORDER BY ID"),
+      (std::vector<std::string>{"text:12400", "text:-12400", "text:12300", "text:NULL", "text:12400", "text:NULL"}));
 }
 
 TEST_F(writer_values_test, binary_floats_keep_every_ieee_value) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
-  const std::vector<double> doubles = {1.5e300, -std::numeric_limits<double>::max(),
+  const std::vector<double> doubles = {1.5e300,
+                                       -std::numeric_limits<double>::max(),
                                        std::numeric_limits<double>::min(),
-                                       std::numeric_limits<double>::denorm_min(), 0.1, nan, inf,
-                                       -inf, -0.0};
-  const std::vector<float> floats = {std::numeric_limits<float>::max(), 0.1f, -1e-45f,
-                                     static_cast<float>(nan), static_cast<float>(-inf), 1.0f,
-                                     2.5f, 3.0f, 0.0f};
+                                       std::numeric_limits<double>::denorm_min(),
+                                       0.1,
+                                       nan,
+                                       inf,
+                                       -inf,
+                                       -0.0};
+  const std::vector<float> floats = {std::numeric_limits<float>::max(),
+                                     0.1f,
+                                     -1e-45f,
+                                     static_cast<float>(nan),
+                                     static_cast<float>(-inf),
+                                     1.0f,
+                                     2.5f,
+                                     3.0f,
+                                     0.0f};
   udb_schema schema(0);
   schema.push_back(column(u"ID", VT_I4, 0, true));
   schema.push_back(column(u"BD", VT_R8, 0, false, {}, ole_variant(), u"BINARY_DOUBLE"));
   schema.push_back(column(u"BF", VT_R4, 0, false, {}, ole_variant(), u"BINARY_FLOAT"));
   std::vector<row_values> rows;
   for (std::size_t i = 0; i < doubles.size(); ++i)
-    rows.push_back({{u"ID", ole_variant(static_cast<int>(i + 1))}, {u"BD", ole_variant(doubles[i])},
+    rows.push_back({{u"ID", ole_variant(static_cast<int>(i + 1))},
+                    {u"BD", ole_variant(doubles[i])},
                     {u"BF", ole_variant(floats[i])}});
   const auto back = round_trip(u"IEEE", schema, rows);
   ASSERT_EQ(back.size(), doubles.size());
@@ -227,11 +259,17 @@ TEST_F(writer_values_test, text_keeps_nuls_and_fits_by_characters) {
   std::u16string lob(100000, u'x');
   lob[50000] = u'\0';
   const std::vector<row_values> rows = {
-      {{u"ID", ole_variant(1)}, {u"EMOJI", ole_variant(emoji)}, {u"GBK", ole_variant(chinese)},
-       {u"BIG", ole_variant(std::u16string(4000, u'y'))}, {u"DERIVED", ole_variant(nul_text)},
+      {{u"ID", ole_variant(1)},
+       {u"EMOJI", ole_variant(emoji)},
+       {u"GBK", ole_variant(chinese)},
+       {u"BIG", ole_variant(std::u16string(4000, u'y'))},
+       {u"DERIVED", ole_variant(nul_text)},
        {u"C", ole_variant(lob)}},
-      {{u"ID", ole_variant(2)}, {u"EMOJI", ole_variant(u"it's")}, {u"GBK", ole_variant(u"")},
-       {u"BIG", ole_variant(u"\u00e9")}, {u"DERIVED", ole_variant(std::u16string(u"\0", 1))},
+      {{u"ID", ole_variant(2)},
+       {u"EMOJI", ole_variant(u"it's")},
+       {u"GBK", ole_variant(u"")},
+       {u"BIG", ole_variant(u"\u00e9")},
+       {u"DERIVED", ole_variant(std::u16string(u"\0", 1))},
        {u"C", ole_variant(u"")}},
   };
   auto back = round_trip(u"TEXTS", schema, rows);
@@ -264,7 +302,8 @@ TEST_F(writer_values_test, timestamps_and_intervals_keep_their_type_and_value) {
   schema.push_back(column(u"TS9", VT_DATE, 0, false, timestamp_traits(), ole_variant(), u"TIMESTAMP(9)"));
   schema.push_back(column(u"TS0", VT_DATE, 0, false, timestamp_traits(), ole_variant(), u"TIMESTAMP(0)"));
   schema.push_back(column(u"TZ", VT_DATE, 0, false, timestamp_traits(), ole_variant(), u"TIMESTAMP(6) WITH TIME ZONE"));
-  schema.push_back(column(u"LTZ", VT_DATE, 0, false, timestamp_traits(), ole_variant(), u"TIMESTAMP(6) WITH LOCAL TIME ZONE"));
+  schema.push_back(
+      column(u"LTZ", VT_DATE, 0, false, timestamp_traits(), ole_variant(), u"TIMESTAMP(6) WITH LOCAL TIME ZONE"));
   schema.push_back(column(u"YM", VT_BSTR, 0, false, {}, ole_variant(), u"INTERVAL YEAR(2) TO MONTH"));
   schema.push_back(column(u"DS", VT_BSTR, 0, false, {}, ole_variant(), u"INTERVAL DAY(2) TO SECOND(6)"));
   schema.push_back(column(u"D", VT_DATE));
@@ -274,14 +313,17 @@ TEST_F(writer_values_test, timestamps_and_intervals_keep_their_type_and_value) {
        {u"TS0", ole_variant::make_timestamp(when(1970, 1, 1), 0)},
        {u"TZ", ole_variant::make_timestamp(when(2007, 10, 3, 13, 54, 22), 123456000, -360)},
        {u"LTZ", ole_variant::make_timestamp(when(2000, 2, 29, 12, 30, 45), 500000000)},
-       {u"YM", ole_variant(u"+01-02")}, {u"DS", ole_variant(u"-03 04:05:06.789000")},
+       {u"YM", ole_variant(u"+01-02")},
+       {u"DS", ole_variant(u"-03 04:05:06.789000")},
        {u"D", ole_variant(when(9999, 12, 31, 23, 59, 59))}},
       {{u"ID", ole_variant(2)},
        {u"TS9", ole_variant::make_timestamp(when(100, 1, 1), 1)},
        {u"TS0", ole_variant::make_null()},
        {u"TZ", ole_variant::make_timestamp(when(2020, 6, 1, 0, 0, 0), 0, 345)},
-       {u"LTZ", ole_variant::make_null()}, {u"YM", ole_variant::make_null()},
-       {u"DS", ole_variant(u"+00 00:00:00.000001")}, {u"D", ole_variant(when(100, 1, 1))}},
+       {u"LTZ", ole_variant::make_null()},
+       {u"YM", ole_variant::make_null()},
+       {u"DS", ole_variant(u"+00 00:00:00.000001")},
+       {u"D", ole_variant(when(100, 1, 1))}},
   };
   const auto back = round_trip(u"TIMES", schema, rows);
   ASSERT_EQ(back.size(), 2u);
@@ -315,9 +357,9 @@ TEST_F(writer_values_test, timestamps_and_intervals_keep_their_type_and_value) {
   EXPECT_EQ(type_of[u"TZ"], u"TIMESTAMP(6) WITH TIME ZONE");
   EXPECT_EQ(type_of[u"LTZ"], u"TIMESTAMP(6) WITH LOCAL TIME ZONE");
   EXPECT_EQ(type_of[u"DS"], u"INTERVAL DAY(2) TO SECOND(6)");
-  EXPECT_EQ(sqlite_column("SELECT TZ FROM TIMES ORDER BY ID"),
-            (std::vector<std::string>{"text:2007-10-03 13:54:22.123456 -06:00",
-                                      "text:2020-06-01 00:00:00.000000 +05:45"}));
+  EXPECT_EQ(
+      sqlite_column("SELECT TZ FROM TIMES ORDER BY ID"),
+      (std::vector<std::string>{"text:2007-10-03 13:54:22.123456 -06:00", "text:2020-06-01 00:00:00.000000 +05:45"}));
 }
 
 // Rows appended one after another are bound to the statement prepared once
@@ -340,8 +382,8 @@ TEST_F(writer_values_test, a_bound_timestamp_keeps_all_nine_digits) {
   std::vector<row_values> rows;
   std::vector<std::string> stored;
   for (const auto& c : cases) {
-    rows.push_back({{u"ID", ole_variant(static_cast<int>(rows.size()) + 1)},
-                    {u"TS", ole_variant::make_timestamp(c.when)}});
+    rows.push_back(
+        {{u"ID", ole_variant(static_cast<int>(rows.size()) + 1)}, {u"TS", ole_variant::make_timestamp(c.when)}});
     stored.push_back(c.stored);
   }
   const auto back = round_trip(u"NINE", schema, rows);
@@ -444,8 +486,7 @@ TEST_F(writer_loss_test, a_column_the_writer_cannot_fill_is_reported) {
   ASSERT_EQ(table->schema.size(), 1u);
   ASSERT_EQ(front.reports.size(), 1u);
   EXPECT_NE(front.reports[0].find("ODD"), std::string::npos) << front.reports[0];
-  EXPECT_NE(front.reports[0].find("\"PAYLOAD\" of type ANYDATA"), std::string::npos)
-      << front.reports[0];
+  EXPECT_NE(front.reports[0].find("\"PAYLOAD\" of type ANYDATA"), std::string::npos) << front.reports[0];
 }
 
 }  // namespace
@@ -496,25 +537,53 @@ TEST_F(writer_values_test, bound_values_are_stored_as_their_literals_are) {
   schema.push_back(column(u"GEOM", VT_BLOB, 0, false, {}, ole_variant(), u"SDO_GEOMETRY"));
   const ole_variant null = ole_variant::make_null();
   const std::vector<row_values> rows = {
-      {{u"ID", ole_variant(1)}, {u"NAME", ole_variant(u"it's")}, {u"NNAME", ole_variant(u"\u4e2d\u6587")},
-       {u"AMOUNT", decimal(u"1500.25")}, {u"RATIO", ole_variant(0.1)}, {u"BD", ole_variant(1.5e300)},
-       {u"BF", ole_variant(0.1f)}, {u"D", ole_variant(when(2021, 3, 4, 5, 6, 7))},
+      {{u"ID", ole_variant(1)},
+       {u"NAME", ole_variant(u"it's")},
+       {u"NNAME", ole_variant(u"\u4e2d\u6587")},
+       {u"AMOUNT", decimal(u"1500.25")},
+       {u"RATIO", ole_variant(0.1)},
+       {u"BD", ole_variant(1.5e300)},
+       {u"BF", ole_variant(0.1f)},
+       {u"D", ole_variant(when(2021, 3, 4, 5, 6, 7))},
        {u"TS", ole_variant::make_timestamp(when(1999, 12, 31, 23, 59, 58), 123456789)},
        {u"TZ", ole_variant::make_timestamp(when(2007, 10, 3, 13, 54, 22), 123456000, -360)},
-       {u"YM", ole_variant(u"+01-02")}, {u"TAG", ole_variant(std::vector<std::uint8_t>{0x0A, 0xFF})},
-       {u"C", ole_variant(u"lob text")}, {u"TEXT_NUM", decimal(u"0.5")}, {u"DOC", ole_variant(u"<a>'</a>")},
+       {u"YM", ole_variant(u"+01-02")},
+       {u"TAG", ole_variant(std::vector<std::uint8_t>{0x0A, 0xFF})},
+       {u"C", ole_variant(u"lob text")},
+       {u"TEXT_NUM", decimal(u"0.5")},
+       {u"DOC", ole_variant(u"<a>'</a>")},
        {u"GEOM", ole_variant(std::vector<std::uint8_t>{1, 2, 3})}},
-      {{u"ID", ole_variant(2)}, {u"NAME", null}, {u"NNAME", ole_variant(u"")}, {u"AMOUNT", null},
-       {u"RATIO", null}, {u"BD", ole_variant(-std::numeric_limits<double>::infinity())}, {u"BF", null},
-       {u"D", null}, {u"TS", null}, {u"TZ", ole_variant::make_timestamp(when(2020, 6, 1), 0)},
-       {u"YM", null}, {u"TAG", null}, {u"C", null}, {u"TEXT_NUM", ole_variant(42)}, {u"DOC", null},
+      {{u"ID", ole_variant(2)},
+       {u"NAME", null},
+       {u"NNAME", ole_variant(u"")},
+       {u"AMOUNT", null},
+       {u"RATIO", null},
+       {u"BD", ole_variant(-std::numeric_limits<double>::infinity())},
+       {u"BF", null},
+       {u"D", null},
+       {u"TS", null},
+       {u"TZ", ole_variant::make_timestamp(when(2020, 6, 1), 0)},
+       {u"YM", null},
+       {u"TAG", null},
+       {u"C", null},
+       {u"TEXT_NUM", ole_variant(42)},
+       {u"DOC", null},
        {u"GEOM", null}},
-      {{u"ID", ole_variant(3)}, {u"NAME", ole_variant(std::u16string(u"A\0B", 3))}, {u"NNAME", null},
-       {u"AMOUNT", decimal(u"-3.5")}, {u"RATIO", ole_variant(-0.0)},
-       {u"BD", ole_variant(std::numeric_limits<double>::quiet_NaN())}, {u"BF", ole_variant(1e30)},
-       {u"D", ole_variant(when(100, 1, 1))}, {u"TS", ole_variant::make_timestamp(when(100, 1, 1), 1)},
-       {u"TZ", null}, {u"YM", ole_variant(u"-00-11")}, {u"TAG", ole_variant(std::vector<std::uint8_t>{})},
-       {u"C", ole_variant(u"")}, {u"TEXT_NUM", ole_variant(u"x")}, {u"DOC", ole_variant(u"<b/>")},
+      {{u"ID", ole_variant(3)},
+       {u"NAME", ole_variant(std::u16string(u"A\0B", 3))},
+       {u"NNAME", null},
+       {u"AMOUNT", decimal(u"-3.5")},
+       {u"RATIO", ole_variant(-0.0)},
+       {u"BD", ole_variant(std::numeric_limits<double>::quiet_NaN())},
+       {u"BF", ole_variant(1e30)},
+       {u"D", ole_variant(when(100, 1, 1))},
+       {u"TS", ole_variant::make_timestamp(when(100, 1, 1), 1)},
+       {u"TZ", null},
+       {u"YM", ole_variant(u"-00-11")},
+       {u"TAG", ole_variant(std::vector<std::uint8_t>{})},
+       {u"C", ole_variant(u"")},
+       {u"TEXT_NUM", ole_variant(u"x")},
+       {u"DOC", ole_variant(u"<b/>")},
        {u"GEOM", ole_variant(std::vector<std::uint8_t>{})}},
   };
   const std::string log = test_env::make_temp_dir("bound") + "/trace.log";

@@ -9,7 +9,9 @@
 
 namespace {
 
-SYSTEMTIME st(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) { return make_systemtime(y, mo, d, h, mi, s, ms); }
+SYSTEMTIME st(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) {
+  return make_systemtime(y, mo, d, h, mi, s, ms);
+}
 
 struct text_case {
   std::string text;
@@ -38,8 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // 14 and 8 digits.
         text_case{"20051231235959", 1, "2005-12-31 23:59:59", "2005-12-31 23:59:59"},
-        text_case{"20051231", 2, "2005-12-31", "2005-12-31"},
-        text_case{"20051331", 0, "", ""},
+        text_case{"20051231", 2, "2005-12-31", "2005-12-31"}, text_case{"20051331", 0, "", ""},
         // The date-time forms.
         text_case{"2005-12-31 00:00:00", 2, "2005-12-31", "2005-12-31"},
         text_case{"2005-12-31 10:20:30", 1, "2005-12-31 10:20:30", "2005-12-31 10:20:30"},
@@ -54,11 +55,9 @@ INSTANTIATE_TEST_SUITE_P(
         text_case{"2005-12-31 10:20:30.1239", 1, "2005-12-31 10:20:30.123", "2005-12-31 10:20:30"},
         text_case{"2005-12-31 00:00:00.500", 1, "2005-12-31 00:00:00.500", "2005-12-31 00:00:00"},
         // Day and year swapped; no day-per-month check (intended).
-        text_case{"31-12-2005", 2, "2005-12-31", "2005-12-31"},
-        text_case{"2005-02-31", 2, "2005-02-31", "2005-02-31"},
+        text_case{"31-12-2005", 2, "2005-12-31", "2005-12-31"}, text_case{"2005-02-31", 2, "2005-02-31", "2005-02-31"},
         // Left to the VarDateFromStr stand-in.
-        text_case{"12/31/2005", 2, "2005-12-31", "2005-12-31"},
-        text_case{"31-DEC-2005", 2, "2005-12-31", "2005-12-31"},
+        text_case{"12/31/2005", 2, "2005-12-31", "2005-12-31"}, text_case{"31-DEC-2005", 2, "2005-12-31", "2005-12-31"},
         text_case{"dec 31 2005", 2, "2005-12-31", "2005-12-31"},
         text_case{"2005-12-31 10:20", 1, "2005-12-31 10:20:00", "2005-12-31 10:20:00"},
         text_case{"2005-12-31T10:20:30", 1, "2005-12-31 10:20:30", "2005-12-31 10:20:30"},
@@ -73,17 +72,14 @@ INSTANTIATE_TEST_SUITE_P(
         text_case{"24:60:60", 3, "0000-00-00 24:60:60", "0000-00-00 24:60:60"},  // up to 60 (intended)
         text_case{"25:61:00", 0, "", ""},
         // Two-digit years.
-        text_case{"05-06-07", 2, "2005-06-07", "2005-06-07"},
-        text_case{"50-06-07", 2, "1950-06-07", "1950-06-07"},
+        text_case{"05-06-07", 2, "2005-06-07", "2005-06-07"}, text_case{"50-06-07", 2, "1950-06-07", "1950-06-07"},
         text_case{"49-06-07 10:20:30", 1, "2049-06-07 10:20:30", "2049-06-07 10:20:30"},
         text_case{"0050-06-07", 2, "0050-06-07", "0050-06-07"},  // four digits: a real year 50
         // Invalid texts.
         text_case{"2005", 0, "", ""}, text_case{"", 0, "", ""}, text_case{"garbage text", 0, "", ""},
-        text_case{"2005-13-01", 0, "", ""}, text_case{"2005-00-10", 0, "", ""},
-        text_case{"0000-01-01", 0, "", ""}, text_case{"2005-12-32", 0, "", ""},
-        text_case{"-1-01-01", 0, "", ""},  // no negative year
-        text_case{"2005-12-31 10:20:xx", 0, "", ""},
-        text_case{"2005-12-31 10:20:30 trailing", 0, "", ""},
+        text_case{"2005-13-01", 0, "", ""}, text_case{"2005-00-10", 0, "", ""}, text_case{"0000-01-01", 0, "", ""},
+        text_case{"2005-12-32", 0, "", ""}, text_case{"-1-01-01", 0, "", ""},  // no negative year
+        text_case{"2005-12-31 10:20:xx", 0, "", ""}, text_case{"2005-12-31 10:20:30 trailing", 0, "", ""},
         text_case{"10:20:" + std::string(300, '9'), 0, "", ""},  // bounded seconds text
         text_case{"2005-12-31 10:20:" + std::string(300, '1'), 0, "", ""}),
     [](const auto& info) { return test_names::spelt(info.param.text); });

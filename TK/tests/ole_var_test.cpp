@@ -4,8 +4,8 @@
 
 #include <clocale>
 #include <functional>
-#include <optional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,7 +14,9 @@
 
 namespace {
 
-SYSTEMTIME st(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) { return make_systemtime(y, mo, d, h, mi, s, ms); }
+SYSTEMTIME st(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) {
+  return make_systemtime(y, mo, d, h, mi, s, ms);
+}
 
 DECIMAL dec(const char* text) {
   DECIMAL d;
@@ -70,7 +72,10 @@ TEST(ole_variant, constructors_give_the_part_s_types_and_texts) {
       {[] { return ole_variant(st(2005, 12, 31)); }, VT_DATE, "2005-12-31"},
       {[] { return ole_variant(st(0, 0, 0, 22, 20, 0)); }, VT_DATE, "0000-00-00 22:20:00"},
       {[&] { return ole_variant(sizeof bytes, bytes); }, VT_ARRAY_UI1, "0x00FF"},
-      {[] { return ole_variant(std::vector<std::uint8_t>{0x1A, 0x2B}); }, VT_ARRAY_UI1, "0x1A2B"},
+      {[] {
+         return ole_variant(std::vector<std::uint8_t>{0x1A, 0x2B});
+       },
+       VT_ARRAY_UI1, "0x1A2B"},
       {[] { return ole_variant(std::vector<std::uint8_t>{}); }, VT_ARRAY_UI1, ""},
       {[] { return ole_variant::make_null(); }, VT_NULL, ""},
   };
@@ -149,8 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
     table, ole_variant_from_string,
     ::testing::Values(
         // Empty text.
-        from_case{"", VT_I4, VT_EMPTY, ""}, from_case{"", VT_BSTR, VT_BSTR, ""},
-        from_case{"", VT_DATE, VT_EMPTY, ""}, from_case{"", VT_DECIMAL, VT_EMPTY, ""},
+        from_case{"", VT_I4, VT_EMPTY, ""}, from_case{"", VT_BSTR, VT_BSTR, ""}, from_case{"", VT_DATE, VT_EMPTY, ""},
+        from_case{"", VT_DECIMAL, VT_EMPTY, ""},
         // Integers: within the type or an error, never a wrap.
         from_case{"42", VT_I4, VT_I4, "42"}, from_case{" -42 ", VT_I4, VT_I4, "-42"},
         from_case{"+7", VT_I2, VT_I2, "7"}, from_case{"1.9", VT_I4, VT_I4, "1"},  // atoi drops the fraction
@@ -161,9 +166,8 @@ INSTANTIATE_TEST_SUITE_P(
         from_case{"256", VT_UI1, kThrows, ""}, from_case{"-1", VT_UI1, kThrows, ""},
         from_case{"65535", VT_UI2, VT_UI2, "65535"}, from_case{"65536", VT_UI2, kThrows, ""},
         from_case{"2147483647", VT_I4, VT_I4, "2147483647"}, from_case{"2147483648", VT_I4, kThrows, ""},
-        from_case{"-2147483648", VT_I4, VT_I4, "-2147483648"},
-        from_case{"4294967295", VT_UI4, VT_UI4, "4294967295"}, from_case{"4294967296", VT_UI4, kThrows, ""},
-        from_case{"-1", VT_UI4, kThrows, ""},
+        from_case{"-2147483648", VT_I4, VT_I4, "-2147483648"}, from_case{"4294967295", VT_UI4, VT_UI4, "4294967295"},
+        from_case{"4294967296", VT_UI4, kThrows, ""}, from_case{"-1", VT_UI4, kThrows, ""},
         from_case{"9223372036854775807", VT_I8, VT_I8, "9223372036854775807"},
         from_case{"-9223372036854775808", VT_I8, VT_I8, "-9223372036854775808"},
         from_case{"9223372036854775808", VT_I8, kThrows, ""},
@@ -172,10 +176,10 @@ INSTANTIATE_TEST_SUITE_P(
         from_case{"abc", VT_I4, kThrows, ""}, from_case{"12abc", VT_I4, kThrows, ""},
         from_case{"1.x", VT_I4, kThrows, ""}, from_case{"-", VT_I4, kThrows, ""},
         // Doubles: ',' read as '.'.
-        from_case{"1,5", VT_R8, VT_R8, "1.5000000000000000e+00"},
-        from_case{"1.5", VT_R4, VT_R4, "1.500000e+00"}, from_case{"-2e-3", VT_R8, VT_R8, "-2.0000000000000000e-03"},
-        from_case{"1.234,5", VT_R8, kThrows, ""}, from_case{"1e309", VT_R8, kThrows, ""},
-        from_case{"1e39", VT_R4, kThrows, ""}, from_case{"abc", VT_R8, kThrows, ""},
+        from_case{"1,5", VT_R8, VT_R8, "1.5000000000000000e+00"}, from_case{"1.5", VT_R4, VT_R4, "1.500000e+00"},
+        from_case{"-2e-3", VT_R8, VT_R8, "-2.0000000000000000e-03"}, from_case{"1.234,5", VT_R8, kThrows, ""},
+        from_case{"1e309", VT_R8, kThrows, ""}, from_case{"1e39", VT_R4, kThrows, ""},
+        from_case{"abc", VT_R8, kThrows, ""},
         // Currency and decimals.
         from_case{"1,5", VT_CY, VT_CY, "1.5"}, from_case{"1.23455", VT_CY, VT_CY, "1.2346"},
         from_case{"922337203685477.5807", VT_CY, VT_CY, "922337203685477.5807"},
@@ -188,8 +192,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Dates: invalid text is VT_EMPTY.
         from_case{"2005-12-31 10:20:30.250", VT_DATE, VT_DATE, "2005-12-31 10:20:30.250"},
         from_case{"20051231", VT_DATE, VT_DATE, "2005-12-31"},
-        from_case{"12:15 AM", VT_DATE, VT_DATE, "0000-00-00 00:15:00"},
-        from_case{"not a date", VT_DATE, VT_EMPTY, ""}, from_case{"10:20:75", VT_DATE, VT_EMPTY, ""},
+        from_case{"12:15 AM", VT_DATE, VT_DATE, "0000-00-00 00:15:00"}, from_case{"not a date", VT_DATE, VT_EMPTY, ""},
+        from_case{"10:20:75", VT_DATE, VT_EMPTY, ""},
         // Booleans.
         from_case{"TRUE", VT_BOOL, VT_BOOL, "1"}, from_case{"yes", VT_BOOL, VT_BOOL, "1"},
         from_case{"No", VT_BOOL, VT_BOOL, "0"}, from_case{"false", VT_BOOL, VT_BOOL, "0"},
@@ -198,8 +202,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Hexadecimal text.
         from_case{"0x", VT_ARRAY_UI1, VT_ARRAY_UI1, ""}, from_case{"0x123", VT_ARRAY_UI1, VT_EMPTY, ""},
         from_case{"0x1A2b", VT_ARRAY_UI1, VT_ARRAY_UI1, "0x1A2B"},
-        from_case{"1A2B", VT_ARRAY_UI1, VT_ARRAY_UI1, "0x1A2B"},
-        from_case{"0X00ff", VT_BLOB, VT_ARRAY_UI1, "0x00FF"}, from_case{"0xZZ", VT_ARRAY_UI1, kThrows, ""},
+        from_case{"1A2B", VT_ARRAY_UI1, VT_ARRAY_UI1, "0x1A2B"}, from_case{"0X00ff", VT_BLOB, VT_ARRAY_UI1, "0x00FF"},
+        from_case{"0xZZ", VT_ARRAY_UI1, kThrows, ""},
         // Any other type: VariantChangeType or ole_type_exception.
         from_case{"abc", VT_BSTR, VT_BSTR, "abc"}, from_case{"12", VT_INT, VT_INT, ""},
         from_case{"12", VT_UINT, VT_UINT, "12"}, from_case{"x", VT_INT, kThrows, ""},
@@ -318,9 +322,12 @@ TEST(ole_variant, refilled_in_place_equals_the_constructed_value) {
       {"timestamp", [](ole_variant& v) { v.set_timestamp(st(2007, 10, 3, 13, 54, 22), 346'906'000, 330); },
        ole_variant::make_timestamp(st(2007, 10, 3, 13, 54, 22), 346'906'000, 330)},
   };
-  std::vector<ole_variant> before = {ole_variant(), ole_variant(std::u16string(u"earlier text")),
-                                     ole_variant(std::vector<std::uint8_t>{9, 9}), ole_variant(dec("9.5")),
-                                     ole_variant::make_timestamp(st(1999, 1, 2), 5, -60), ole_variant(42LL)};
+  std::vector<ole_variant> before = {ole_variant(),
+                                     ole_variant(std::u16string(u"earlier text")),
+                                     ole_variant(std::vector<std::uint8_t>{9, 9}),
+                                     ole_variant(dec("9.5")),
+                                     ole_variant::make_timestamp(st(1999, 1, 2), 5, -60),
+                                     ole_variant(42LL)};
   for (const auto& c : cases) {
     for (const auto& old : before) {
       ole_variant slot(old);
@@ -419,7 +426,8 @@ TEST(ole_variant, to_double_table) {
     EXPECT_TRUE(ole_variant::is_numeric_vartype(v.vt()));
     EXPECT_EQ(v.to_double(), c.value) << "vt " << v.vt();
   }
-  for (const ole_variant& v : {ole_variant("1"), ole_variant(st(2005, 1, 1)), ole_variant(std::vector<std::uint8_t>{1})}) {
+  for (const ole_variant& v :
+       {ole_variant("1"), ole_variant(st(2005, 1, 1)), ole_variant(std::vector<std::uint8_t>{1})}) {
     EXPECT_FALSE(ole_variant::is_numeric_vartype(v.vt()));
     try {
       (void)v.to_double();
@@ -538,8 +546,8 @@ namespace {
 // Malformed texts for every type either convert or throw ole_type_exception.
 TEST(ole_variant, random_texts_convert_or_throw_the_type_exception) {
   const std::string alphabet = "0123456789+-.,eExX aAfF";
-  const VARTYPE types[] = {VT_I1, VT_UI1, VT_I2, VT_UI2, VT_I4, VT_UI4, VT_I8, VT_UI8, VT_R4,
-                           VT_R8, VT_CY, VT_DECIMAL, VT_DATE, VT_BOOL, VT_ARRAY_UI1, VT_INT, VT_NULL};
+  const VARTYPE types[] = {VT_I1, VT_UI1, VT_I2,      VT_UI2,  VT_I4,   VT_UI4,       VT_I8,  VT_UI8, VT_R4,
+                           VT_R8, VT_CY,  VT_DECIMAL, VT_DATE, VT_BOOL, VT_ARRAY_UI1, VT_INT, VT_NULL};
   std::uint32_t seed = 777;
   auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
   for (int n = 0; n < 20000; ++n) {

@@ -10,8 +10,8 @@
 
 namespace {
 
-const tk_cmd_option options[] = {
-    {0, "--convert_sql"}, {3, "--host="}, {5, "--mode="}, {9, "--silent"}, {14, "--user="}, {0, ""}};
+const tk_cmd_option options[] = {{0, "--convert_sql"}, {3, "--host="},  {5, "--mode="},
+                                 {9, "--silent"},      {14, "--user="}, {0, ""}};
 
 struct parsed {
   int id;
@@ -38,15 +38,12 @@ TEST(tk_cmdli, each_argument_takes_the_first_option_it_begins_with) {
     int id;
     const char* value;
   } cases[] = {
-      {"--host=db1", 3, "db1"},
-      {"--host=", 3, ""},
-      {"--mode=a=b", 5, "a=b"},
-      {"--silently", 9, "ly"},        // a flag ignores the rest
-      {"--hostname=x", -1, ""},       // not "--host=" + value
-      {"--HOST=x", -1, ""},           // case counts
-      {"--sil", -1, ""},              // no abbreviations
-      {"--convert_sql", 0, ""},
-      {"", -1, ""},
+      {"--host=db1", 3, "db1"}, {"--host=", 3, ""},
+      {"--mode=a=b", 5, "a=b"}, {"--silently", 9, "ly"},  // a flag ignores the rest
+      {"--hostname=x", -1, ""},                           // not "--host=" + value
+      {"--HOST=x", -1, ""},                               // case counts
+      {"--sil", -1, ""},                                  // no abbreviations
+      {"--convert_sql", 0, ""}, {"", -1, ""},
   };
   for (const auto& c : cases) {
     auto got = parse_all({c.argument});
@@ -68,9 +65,7 @@ TEST(tk_cmdli, walks_every_argument_in_order_and_lists_the_unrecognised) {
   EXPECT_EQ(unknown, (std::vector<std::string>{"x", "--what"}));
 }
 
-TEST(tk_cmdli, no_arguments_means_nothing_is_current) {
-  EXPECT_TRUE(parse_all({}).empty());
-}
+TEST(tk_cmdli, no_arguments_means_nothing_is_current) { EXPECT_TRUE(parse_all({}).empty()); }
 
 TEST(tk_cmdli, twenty_unrecognised_are_kept_the_twenty_first_is_an_internal_error) {
   std::vector<std::string> twenty(20, "junk");
@@ -79,8 +74,7 @@ TEST(tk_cmdli, twenty_unrecognised_are_kept_the_twenty_first_is_an_internal_erro
   EXPECT_EQ(unknown.size(), 20u);
   auto twenty_one = twenty;
   twenty_one.push_back("junk");
-  EXPECT_EQ(internal_error_of([&] { parse_all(twenty_one); }),
-            make_err_meggase("tk_cmdli", 52));
+  EXPECT_EQ(internal_error_of([&] { parse_all(twenty_one); }), make_err_meggase("tk_cmdli", 52));
 }
 
 TEST(tk_cmdli, next_past_the_end_is_an_internal_error) {

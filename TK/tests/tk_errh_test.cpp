@@ -6,9 +6,9 @@
 #include <thread>
 #include <vector>
 
+#include "TK/tests/tk_test_util.h"
 #include "TK/tk_front.h"
 #include "TK/tk_log.h"
-#include "TK/tests/tk_test_util.h"
 #include "testsupport/test_env.h"
 
 namespace {
@@ -70,8 +70,7 @@ TEST_F(wizard_rules, line_feeds_become_blanks_but_the_trace_keeps_them) {
   ASSERT_EQ(front.asked.size(), 1u);
   EXPECT_EQ(front.asked[0], "DEPT, record #3: first second");
   EXPECT_EQ(front.list.entries(), std::vector<std::string>{"DEPT, record #3: first second"});
-  EXPECT_NE(tk_read_file(log_file).find("Error:\nDEPT, record #3: first\nsecond\n"),
-            std::string::npos);
+  EXPECT_NE(tk_read_file(log_file).find("Error:\nDEPT, record #3: first\nsecond\n"), std::string::npos);
 }
 
 TEST_F(wizard_rules, level_one_shows_and_ends_the_operation_inside_a_loop) {

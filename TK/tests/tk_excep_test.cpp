@@ -45,8 +45,7 @@ TEST(tk_mail_assertion, encodes_file_and_line_in_lowercase_hex) {
   EXPECT_EQ(e.level, tk_level::internal);
   EXPECT_EQ(e.code, 0);
   EXPECT_EQ(e.message, std::string("Internal error: \ncode=") + "61625c37");
-  EXPECT_EQ(make_err_meggase("tk_singl", 35),
-            std::string("Internal error: \ncode=") + "746b5f73696e676c5c3335");
+  EXPECT_EQ(make_err_meggase("tk_singl", 35), std::string("Internal error: \ncode=") + "746b5f73696e676c5c3335");
 }
 
 TEST(tk_exception_ex, carries_the_system_error_number_and_text) {

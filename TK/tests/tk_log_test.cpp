@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "TK/tk_threa.h"
 #include "TK/tests/tk_test_util.h"
+#include "TK/tk_threa.h"
 #include "testsupport/test_env.h"
 
 namespace {
@@ -135,8 +135,7 @@ TEST_F(trace_log, bad_file_names_are_refused_and_the_logger_stays_as_it_was) {
     std::string path, message;
   } cases[] = {
       {tk_read_only_file(dir), "Logfile name specifies an existing read-only file."},
-      {dir + "/no/such/folder/x.log",
-       "Logfile path does not exist.\nPlease verify the correct path was given."},
+      {dir + "/no/such/folder/x.log", "Logfile path does not exist.\nPlease verify the correct path was given."},
   };
   for (const auto& c : cases) {
     try {

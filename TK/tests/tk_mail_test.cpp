@@ -17,8 +17,7 @@ TEST(bug_mail, the_support_address_is_a_setting_with_a_default) {
   ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
   EXPECT_EQ(tk_support_address(), "support@morrowgate.example");
   std::filesystem::create_directories(dir + "/tessaly");
-  std::ofstream(dir + "/tessaly/settings.ini")
-      << "[Software\\Morrowgate\\Tessaly]\nsupport_address=help@example.org\n";
+  std::ofstream(dir + "/tessaly/settings.ini") << "[Software\\Morrowgate\\Tessaly]\nsupport_address=help@example.org\n";
   EXPECT_EQ(tk_support_address(), "help@example.org");
   EXPECT_EQ(tk_bug_mail_url("quarto 0.1", "Internal error: \ncode=61625c37"),
             "mailto:help@example.org?subject=Bug%20report%20on%20quarto%200.1"

@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "TK/tk_excep.h"
 #include "TK/tests/tk_test_util.h"
+#include "TK/tk_excep.h"
 #include "port/sys/settings_file.h"
 #include "testsupport/test_env.h"
 

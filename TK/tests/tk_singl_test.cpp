@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "TK/tk_log.h"
 #include "TK/tests/tk_test_util.h"
+#include "TK/tk_log.h"
 
 namespace {
 
@@ -34,8 +34,7 @@ TEST(singleton, accessors_without_an_instance_are_internal_errors) {
 
 TEST(singleton, a_second_logger_is_refused) {
   tk_logger logger(nullptr, false, 3, false);
-  EXPECT_EQ(internal_error_of([] { tk_logger other(nullptr, false, 3, false); }),
-            make_err_meggase("tk_singl", 35));
+  EXPECT_EQ(internal_error_of([] { tk_logger other(nullptr, false, 3, false); }), make_err_meggase("tk_singl", 35));
   EXPECT_EQ(tk_logger::instance_or_null(), &logger);
 }
 

@@ -1,7 +1,7 @@
 #include "TK/tk_threa.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -10,9 +10,9 @@
 #include <thread>
 #include <type_traits>
 
+#include "TK/tests/tk_test_util.h"
 #include "TK/tk_log.h"
 #include "TK/tk_utils.h"
-#include "TK/tests/tk_test_util.h"
 #include "testsupport/test_env.h"
 
 namespace {

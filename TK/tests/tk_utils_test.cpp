@@ -4,11 +4,11 @@
 
 #include <fstream>
 
+#include "TK/tests/tk_test_util.h"
 #include "TK/tk_excep.h"
 #include "TK/tk_fname.h"
 #include "TK/tk_string.h"
 #include "TK/tk_wstring.h"
-#include "TK/tests/tk_test_util.h"
 #include "testsupport/test_env.h"
 
 namespace {
@@ -74,9 +74,15 @@ TEST(split, keeps_empty_pieces) {
 }
 
 TEST(string_helpers, upper_case_ascii_only_and_compare_ignoring_case) {
-  tk_string narrow("\xC3\xA9" "a");
-  EXPECT_EQ(narrow.to_upper(), "\xC3\xA9" "A");
-  EXPECT_EQ(narrow, "\xC3\xA9" "A");
+  tk_string narrow(
+      "\xC3\xA9"
+      "a");
+  EXPECT_EQ(narrow.to_upper(),
+            "\xC3\xA9"
+            "A");
+  EXPECT_EQ(narrow,
+            "\xC3\xA9"
+            "A");
   tk_wstring wide(u"\u00e9a\u00df");
   EXPECT_EQ(wide.to_upper(), u"\u00e9A\u00df");
   EXPECT_EQ(tk_string("\xC3\xA9mp").compare_nocase("\xC3\x89MP"), 0);

@@ -1,9 +1,9 @@
 // The converter base: applying a profile, filling one, the table-list file.
 #include <sys/stat.h>
 
+#include <gtest/gtest.h>
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <sstream>
 
 #include "TK/tk_excep.h"
@@ -119,8 +119,7 @@ TEST_F(converter, source_and_destination_change_only_when_given) {
 
 TEST_F(converter, a_refused_log_file_leaves_every_setting_as_it_was) {
   const std::string missing = test_env::make_temp_dir("log") + "/no/such/folder/x.log";
-  udb_profile p = profile_with({{u"src", u"new.dmp"}, {u"mode", u"2"}, {u"logfile", wide(missing)}},
-                               {u"T1"});
+  udb_profile p = profile_with({{u"src", u"new.dmp"}, {u"mode", u"2"}, {u"logfile", wide(missing)}}, {u"T1"});
   EXPECT_THROW(conv.load_profile(p), tk_exception);
   EXPECT_TRUE(conv.source.empty());
   EXPECT_EQ(conv.mode, udb_table_mode::overwrite);
@@ -212,8 +211,8 @@ TEST_F(converter, stored_settings_load_back) {
 
 TEST_F(converter, table_list_file) {
   const std::string folder = test_env::make_temp_dir("tabs");
-  std::ofstream(folder + "/utf8.txt", std::ios::binary)
-      << "\r\n\xEF\xBB\xBF" "ORDERS\r\n\r\n T W O \n \t \r\n\t\xC3\x84RGER  \r\n";
+  std::ofstream(folder + "/utf8.txt", std::ios::binary) << "\r\n\xEF\xBB\xBF"
+                                                           "ORDERS\r\n\r\n T W O \n \t \r\n\t\xC3\x84RGER  \r\n";
   std::ofstream(folder + "/plain.txt", std::ios::binary) << "  A\nB\t\n";
   conv.table_list = {u"OLD"};
   conv.process_tab_file(folder + "/utf8.txt");
@@ -226,8 +225,7 @@ TEST_F(converter, table_list_file) {
     FAIL() << "no exception";
   } catch (const tk_exception& e) {
     EXPECT_EQ(e.level, tk_level::ends_operation);
-    EXPECT_EQ(e.message,
-              "Table names file does not exist.\nPlease verify the correct path/name was given.");
+    EXPECT_EQ(e.message, "Table names file does not exist.\nPlease verify the correct path/name was given.");
   }
   EXPECT_EQ(conv.table_list, (names{u"A", u"B"}));
 }

@@ -34,7 +34,9 @@ class memory_table : public udb_recordset {
   }
   bool is_eof() override { return position >= rows.size(); }
   void next() override { ++position; }
-  void prev() override { if (position > 0) --position; }
+  void prev() override {
+    if (position > 0) --position;
+  }
   void reset() override { position = 0; }
 
   std::vector<std::vector<ole_variant>> rows;
@@ -57,8 +59,7 @@ class memory_database : public udb_database {
     if (!is_table_exist(name)) table_names.push_back(name);
     return table;
   }
-  std::unique_ptr<udb_recordset> get_table(const std::u16string&, const std::u16string&,
-                                           int) override {
+  std::unique_ptr<udb_recordset> get_table(const std::u16string&, const std::u16string&, int) override {
     return nullptr;
   }
   std::unique_ptr<udb_recordset> get_table(const std::u16string&, int) override { return nullptr; }
@@ -126,8 +127,8 @@ TEST(schema, a_miss_gives_one_shared_empty_description) {
 TEST(recordset, add_column_makes_taken_names_unique) {
   memory_table table(u"T");
   // The first is X, every later one is x (other case counts as taken).
-  const std::u16string expected[] = {u"X",     u"x_",     u"x_1",     u"x_1_",
-                                     u"x_1_2", u"x_1_2_", u"x_1_2_3", u"x_1_2_3_", u"x_1_2_3_1"};
+  const std::u16string expected[] = {u"X",      u"x_",      u"x_1",      u"x_1_",     u"x_1_2",
+                                     u"x_1_2_", u"x_1_2_3", u"x_1_2_3_", u"x_1_2_3_1"};
   table.add_column(column(u"X"));
   for (std::size_t i = 1; i < std::size(expected); ++i) table.add_column(column(u"x"));
   ASSERT_EQ(table.schema.size(), std::size(expected));
@@ -147,8 +148,8 @@ TEST(recordset, tens_of_thousands_of_columns_are_named_one_lookup_each) {
     const std::u16string name = u"C" + std::u16string(digits.begin(), digits.end());
     EXPECT_TRUE(table.add_column_exact(column(name)));
   }
-  EXPECT_TRUE(table.add_column_exact(column(u"c7")));    // another column in Oracle
-  EXPECT_FALSE(table.add_column_exact(column(u"C7")));   // named twice
+  EXPECT_TRUE(table.add_column_exact(column(u"c7")));   // another column in Oracle
+  EXPECT_FALSE(table.add_column_exact(column(u"C7")));  // named twice
   EXPECT_EQ(table.schema.back()->name, u"C7_");
   table.schema.push_back(column(u"OUTSIDE"));
   table.add_column(column(u"outside"));
@@ -199,9 +200,8 @@ struct table_name_case {
 
 TEST(database, table_names_match_by_the_database_case_rule) {
   const table_name_case cases[] = {
-      {false, u"orders", true}, {false, u"ÖL", true},      {false, u"ORDERS", true},
-      {true, u"orders", false}, {true, u"Orders", true},   {true, u"öl", false},
-      {false, u"missing", false},
+      {false, u"orders", true}, {false, u"ÖL", true}, {false, u"ORDERS", true},   {true, u"orders", false},
+      {true, u"Orders", true},  {true, u"öl", false}, {false, u"missing", false},
   };
   for (const auto& c : cases) {
     memory_database db(c.case_sensitive);

@@ -41,8 +41,7 @@ TEST_P(index_merge, keeps_the_strongest_description_at_the_first_position) {
 
   ASSERT_EQ(list.size(), 3u);
   const udb_index& kept = list[1];
-  const udb_index expected = c.added_wins ? make(u"KEY", c.added, {u"N1"})
-                                          : make(u"Key", c.existing, {u"E1", u"E2"});
+  const udb_index expected = c.added_wins ? make(u"KEY", c.added, {u"N1"}) : make(u"Key", c.existing, {u"E1", u"E2"});
   EXPECT_EQ(kept.name, expected.name);
   EXPECT_EQ(kept.columns, expected.columns);
   EXPECT_EQ(kept.unique, expected.unique);
@@ -51,14 +50,10 @@ TEST_P(index_merge, keeps_the_strongest_description_at_the_first_position) {
 }
 
 INSTANTIATE_TEST_SUITE_P(every_pair, index_merge,
-                         ::testing::Values(merge_case{plain, plain, false},
-                                           merge_case{plain, unique, true},
-                                           merge_case{plain, primary, true},
-                                           merge_case{unique, plain, false},
-                                           merge_case{unique, unique, false},
-                                           merge_case{unique, primary, true},
-                                           merge_case{primary, plain, false},
-                                           merge_case{primary, unique, false},
+                         ::testing::Values(merge_case{plain, plain, false}, merge_case{plain, unique, true},
+                                           merge_case{plain, primary, true}, merge_case{unique, plain, false},
+                                           merge_case{unique, unique, false}, merge_case{unique, primary, true},
+                                           merge_case{primary, plain, false}, merge_case{primary, unique, false},
                                            merge_case{primary, primary, false}),
                          merge_case_name);
 
@@ -126,8 +121,8 @@ TEST(index_columns, is_idx_field_is_exact_and_may_look_at_primary_keys_only) {
 
 TEST(relationships, lookup_ignores_case_and_a_missing_name_is_an_internal_error) {
   udb_relationships list;
-  list.push_back(udb_relationship(u"FK_Orders", u"", u"ORDERS", u"CUSTOMERS", {u"CUST_ID"},
-                                  {u"ID"}, u"ON DELETE SET NULL"));
+  list.push_back(
+      udb_relationship(u"FK_Orders", u"", u"ORDERS", u"CUSTOMERS", {u"CUST_ID"}, {u"ID"}, u"ON DELETE SET NULL"));
   EXPECT_FALSE(list.is_acceptable_name(u"fk_orders"));
   EXPECT_TRUE(list.is_acceptable_name(u"FK_OTHER"));
   const udb_relationship& fk = list.get_index(u"FK_ORDERS");

@@ -39,14 +39,14 @@ TEST(udb_options, the_mode_and_the_port_are_checked_on_their_text) {
     std::u16string value;
     bool valid;
   } cases[] = {
-      {udb_option_id::mode, u"0", true},      {udb_option_id::mode, u"3", true},
-      {udb_option_id::mode, u"4", false},     {udb_option_id::mode, u"", false},
-      {udb_option_id::mode, u"01", false},    {udb_option_id::mode, u"+1", false},
-      {udb_option_id::mode, u" 1", false},    {udb_option_id::mode, u"\u0661", false},  // an Arabic-Indic one
-      {udb_option_id::port, u"", true},       {udb_option_id::port, u"1", true},
-      {udb_option_id::port, u"65535", true},  {udb_option_id::port, u"65536", false},
-      {udb_option_id::port, u"0", false},     {udb_option_id::port, u"01521", false},
-      {udb_option_id::port, u"+1521", false}, {udb_option_id::port, u"15 21", false},
+      {udb_option_id::mode, u"0", true},       {udb_option_id::mode, u"3", true},
+      {udb_option_id::mode, u"4", false},      {udb_option_id::mode, u"", false},
+      {udb_option_id::mode, u"01", false},     {udb_option_id::mode, u"+1", false},
+      {udb_option_id::mode, u" 1", false},     {udb_option_id::mode, u"\u0661", false},  // an Arabic-Indic one
+      {udb_option_id::port, u"", true},        {udb_option_id::port, u"1", true},
+      {udb_option_id::port, u"65535", true},   {udb_option_id::port, u"65536", false},
+      {udb_option_id::port, u"0", false},      {udb_option_id::port, u"01521", false},
+      {udb_option_id::port, u"+1521", false},  {udb_option_id::port, u"15 21", false},
       {udb_option_id::port, u"999999", false},
   };
   int n = 0;

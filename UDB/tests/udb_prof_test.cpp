@@ -4,9 +4,9 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <gtest/gtest.h>
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <sstream>
 
 #include "TK/tk_excep.h"
@@ -232,8 +232,7 @@ TEST(profile_store, a_failed_write_answers_false_and_keeps_the_old_profile) {
   EXPECT_FALSE(p.error_text().empty());
   EXPECT_EQ(read_file(path), old_bytes);
   const auto folder = std::filesystem::path(path).parent_path();
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1)
-      << "the temporary file is left behind";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << "the temporary file is left behind";
 }
 
 TEST(profile_store, a_path_that_cannot_be_replaced_answers_false) {

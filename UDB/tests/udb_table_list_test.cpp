@@ -38,10 +38,9 @@ struct lookup_case {
 TEST(table_list, finds_names_exactly_and_ignoring_case_beyond_ascii) {
   const udb_table_list list{u"Emp", u"Größe", u"\u212Aelvin", u"", u"DEPT"};
   const lookup_case cases[] = {
-      {u"Emp", true, true},         {u"EMP", false, true},      {u"emp", false, true},
-      {u"Em", false, false},        {u"EmpX", false, false},    {u"Größe", true, true},
-      {u"GRÖSSE", false, true},     {u"GROESSE", false, false}, {u"kelvin", false, true},
-      {u"\u212Aelvin", true, true}, {u"", true, true},          {u"dept", false, true},
+      {u"Emp", true, true},     {u"EMP", false, true},        {u"emp", false, true},    {u"Em", false, false},
+      {u"EmpX", false, false},  {u"Größe", true, true},       {u"GRÖSSE", false, true}, {u"GROESSE", false, false},
+      {u"kelvin", false, true}, {u"\u212Aelvin", true, true}, {u"", true, true},        {u"dept", false, true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(list.contains(c.name), c.exact) << narrow(c.name);

@@ -31,14 +31,8 @@ struct acceptance_case {
 
 TEST(validator, acceptance_and_duplicates) {
   const acceptance_case cases[] = {
-      {letters(30), true, false},
-      {letters(31), false, false},
-      {u"select", false, false},
-      {u"SELECTED", true, false},
-      {u"A B", false, false},
-      {u"A-B", false, false},
-      {u"TAKEN", true, true},
-      {u"", true, false},
+      {letters(30), true, false}, {letters(31), false, false}, {u"select", false, false}, {u"SELECTED", true, false},
+      {u"A B", false, false},     {u"A-B", false, false},      {u"TAKEN", true, true},    {u"", true, false},
   };
   udb_validator v = oracle_like();
   for (const auto& c : cases) {
@@ -68,10 +62,8 @@ TEST(validator, safe_names) {
       {"a long new name is cut to 29", forty, {}, forty.substr(0, 29)},
       {"an illegal character becomes _", u"ORDER LINES", {}, u"ORDER_LINES"},
       {"a taken name is numbered", u"ORDERS", {u"orders"}, u"ORDERS00000"},
-      {"the next number when 00000 is taken", u"ORDERS", {u"ORDERS", u"ORDERS00000"},
-       u"ORDERS00001"},
-      {"a long taken name is cut to 24 and numbered", forty, {forty.substr(0, 29)},
-       forty.substr(0, 24) + u"00000"},
+      {"the next number when 00000 is taken", u"ORDERS", {u"ORDERS", u"ORDERS00000"}, u"ORDERS00001"},
+      {"a long taken name is cut to 24 and numbered", forty, {forty.substr(0, 29)}, forty.substr(0, 24) + u"00000"},
       {"a restricted word is numbered", u"select", {}, u"select00000"},
   };
   for (const auto& c : cases) {
@@ -142,10 +134,8 @@ TEST(names_map, table_and_column_renames) {
 TEST(names_map, global_replace_works_on_whole_words_only) {
   const udb_names_map map;
   const std::map<std::u16string, std::u16string> pairs = {{u"ID", u"KEY_ID"}};
-  EXPECT_EQ(map.do_global_replace2(u"ID id IDX A_ID", pairs, u"", u""),
-            u"KEY_ID KEY_ID IDX A_KEY_ID");
-  EXPECT_EQ(map.do_global_replace2(u"select id, éID from T", pairs, u"\"", u"\""),
-            u"select \"KEY_ID\", éID from T");
+  EXPECT_EQ(map.do_global_replace2(u"ID id IDX A_ID", pairs, u"", u""), u"KEY_ID KEY_ID IDX A_KEY_ID");
+  EXPECT_EQ(map.do_global_replace2(u"select id, éID from T", pairs, u"\"", u"\""), u"select \"KEY_ID\", éID from T");
 }
 
 TEST(names_map, replacements_are_not_searched_again_but_later_pairs_see_them) {
@@ -162,10 +152,8 @@ TEST(names_map, replace1_uses_table_then_column_renames) {
   t_names_map columns;
   columns.add(u"date", u"DATE_");
   map.add_fn_map(u"ORDERS_", columns);
-  EXPECT_EQ(map.do_global_replace1(u"SELECT date FROM Orders", u"", u""),
-            u"SELECT DATE_ FROM ORDERS_");
+  EXPECT_EQ(map.do_global_replace1(u"SELECT date FROM Orders", u"", u""), u"SELECT DATE_ FROM ORDERS_");
 }
-
 
 // Every column of a table of 65,535 columns was checked against every name
 // taken before it. Taken and restricted names are looked up by their

@@ -168,8 +168,7 @@ void apply_option(quarto_convertor& convertor, const udb_option& option, const s
       convertor.destination = tk_acp_to_ucs2(value);
       state.files.dest_option = label(option.id);
       break;
-    case udb_option_id::help:
-      print_and_exit(agent_usage_text());
+    case udb_option_id::help: print_and_exit(agent_usage_text());
     case udb_option_id::host: connection.host = tk_acp_to_ucs2(value); break;
     case udb_option_id::logfile:
       tk_trace(1, "parse_cmd_line - got logfile {}", value);
@@ -279,7 +278,8 @@ std::string agent_input_refusal(const std::string& option, const std::string& pa
     case port::input_status::ok: return {};
     case port::input_status::missing: return named + ": the file does not exist.";
     case port::input_status::unreadable:
-      return named + ": the file cannot be read" + (error_number ? " (" + port::error_text(error_number) + ")" : "") + ".";
+      return named + ": the file cannot be read" + (error_number ? " (" + port::error_text(error_number) + ")" : "") +
+             ".";
     case port::input_status::folder: return named + ": this is a folder, not a file.";
     case port::input_status::not_regular:
       return named + ": this is not a regular file (a FIFO, socket or device); name the file itself.";
@@ -325,7 +325,8 @@ bool parse_cmd_line(int argc, char** argv, quarto_convertor& convertor) {
     print_and_exit("You should enter Oracle dump file name: " + std::string(udb_option_of(udb_option_id::src).name) +
                    "FILE.");
   check_source(convertor.source, state.files.src_option);
-  const std::optional<named_file>& log = state.files.command_line_log ? state.files.command_line_log : state.files.profile_log;
+  const std::optional<named_file>& log =
+      state.files.command_line_log ? state.files.command_line_log : state.files.profile_log;
   // The connection settings first: they say which file the destination is.
   if (!state.profile_loaded)
     convertor.store_oracle_settings(state.connection.host, state.connection.user, state.connection.password,

@@ -16,9 +16,9 @@
 // The exit statuses. A run that completed gives clean or lost; usage,
 // argument, connection and fatal errors give failed (-1, seen as 255).
 enum agent_exit_status {
-  agent_exit_clean = 0,   // everything the dump held arrived
-  agent_exit_lost = 2,    // the run completed, but something was lost or refused (each reported)
-  agent_exit_failed = -1, // the run could not start or was ended by an error
+  agent_exit_clean = 0,    // everything the dump held arrived
+  agent_exit_lost = 2,     // the run completed, but something was lost or refused (each reported)
+  agent_exit_failed = -1,  // the run could not start or was ended by an error
 };
 
 // Where the usage text's descriptions start: one blank after the longest

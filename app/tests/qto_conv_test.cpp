@@ -204,8 +204,7 @@ TEST_F(qto_conv_test, profiles_hold_the_password_sealed_and_read_plain_ones) {
     EXPECT_EQ(convertor.table_list, std::vector<std::u16string>{u"DEPT"});
     EXPECT_TRUE(convertor.opener.reader.m_collect_sql);
   }
-  std::ofstream(tk_ucs2_to_utf8(profile), std::ios::binary)
-      << "[Oracle settings]\r\npassword=plain-old\r\nuser=hr\r\n";
+  std::ofstream(tk_ucs2_to_utf8(profile), std::ios::binary) << "[Oracle settings]\r\npassword=plain-old\r\nuser=hr\r\n";
   quarto_convertor convertor(qto_program::console);
   ASSERT_TRUE(convertor.load_profile_file(profile));
   EXPECT_EQ(convertor.password, u"plain-old");
@@ -225,7 +224,8 @@ TEST_F(qto_conv_test, a_profile_whose_log_is_itself_or_its_dump_is_refused_and_l
     std::string text, message;
   } cases[] = {
       {"[Generic settings]\r\nlogfile=" + path + "\r\n", "The profile's logfile= names the profile itself"},
-      {"[Generic settings]\r\nsrc=" + dump + "\r\nlogfile=" + dump + "\r\n", "The profile's logfile= names the dump file"},
+      {"[Generic settings]\r\nsrc=" + dump + "\r\nlogfile=" + dump + "\r\n",
+       "The profile's logfile= names the dump file"},
       {generic("dest=" + db + "\r\nlogfile=" + db + "\r\n"),
        "The profile's logfile= names the target database (" + db + "): the log would overwrite it."},
       {generic("dest=/" + db + "\r\nlogfile=" + db + "-wal\r\n"),
@@ -264,8 +264,8 @@ TEST(qto_sql, the_terminator_the_statement_list_adds_is_removed) {
 
 TEST_F(qto_conv_test, collected_statements_are_decoded_with_the_dumps_character_set) {
   const std::string dump = dir + "/stmts.dmp", db = dir + "/sql.db";
-  const std::string command = test_env::binary_path("bin/dumpgen") +
-                              " --preset=sample --charset=WE8MSWIN1252 --out=" + dump + " >/dev/null";
+  const std::string command =
+      test_env::binary_path("bin/dumpgen") + " --preset=sample --charset=WE8MSWIN1252 --out=" + dump + " >/dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0);
   {
     quarto_convertor convertor(qto_program::wizard);
@@ -295,11 +295,11 @@ TEST_F(qto_conv_test, collected_statements_are_decoded_with_the_dumps_character_
 // statements it never ran.
 TEST_F(qto_conv_test, a_stop_among_the_statements_names_those_not_run_and_no_converted_table) {
   const std::string dump = dir + "/sample.dmp";
-  ASSERT_EQ(std::system((test_env::binary_path("bin/dumpgen") + " --preset=sample --out=" + dump + " >/dev/null")
-                            .c_str()),
-            0);
+  ASSERT_EQ(
+      std::system((test_env::binary_path("bin/dumpgen") + " --preset=sample --out=" + dump + " >/dev/null").c_str()),
+      0);
   const std::list<std::string> statements = {"CREATE SEQUENCE \"S1\"\n/", "DELETE FROM \"IMPORTANT\"\n/",
-                                               "CREATE SEQUENCE \"S3\"\n/", "CREATE SEQUENCE \"S4\"\n/"};
+                                             "CREATE SEQUENCE \"S3\"\n/", "CREATE SEQUENCE \"S4\"\n/"};
   const struct {
     const char* name;
     const char* stop_on;  // the first text of the run that contains it asks for the stop
@@ -307,8 +307,7 @@ TEST_F(qto_conv_test, a_stop_among_the_statements_names_those_not_run_and_no_con
     const char* said;
   } cases[] = {
       {"after_the_last_table", "Table 'SALGRADE'", 0, 0, 4, "; 4 statements of the dump not run (#1 to #4)"},
-      {"after_the_second_statement", "Statement #2 left out", 1, 1, 2,
-       "; 2 statements of the dump not run (#3 to #4)"},
+      {"after_the_second_statement", "Statement #2 left out", 1, 1, 2, "; 2 statements of the dump not run (#3 to #4)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -94,7 +94,10 @@ TEST(qto_sql_policy, the_reason_names_what_the_statement_would_do) {
 TEST(qto_sql_policy, the_first_line_skips_blank_lines_and_is_cut_whole_characters) {
   EXPECT_EQ(qto_first_line("\n  \n  CREATE TRIGGER \"T\"  \nBEGIN\nEND;"), "CREATE TRIGGER \"T\"");
   EXPECT_EQ(qto_first_line(""), "");
-  EXPECT_EQ(qto_first_line("ab\xC3\xA9" "cd", 3), "ab...");
+  EXPECT_EQ(qto_first_line("ab\xC3\xA9"
+                           "cd",
+                           3),
+            "ab...");
   EXPECT_EQ(qto_first_line("abcdef", 4), "abcd...");
 }
 
@@ -123,7 +126,8 @@ TEST(qto_sql_policy, the_objects_a_statement_acts_on_are_named_as_the_database_n
       {"CREATE UNIQUE INDEX \"I\" ON \"SCOTT\".\"BONUS\" (\"A\")", "I", false, "BONUS", false},
       {"create index i on bonus (a)", "I", false, "BONUS", false},
       {"CREATE OR REPLACE TRIGGER \"T\" BEFORE INSERT OR UPDATE OF \"SAL\" ON \"EMP\" FOR EACH ROW\nBEGIN\n"
-       "  NULL;\nEND;", "T", true, "EMP", false},
+       "  NULL;\nEND;",
+       "T", true, "EMP", false},
       {"CREATE TRIGGER t INSTEAD OF INSERT ON v BEGIN NULL; END;", "T", false, "V", false},
       {"CREATE TRIGGER \"T\" AFTER LOGON ON DATABASE BEGIN NULL; END;", "T", false, "", true},
       {"CREATE TRIGGER \"T\" BEFORE DROP ON SCHEMA BEGIN NULL; END;", "T", false, "", true},

@@ -11,12 +11,12 @@ TEST(qto_table_match, an_entry_names_the_table_spelt_so_else_the_one_differing_i
   const struct {
     std::u16string entry, table;
   } found[] = {
-      {u"EMP", u"EMP"},         {u"emp", u"emp"},  // exact wins over a case match
-      {u"dept", u"DEPT"},       {u"Dept", u"DEPT"},
-      {u"CAF\u00c9", u"Caf\u00e9"},  // letters beyond ASCII too
+      {u"EMP", u"EMP"},           {u"emp", u"emp"},                                  // exact wins over a case match
+      {u"dept", u"DEPT"},         {u"Dept", u"DEPT"}, {u"CAF\u00c9", u"Caf\u00e9"},  // letters beyond ASCII too
       {u"salgrade", u"SALGRADE"},
   };
-  for (const auto& f : found) EXPECT_EQ(dump.dump_name(f.entry), f.table) << std::string(f.entry.begin(), f.entry.end());
+  for (const auto& f : found)
+    EXPECT_EQ(dump.dump_name(f.entry), f.table) << std::string(f.entry.begin(), f.entry.end());
 }
 
 TEST(qto_table_match, an_entry_the_dump_lacks_or_that_fits_several_tables_is_refused_by_name) {

@@ -60,9 +60,10 @@ void oracle_settings_page::apply_engine_mode() {
   if (!embedded_) return;
   setSubTitle(tr("Choose the database file"));
   database_label_->setText(tr("&Database file:"));
-  note_->setText(tr("No Oracle client was found: the tables go into a database file of the embedded engine "
-                    "on this computer. The file is created when the conversion starts; an existing one "
-                    "receives the tables. The user name is the owner of its tables; no password is asked."));
+  note_->setText(
+      tr("No Oracle client was found: the tables go into a database file of the embedded engine "
+         "on this computer. The file is created when the conversion starts; an existing one "
+         "receives the tables. The user name is the owner of its tables; no password is asked."));
   note_->setWordWrap(true);
 }
 
@@ -76,10 +77,9 @@ void oracle_settings_page::show_database_path() {
     return;
   }
   const QFileInfo file(name);
-  database_path_->setText(file.exists() ? tr("Database file: %1 (it exists; the tables are added to it)")
-                                               .arg(file.absoluteFilePath())
-                                        : tr("Database file: %1 (created when the conversion starts)")
-                                               .arg(file.absoluteFilePath()));
+  database_path_->setText(
+      file.exists() ? tr("Database file: %1 (it exists; the tables are added to it)").arg(file.absoluteFilePath())
+                    : tr("Database file: %1 (created when the conversion starts)").arg(file.absoluteFilePath()));
 }
 
 void oracle_settings_page::browse_database() {
@@ -170,10 +170,8 @@ void oracle_settings_page::connect_step::report(const std::exception& e) {
     if (shell) shell->error(std::string(tk->what()));
     return;
   }
-  if (shell && tk)
-    shell->internal_error(tk->what());
-  else if (shell)
-    shell->error(std::string(e.what()));
+  if (shell && tk) shell->internal_error(tk->what());
+  else if (shell) shell->error(std::string(e.what()));
   if (shell && shell->closing()) return;  // closing: the wizard ends by itself
   port::exit_now(-1);
 }

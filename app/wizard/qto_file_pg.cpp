@@ -50,8 +50,7 @@ void check_run_files(const udb_converter& s, const wiz_oracle_settings& oracle, 
   if (!s.source.empty()) files.inputs.push_back({"the Oracle dump file", tk_ucs2_to_utf8(s.source), {}});
   for (qto_named_file& user_file : qto_user_files()) files.inputs.push_back(std::move(user_file));
   const std::string database = qto_database_file(oracle.host, oracle.port, s.destination);
-  if (!database.empty())
-    files.database = qto_named_file{database_words, database, tk_ucs2_to_utf8(s.destination)};
+  if (!database.empty()) files.database = qto_named_file{database_words, database, tk_ucs2_to_utf8(s.destination)};
   if (!log.empty()) files.log = qto_named_file{log_words, log, {}};
   const std::optional<qto_file_clash> clash = qto_find_file_clash(files);
   if (!clash) return;
@@ -89,8 +88,8 @@ sel_file_page::sel_file_page(wiz_convertor& convertor, QWidget* parent)
     return std::pair{edit, browse};
   };
   auto [source, browse_source] = add_file_row(0, tr("Oracle &dump file:"), "source", "browse_source");
-  auto [log_file, browse_log] = add_file_row(1, tr("&Logfile (leave blank to disable logging):"), "log_file",
-                                             "browse_log");
+  auto [log_file, browse_log] =
+      add_file_row(1, tr("&Logfile (leave blank to disable logging):"), "log_file", "browse_log");
   source_ = source;
   log_file_ = log_file;
   convert_sql_ = check_box(this, tr("&Convert SQL statements"), "convert_sql");

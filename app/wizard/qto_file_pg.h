@@ -12,7 +12,6 @@ class QCheckBox;
 class QLineEdit;
 class QRadioButton;
 
-
 class sel_file_page : public wizard_page {
  public:
   explicit sel_file_page(wiz_convertor& convertor, QWidget* parent = nullptr);

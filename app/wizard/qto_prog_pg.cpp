@@ -51,10 +51,8 @@ void wiz_work_page::leave_to(int page) {
   worker_.close();
   if (page != 0 && !wizard()->visitedIds().contains(page)) return;  // profile mode: only Cancel remains
   set_buttons(wiz_back | wiz_next);
-  if (page == 0)
-    wizard()->next();
-  else
-    shell().go_back_to(page);
+  if (page == 0) wizard()->next();
+  else shell().go_back_to(page);
 }
 
 kexo_progress_page::kexo_progress_page(wiz_convertor& convertor, wiz_page_id next_page, QWidget* parent)

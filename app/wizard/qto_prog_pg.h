@@ -18,7 +18,6 @@ class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
 
-
 // "Processing table '%1'", or empty without a current table.
 QString wiz_status_line(const std::u16string& table);
 

@@ -19,8 +19,9 @@ namespace {
 const QString profile_extension = QStringLiteral("qrto");
 
 QString success_text() {
-  return QObject::tr("Wizard has converted your Oracle dump file into\nOracle database successfully.\n\n"
-                     "Click 'Finish' to exit the wizard.");
+  return QObject::tr(
+      "Wizard has converted your Oracle dump file into\nOracle database successfully.\n\n"
+      "Click 'Finish' to exit the wizard.");
 }
 QString failure_text() {
   return QObject::tr("There were some errors while converting the database.\nClick 'Finish' to exit the wizard.");
@@ -33,9 +34,7 @@ class welcome_page : public welcome_page_t<wiz_convertor> {
 };
 }  // namespace
 
-std::u16string qto_profile_argument(const char* argument) {
-  return QString::fromLocal8Bit(argument).toStdU16String();
-}
+std::u16string qto_profile_argument(const char* argument) { return QString::fromLocal8Bit(argument).toStdU16String(); }
 
 QString make_wizard_title() { return QStringLiteral("Tessaly %1.%2").arg(1).arg(3); }
 
@@ -56,8 +55,8 @@ qto_wizard::qto_wizard(wiz_convertor& convertor, bool profile_mode)
     for (QWidget* unused : std::initializer_list<QWidget*>{welcome, connection_, file, tables}) unused->hide();
     for (wizard_page* page : std::initializer_list<wizard_page*>{reading, progress, finish}) sh.add_page(page);
   } else {
-    for (wizard_page* page : std::initializer_list<wizard_page*>{welcome, connection_, file, reading, tables, progress,
-                                                                 finish})
+    for (wizard_page* page :
+         std::initializer_list<wizard_page*>{welcome, connection_, file, reading, tables, progress, finish})
       sh.add_page(page);
   }
 }

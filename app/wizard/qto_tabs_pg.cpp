@@ -151,12 +151,14 @@ void qto_sel_tables_page::notice(const QString& text) {
 bool qto_sel_tables_page::page_init() {
   tk_trace(1, "qto_sel_tables_page::page_init");
   if (convertor_.compound_dump())
-    notice(tr("This is a compound dump file (several dumps merged together). The program can extract only first "
-              "dump."));
+    notice(
+        tr("This is a compound dump file (several dumps merged together). The program can extract only first "
+           "dump."));
   if (convertor_.first_multifile_part())
-    notice(tr("This is the first part of multifile dump. The program extracts data stored in this file only, other "
-              "parts of the dump will not be processed. See 'Troubleshooting' article of the product documentation "
-              "for solution."));
+    notice(
+        tr("This is the first part of multifile dump. The program extracts data stored in this file only, other "
+           "parts of the dump will not be processed. See 'Troubleshooting' article of the product documentation "
+           "for solution."));
   prompt_label_->setText(tr("Select tables to migrate to Oracle server."));
   available_label_->setText(tr("&Available tables:"));
   selected_label_->setText(tr("&Selected tables:"));

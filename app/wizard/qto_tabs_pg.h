@@ -17,7 +17,6 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 
-
 class sel_tables_page : public wizard_page {
  public:
   // `prompt`: asked on Next when tables are available and none is selected.

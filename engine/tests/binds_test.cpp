@@ -68,8 +68,8 @@ class binds : public ::testing::Test {
     for (std::size_t i = 0; i < values.size(); ++i) {
       indicators[i] = values[i].null ? -1 : 0;
       sword s = c.check(OCIBindByPos(stmt, &handles[i], c.err(), static_cast<ub4>(i + 1), values[i].bytes.data(),
-                                     static_cast<sb4>(values[i].bytes.size()), values[i].type, &indicators[i],
-                                     nullptr, nullptr, 0, nullptr, OCI_DEFAULT));
+                                     static_cast<sb4>(values[i].bytes.size()), values[i].type, &indicators[i], nullptr,
+                                     nullptr, 0, nullptr, OCI_DEFAULT));
       if (s != OCI_SUCCESS) return s;
     }
     return c.check(OCIStmtExecute(c.svc(), stmt, c.err(), 1, 0, nullptr, nullptr, OCI_COMMIT_ON_SUCCESS));
@@ -82,8 +82,7 @@ class binds : public ::testing::Test {
                                const std::string& expression, bound value) {
     ASSERT_EQ(c.exec("CREATE TABLE " + table + " (\"K\" NUMBER(1), \"V\" " + type + ")"), OCI_SUCCESS)
         << c.error_text();
-    ASSERT_TRUE(c.insert("INSERT INTO " + table + " (\"K\", \"V\") VALUES(1, " + literal +
-                         ") RETURNING ROWID INTO :1"))
+    ASSERT_TRUE(c.insert("INSERT INTO " + table + " (\"K\", \"V\") VALUES(1, " + literal + ") RETURNING ROWID INTO :1"))
         << c.error_text();
     ASSERT_EQ(prepare("INSERT INTO " + table + " (\"K\", \"V\") VALUES(2, " + expression + ")"), OCI_SUCCESS);
     std::vector<bound> values = {std::move(value)};
@@ -122,8 +121,8 @@ TEST_F(binds, a_bound_value_is_stored_as_its_literal_is) {
       {"BINARY_DOUBLE", "1.5E+300d", ":1", scalar<double>(SQLT_BDOUBLE, 1.5e300)},
       {"BINARY_DOUBLE", "-BINARY_DOUBLE_INFINITY", ":1", scalar<double>(SQLT_BDOUBLE, -HUGE_VAL)},
       {"BINARY_FLOAT", "0.1f", ":1", scalar<float>(SQLT_BFLOAT, 0.1f)},
-      {"DATE", "to_date('2021-03-04 05:06:07', 'YYYY-MM-DD HH24:MI:SS')",
-       "to_date(:1, 'YYYY-MM-DD HH24:MI:SS')", text("2021-03-04 05:06:07")},
+      {"DATE", "to_date('2021-03-04 05:06:07', 'YYYY-MM-DD HH24:MI:SS')", "to_date(:1, 'YYYY-MM-DD HH24:MI:SS')",
+       text("2021-03-04 05:06:07")},
       {"TIMESTAMP(9)", "TO_TIMESTAMP('1999-12-31 23:59:58.123456789', 'YYYY-MM-DD HH24:MI:SS.FF9')",
        "TO_TIMESTAMP(:1, 'YYYY-MM-DD HH24:MI:SS.FF9')", text("1999-12-31 23:59:58.123456789")},
       {"TIMESTAMP(6) WITH TIME ZONE",
@@ -212,14 +211,13 @@ TEST_F(binds, numbers_of_39_and_40_digits_were_cut_to_38) {
     ASSERT_TRUE(value.ok() && value.value.is_wide()) << texts[i];
     unsigned char bytes[oracle_number::max_bytes];
     const std::size_t size = oracle_number::to_bytes(value.value, bytes);
-    std::vector<bound> values = {scalar<std::int64_t>(SQLT_INT, static_cast<std::int64_t>(i + 1)),
-                                 {SQLT_VNU, std::string(1, static_cast<char>(size)) +
-                                                std::string(reinterpret_cast<const char*>(bytes), size)}};
+    std::vector<bound> values = {
+        scalar<std::int64_t>(SQLT_INT, static_cast<std::int64_t>(i + 1)),
+        {SQLT_VNU, std::string(1, static_cast<char>(size)) + std::string(reinterpret_cast<const char*>(bytes), size)}};
     ASSERT_EQ(execute(values), OCI_SUCCESS) << c.error_text();
   }
   c.exec("INSERT INTO \"W\" (\"ID\", \"V\") VALUES(3, " + texts[0] + ")");
-  EXPECT_EQ(c.query("SELECT \"V\" FROM \"W\" ORDER BY \"ID\""),
-            (std::vector<row>{{texts[0]}, {texts[1]}, {texts[0]}}));
+  EXPECT_EQ(c.query("SELECT \"V\" FROM \"W\" ORDER BY \"ID\""), (std::vector<row>{{texts[0]}, {texts[1]}, {texts[0]}}));
 }
 
 TEST_F(binds, one_prepared_statement_takes_row_after_row_and_returns_each_rowid) {
@@ -230,12 +228,13 @@ TEST_F(binds, one_prepared_statement_takes_row_after_row_and_returns_each_rowid)
   char rowid[64] = {};
   ub2 rowid_length = 0;
   OCIBind* rowid_bind = nullptr;
-  ASSERT_EQ(c.check(OCIBindByPos(stmt, &rowid_bind, c.err(), 3, rowid, sizeof rowid, SQLT_STR, nullptr,
-                                 &rowid_length, nullptr, 0, nullptr, OCI_DEFAULT)),
+  ASSERT_EQ(c.check(OCIBindByPos(stmt, &rowid_bind, c.err(), 3, rowid, sizeof rowid, SQLT_STR, nullptr, &rowid_length,
+                                 nullptr, 0, nullptr, OCI_DEFAULT)),
             OCI_SUCCESS);
   std::vector<std::string> rowids;
   for (int id = 1; id <= 3; ++id) {
-    std::vector<bound> values = {scalar<std::int64_t>(SQLT_INT, id), id == 2 ? null_value() : text("n" + std::to_string(id))};
+    std::vector<bound> values = {scalar<std::int64_t>(SQLT_INT, id),
+                                 id == 2 ? null_value() : text("n" + std::to_string(id))};
     ASSERT_EQ(execute(values), OCI_SUCCESS) << c.error_text();
     rowids.push_back(narrow(std::u16string(reinterpret_cast<const char16_t*>(rowid), rowid_length / 2)));
     EXPECT_EQ(rowids.back().size(), 18u);
@@ -264,8 +263,9 @@ TEST_F(binds, one_prepared_statement_takes_row_after_row_and_returns_each_rowid)
 // text, a NULL, a row that failed half-way or non-ASCII text after ASCII
 // leaves nothing of the earlier value behind (CHAR pads to its bytes).
 TEST_F(binds, each_row_stores_only_its_own_values) {
-  c.exec("CREATE TABLE \"T\" (\"ID\" NUMBER(5) NOT NULL, \"FIXED\" CHAR(6), \"NAME\" VARCHAR2(30),"
-         " \"NAT\" NVARCHAR2(8), \"NUM\" NUMBER)");
+  c.exec(
+      "CREATE TABLE \"T\" (\"ID\" NUMBER(5) NOT NULL, \"FIXED\" CHAR(6), \"NAME\" VARCHAR2(30),"
+      " \"NAT\" NVARCHAR2(8), \"NUM\" NUMBER)");
   ASSERT_EQ(prepare("INSERT INTO \"T\" (\"ID\", \"FIXED\", \"NAME\", \"NAT\", \"NUM\") VALUES(:1, :2, :3, :4, :5)"),
             OCI_SUCCESS);
   const struct {
@@ -298,9 +298,12 @@ TEST_F(binds, each_row_stores_only_its_own_values) {
 
 // Seven bytes of Oracle's DATE.
 bound oracle_date(int year, int month, int day, int hour, int minute, int second) {
-  const unsigned char b[7] = {static_cast<unsigned char>(year / 100 + 100), static_cast<unsigned char>(year % 100 + 100),
-                              static_cast<unsigned char>(month), static_cast<unsigned char>(day),
-                              static_cast<unsigned char>(hour + 1), static_cast<unsigned char>(minute + 1),
+  const unsigned char b[7] = {static_cast<unsigned char>(year / 100 + 100),
+                              static_cast<unsigned char>(year % 100 + 100),
+                              static_cast<unsigned char>(month),
+                              static_cast<unsigned char>(day),
+                              static_cast<unsigned char>(hour + 1),
+                              static_cast<unsigned char>(minute + 1),
                               static_cast<unsigned char>(second + 1)};
   return {SQLT_DAT, std::string(reinterpret_cast<const char*>(b), 7)};
 }
@@ -377,9 +380,9 @@ TEST_F(typed_date_binds, a_date_bound_as_seven_bytes_is_fetched_as_them) {
   unsigned char got[7] = {};
   sb2 indicator = 0;
   OCIDefine* define = nullptr;
-  ASSERT_EQ(c.check(OCIDefineByPos(stmt, &define, c.err(), 1, got, sizeof got, SQLT_DAT, &indicator, nullptr,
-                                   nullptr, 0)),
-            OCI_SUCCESS);
+  ASSERT_EQ(
+      c.check(OCIDefineByPos(stmt, &define, c.err(), 1, got, sizeof got, SQLT_DAT, &indicator, nullptr, nullptr, 0)),
+      OCI_SUCCESS);
   for (const bound& date : dates) {
     ASSERT_EQ(c.check(OCIStmtFetch(stmt, c.err(), 1, OCI_FETCH_NEXT, OCI_DEFAULT)), OCI_SUCCESS) << c.error_text();
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(got), sizeof got), date.bytes);

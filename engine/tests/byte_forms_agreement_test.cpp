@@ -71,7 +71,14 @@ number_outcome engine_number(const bytes_t& b) {
 }
 
 // Where the reader's rules and the engine's part, and how.
-enum class number_difference { none, lone_byte, negative_without_digits, terminated_twenty_digits, below_range, unknown };
+enum class number_difference {
+  none,
+  lone_byte,
+  negative_without_digits,
+  terminated_twenty_digits,
+  below_range,
+  unknown
+};
 
 number_difference classify(const bytes_t& b, const number_outcome& reader, const number_outcome& engine) {
   const bool reader_zero = reader.value && reader.value->is_zero();
@@ -262,10 +269,13 @@ bool agree(const date_outcome& a, const date_outcome& b) {
 bytes_t random_date(std::mt19937_64& random) {
   bytes_t b(7);
   // Each byte from its edges, its valid range or anywhere.
-  static const std::vector<std::uint8_t> edges[7] = {
-      {0, 99, 100, 101, 119, 120, 199, 200, 255}, {0, 99, 100, 101, 199, 200, 255}, {0, 1, 2, 12, 13, 255},
-      {0, 1, 28, 29, 30, 31, 32, 255},           {0, 1, 24, 25, 0x80, 255},        {0, 1, 60, 61, 0x80, 255},
-      {0, 1, 60, 61, 0x80, 255}};
+  static const std::vector<std::uint8_t> edges[7] = {{0, 99, 100, 101, 119, 120, 199, 200, 255},
+                                                     {0, 99, 100, 101, 199, 200, 255},
+                                                     {0, 1, 2, 12, 13, 255},
+                                                     {0, 1, 28, 29, 30, 31, 32, 255},
+                                                     {0, 1, 24, 25, 0x80, 255},
+                                                     {0, 1, 60, 61, 0x80, 255},
+                                                     {0, 1, 60, 61, 0x80, 255}};
   static const int lows[7] = {100, 100, 1, 1, 1, 1, 1}, spans[7] = {100, 100, 12, 31, 24, 60, 60};
   for (std::size_t i = 0; i < 7; ++i) {
     const auto pick = random() % 16;
@@ -421,8 +431,8 @@ TEST(byte_forms_agreement, intervals_the_reader_accepts_are_written_back_alike) 
     ds.push_back(field_byte(24));
     ds.push_back(field_byte(60));
     ds.push_back(field_byte(60));
-    put_u32be(ds, random() % 4 == 0 ? bias + (random() % 2 ? 999'999'999u : 0u - 999'999'999u)
-                                    : near_bias(1'000'000'000));
+    put_u32be(ds,
+              random() % 4 == 0 ? bias + (random() % 2 ? 999'999'999u : 0u - 999'999'999u) : near_bias(1'000'000'000));
     oracle_datetime::day_second ds_parts;
     const auto ds_fault = oracle_datetime::day_second_of(ds.data(), &ds_parts);
     try {

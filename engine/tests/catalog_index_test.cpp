@@ -63,8 +63,9 @@ TEST(catalog_indexes, every_lookup_by_name_uses_an_index_in_new_and_older_files)
 
   // An older file: the same catalog without the indexes.
   for (const std::string& name :
-       column_of(path, "SELECT name FROM sqlite_schema WHERE type = 'index' AND name LIKE '\\_tessaly\\_%' ESCAPE '\\' "
-                       "AND sql IS NOT NULL"))
+       column_of(path,
+                 "SELECT name FROM sqlite_schema WHERE type = 'index' AND name LIKE '\\_tessaly\\_%' ESCAPE '\\' "
+                 "AND sql IS NOT NULL"))
     column_of(path, "DROP INDEX \"" + name + "\"");
   ASSERT_NE(plan_of(path, by_name[0]).find("SCAN"), std::string::npos);
   {

@@ -39,8 +39,9 @@ TEST_F(dictionary, inline_keys_get_generated_names_and_make_columns_not_null) {
   EXPECT_EQ(ask("select TABLE_NAME from user_tables"), V{"DEPT"});
   EXPECT_EQ(ask("select COLUMN_NAME, NULLABLE, DATA_DEFAULT from user_tab_columns order by column_id"),
             (V{"DEPTNO|N|~", "DNAME|Y|~", "LOC|Y|'x'"}));
-  auto constraints = ask("select CONSTRAINT_TYPE, GENERATED, INDEX_NAME = CONSTRAINT_NAME from user_constraints "
-                         "order by constraint_type");
+  auto constraints =
+      ask("select CONSTRAINT_TYPE, GENERATED, INDEX_NAME = CONSTRAINT_NAME from user_constraints "
+          "order by constraint_type");
   EXPECT_EQ(constraints, (V{"P|GENERATED NAME|1", "U|GENERATED NAME|1"}));
   auto names = ask("select CONSTRAINT_NAME from user_constraints");
   for (const std::string& n : names) EXPECT_EQ(n.rfind("SYS_C", 0), 0u) << n;
@@ -72,8 +73,9 @@ TEST_F(dictionary, named_keys_and_indexes_appear_with_their_columns_in_order) {
   EXPECT_EQ(ask("select CONSTRAINT_NAME, CONSTRAINT_TYPE, TABLE_NAME, GENERATED, INDEX_NAME from "
                 "user_constraints order by constraint_name"),
             (V{"PK_Emp|P|Emp|USER NAME|PK_Emp", "UQ|U|Emp|USER NAME|UQ"}));
-  EXPECT_EQ(ask("select CONSTRAINT_NAME, COLUMN_NAME, POSITION from user_cons_columns order by constraint_name, position"),
-            (V{"PK_Emp|Id|1", "UQ|B|1", "UQ|A|2"}));
+  EXPECT_EQ(
+      ask("select CONSTRAINT_NAME, COLUMN_NAME, POSITION from user_cons_columns order by constraint_name, position"),
+      (V{"PK_Emp|Id|1", "UQ|B|1", "UQ|A|2"}));
   EXPECT_EQ(ask("select INDEX_NAME, TABLE_NAME, UNIQUENESS, GENERATED from user_indexes order by index_name"),
             (V{"IX|Emp|NONUNIQUE|N", "PK_Emp|Emp|UNIQUE|N", "UQ|Emp|UNIQUE|N", "UX|Emp|UNIQUE|N"}));
   EXPECT_EQ(ask("select INDEX_NAME, COLUMN_NAME, COLUMN_POSITION from user_ind_columns where index_name = 'IX'"),

@@ -20,9 +20,8 @@ struct mapping_case {
 
 TEST(exhausted_target, every_kind_of_full_or_unwritable_file_has_its_oracle_error) {
   const mapping_case cases[] = {
-      {SQLITE_FULL, 1653},        {SQLITE_READONLY, 16000},        {SQLITE_READONLY_DBMOVED, 16000},
-      {SQLITE_PERM, 16000},       {SQLITE_IOERR, 1114},            {SQLITE_IOERR_WRITE, 1114},
-      {SQLITE_IOERR_FSYNC, 1114}, {SQLITE_CANTOPEN, 1157},
+      {SQLITE_FULL, 1653},  {SQLITE_READONLY, 16000},   {SQLITE_READONLY_DBMOVED, 16000}, {SQLITE_PERM, 16000},
+      {SQLITE_IOERR, 1114}, {SQLITE_IOERR_WRITE, 1114}, {SQLITE_IOERR_FSYNC, 1114},       {SQLITE_CANTOPEN, 1157},
   };
   for (const mapping_case& k : cases) {
     SCOPED_TRACE(sqlite3_errstr(k.sqlite_code));
@@ -40,8 +39,7 @@ TEST(exhausted_target, every_kind_of_full_or_unwritable_file_has_its_oracle_erro
 
 // The SQLite connection behind a connected client (the engine is linked in).
 sqlite3* database_of(oci_client& c) {
-  auto* svc = dynamic_cast<engine::oci::svcctx_handle*>(
-      engine::oci::find_handle(c.svc(), {OCI_HTYPE_SVCCTX}));
+  auto* svc = dynamic_cast<engine::oci::svcctx_handle*>(engine::oci::find_handle(c.svc(), {OCI_HTYPE_SVCCTX}));
   return svc ? engine::oci::session_of(svc).db() : nullptr;
 }
 

@@ -71,8 +71,9 @@ TEST(ignored_row, a_row_a_trigger_drops_is_a_success_with_no_row_and_no_rowid) {
     ASSERT_EQ(c.connect(path), OCI_SUCCESS) << c.error_text();
     ASSERT_EQ(c.exec("CREATE TABLE \"T\" (\"ID\" NUMBER(5), \"C\" CLOB)"), OCI_SUCCESS) << c.error_text();
   }
-  run_in_sqlite(path, "CREATE TRIGGER skip_four BEFORE INSERT ON \"T\" WHEN NEW.ID = 4 BEGIN SELECT RAISE(IGNORE); "
-                      "END");
+  run_in_sqlite(path,
+                "CREATE TRIGGER skip_four BEFORE INSERT ON \"T\" WHEN NEW.ID = 4 BEGIN SELECT RAISE(IGNORE); "
+                "END");
   oci_client c;
   ASSERT_EQ(c.connect(path), OCI_SUCCESS) << c.error_text();
   const struct {

@@ -75,8 +75,8 @@ class lob_table {
     for (int guard = 0; guard < 10000; ++guard) {
       char buffer[32768];
       ub4 amount = 0;
-      sword s = c_.check(OCILobRead(c_.svc(), c_.err(), lob, &amount, offset, buffer, sizeof buffer, nullptr,
-                                    nullptr, csid, SQLCS_IMPLICIT));
+      sword s = c_.check(OCILobRead(c_.svc(), c_.err(), lob, &amount, offset, buffer, sizeof buffer, nullptr, nullptr,
+                                    csid, SQLCS_IMPLICIT));
       if (s == OCI_ERROR || amount == 0) break;
       if (!text) {
         out += std::string(buffer, amount);
@@ -140,8 +140,9 @@ TEST_P(lobs, written_through_a_locator_and_read_back_in_pieces) {
     oci_client c;
     ASSERT_EQ(c.connect(path), OCI_SUCCESS);
     ASSERT_EQ(c.exec("CREATE TABLE \"L\" (\"ID\" NUMBER, \"TXT\" CLOB, \"BIN\" BLOB)"), OCI_SUCCESS);
-    auto rowid = c.insert("INSERT /*+ APPEND */ INTO \"L\" (\"ID\", \"TXT\", \"BIN\") VALUES(1, EMPTY_CLOB(), "
-                          "EMPTY_BLOB()) RETURNING ROWID INTO :1");
+    auto rowid = c.insert(
+        "INSERT /*+ APPEND */ INTO \"L\" (\"ID\", \"TXT\", \"BIN\") VALUES(1, EMPTY_CLOB(), "
+        "EMPTY_BLOB()) RETURNING ROWID INTO :1");
     ASSERT_TRUE(rowid) << c.error_text();
     ASSERT_EQ(rowid->size(), 18u);
     {
@@ -162,7 +163,8 @@ TEST_P(lobs, written_through_a_locator_and_read_back_in_pieces) {
     lob_table r(c);
     ASSERT_EQ(r.select("SELECT \"TXT\", \"BIN\" FROM \"L\""), OCI_SUCCESS) << c.error_text();
     std::string read_text = r.read_all(r.clob(), k.csid);
-    if (k.csid == 0) read_text = narrow(std::u16string(reinterpret_cast<const char16_t*>(read_text.data()), read_text.size() / 2));
+    if (k.csid == 0)
+      read_text = narrow(std::u16string(reinterpret_cast<const char16_t*>(read_text.data()), read_text.size() / 2));
     EXPECT_EQ(read_text, text);
     EXPECT_EQ(r.read_all(r.blob(), 0, false), bytes);
     ub4 length = 0;
@@ -186,15 +188,18 @@ TEST(lob_locators, pieces_offsets_trim_and_character_set_of_a_clob) {
   oci_client c;
   ASSERT_EQ(c.connect(new_database_path("lobpieces")), OCI_SUCCESS);
   c.exec("CREATE TABLE \"L\" (\"TXT\" NCLOB, \"BIN\" BLOB)");
-  auto rowid = c.insert("INSERT /*+ APPEND */ INTO \"L\" (\"TXT\", \"BIN\") VALUES(EMPTY_CLOB(), EMPTY_BLOB()) "
-                        "RETURNING ROWID INTO :1");
+  auto rowid = c.insert(
+      "INSERT /*+ APPEND */ INTO \"L\" (\"TXT\", \"BIN\") VALUES(EMPTY_CLOB(), EMPTY_BLOB()) "
+      "RETURNING ROWID INTO :1");
   ASSERT_TRUE(rowid);
   lob_table t(c);
   ASSERT_EQ(t.select("SELECT \"TXT\", \"BIN\" FROM \"L\" WHERE ROWID='" + *rowid + "' FOR UPDATE"), OCI_SUCCESS);
   EXPECT_EQ(t.write(t.clob(), "ab", 0, OCI_AL32UTF8ID, 1, OCI_FIRST_PIECE), OCI_NEED_DATA);
   EXPECT_EQ(t.write(t.clob(), "\xC3\xA9", 0, OCI_AL32UTF8ID, 1, OCI_NEXT_PIECE), OCI_NEED_DATA);
   EXPECT_EQ(t.write(t.clob(), "cd", 0, OCI_AL32UTF8ID, 1, OCI_LAST_PIECE), OCI_SUCCESS);
-  EXPECT_EQ(t.read_all(t.clob(), OCI_AL32UTF8ID), "ab\xC3\xA9" "cd");
+  EXPECT_EQ(t.read_all(t.clob(), OCI_AL32UTF8ID),
+            "ab\xC3\xA9"
+            "cd");
   // A write at an offset past the end pads with blanks; one inside replaces.
   EXPECT_EQ(t.write(t.clob(), "Z", 1, OCI_AL32UTF8ID, 8), OCI_SUCCESS);
   EXPECT_EQ(t.write(t.clob(), "X", 1, OCI_AL32UTF8ID, 3), OCI_SUCCESS);
@@ -253,7 +258,8 @@ TEST(lob_locators, a_polling_read_continues_where_its_last_piece_ended) {
   std::string text;
   for (int i = 0; i < 5000; ++i) text += "\xC3\xA9t\xC3\xA9";  // 15000 characters, 25000 bytes
   ASSERT_TRUE(c.insert("INSERT /*+ APPEND */ INTO \"L\" (\"TXT\", \"BIN\") VALUES('" + text +
-                       "', EMPTY_BLOB()) RETURNING ROWID INTO :1")) << c.error_text();
+                       "', EMPTY_BLOB()) RETURNING ROWID INTO :1"))
+      << c.error_text();
   lob_table t(c);
   ASSERT_EQ(t.select("SELECT \"TXT\", \"BIN\" FROM \"L\""), OCI_SUCCESS);
   std::string read;
@@ -269,13 +275,13 @@ TEST(lob_locators, a_polling_read_continues_where_its_last_piece_ended) {
     if (s == OCI_SUCCESS) {
       amount = 0;
       EXPECT_EQ(OCILobRead(c.svc(), c.err(), t.clob(), &amount, offset, buffer, sizeof buffer, nullptr, nullptr,
-                           OCI_AL32UTF8ID, SQLCS_IMPLICIT), OCI_NO_DATA);
+                           OCI_AL32UTF8ID, SQLCS_IMPLICIT),
+                OCI_NO_DATA);
       break;
     }
   }
   EXPECT_TRUE(read == text) << read.size() << " bytes read of " << text.size();
 }
-
 
 // A column named rowid (legal in Oracle when quoted) hid SQLite's rowid: the
 // locators of a table with LOBs pointed at no row, every LOB write failed
@@ -284,9 +290,11 @@ TEST(lob_locators, a_polling_read_continues_where_its_last_piece_ended) {
 // session; a table whose columns take all three of SQLite's names gets a
 // column of the engine's own, which neither SELECT * nor the dictionary shows.
 TEST(lob_locators, columns_named_like_sqlites_rowid_do_not_hide_the_rows) {
-  const std::vector<std::vector<std::string>> column_sets = {
-      {"rowid"}, {"ROWID", "Oid"}, {"_ROWID_"}, {"rowid", "OID", "_rowid_"},
-      {"rowid", "oid", "_rowid_", "_tessaly_row"}};
+  const std::vector<std::vector<std::string>> column_sets = {{"rowid"},
+                                                             {"ROWID", "Oid"},
+                                                             {"_ROWID_"},
+                                                             {"rowid", "OID", "_rowid_"},
+                                                             {"rowid", "oid", "_rowid_", "_tessaly_row"}};
   for (const auto& names : column_sets) {
     std::string list;
     for (const auto& n : names) list += "\"" + n + "\", ";
@@ -312,7 +320,8 @@ TEST(lob_locators, columns_named_like_sqlites_rowid_do_not_hide_the_rows) {
         ASSERT_EQ(t.select("SELECT \"TXT\", \"BIN\" FROM \"L\" WHERE ROWID='" + *rowid + "' FOR UPDATE"), OCI_SUCCESS)
             << c.error_text();
         const std::string text = "row " + std::to_string(r + 1);
-        EXPECT_EQ(t.write(t.clob(), text, static_cast<ub4>(text.size()), OCI_AL32UTF8ID), OCI_SUCCESS) << c.error_text();
+        EXPECT_EQ(t.write(t.clob(), text, static_cast<ub4>(text.size()), OCI_AL32UTF8ID), OCI_SUCCESS)
+            << c.error_text();
         EXPECT_EQ(t.write(t.blob(), sample_bytes(r + 1), static_cast<ub4>(r + 1), 0), OCI_SUCCESS) << c.error_text();
       }
       ASSERT_EQ(c.commit(), OCI_SUCCESS);
@@ -384,12 +393,14 @@ TEST(lob_locators, a_polling_write_with_its_total_goes_into_the_row_piece_by_pie
     oci_client c;
     ASSERT_EQ(c.connect(path), OCI_SUCCESS);
     ASSERT_EQ(c.exec("CREATE TABLE \"L\" (\"TXT\" CLOB, \"BIN\" BLOB)"), OCI_SUCCESS);
-    auto rowid = c.insert("INSERT /*+ APPEND */ INTO \"L\" (\"TXT\", \"BIN\") VALUES(EMPTY_CLOB(), EMPTY_BLOB()) "
-                          "RETURNING ROWID INTO :1");
+    auto rowid = c.insert(
+        "INSERT /*+ APPEND */ INTO \"L\" (\"TXT\", \"BIN\") VALUES(EMPTY_CLOB(), EMPTY_BLOB()) "
+        "RETURNING ROWID INTO :1");
     ASSERT_TRUE(rowid);
     lob_table t(c);
     ASSERT_EQ(t.select("SELECT \"TXT\", \"BIN\" FROM \"L\" WHERE ROWID='" + *rowid + "' FOR UPDATE"), OCI_SUCCESS);
-    for (auto [lob, value, csid] : {std::tuple{t.blob(), &bytes, ub2{0}}, std::tuple{t.clob(), &text, OCI_AL32UTF8ID}}) {
+    for (auto [lob, value, csid] :
+         {std::tuple{t.blob(), &bytes, ub2{0}}, std::tuple{t.clob(), &text, OCI_AL32UTF8ID}}) {
       const ub4 total = static_cast<ub4>(value->size());
       EXPECT_EQ(t.write(lob, value->substr(0, 30000), total, csid, 1, OCI_FIRST_PIECE), OCI_NEED_DATA);
       EXPECT_EQ(t.write(lob, value->substr(30000, 30000), total, csid, 1, OCI_NEXT_PIECE), OCI_NEED_DATA);
@@ -415,8 +426,9 @@ TEST(lob_locators, a_polling_write_refuses_more_than_its_total_and_keeps_what_a_
   oci_client c;
   ASSERT_EQ(c.connect(new_database_path("lobstreamtotal")), OCI_SUCCESS);
   ASSERT_EQ(c.exec("CREATE TABLE \"L\" (\"TXT\" CLOB, \"BIN\" BLOB)"), OCI_SUCCESS);
-  auto rowid = c.insert("INSERT /*+ APPEND */ INTO \"L\" (\"TXT\", \"BIN\") VALUES(EMPTY_CLOB(), EMPTY_BLOB()) "
-                        "RETURNING ROWID INTO :1");
+  auto rowid = c.insert(
+      "INSERT /*+ APPEND */ INTO \"L\" (\"TXT\", \"BIN\") VALUES(EMPTY_CLOB(), EMPTY_BLOB()) "
+      "RETURNING ROWID INTO :1");
   ASSERT_TRUE(rowid);
   lob_table t(c);
   ASSERT_EQ(t.select("SELECT \"TXT\", \"BIN\" FROM \"L\" WHERE ROWID='" + *rowid + "' FOR UPDATE"), OCI_SUCCESS);

@@ -70,10 +70,12 @@ TEST_F(oci_calls, one_iteration_fetches_the_first_row_and_none_only_executes) {
 
 TEST_F(oci_calls, dates_timestamps_raw_and_long_raw_come_back_through_their_defines) {
   c.exec("CREATE TABLE \"T\" (\"D\" DATE, \"S\" TIMESTAMP, \"R\" RAW(3), \"L\" LONG RAW, \"F\" BINARY_DOUBLE)");
-  ASSERT_TRUE(c.insert("INSERT /*+ APPEND */ INTO \"T\" (\"D\", \"S\", \"R\", \"L\", \"F\") VALUES("
-                       "to_date('2021-03-04 05:06:07', 'YYYY-MM-DD HH24:MI:SS'), to_timestamp('1999-12-31 "
-                       "23:59:58.5', 'YYYY-MM-DD HH24:MI:SS.FF'), 'ABCDEF', '0102', 2.5)"
-                       " RETURNING ROWID INTO :1")) << c.error_text();
+  ASSERT_TRUE(
+      c.insert("INSERT /*+ APPEND */ INTO \"T\" (\"D\", \"S\", \"R\", \"L\", \"F\") VALUES("
+               "to_date('2021-03-04 05:06:07', 'YYYY-MM-DD HH24:MI:SS'), to_timestamp('1999-12-31 "
+               "23:59:58.5', 'YYYY-MM-DD HH24:MI:SS.FF'), 'ABCDEF', '0102', 2.5)"
+               " RETURNING ROWID INTO :1"))
+      << c.error_text();
   OCIDateTime* d = nullptr;
   OCIDateTime* s = nullptr;
   OCIDescriptorAlloc(c.env(), reinterpret_cast<void**>(&d), OCI_DTYPE_TIMESTAMP, 0, nullptr);
@@ -220,7 +222,8 @@ TEST_F(oci_calls, describe_reports_count_names_and_statement_type) {
 
 TEST_F(oci_calls, queries_over_one_table_keep_distinct_and_grouped_results) {
   c.exec("CREATE TABLE \"T\" (\"N\" NUMBER)");
-  for (int n : {1, 1, 2}) c.insert("INSERT /*+ APPEND */ INTO \"T\" (\"N\") VALUES(" + std::to_string(n) + ") RETURNING ROWID INTO :1");
+  for (int n : {1, 1, 2})
+    c.insert("INSERT /*+ APPEND */ INTO \"T\" (\"N\") VALUES(" + std::to_string(n) + ") RETURNING ROWID INTO :1");
   EXPECT_EQ(c.query("select distinct N from T order by N").size(), 2u);
   EXPECT_EQ(c.query("select N, count(*) from T group by N").size(), 2u);
   EXPECT_EQ(c.query("select N from T union select N from T").size(), 2u);

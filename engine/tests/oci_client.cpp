@@ -10,9 +10,7 @@ namespace engine_test {
 std::u16string wide(const std::string& utf8) { return engine::utf8_to_utf16(utf8); }
 std::string narrow(const std::u16string& utf16) { return engine::utf16_to_utf8(utf16); }
 
-std::string new_database_path(const std::string& hint) {
-  return test_env::make_temp_dir(hint) + "/" + hint + ".db";
-}
+std::string new_database_path(const std::string& hint) { return test_env::make_temp_dir(hint) + "/" + hint + ".db"; }
 
 namespace {
 
@@ -111,8 +109,8 @@ std::optional<std::string> oci_client::insert(const std::string& sql, ub4 mode) 
   std::optional<std::string> result;
   sword s = check(OCIStmtPrepare(stmt, err_, text_of(text), bytes_of(text), OCI_NTV_SYNTAX, OCI_DEFAULT));
   if (s == OCI_SUCCESS)
-    s = check(OCIBindByName(stmt, &bind, err_, text_of(name), 4, sink.buffer, sizeof sink.buffer, SQLT_STR,
-                            nullptr, nullptr, nullptr, 0, nullptr, OCI_DATA_AT_EXEC));
+    s = check(OCIBindByName(stmt, &bind, err_, text_of(name), 4, sink.buffer, sizeof sink.buffer, SQLT_STR, nullptr,
+                            nullptr, nullptr, 0, nullptr, OCI_DATA_AT_EXEC));
   if (s == OCI_SUCCESS) s = check(OCIBindDynamic(bind, err_, &sink, no_data, &sink, get_data));
   if (s == OCI_SUCCESS) s = check(OCIStmtExecute(svc_, stmt, err_, 1, 0, nullptr, nullptr, mode));
   if (s == OCI_SUCCESS)

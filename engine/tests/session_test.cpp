@@ -7,13 +7,13 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace engine_test {
 namespace {
@@ -141,8 +141,11 @@ TEST(bad_database_files, a_foreign_database_whose_tables_begin_with_sqlite_is_le
     {
       sqlite3* db = nullptr;
       sqlite3_open(path.c_str(), &db);
-      sqlite3_exec(db, (std::string("CREATE TABLE \"") + table + "\"(line TEXT); INSERT INTO \"" + table +
-                        "\" VALUES('kept');").c_str(), nullptr, nullptr, nullptr);
+      sqlite3_exec(
+          db,
+          (std::string("CREATE TABLE \"") + table + "\"(line TEXT); INSERT INTO \"" + table + "\" VALUES('kept');")
+              .c_str(),
+          nullptr, nullptr, nullptr);
       sqlite3_close(db);
     }
     const std::string before = file_bytes(path);
@@ -150,7 +153,8 @@ TEST(bad_database_files, a_foreign_database_whose_tables_begin_with_sqlite_is_le
     EXPECT_EQ(c.connect(path), OCI_ERROR);
     EXPECT_EQ(c.error_code(), 1122) << c.error_text();
     EXPECT_NE(c.error_text().find(path + " is a SQLite database that the embedded engine did not create"),
-              std::string::npos) << c.error_text();
+              std::string::npos)
+        << c.error_text();
     c.disconnect();
     EXPECT_TRUE(file_bytes(path) == before) << "the foreign database was changed";
     struct stat st {};
@@ -235,9 +239,9 @@ void make_wal_only_database(const std::string& path) {
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(live.c_str(), &db), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode = WAL; CREATE TABLE notes(x); INSERT INTO notes VALUES('mine');",
-                         nullptr, nullptr, nullptr), SQLITE_OK);
-  for (const char* suffix : {"", "-wal", "-shm"})
-    std::filesystem::copy_file(live + suffix, path + suffix);
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::copy_file(live + suffix, path + suffix);
   sqlite3_close(db);
 }
 
@@ -250,11 +254,11 @@ TEST(bad_database_files, a_sqlite_file_the_engine_did_not_create_is_refused_what
     const char* name;
     void (*make)(const std::string& path);
   } cases[] = {
-      {"header only", [](const std::string& path) {
-         sqlite_exec(path, "PRAGMA application_id = 1234; PRAGMA user_version = 7;");
-       }},
+      {"header only",
+       [](const std::string& path) { sqlite_exec(path, "PRAGMA application_id = 1234; PRAGMA user_version = 7;"); }},
       {"tables only in the wal", make_wal_only_database},
-      {"zero bytes and a wal", [](const std::string& path) {
+      {"zero bytes and a wal",
+       [](const std::string& path) {
          make_wal_only_database(path + ".donor");
          std::ofstream(path, std::ios::binary);
          std::filesystem::copy_file(path + ".donor-wal", path + "-wal");
@@ -269,7 +273,8 @@ TEST(bad_database_files, a_sqlite_file_the_engine_did_not_create_is_refused_what
     EXPECT_EQ(client.connect(path), OCI_ERROR);
     EXPECT_EQ(client.error_code(), 1122) << client.error_text();
     EXPECT_NE(client.error_text().find(path + " is a SQLite database that the embedded engine did not create"),
-              std::string::npos) << client.error_text();
+              std::string::npos)
+        << client.error_text();
     client.disconnect();
     EXPECT_TRUE(database_files(path) == before) << "the database or a journal file was changed";
   }

@@ -39,7 +39,8 @@ const storage_case storage_cases[] = {
     {"NUMBER", "1e-130", "real", "1.0e-130"},
     {"NUMBER", "-9.99e-131", "integer", "0"},
     {"NUMBER", "9.9999999999999999999999999999999999999e125", "text",
-     "'999999999999999999999999999999999999990000000000000000000000000000000000000000000000000000000000000000000000000000000000000000'"},
+     "'9999999999999999999999999999999999999900000000000000000000000000000000000000000000000000000000000000000000000000"
+     "00000000000000'"},
     {"NUMBER", "-9.9999999999999999999999999999999999999999e125", "", "1426"},
     {"NUMBER", "0.123456789012345678901234567890123456785", "text", "'0.123456789012345678901234567890123456785'"},
     {"NUMBER", "0.12345678901234567890123456789012345678905", "text", "'0.1234567890123456789012345678901234567891'"},
@@ -74,18 +75,26 @@ const storage_case storage_cases[] = {
     // Characters counted across more than eight bytes.
     {"VARCHAR2(10 CHAR)", "'\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9'", "text",
      "'\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9'"},
-    {"VARCHAR2(10 CHAR)", "'\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9x'", "", "12899"},
-    {"VARCHAR2(7 CHAR)", "'ab\xF0\x9F\x98\x80\xE2\x82\xAC" "cd\xC3\xA9'", "text", "'ab\xF0\x9F\x98\x80\xE2\x82\xAC" "cd\xC3\xA9'"},
-    {"VARCHAR2(6 CHAR)", "'ab\xF0\x9F\x98\x80\xE2\x82\xAC" "cd\xC3\xA9'", "", "12899"},
+    {"VARCHAR2(10 CHAR)", "'\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9x'", "",
+     "12899"},
+    {"VARCHAR2(7 CHAR)",
+     "'ab\xF0\x9F\x98\x80\xE2\x82\xAC"
+     "cd\xC3\xA9'",
+     "text",
+     "'ab\xF0\x9F\x98\x80\xE2\x82\xAC"
+     "cd\xC3\xA9'"},
+    {"VARCHAR2(6 CHAR)",
+     "'ab\xF0\x9F\x98\x80\xE2\x82\xAC"
+     "cd\xC3\xA9'",
+     "", "12899"},
     {"VARCHAR2(10)", "'it''s' || NULL || 1.5", "text", "'it''s1.5'"},
     {"TIMESTAMP(6) WITH TIME ZONE",
      "TO_TIMESTAMP_TZ('2007-10-03 13:54:22.123456 -06:00', 'YYYY-MM-DD HH24:MI:SS.FF9 TZH:TZM')", "text",
      "'2007-10-03 13:54:22.123456 -06:00'"},
     {"TIMESTAMP(6) WITH TIME ZONE", "TO_TIMESTAMP_TZ('2007-10-03 13:54:22 +15:00', 'YYYY-MM-DD HH24:MI:SS TZH:TZM')",
      "", "1857"},
-    {"TIMESTAMP(9) WITH LOCAL TIME ZONE",
-     "TO_TIMESTAMP('2000-01-01 00:00:00.000000001', 'YYYY-MM-DD HH24:MI:SS.FF9')", "text",
-     "'2000-01-01 00:00:00.000000001'"},
+    {"TIMESTAMP(9) WITH LOCAL TIME ZONE", "TO_TIMESTAMP('2000-01-01 00:00:00.000000001', 'YYYY-MM-DD HH24:MI:SS.FF9')",
+     "text", "'2000-01-01 00:00:00.000000001'"},
     {"INTERVAL DAY(2) TO SECOND(6)", "TO_DSINTERVAL('+01 02:03:04.500000')", "text", "'+01 02:03:04.500000'"},
     {"INTERVAL YEAR(2) TO MONTH", "TO_YMINTERVAL('-01-02')", "text", "'-01-02'"},
     {"SDO_GEOMETRY", "HEXTORAW('00ff')", "blob", "X'00FF'"},
@@ -189,7 +198,8 @@ TEST(storage, date_and_timestamp_text) {
       {{2000, 1, 1, 0, 0, 0, 1}, 9, "2000-01-01 00:00:00.000000001"},
   };
   for (const auto& c : cases) {
-    const std::string text = c.fraction < 0 ? engine::format_date(c.when) : engine::format_timestamp(c.when, c.fraction);
+    const std::string text =
+        c.fraction < 0 ? engine::format_date(c.when) : engine::format_timestamp(c.when, c.fraction);
     EXPECT_EQ(text, c.text);
   }
 }
@@ -200,8 +210,10 @@ TEST(storage, a_time_alone_falls_on_the_first_day_of_this_month) {
     oci_client c;
     ASSERT_EQ(c.connect(path), OCI_SUCCESS);
     c.exec("CREATE TABLE \"T\" (\"C\" DATE)");
-    ASSERT_TRUE(c.insert("INSERT /*+ APPEND */ INTO \"T\" (\"C\") VALUES(to_date('03:04:05', 'HH24-MI-SS')) "
-                         "RETURNING ROWID INTO :1")) << c.error_text();
+    ASSERT_TRUE(
+        c.insert("INSERT /*+ APPEND */ INTO \"T\" (\"C\") VALUES(to_date('03:04:05', 'HH24-MI-SS')) "
+                 "RETURNING ROWID INTO :1"))
+        << c.error_text();
   }
   std::time_t now = std::time(nullptr);
   std::tm local{};

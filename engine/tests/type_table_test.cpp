@@ -37,23 +37,38 @@ TEST(type_table, each_engine_type_reads_back_as_its_row) {
 // The catalog keeps each column's type as text the engine reads back: the
 // dictionary's name with the sizes that name leaves out.
 TEST(type_table, catalog_type_texts) {
-  struct { const char* declared; const char* source; } cases[] = {
-      {"VARCHAR2(10)", "VARCHAR2(10)"},   {"VARCHAR2(10 CHAR)", "VARCHAR2(10 CHAR)"},
-      {"NVARCHAR2(5)", "NVARCHAR2(5)"},   {"CHAR(3 CHAR)", "CHAR(3 CHAR)"},
-      {"NCHAR", "NCHAR(1)"},              {"RAW(16)", "RAW(16)"},
-      {"NUMBER", "NUMBER"},               {"NUMBER(10,2)", "NUMBER(10,2)"},
-      {"INTEGER", "NUMBER(38,0)"},        {"FLOAT", "FLOAT(126)"},
-      {"TIMESTAMP", "TIMESTAMP(6)"},      {"TIMESTAMP(3)", "TIMESTAMP(3)"},
-      {"UROWID", "UROWID(4000)"},         {"DATE", "DATE"},
-      {"LONG RAW", "LONG RAW"},           {"NCLOB", "NCLOB"},
-      {"BINARY_FLOAT", "BINARY_FLOAT"},   {"TIMESTAMP(3) WITH TIME ZONE", "TIMESTAMP(3) WITH TIME ZONE"},
+  struct {
+    const char* declared;
+    const char* source;
+  } cases[] = {
+      {"VARCHAR2(10)", "VARCHAR2(10)"},
+      {"VARCHAR2(10 CHAR)", "VARCHAR2(10 CHAR)"},
+      {"NVARCHAR2(5)", "NVARCHAR2(5)"},
+      {"CHAR(3 CHAR)", "CHAR(3 CHAR)"},
+      {"NCHAR", "NCHAR(1)"},
+      {"RAW(16)", "RAW(16)"},
+      {"NUMBER", "NUMBER"},
+      {"NUMBER(10,2)", "NUMBER(10,2)"},
+      {"INTEGER", "NUMBER(38,0)"},
+      {"FLOAT", "FLOAT(126)"},
+      {"TIMESTAMP", "TIMESTAMP(6)"},
+      {"TIMESTAMP(3)", "TIMESTAMP(3)"},
+      {"UROWID", "UROWID(4000)"},
+      {"DATE", "DATE"},
+      {"LONG RAW", "LONG RAW"},
+      {"NCLOB", "NCLOB"},
+      {"BINARY_FLOAT", "BINARY_FLOAT"},
+      {"TIMESTAMP(3) WITH TIME ZONE", "TIMESTAMP(3) WITH TIME ZONE"},
       {"SYS.XMLTYPE", "XMLTYPE"},
   };
   for (const auto& c : cases) EXPECT_EQ(type_source(parsed(c.declared)), c.source) << c.declared;
 }
 
 TEST(type_table, types_kept_by_name_describe_as_their_row) {
-  struct { const char* declared; oracle_code code; } cases[] = {
+  struct {
+    const char* declared;
+    oracle_code code;
+  } cases[] = {
       {"INTERVAL YEAR TO MONTH", oracle_code::ansi_interval_ym},
       {"INTERVAL DAY(3) TO SECOND(2)", oracle_code::ansi_interval_ds},
       {"TIMESTAMP(3) WITH LOCAL TIME ZONE", oracle_code::ansi_timestamp_ltz},

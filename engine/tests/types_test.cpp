@@ -10,10 +10,10 @@ namespace {
 
 struct type_case {
   const char* declared;
-  const char* data_type;      // USER_TAB_COLUMNS.DATA_TYPE
-  const char* length;         // DATA_LENGTH
-  const char* precision;      // DATA_PRECISION ("~" for NULL)
-  const char* scale;          // DATA_SCALE
+  const char* data_type;  // USER_TAB_COLUMNS.DATA_TYPE
+  const char* length;     // DATA_LENGTH
+  const char* precision;  // DATA_PRECISION ("~" for NULL)
+  const char* scale;      // DATA_SCALE
   ub2 oci_type;
   ub2 oci_size;
   sb2 oci_precision;

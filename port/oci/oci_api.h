@@ -51,19 +51,15 @@ typedef struct OCIRowid OCIRowid;
 
 // ---- Callbacks ----
 // In-bind callback of OCIBindDynamic: supplies the value of one bind position.
-typedef sb4 (*OCICallbackInBind)(void* ictxp, OCIBind* bindp, ub4 iter,
-                                 ub4 index, void** bufpp, ub4* alenp,
+typedef sb4 (*OCICallbackInBind)(void* ictxp, OCIBind* bindp, ub4 iter, ub4 index, void** bufpp, ub4* alenp,
                                  ub1* piecep, void** indp);
 // Out-bind callback of OCIBindDynamic: hands OCI the buffer and the length
 // word that receive a returned value (the ROWID of RETURNING ... INTO :1).
-typedef sb4 (*OCICallbackOutBind)(void* octxp, OCIBind* bindp, ub4 iter,
-                                  ub4 index, void** bufpp, ub4** alenp,
+typedef sb4 (*OCICallbackOutBind)(void* octxp, OCIBind* bindp, ub4 iter, ub4 index, void** bufpp, ub4** alenp,
                                   ub1* piecep, void** indp, ub2** rcodep);
 // Piecewise LOB read and write callbacks.
-typedef sb4 (*OCICallbackLobRead)(void* ctxp, const void* bufp, ub4 len,
-                                  ub1 piece);
-typedef sb4 (*OCICallbackLobWrite)(void* ctxp, void* bufp, ub4* lenp,
-                                   ub1* piece);
+typedef sb4 (*OCICallbackLobRead)(void* ctxp, const void* bufp, ub4 len, ub1 piece);
+typedef sb4 (*OCICallbackLobWrite)(void* ctxp, void* bufp, ub4* lenp, ub1* piece);
 
 // Memory callbacks of OCIEnvNlsCreate (Tessaly passes none).
 typedef void* (*OCIMallocFn)(void* ctxp, size_t size);
@@ -149,13 +145,13 @@ inline constexpr ub4 OCI_DTYPE_TIMESTAMP_LTZ = 70;
 
 // ---- Attributes (OCIAttrGet / OCIAttrSet) ----
 // Of a parameter (column) descriptor:
-inline constexpr ub4 OCI_ATTR_DATA_SIZE = 1;    // ub2: maximum size in bytes
-inline constexpr ub4 OCI_ATTR_DATA_TYPE = 2;    // ub2: SQLT code
+inline constexpr ub4 OCI_ATTR_DATA_SIZE = 1;  // ub2: maximum size in bytes
+inline constexpr ub4 OCI_ATTR_DATA_TYPE = 2;  // ub2: SQLT code
 inline constexpr ub4 OCI_ATTR_DISP_SIZE = 3;
-inline constexpr ub4 OCI_ATTR_NAME = 4;         // text: column name
-inline constexpr ub4 OCI_ATTR_PRECISION = 5;    // sb2 for a select-list column
-inline constexpr ub4 OCI_ATTR_SCALE = 6;        // sb1
-inline constexpr ub4 OCI_ATTR_IS_NULL = 7;      // ub1: nullable
+inline constexpr ub4 OCI_ATTR_NAME = 4;       // text: column name
+inline constexpr ub4 OCI_ATTR_PRECISION = 5;  // sb2 for a select-list column
+inline constexpr ub4 OCI_ATTR_SCALE = 6;      // sb1
+inline constexpr ub4 OCI_ATTR_IS_NULL = 7;    // ub1: nullable
 inline constexpr ub4 OCI_ATTR_TYPE_NAME = 8;
 inline constexpr ub4 OCI_ATTR_SCHEMA_NAME = 9;
 inline constexpr ub4 OCI_ATTR_POSITION = 11;
@@ -166,16 +162,16 @@ inline constexpr ub4 OCI_ATTR_CHARSET_FORM = 32;
 inline constexpr ub4 OCI_ATTR_CHAR_USED = 285;
 inline constexpr ub4 OCI_ATTR_CHAR_SIZE = 286;
 // Of a handle:
-inline constexpr ub4 OCI_ATTR_SERVER = 6;       // service context: OCIServer*
-inline constexpr ub4 OCI_ATTR_SESSION = 7;      // service context: OCISession*
+inline constexpr ub4 OCI_ATTR_SERVER = 6;   // service context: OCIServer*
+inline constexpr ub4 OCI_ATTR_SESSION = 7;  // service context: OCISession*
 inline constexpr ub4 OCI_ATTR_TRANS = 8;
-inline constexpr ub4 OCI_ATTR_ROW_COUNT = 9;    // statement: ub4
+inline constexpr ub4 OCI_ATTR_ROW_COUNT = 9;  // statement: ub4
 inline constexpr ub4 OCI_ATTR_PREFETCH_ROWS = 11;
-inline constexpr ub4 OCI_ATTR_PARAM_COUNT = 18; // statement: ub4 columns
+inline constexpr ub4 OCI_ATTR_PARAM_COUNT = 18;  // statement: ub4 columns
 inline constexpr ub4 OCI_ATTR_ROWID = 19;
-inline constexpr ub4 OCI_ATTR_USERNAME = 22;    // session: text
-inline constexpr ub4 OCI_ATTR_PASSWORD = 23;    // session: text
-inline constexpr ub4 OCI_ATTR_STMT_TYPE = 24;   // statement: ub2
+inline constexpr ub4 OCI_ATTR_USERNAME = 22;   // session: text
+inline constexpr ub4 OCI_ATTR_PASSWORD = 23;   // session: text
+inline constexpr ub4 OCI_ATTR_STMT_TYPE = 24;  // statement: ub2
 
 // ---- Statement types (OCI_ATTR_STMT_TYPE) ----
 inline constexpr ub2 OCI_STMT_SELECT = 1;
@@ -195,39 +191,39 @@ inline constexpr ub1 OCI_NEXT_PIECE = 2;
 inline constexpr ub1 OCI_LAST_PIECE = 3;
 
 // ---- Character sets ----
-inline constexpr ub2 OCI_UTF16ID = 1000;     // UTF-16, lengths in bytes
-inline constexpr ub2 OCI_AL32UTF8ID = 873;   // AL32UTF8
-inline constexpr ub1 SQLCS_IMPLICIT = 1;     // database character set
-inline constexpr ub1 SQLCS_NCHAR = 2;        // national character set
+inline constexpr ub2 OCI_UTF16ID = 1000;    // UTF-16, lengths in bytes
+inline constexpr ub2 OCI_AL32UTF8ID = 873;  // AL32UTF8
+inline constexpr ub1 SQLCS_IMPLICIT = 1;    // database character set
+inline constexpr ub1 SQLCS_NCHAR = 2;       // national character set
 inline constexpr ub1 SQLCS_EXPLICIT = 3;
 inline constexpr ub1 SQLCS_FLEXIBLE = 4;
 inline constexpr ub1 SQLCS_LIT_NULL = 5;
 
 // ---- External data types (SQLT codes): numbers from the table of Oracle types ----
 inline constexpr ub2 SQLT_CHR = oracle_code_number(oracle_code::varchar2);  // VARCHAR2
-inline constexpr ub2 SQLT_NUM = oracle_code_number(oracle_code::number);  // NUMBER
-inline constexpr ub2 SQLT_INT = oracle_code_number(oracle_code::integer);  // signed integer
-inline constexpr ub2 SQLT_FLT = oracle_code_number(oracle_code::float_);  // floating point
-inline constexpr ub2 SQLT_STR = oracle_code_number(oracle_code::string);  // zero-terminated text
+inline constexpr ub2 SQLT_NUM = oracle_code_number(oracle_code::number);    // NUMBER
+inline constexpr ub2 SQLT_INT = oracle_code_number(oracle_code::integer);   // signed integer
+inline constexpr ub2 SQLT_FLT = oracle_code_number(oracle_code::float_);    // floating point
+inline constexpr ub2 SQLT_STR = oracle_code_number(oracle_code::string);    // zero-terminated text
 inline constexpr ub2 SQLT_VNU = oracle_code_number(oracle_code::varnum);
 inline constexpr ub2 SQLT_PDN = oracle_code_number(oracle_code::packed_decimal);
 inline constexpr ub2 SQLT_LNG = oracle_code_number(oracle_code::long_);  // LONG
 inline constexpr ub2 SQLT_VCS = oracle_code_number(oracle_code::varchar);
 inline constexpr ub2 SQLT_RID = oracle_code_number(oracle_code::rowid);  // ROWID
-inline constexpr ub2 SQLT_DAT = oracle_code_number(oracle_code::date);  // DATE
+inline constexpr ub2 SQLT_DAT = oracle_code_number(oracle_code::date);   // DATE
 inline constexpr ub2 SQLT_VBI = oracle_code_number(oracle_code::varraw);
 inline constexpr ub2 SQLT_BFLOAT = oracle_code_number(oracle_code::native_float);
 inline constexpr ub2 SQLT_BDOUBLE = oracle_code_number(oracle_code::native_double);
-inline constexpr ub2 SQLT_BIN = oracle_code_number(oracle_code::raw);  // RAW
+inline constexpr ub2 SQLT_BIN = oracle_code_number(oracle_code::raw);       // RAW
 inline constexpr ub2 SQLT_LBI = oracle_code_number(oracle_code::long_raw);  // LONG RAW
 inline constexpr ub2 SQLT_UIN = oracle_code_number(oracle_code::unsigned_integer);
 inline constexpr ub2 SQLT_LVC = oracle_code_number(oracle_code::long_varchar);
 inline constexpr ub2 SQLT_LVB = oracle_code_number(oracle_code::long_varraw);
 inline constexpr ub2 SQLT_AFC = oracle_code_number(oracle_code::char_);  // CHAR
 inline constexpr ub2 SQLT_AVC = oracle_code_number(oracle_code::charz);
-inline constexpr ub2 SQLT_IBFLOAT = oracle_code_number(oracle_code::binary_float);  // BINARY_FLOAT
+inline constexpr ub2 SQLT_IBFLOAT = oracle_code_number(oracle_code::binary_float);    // BINARY_FLOAT
 inline constexpr ub2 SQLT_IBDOUBLE = oracle_code_number(oracle_code::binary_double);  // BINARY_DOUBLE
-inline constexpr ub2 SQLT_RDD = oracle_code_number(oracle_code::rowid_descriptor);  // ROWID descriptor
+inline constexpr ub2 SQLT_RDD = oracle_code_number(oracle_code::rowid_descriptor);    // ROWID descriptor
 inline constexpr ub2 SQLT_LAB = oracle_code_number(oracle_code::label);
 inline constexpr ub2 SQLT_NTY = oracle_code_number(oracle_code::named_type);  // named type (XMLTYPE, SDO_GEOMETRY)
 inline constexpr ub2 SQLT_REF = oracle_code_number(oracle_code::ref);
@@ -256,75 +252,46 @@ inline constexpr ub4 OCI_ERROR_MAXMSG_SIZE = 1024;
 
 // ---- The functions ----
 // X(name, (parameters)): every OCI function Tessaly resolves. All return sword.
-#define TESSALY_OCI_FUNCTIONS(X)                                               \
-  X(OCIEnvNlsCreate,                                                           \
-    (OCIEnv * *envhpp, ub4 mode, void* ctxp, OCIMallocFn malocfp,              \
-     OCIReallocFn ralocfp, OCIFreeFn mfreefp, size_t xtramem_sz,               \
-     void** usrmempp, ub2 charset, ub2 ncharset))                              \
-  X(OCIHandleAlloc, (const void* parenth, void** hndlpp, ub4 type,             \
-                     size_t xtramem_sz, void** usrmempp))                      \
-  X(OCIHandleFree, (void* hndlp, ub4 type))                                    \
-  X(OCIDescriptorAlloc, (const void* parenth, void** descpp, ub4 type,         \
-                         size_t xtramem_sz, void** usrmempp))                  \
-  X(OCIDescriptorFree, (void* descp, ub4 type))                                \
-  X(OCIServerAttach, (OCIServer * srvhp, OCIError * errhp,                     \
-                      const OraText* dblink, sb4 dblink_len, ub4 mode))        \
-  X(OCIServerDetach, (OCIServer * srvhp, OCIError * errhp, ub4 mode))          \
-  X(OCISessionBegin, (OCISvcCtx * svchp, OCIError * errhp,                     \
-                      OCISession * usrhp, ub4 credt, ub4 mode))                \
-  X(OCISessionEnd,                                                             \
-    (OCISvcCtx * svchp, OCIError * errhp, OCISession * usrhp, ub4 mode))       \
-  X(OCIAttrSet, (void* trgthndlp, ub4 trghndltyp, void* attributep, ub4 size, \
-                 ub4 attrtype, OCIError* errhp))                               \
-  X(OCIAttrGet, (const void* trgthndlp, ub4 trghndltyp, void* attributep,     \
-                 ub4* sizep, ub4 attrtype, OCIError* errhp))                   \
-  X(OCIParamGet, (const void* hndlp, ub4 htype, OCIError* errhp,              \
-                  void** parmdpp, ub4 pos))                                    \
-  X(OCIErrorGet, (void* hndlp, ub4 recordno, OraText* sqlstate,               \
-                  sb4* errcodep, OraText* bufp, ub4 bufsiz, ub4 type))         \
-  X(OCIStmtPrepare, (OCIStmt * stmtp, OCIError * errhp, const OraText* stmt,   \
-                     ub4 stmt_len, ub4 language, ub4 mode))                    \
-  X(OCIStmtExecute, (OCISvcCtx * svchp, OCIStmt * stmtp, OCIError * errhp,     \
-                     ub4 iters, ub4 rowoff, const OCISnapshot* snap_in,        \
-                     OCISnapshot* snap_out, ub4 mode))                         \
-  X(OCIStmtFetch, (OCIStmt * stmtp, OCIError * errhp, ub4 nrows,               \
-                   ub2 orientation, ub4 mode))                                 \
-  X(OCIDefineByPos, (OCIStmt * stmtp, OCIDefine * *defnpp, OCIError * errhp,   \
-                     ub4 position, void* valuep, sb4 value_sz, ub2 dty,        \
-                     void* indp, ub2* rlenp, ub2* rcodep, ub4 mode))           \
-  X(OCIBindByPos, (OCIStmt * stmtp, OCIBind * *bindpp, OCIError * errhp,       \
-                   ub4 position, void* valuep, sb4 value_sz, ub2 dty,          \
-                   void* indp, ub2* alenp, ub2* rcodep, ub4 maxarr_len,        \
-                   ub4* curelep, ub4 mode))                                    \
-  X(OCIBindByName, (OCIStmt * stmtp, OCIBind * *bindpp, OCIError * errhp,      \
-                    const OraText* placeholder, sb4 placeh_len, void* valuep,  \
-                    sb4 value_sz, ub2 dty, void* indp, ub2* alenp,             \
-                    ub2* rcodep, ub4 maxarr_len, ub4* curelep, ub4 mode))      \
-  X(OCIBindDynamic, (OCIBind * bindp, OCIError * errhp, void* ictxp,           \
-                     OCICallbackInBind icbfp, void* octxp,                     \
-                     OCICallbackOutBind ocbfp))                                \
-  X(OCILobRead, (OCISvcCtx * svchp, OCIError * errhp, OCILobLocator * locp,    \
-                 ub4 * amtp, ub4 offset, void* bufp, ub4 bufl, void* ctxp,     \
-                 OCICallbackLobRead cbfp, ub2 csid, ub1 csfrm))                \
-  X(OCILobWrite, (OCISvcCtx * svchp, OCIError * errhp, OCILobLocator * locp,   \
-                  ub4 * amtp, ub4 offset, void* bufp, ub4 buflen, ub1 piece,   \
-                  void* ctxp, OCICallbackLobWrite cbfp, ub2 csid, ub1 csfrm))  \
-  X(OCILobGetLength, (OCISvcCtx * svchp, OCIError * errhp,                     \
-                      OCILobLocator * locp, ub4 * lenp))                       \
-  X(OCILobTrim, (OCISvcCtx * svchp, OCIError * errhp, OCILobLocator * locp,    \
-                 ub4 newlen))                                                  \
-  X(OCILobCharSetForm, (OCIEnv * envhp, OCIError * errhp,                      \
-                        const OCILobLocator* locp, ub1* csfrm))                \
-  X(OCILobCharSetId, (OCIEnv * envhp, OCIError * errhp,                        \
-                      const OCILobLocator* locp, ub2* csid))                   \
-  X(OCIDateTimeGetDate, (void* hndl, OCIError* err, const OCIDateTime* date,   \
-                         sb2* yr, ub1* mnth, ub1* dy))                         \
-  X(OCIDateTimeGetTime, (void* hndl, OCIError* err, OCIDateTime* datetime,     \
-                         ub1* hr, ub1* mm, ub1* ss, ub4* fsec))                \
-  X(OCIDateTimeConstruct, (void* hndl, OCIError* err, OCIDateTime* datetime,   \
-                           sb2 yr, ub1 mnth, ub1 dy, ub1 hr, ub1 mm, ub1 ss,   \
-                           ub4 fsec, OraText* timezone,                        \
-                           size_t timezone_length))                            \
+#define TESSALY_OCI_FUNCTIONS(X)                                                                                       \
+  X(OCIEnvNlsCreate, (OCIEnv * *envhpp, ub4 mode, void* ctxp, OCIMallocFn malocfp, OCIReallocFn ralocfp,               \
+                      OCIFreeFn mfreefp, size_t xtramem_sz, void** usrmempp, ub2 charset, ub2 ncharset))               \
+  X(OCIHandleAlloc, (const void* parenth, void** hndlpp, ub4 type, size_t xtramem_sz, void** usrmempp))                \
+  X(OCIHandleFree, (void* hndlp, ub4 type))                                                                            \
+  X(OCIDescriptorAlloc, (const void* parenth, void** descpp, ub4 type, size_t xtramem_sz, void** usrmempp))            \
+  X(OCIDescriptorFree, (void* descp, ub4 type))                                                                        \
+  X(OCIServerAttach, (OCIServer * srvhp, OCIError * errhp, const OraText* dblink, sb4 dblink_len, ub4 mode))           \
+  X(OCIServerDetach, (OCIServer * srvhp, OCIError * errhp, ub4 mode))                                                  \
+  X(OCISessionBegin, (OCISvcCtx * svchp, OCIError * errhp, OCISession * usrhp, ub4 credt, ub4 mode))                   \
+  X(OCISessionEnd, (OCISvcCtx * svchp, OCIError * errhp, OCISession * usrhp, ub4 mode))                                \
+  X(OCIAttrSet, (void* trgthndlp, ub4 trghndltyp, void* attributep, ub4 size, ub4 attrtype, OCIError* errhp))          \
+  X(OCIAttrGet, (const void* trgthndlp, ub4 trghndltyp, void* attributep, ub4* sizep, ub4 attrtype, OCIError* errhp))  \
+  X(OCIParamGet, (const void* hndlp, ub4 htype, OCIError* errhp, void** parmdpp, ub4 pos))                             \
+  X(OCIErrorGet, (void* hndlp, ub4 recordno, OraText* sqlstate, sb4* errcodep, OraText* bufp, ub4 bufsiz, ub4 type))   \
+  X(OCIStmtPrepare, (OCIStmt * stmtp, OCIError * errhp, const OraText* stmt, ub4 stmt_len, ub4 language, ub4 mode))    \
+  X(OCIStmtExecute, (OCISvcCtx * svchp, OCIStmt * stmtp, OCIError * errhp, ub4 iters, ub4 rowoff,                      \
+                     const OCISnapshot* snap_in, OCISnapshot* snap_out, ub4 mode))                                     \
+  X(OCIStmtFetch, (OCIStmt * stmtp, OCIError * errhp, ub4 nrows, ub2 orientation, ub4 mode))                           \
+  X(OCIDefineByPos, (OCIStmt * stmtp, OCIDefine * *defnpp, OCIError * errhp, ub4 position, void* valuep, sb4 value_sz, \
+                     ub2 dty, void* indp, ub2* rlenp, ub2* rcodep, ub4 mode))                                          \
+  X(OCIBindByPos, (OCIStmt * stmtp, OCIBind * *bindpp, OCIError * errhp, ub4 position, void* valuep, sb4 value_sz,     \
+                   ub2 dty, void* indp, ub2* alenp, ub2* rcodep, ub4 maxarr_len, ub4* curelep, ub4 mode))              \
+  X(OCIBindByName,                                                                                                     \
+    (OCIStmt * stmtp, OCIBind * *bindpp, OCIError * errhp, const OraText* placeholder, sb4 placeh_len, void* valuep,   \
+     sb4 value_sz, ub2 dty, void* indp, ub2* alenp, ub2* rcodep, ub4 maxarr_len, ub4* curelep, ub4 mode))              \
+  X(OCIBindDynamic,                                                                                                    \
+    (OCIBind * bindp, OCIError * errhp, void* ictxp, OCICallbackInBind icbfp, void* octxp, OCICallbackOutBind ocbfp))  \
+  X(OCILobRead, (OCISvcCtx * svchp, OCIError * errhp, OCILobLocator * locp, ub4 * amtp, ub4 offset, void* bufp,        \
+                 ub4 bufl, void* ctxp, OCICallbackLobRead cbfp, ub2 csid, ub1 csfrm))                                  \
+  X(OCILobWrite, (OCISvcCtx * svchp, OCIError * errhp, OCILobLocator * locp, ub4 * amtp, ub4 offset, void* bufp,       \
+                  ub4 buflen, ub1 piece, void* ctxp, OCICallbackLobWrite cbfp, ub2 csid, ub1 csfrm))                   \
+  X(OCILobGetLength, (OCISvcCtx * svchp, OCIError * errhp, OCILobLocator * locp, ub4 * lenp))                          \
+  X(OCILobTrim, (OCISvcCtx * svchp, OCIError * errhp, OCILobLocator * locp, ub4 newlen))                               \
+  X(OCILobCharSetForm, (OCIEnv * envhp, OCIError * errhp, const OCILobLocator* locp, ub1* csfrm))                      \
+  X(OCILobCharSetId, (OCIEnv * envhp, OCIError * errhp, const OCILobLocator* locp, ub2* csid))                         \
+  X(OCIDateTimeGetDate, (void* hndl, OCIError* err, const OCIDateTime* date, sb2* yr, ub1* mnth, ub1* dy))             \
+  X(OCIDateTimeGetTime, (void* hndl, OCIError* err, OCIDateTime* datetime, ub1* hr, ub1* mm, ub1* ss, ub4* fsec))      \
+  X(OCIDateTimeConstruct, (void* hndl, OCIError* err, OCIDateTime* datetime, sb2 yr, ub1 mnth, ub1 dy, ub1 hr, ub1 mm, \
+                           ub1 ss, ub4 fsec, OraText* timezone, size_t timezone_length))                               \
   X(OCITransCommit, (OCISvcCtx * svchp, OCIError * errhp, ub4 flags))
 
 // Pointer types: OCIStmtExecute_fn and so on.

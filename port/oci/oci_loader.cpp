@@ -61,16 +61,14 @@ void make_current(const oci_functions& table, oci_library_info info) {
 
 }  // namespace
 
-std::vector<oci_candidate> oci_candidates(const std::optional<std::string>& setting,
-                                          const std::string& program_dir,
+std::vector<oci_candidate> oci_candidates(const std::optional<std::string>& setting, const std::string& program_dir,
                                           const char* oracle_home) {
   const oci_candidate engine{engine_path(program_dir), true};
   if (setting && *setting == oci_embedded_word) return {engine};
   if (setting && !setting->empty()) return {{*setting, false}};
   std::vector<oci_candidate> out{{client_library_name, false}};
   if (oracle_home && *oracle_home)
-    out.push_back({(std::filesystem::path(oracle_home) / "lib" / client_library_name).string(),
-                   false});
+    out.push_back({(std::filesystem::path(oracle_home) / "lib" / client_library_name).string(), false});
   out.push_back(engine);
   return out;
 }
@@ -108,8 +106,7 @@ std::optional<oci_library_info> load_oci(std::vector<std::string>* failures) {
   std::lock_guard lock(s.mutex);
   if (s.current.load()) return s.info;
   const auto setting = read_setting(failures);
-  for (const auto& candidate :
-       oci_candidates(setting, program_directory(), std::getenv("ORACLE_HOME"))) {
+  for (const auto& candidate : oci_candidates(setting, program_directory(), std::getenv("ORACLE_HOME"))) {
     std::string error;
     if (auto table = resolve_oci(candidate.path, error)) {
       make_current(*table, {candidate.path, candidate.embedded});

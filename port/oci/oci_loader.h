@@ -42,8 +42,7 @@ struct oci_library_info {
 // The libraries to try, in order, for a setting value (empty or absent: the
 // client library first, then the engine). `program_dir` is the folder of the
 // running program; `oracle_home` the ORACLE_HOME value or null.
-std::vector<oci_candidate> oci_candidates(const std::optional<std::string>& setting,
-                                          const std::string& program_dir,
+std::vector<oci_candidate> oci_candidates(const std::optional<std::string>& setting, const std::string& program_dir,
                                           const char* oracle_home);
 
 // The folder that holds the running program (from /proc/self/exe).
@@ -62,8 +61,7 @@ std::optional<oci_library_info> load_oci(std::vector<std::string>* failures = nu
 
 // Makes `table` the current table (tests: a recording fake, or the embedded
 // engine linked statically). REQUIRES: every entry of `table` is set.
-void install_oci(const oci_functions& table, const std::string& description,
-                 bool embedded = false);
+void install_oci(const oci_functions& table, const std::string& description, bool embedded = false);
 
 // Forgets the current table, so the next load_oci loads again (tests).
 void reset_oci();

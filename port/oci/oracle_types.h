@@ -228,8 +228,25 @@ namespace engine {
 
 // The kinds of column the embedded engine keeps.
 enum class ora_kind {
-  varchar2, nvarchar2, char_, nchar, number, float_, binary_float, binary_double,
-  long_, date, timestamp, raw, long_raw, clob, nclob, blob, bfile, rowid, urowid,
+  varchar2,
+  nvarchar2,
+  char_,
+  nchar,
+  number,
+  float_,
+  binary_float,
+  binary_double,
+  long_,
+  date,
+  timestamp,
+  raw,
+  long_raw,
+  clob,
+  nclob,
+  blob,
+  bfile,
+  rowid,
+  urowid,
   other  // kept by name only: XMLTYPE, SDO_GEOMETRY, INTERVAL..., TIMESTAMP WITH TIME ZONE
 };
 

@@ -152,8 +152,8 @@ std::string interval_year_month(bool negative, std::uint64_t years, unsigned mon
   return std::string(buf, at);
 }
 
-std::string interval_day_second(bool negative, std::uint64_t days, unsigned hours, unsigned minutes,
-                                unsigned seconds, std::uint64_t nanoseconds) {
+std::string interval_day_second(bool negative, std::uint64_t days, unsigned hours, unsigned minutes, unsigned seconds,
+                                std::uint64_t nanoseconds) {
   char buf[text_room];
   char* at = buf;
   *at++ = negative ? '-' : '+';

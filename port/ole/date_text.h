@@ -62,7 +62,7 @@ std::string interval_year_month(bool negative, std::uint64_t years, unsigned mon
 // Oracle's INTERVAL DAY TO SECOND text: the sign, the days with at least
 // two digits, " HH:MM:SS." and the nine-digit nanoseconds
 // ("+01 02:03:04.500000000"). Fields are magnitudes; wider ones widen.
-std::string interval_day_second(bool negative, std::uint64_t days, unsigned hours, unsigned minutes,
-                                unsigned seconds, std::uint64_t nanoseconds);
+std::string interval_day_second(bool negative, std::uint64_t days, unsigned hours, unsigned minutes, unsigned seconds,
+                                std::uint64_t nanoseconds);
 
 }  // namespace date_text

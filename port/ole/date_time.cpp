@@ -19,8 +19,8 @@ constexpr std::int64_t ole_epoch = -25569;
 
 bool is_valid(const date_time& t) {
   return t.year >= 1 && t.year <= 9999 && t.month >= 1 && t.month <= 12 && t.day >= 1 &&
-         t.day <= days_in_month(t.year, t.month) && t.hour >= 0 && t.hour <= 23 && t.minute >= 0 &&
-         t.minute <= 59 && t.second >= 0 && t.second <= 59 && t.nanosecond < nanoseconds_per_second;
+         t.day <= days_in_month(t.year, t.month) && t.hour >= 0 && t.hour <= 23 && t.minute >= 0 && t.minute <= 59 &&
+         t.second >= 0 && t.second <= 59 && t.nanosecond < nanoseconds_per_second;
 }
 
 std::int64_t day_number(int year, int month, int day) {

@@ -58,8 +58,7 @@ std::optional<date_time> add_minutes(const date_time& t, int minutes);
 // Inline, as every DATE and TIMESTAMP value read from a dump asks it.
 inline std::optional<DATE> ole_date_of(const date_time& t) {
   if (t.year < 100 || t.year > 9999 || t.month < 1 || t.month > 12 || t.day < 1 || t.day > 31) return std::nullopt;
-  if (t.hour < 0 || t.hour > 23 || t.minute < 0 || t.minute > 59 || t.second < 0 || t.second > 59)
-    return std::nullopt;
+  if (t.hour < 0 || t.hour > 23 || t.minute < 0 || t.minute > 59 || t.second < 0 || t.second > 59) return std::nullopt;
   // Days from 0000-03-01 of the proleptic calendar, in a year that starts in
   // March, so that a leap day ends its year; the years here are positive.
   const auto march_year = static_cast<unsigned>(t.year - (t.month <= 2 ? 1 : 0));

@@ -57,8 +57,7 @@ std::optional<std::uint64_t> whole_value(uint128_t m, int e, std::uint64_t limit
 DECIMAL DECIMAL::from_int64(std::int64_t v) {
   DECIMAL d;
   d.negative_ = v < 0;
-  d.mantissa_ = v < 0 ? uint128_t(0) - static_cast<uint128_t>(static_cast<__int128>(v))
-                      : static_cast<uint128_t>(v);
+  d.mantissa_ = v < 0 ? uint128_t(0) - static_cast<uint128_t>(static_cast<__int128>(v)) : static_cast<uint128_t>(v);
   return d;
 }
 
@@ -75,8 +74,7 @@ std::optional<DECIMAL> DECIMAL::make(uint128_t mantissa, int exponent, bool nega
   return make(mantissa, exponent, negative, counted.digits());
 }
 
-std::optional<DECIMAL> DECIMAL::make_wide(uint128_t head, unsigned tail, int tail_digits, int exponent,
-                                          bool negative) {
+std::optional<DECIMAL> DECIMAL::make_wide(uint128_t head, unsigned tail, int tail_digits, int exponent, bool negative) {
   if (tail_digits == 0) return tail == 0 ? make(head, exponent, negative) : std::nullopt;
   if (tail_digits > max_wide_digits - max_digits || tail >= (tail_digits == 1 ? 10u : 100u)) return std::nullopt;
   if (head < kPow10.at[max_digits - 1] || head > max_mantissa) return std::nullopt;
@@ -117,7 +115,8 @@ std::string DECIMAL::digit_text() const {
 int DECIMAL::head_digits() const {
   if (mantissa_ == 0) return 1;
   const auto high = static_cast<std::uint64_t>(mantissa_ >> 64);
-  const int bits = high != 0 ? 128 - __builtin_clzll(high) : 64 - __builtin_clzll(static_cast<std::uint64_t>(mantissa_));
+  const int bits =
+      high != 0 ? 128 - __builtin_clzll(high) : 64 - __builtin_clzll(static_cast<std::uint64_t>(mantissa_));
   // bits × log10(2), rounded down, is the count of digits or one less.
   const int t = (bits * 1233) >> 12;
   return t + (mantissa_ >= kPow10.at[t] ? 1 : 0);
@@ -171,7 +170,8 @@ std::optional<std::int64_t> DECIMAL::to_int64() const {
     const auto d = narrowed(*this);
     return d ? d->to_int64() : std::nullopt;
   }
-  const std::uint64_t limit = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + (negative_ ? 1 : 0);
+  const std::uint64_t limit =
+      static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + (negative_ ? 1 : 0);
   const auto v = whole_value(mantissa_, exponent_, limit);
   if (!v) return std::nullopt;
   return negative_ ? static_cast<std::int64_t>(std::uint64_t{0} - *v) : static_cast<std::int64_t>(*v);

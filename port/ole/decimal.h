@@ -57,8 +57,7 @@ class DECIMAL {
     if (mantissa > max_mantissa) return std::nullopt;
     if (mantissa == 0) {
       // A zero keeps its scale; only keep exponents a non-zero could have.
-      if (exponent < min_adjusted_exponent - (max_digits - 1) || exponent > max_adjusted_exponent)
-        return std::nullopt;
+      if (exponent < min_adjusted_exponent - (max_digits - 1) || exponent > max_adjusted_exponent) return std::nullopt;
       return DECIMAL(0, exponent, false);
     }
     const long long adjusted = static_cast<long long>(exponent) + digits - 1;
@@ -70,8 +69,7 @@ class DECIMAL {
   // 10^exponent, `head` of exactly 38 digits, `tail` below 10^tail_digits
   // (1 or 2). With tail_digits 0 this is `make`. Returns nothing outside the
   // range or for parts that break these rules.
-  static std::optional<DECIMAL> make_wide(uint128_t head, unsigned tail, int tail_digits, int exponent,
-                                          bool negative);
+  static std::optional<DECIMAL> make_wide(uint128_t head, unsigned tail, int tail_digits, int exponent, bool negative);
   // The same from decimal digits (1 to 40 of them, no leading zero).
   static std::optional<DECIMAL> make_digits(std::string_view digits, int exponent, bool negative);
 
@@ -129,8 +127,8 @@ class DECIMAL {
 
   // Same value and same scale.
   bool identical(const DECIMAL& o) const {
-    return mantissa_ == o.mantissa_ && exponent_ == o.exponent_ && negative_ == o.negative_ &&
-           tail_ == o.tail_ && tail_digits_ == o.tail_digits_;
+    return mantissa_ == o.mantissa_ && exponent_ == o.exponent_ && negative_ == o.negative_ && tail_ == o.tail_ &&
+           tail_digits_ == o.tail_digits_;
   }
 
  private:

@@ -191,8 +191,7 @@ std::optional<DECIMAL> to_decimal(number_text n) {
     return DECIMAL::make(0, static_cast<int>(e), false);
   }
   const long long adjusted = n.exponent + static_cast<long long>(n.digits.size()) - 1;
-  if (adjusted < DECIMAL::min_adjusted_exponent || adjusted > DECIMAL::max_adjusted_exponent)
-    return std::nullopt;
+  if (adjusted < DECIMAL::min_adjusted_exponent || adjusted > DECIMAL::max_adjusted_exponent) return std::nullopt;
   const auto m = to_u128(n.digits, 0);
   if (!m) return std::nullopt;
   return DECIMAL::make(*m, static_cast<int>(n.exponent), n.negative);

@@ -1,9 +1,9 @@
 // Basic OLE Automation types for Tessaly on Linux: value-type numbers
 // (VARTYPE), result codes (HRESULT), SYSTEMTIME, CY, DATE and BSTR.
 //
-// These stand in for the Windows types of the same names. They are plain values: no handles, no allocator, no locks; any
-// thread may use its own values. The numbers of VARTYPE and HRESULT are the
-// Windows ones, so that logs and tables read the same.
+// These stand in for the Windows types of the same names. They are plain values: no handles, no allocator, no locks;
+// any thread may use its own values. The numbers of VARTYPE and HRESULT are the Windows ones, so that logs and tables
+// read the same.
 #pragma once
 
 #include <cstdint>
@@ -90,8 +90,8 @@ struct SYSTEMTIME {
 };
 
 // A SYSTEMTIME from its calendar fields (the day of the week left 0).
-inline SYSTEMTIME make_systemtime(int year, int month, int day, int hour = 0, int minute = 0,
-                                  int second = 0, int milliseconds = 0) {
+inline SYSTEMTIME make_systemtime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
+                                  int milliseconds = 0) {
   SYSTEMTIME t;
   t.wYear = static_cast<std::uint16_t>(year);
   t.wMonth = static_cast<std::uint16_t>(month);

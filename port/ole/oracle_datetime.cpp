@@ -62,7 +62,7 @@ dump_date read_dump_date(const std::uint8_t* b, date_time* out) {
 
 std::array<std::uint8_t, 7> date_bytes(const date_time& t) {
   auto byte = [](int v) { return static_cast<std::uint8_t>(v); };
-  return {byte(t.year / 100 + 100), byte(t.year % 100 + 100), byte(t.month), byte(t.day),
+  return {byte(t.year / 100 + 100), byte(t.year % 100 + 100), byte(t.month),     byte(t.day),
           byte(t.hour + 1),         byte(t.minute + 1),       byte(t.second + 1)};
 }
 

@@ -37,8 +37,7 @@ result from_number_text(number_text n, int max_digits) {
   ole_detail::strip_trailing_zeros(n);
   if (n.digits.empty()) return {};
   // 40 digits fill 20 base-100 digits only when they pair up; else 39 do.
-  if (max_digits > DECIMAL::max_digits &&
-      base100_count(static_cast<long long>(n.digits.size()), n.exponent) > 20) {
+  if (max_digits > DECIMAL::max_digits && base100_count(static_cast<long long>(n.digits.size()), n.exponent) > 20) {
     ole_detail::round_half_away_to_digits(n, max_digits - 1);
     ole_detail::strip_trailing_zeros(n);
   }
@@ -51,9 +50,8 @@ result from_number_text(number_text n, int max_digits) {
     return {*d};
   }
   const auto m = ole_detail::to_u128(n.digits, 0);
-  const auto d = m ? DECIMAL::make(*m, static_cast<int>(n.exponent), n.negative,
-                                   static_cast<int>(n.digits.size()))
-                   : std::nullopt;
+  const auto d =
+      m ? DECIMAL::make(*m, static_cast<int>(n.exponent), n.negative, static_cast<int>(n.digits.size())) : std::nullopt;
   if (!d) return overflow();
   return {*d};
 }
@@ -141,9 +139,7 @@ result from_double(double value) {
   return parse(std::string_view(buf, static_cast<std::size_t>(written.ptr - buf)));
 }
 
-DECIMAL negated(const DECIMAL& d) {
-  return d.with_sign(!d.is_negative());
-}
+DECIMAL negated(const DECIMAL& d) { return d.with_sign(!d.is_negative()); }
 
 bool round_to_scale(DECIMAL& d, int scale) { return round_at(d, -static_cast<long long>(scale)); }
 

@@ -34,9 +34,7 @@ byte_fault read_digits(const std::uint8_t* p, std::size_t size, base100_digits* 
 // Base-100 digits first..last (neither zero) as one integer; the last
 // digit's second decimal digit is left out when `drop_last_zero` (it is 0).
 uint128_t mantissa_of(const base100_digits& d, int first, int last, bool drop_last_zero) {
-  auto finish = [&](auto m) {
-    return drop_last_zero ? m * 10 + d.digit[last] / 10 : m * 100 + d.digit[last];
-  };
+  auto finish = [&](auto m) { return drop_last_zero ? m * 10 + d.digit[last] / 10 : m * 100 + d.digit[last]; };
   if (last - first < 9) {  // at most 9 base-100 digits: 64 bits are enough
     std::uint64_t m = 0;
     for (int i = first; i < last; ++i) m = m * 100 + d.digit[i];
@@ -55,8 +53,7 @@ uint128_t mantissa_of(const base100_digits& d, int first, int last, bool drop_la
 
 // 39 or 40 significant digits, every one kept: a NUMBER holds up to 20
 // base-100 digits, and a value computed in Oracle may fill them.
-number_parts wide_parts(const base100_digits& d, int first, int last, bool drop_last_zero, int exponent,
-                        int digits) {
+number_parts wide_parts(const base100_digits& d, int first, int last, bool drop_last_zero, int exponent, int digits) {
   number_parts parts{0, exponent, digits, d.negative};
   int decimal = 0;  // decimal digits taken so far
   auto take = [&](unsigned v) {

@@ -112,8 +112,7 @@ struct short_number {
     // zero digits add nothing to it.
     const bool drop_last_zero = through_last % 10 == 0;
     const std::uint64_t mantissa = drop_last_zero ? through_last / 10 : through_last;
-    return {mantissa, 2 * (exponent100 - last) + (drop_last_zero ? 1 : 0), detail::decimal_digits(mantissa),
-            negative};
+    return {mantissa, 2 * (exponent100 - last) + (drop_last_zero ? 1 : 0), detail::decimal_digits(mantissa), negative};
   }
 };
 

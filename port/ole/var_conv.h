@@ -46,7 +46,7 @@ HRESULT VarR8FromDec(const DECIMAL* in, double* out);
 // Exact or rounded conversions between the number types.
 HRESULT VarCyFromDec(const DECIMAL* in, CY* out);  // rounded half to even to 4 decimals
 HRESULT VarDecFromCy(CY in, DECIMAL* out);         // exact, scale 4
-HRESULT VarCyFromR8(double in, CY* out);  // its shortest text (to_chars), rounded half to even
+HRESULT VarCyFromR8(double in, CY* out);           // its shortest text (to_chars), rounded half to even
 
 // Numbers from text (locale 1033 rules above).
 HRESULT VarR8FromStr(std::string_view text, LCID lcid, ULONG flags, double* out);

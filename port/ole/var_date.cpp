@@ -39,9 +39,9 @@ struct cursor {
     return v;
   }
   std::optional<int> month_name() {
-    static constexpr std::array<const char*, 12> kNames{"january", "february", "march",     "april",
-                                                        "may",     "june",     "july",      "august",
-                                                        "september", "october", "november", "december"};
+    static constexpr std::array<const char*, 12> kNames{"january",   "february", "march",    "april",
+                                                        "may",       "june",     "july",     "august",
+                                                        "september", "october",  "november", "december"};
     std::string word;
     while (!at_end() && ((s[i] >= 'a' && s[i] <= 'z') || (s[i] >= 'A' && s[i] <= 'Z')))
       word += static_cast<char>(s[i++] | 0x20);

@@ -63,8 +63,7 @@ byte_range second_byte_range(unsigned char lead, utf8_surrogates surrogates) {
 
 // Decodes the sequence at text[i], a byte of 0x80 or more; advances i past
 // it, or past its maximal ill-formed subpart and answers U+FFFD.
-char32_t next_sequence(const unsigned char* text, std::size_t n, std::size_t& i,
-                       utf8_surrogates surrogates) {
+char32_t next_sequence(const unsigned char* text, std::size_t n, std::size_t& i, utf8_surrogates surrogates) {
   const unsigned char lead = text[i++];
   const int length = sequence_length(lead);
   if (length == 0) return replacement;
@@ -85,17 +84,14 @@ bool is_utf8_name(const std::string& charset) {
   return n == "UTF8";
 }
 
-const char* host_utf16() {
-  return std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
-}
+const char* host_utf16() { return std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE"; }
 
 // An iconv descriptor that closes itself.
 class converter {
  public:
   converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
     if (cd_ == reinterpret_cast<iconv_t>(-1))
-      throw codepage_error(std::string("Unknown character set: ") +
-                           (std::strcmp(to, host_utf16()) == 0 ? from : to));
+      throw codepage_error(std::string("Unknown character set: ") + (std::strcmp(to, host_utf16()) == 0 ? from : to));
   }
   ~converter() { iconv_close(cd_); }
   converter(const converter&) = delete;
@@ -137,8 +133,7 @@ void append_utf16_bytes_as_utf8(const unsigned char* bytes, std::size_t units, s
       *dst++ = static_cast<char>(c);
       continue;
     }
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units && unit_at(i + 1) >= 0xDC00 &&
-        unit_at(i + 1) <= 0xDFFF) {
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units && unit_at(i + 1) >= 0xDC00 && unit_at(i + 1) <= 0xDFFF) {
       c = 0x10000 + ((c - 0xD800) << 10) + (unit_at(i + 1) - 0xDC00);
       ++i;
     } else if (c >= 0xD800 && c <= 0xDFFF) {
@@ -149,8 +144,8 @@ void append_utf16_bytes_as_utf8(const unsigned char* bytes, std::size_t units, s
   out->resize(start + static_cast<std::size_t>(dst - first));
 }
 
-void append_utf8_as_utf16(const unsigned char* text, std::size_t n, std::u16string* out,
-                          utf8_surrogates surrogates, std::size_t* first_replaced) {
+void append_utf8_as_utf16(const unsigned char* text, std::size_t n, std::u16string* out, utf8_surrogates surrogates,
+                          std::size_t* first_replaced) {
   // Every unit takes at least one byte (a pair takes four): n units is room
   // enough, written in place and cut to what was written.
   const std::size_t start = out->size();
@@ -173,7 +168,8 @@ void append_utf8_as_utf16(const unsigned char* text, std::size_t n, std::u16stri
       i += 2;
       continue;
     }
-    if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED && i + 2 < n && (text[i + 1] & 0xC0) == 0x80 && (text[i + 2] & 0xC0) == 0x80) {
+    if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED && i + 2 < n && (text[i + 1] & 0xC0) == 0x80 &&
+        (text[i + 2] & 0xC0) == 0x80) {
       dst[used++] = static_cast<char16_t>((lead & 0x0F) << 12 | (text[i + 1] & 0x3F) << 6 | (text[i + 2] & 0x3F));
       i += 3;
       continue;

@@ -45,8 +45,7 @@ enum class utf8_surrogates { replace, keep };
 // first_replaced, when given and still SIZE_MAX, receives the index of the
 // first replaced subpart (a U+FFFD written in the text replaces nothing).
 void append_utf8_as_utf16(const unsigned char* text, std::size_t n, std::u16string* out,
-                          utf8_surrogates surrogates = utf8_surrogates::replace,
-                          std::size_t* first_replaced = nullptr);
+                          utf8_surrogates surrogates = utf8_surrogates::replace, std::size_t* first_replaced = nullptr);
 
 // UTF-8 to UTF-16 by the rule above, surrogates replaced.
 std::u16string utf8_to_utf16(std::string_view text);
@@ -65,7 +64,6 @@ std::u16string decode(std::string_view bytes, const std::string& charset);
 // UTF-16 to bytes in `charset`; characters it cannot hold become '?', and
 // `*lossless` (when given) tells whether every character was kept.
 // Throws codepage_error when iconv does not know the character set.
-std::string encode(std::u16string_view text, const std::string& charset,
-                   bool* lossless = nullptr);
+std::string encode(std::u16string_view text, const std::string& charset, bool* lossless = nullptr);
 
 }  // namespace port

@@ -14,8 +14,7 @@ bool ascii_iequals(std::string_view a, std::string_view b) {
 }
 
 bool is_local_host(std::string_view host) {
-  return host.empty() || ascii_iequals(host, "localhost") || host == "127.0.0.1" || host == "::1" ||
-         host == "[::1]";
+  return host.empty() || ascii_iequals(host, "localhost") || host == "127.0.0.1" || host == "::1" || host == "[::1]";
 }
 
 // Splits "host[:port]" (an IPv6 host in brackets, or ::1 alone).

@@ -11,8 +11,8 @@ namespace port {
 namespace {
 
 bool is_unreserved(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-         c == '.' || c == '_' || c == '~';
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+         c == '_' || c == '~';
 }
 
 std::string escape(std::string_view text, std::string_view also_plain) {
@@ -34,10 +34,8 @@ std::string escape(std::string_view text, std::string_view also_plain) {
 
 std::string percent_escape(std::string_view text) { return escape(text, {}); }
 
-std::string mailto_url(const std::string& address, const std::string& subject,
-                       const std::string& body) {
-  return "mailto:" + escape(address, "@") + "?subject=" + percent_escape(subject) +
-         "&body=" + percent_escape(body);
+std::string mailto_url(const std::string& address, const std::string& subject, const std::string& body) {
+  return "mailto:" + escape(address, "@") + "?subject=" + percent_escape(subject) + "&body=" + percent_escape(body);
 }
 
 bool open_url(const std::string& url) {

@@ -13,8 +13,7 @@
 namespace port {
 
 std::string percent_escape(std::string_view text);
-std::string mailto_url(const std::string& address, const std::string& subject,
-                       const std::string& body);
+std::string mailto_url(const std::string& address, const std::string& subject, const std::string& body);
 
 // Starts "xdg-open <url>"; false when it could not be started.
 bool open_url(const std::string& url);

@@ -32,8 +32,7 @@ bool read_key(const std::string& path, key_bytes& key) {
   key.assign(crypto_secretbox_KEYBYTES, 0);
   const ssize_t n = ::read(fd, key.data(), key.size());
   ::close(fd);
-  if (n != static_cast<ssize_t>(key.size()))
-    throw seal_error("The key file " + path + " is damaged.");
+  if (n != static_cast<ssize_t>(key.size())) throw seal_error("The key file " + path + " is damaged.");
   return true;
 }
 
@@ -72,8 +71,7 @@ key_bytes load_or_create_key() {
 
 std::string to_base64(const std::vector<unsigned char>& bytes) {
   std::string out(sodium_base64_encoded_len(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-  sodium_bin2base64(out.data(), out.size(), bytes.data(), bytes.size(),
-                    sodium_base64_VARIANT_ORIGINAL);
+  sodium_bin2base64(out.data(), out.size(), bytes.data(), bytes.size(), sodium_base64_VARIANT_ORIGINAL);
   out.resize(out.size() - 1);  // the encoder's NUL
   return out;
 }
@@ -81,8 +79,8 @@ std::string to_base64(const std::vector<unsigned char>& bytes) {
 bool from_base64(const std::string& text, std::vector<unsigned char>& bytes) {
   bytes.assign(text.size(), 0);
   std::size_t length = 0;
-  if (sodium_base642bin(bytes.data(), bytes.size(), text.data(), text.size(), nullptr, &length,
-                        nullptr, sodium_base64_VARIANT_ORIGINAL) != 0)
+  if (sodium_base642bin(bytes.data(), bytes.size(), text.data(), text.size(), nullptr, &length, nullptr,
+                        sodium_base64_VARIANT_ORIGINAL) != 0)
     return false;
   bytes.resize(length);
   return true;
@@ -90,21 +88,17 @@ bool from_base64(const std::string& text, std::vector<unsigned char>& bytes) {
 
 }  // namespace
 
-std::string secret_key_path() {
-  return std::filesystem::path(settings_path()).parent_path().string() + "/secret.key";
-}
+std::string secret_key_path() { return std::filesystem::path(settings_path()).parent_path().string() + "/secret.key"; }
 
 bool is_sealed(const std::string& value) { return value.starts_with(sealed_prefix); }
 
 std::string seal(const std::string& plain) {
   init_sodium();
   key_bytes key = load_or_create_key();
-  std::vector<unsigned char> box(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES +
-                                 plain.size());
+  std::vector<unsigned char> box(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + plain.size());
   randombytes_buf(box.data(), crypto_secretbox_NONCEBYTES);
-  crypto_secretbox_easy(box.data() + crypto_secretbox_NONCEBYTES,
-                        reinterpret_cast<const unsigned char*>(plain.data()), plain.size(),
-                        box.data(), key.data());
+  crypto_secretbox_easy(box.data() + crypto_secretbox_NONCEBYTES, reinterpret_cast<const unsigned char*>(plain.data()),
+                        plain.size(), box.data(), key.data());
   sodium_memzero(key.data(), key.size());
   return sealed_prefix + to_base64(box);
 }
@@ -119,9 +113,9 @@ std::string unseal(const std::string& value) {
   key_bytes key;
   if (!read_key(secret_key_path(), key)) throw seal_error(unreadable);
   std::string plain(box.size() - crypto_secretbox_NONCEBYTES - crypto_secretbox_MACBYTES, '\0');
-  const int rc = crypto_secretbox_open_easy(
-      reinterpret_cast<unsigned char*>(plain.data()), box.data() + crypto_secretbox_NONCEBYTES,
-      box.size() - crypto_secretbox_NONCEBYTES, box.data(), key.data());
+  const int rc = crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()),
+                                            box.data() + crypto_secretbox_NONCEBYTES,
+                                            box.size() - crypto_secretbox_NONCEBYTES, box.data(), key.data());
   sodium_memzero(key.data(), key.size());
   if (rc != 0) throw seal_error(unreadable);
   return plain;

@@ -98,10 +98,8 @@ void settings_file::load() {
     }
     if (!current) current = &sections_.emplace_back(std::string(), entries{}).second;
     const auto eq = line.find('=');
-    if (eq == std::string::npos || eq == 0 || line[0] == ';' || line[0] == '#')
-      current->emplace_back(raw_line, line);
-    else
-      current->emplace_back(line.substr(0, eq), line.substr(eq + 1));
+    if (eq == std::string::npos || eq == 0 || line[0] == ';' || line[0] == '#') current->emplace_back(raw_line, line);
+    else current->emplace_back(line.substr(0, eq), line.substr(eq + 1));
   }
 }
 
@@ -109,8 +107,7 @@ void settings_file::save() const {
   std::string text;
   for (const auto& [section, values] : sections_) {
     if (!section.empty() || &section != &sections_.front().first) text += "[" + section + "]\n";
-    for (const auto& [name, value] : values)
-      text += name.empty() ? value + "\n" : name + "=" + value + "\n";
+    for (const auto& [name, value] : values) text += name.empty() ? value + "\n" : name + "=" + value + "\n";
   }
   const std::string folder = std::filesystem::path(path_).parent_path().string();
   std::string temp = path_ + ".XXXXXX";
@@ -132,8 +129,7 @@ void settings_file::save() const {
   }
 }
 
-std::optional<std::string> settings_file::get(const std::string& section,
-                                              const std::string& name) const {
+std::optional<std::string> settings_file::get(const std::string& section, const std::string& name) const {
   const entries* values = find_section(section);
   if (!values || name.empty()) return std::nullopt;
   for (const auto& [n, v] : *values)
@@ -141,13 +137,11 @@ std::optional<std::string> settings_file::get(const std::string& section,
   return std::nullopt;
 }
 
-void settings_file::set(const std::string& section, const std::string& name,
-                        const std::string& value) {
+void settings_file::set(const std::string& section, const std::string& name, const std::string& value) {
   check_text("section", section);
   check_text("name", name);
   check_text("value", value);
-  if (name.empty() || name.find('=') != std::string::npos || name[0] == '[' || name[0] == ';' ||
-      name[0] == '#')
+  if (name.empty() || name.find('=') != std::string::npos || name[0] == '[' || name[0] == ';' || name[0] == '#')
     throw settings_error("Not a valid setting name: " + name);
   entries* values = find_section(section);
   if (!values) values = &sections_.emplace_back(section, entries{}).second;
@@ -156,9 +150,7 @@ void settings_file::set(const std::string& section, const std::string& name,
   values->emplace_back(name, value);
 }
 
-bool settings_file::has_section(const std::string& section) const {
-  return find_section(section) != nullptr;
-}
+bool settings_file::has_section(const std::string& section) const { return find_section(section) != nullptr; }
 
 settings_file::entries* settings_file::find_section(const std::string& section) {
   for (auto& [name, values] : sections_)

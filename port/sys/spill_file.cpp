@@ -12,9 +12,7 @@ namespace port {
 
 namespace {
 
-[[noreturn]] void fail(const std::string& what) {
-  throw std::system_error(errno, std::generic_category(), what);
-}
+[[noreturn]] void fail(const std::string& what) { throw std::system_error(errno, std::generic_category(), what); }
 
 // A named file made and unlinked at once, where O_TMPFILE is not supported.
 int unlinked_file(const std::string& folder) {

@@ -24,9 +24,7 @@ void worker::start(std::function<void()> task) {
   }
 }
 
-bool worker::running() const {
-  return thread_.joinable() && !ended_->load(std::memory_order_acquire);
-}
+bool worker::running() const { return thread_.joinable() && !ended_->load(std::memory_order_acquire); }
 
 void worker::stop() {
   if (!thread_.joinable()) return;
@@ -37,10 +35,8 @@ void worker::stop() {
 void worker::join() {
   if (!thread_.joinable()) return;
   // The task itself may drop its worker; it cannot wait for itself.
-  if (thread_.get_id() == std::this_thread::get_id())
-    thread_.detach();
-  else
-    thread_.join();
+  if (thread_.get_id() == std::this_thread::get_id()) thread_.detach();
+  else thread_.join();
 }
 
 }  // namespace port

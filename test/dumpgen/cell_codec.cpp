@@ -10,7 +10,8 @@ namespace dumpgen {
 
 std::string storage_bytes(const column_def& c, std::string_view canonical, const text_sets& sets) {
     switch (c.kind) {
-    case col_kind::number: case col_kind::float_: return encode_oracle_number(canonical);
+    case col_kind::number:
+    case col_kind::float_: return encode_oracle_number(canonical);
     case col_kind::binary_float: return encode_binary_float(parse_float(canonical));
     case col_kind::binary_double: return encode_binary_double(parse_double(canonical));
     case col_kind::date: return encode_oracle_date(parse_date_time(canonical));
@@ -19,13 +20,18 @@ std::string storage_bytes(const column_def& c, std::string_view canonical, const
     case col_kind::timestamp_ltz: return encode_oracle_timestamp(parse_date_time(canonical));
     case col_kind::interval_ym: return encode_oracle_interval_ym(canonical);
     case col_kind::interval_ds: return encode_oracle_interval_ds(canonical);
-    case col_kind::nchar: case col_kind::nvarchar2: case col_kind::nclob:
-        return encode_text(*sets.national, canonical);
-    case col_kind::char_: case col_kind::varchar2: case col_kind::long_: case col_kind::clob:
-    case col_kind::xmltype:
-        return encode_text(*sets.db, canonical);
-    case col_kind::raw: case col_kind::long_raw: case col_kind::blob: case col_kind::sdo_geometry:
-        return from_hex(canonical);
+    case col_kind::nchar:
+    case col_kind::nvarchar2:
+    case col_kind::nclob: return encode_text(*sets.national, canonical);
+    case col_kind::char_:
+    case col_kind::varchar2:
+    case col_kind::long_:
+    case col_kind::clob:
+    case col_kind::xmltype: return encode_text(*sets.db, canonical);
+    case col_kind::raw:
+    case col_kind::long_raw:
+    case col_kind::blob:
+    case col_kind::sdo_geometry: return from_hex(canonical);
     }
     throw std::logic_error("unknown column kind");
 }
@@ -37,10 +43,12 @@ uint16_t column_charset_id(col_kind k, const text_sets& sets) {
 
 int column_byte_length(const column_def& c, const text_sets& sets) {
     switch (c.kind) {
-    case col_kind::char_: case col_kind::varchar2:
-        return c.char_semantics ? c.length * sets.db->max_bytes : c.length;
-    case col_kind::nchar: case col_kind::nvarchar2: return c.length * (is_utf16(*sets.national) ? 2 : 3);
-    case col_kind::number: case col_kind::float_: return 22;
+    case col_kind::char_:
+    case col_kind::varchar2: return c.char_semantics ? c.length * sets.db->max_bytes : c.length;
+    case col_kind::nchar:
+    case col_kind::nvarchar2: return c.length * (is_utf16(*sets.national) ? 2 : 3);
+    case col_kind::number:
+    case col_kind::float_: return 22;
     case col_kind::binary_float: return 4;
     case col_kind::binary_double: return 8;
     case col_kind::date: return 7;
@@ -50,7 +58,8 @@ int column_byte_length(const column_def& c, const text_sets& sets) {
     case col_kind::interval_ym: return 5;
     case col_kind::interval_ds: return 11;
     case col_kind::raw: return c.length;
-    case col_kind::long_: case col_kind::long_raw: return 0;
+    case col_kind::long_:
+    case col_kind::long_raw: return 0;
     case col_kind::sdo_geometry: return 1;
     default: return 4000;
     }

@@ -2,13 +2,13 @@
 
 #include <iconv.h>
 
+#include <strings.h>
 #include <algorithm>
 #include <cerrno>
-#include <span>
 #include <map>
 #include <memory>
+#include <span>
 #include <stdexcept>
-#include <strings.h>
 
 #include "port/sys/codepage.h"
 
@@ -62,15 +62,15 @@ struct written_as {
 const written_as ja16sjis_forms[] = {
     {0x301C, "\x81\x60"}, {0x2016, "\x81\x61"}, {0x2212, "\x81\x7C"}, {0x00A2, "\x81\x91"},
     {0x00A3, "\x81\x92"}, {0x00AC, "\x81\xCA"}, {0xFF5E, ""},         {0x2225, ""},
-    {0xFF0D, ""},           {0xFFE0, ""},           {0xFFE1, ""},           {0xFFE2, ""},
+    {0xFF0D, ""},         {0xFFE0, ""},         {0xFFE1, ""},         {0xFFE2, ""},
 };
 const written_as ja16sjistilde_forms[] = {
     {0x301C, ""}, {0x2016, ""}, {0x2212, ""}, {0x00A2, ""}, {0x00A3, ""}, {0x00AC, ""},
 };
 const written_as ja16euctilde_forms[] = {
     {0xFF5E, "\xA1\xC1"}, {0x2225, "\xA1\xC2"}, {0xFF0D, "\xA1\xDD"}, {0xFFE0, "\xA1\xF1"},
-    {0xFFE1, "\xA1\xF2"}, {0xFFE2, "\xA2\xCC"}, {0x301C, ""},           {0x2016, ""},
-    {0x2212, ""},           {0x00A2, ""},           {0x00A3, ""},           {0x00AC, ""},
+    {0xFFE1, "\xA1\xF2"}, {0xFFE2, "\xA2\xCC"}, {0x301C, ""},         {0x2016, ""},
+    {0x2212, ""},         {0x00A2, ""},         {0x00A3, ""},         {0x00AC, ""},
 };
 
 std::span<const written_as> oracle_forms(const oracle_charset& cs) {
@@ -155,8 +155,8 @@ const oracle_charset& find_charset(std::string_view name) {
         if (name.size() == std::char_traits<char>::length(cs.name) &&
             strncasecmp(cs.name, name.data(), name.size()) == 0)
             return cs;
-    throw std::invalid_argument("unknown character set " + std::string(name) + " (known: " +
-                                known_charset_names() + ")");
+    throw std::invalid_argument("unknown character set " + std::string(name) + " (known: " + known_charset_names() +
+                                ")");
 }
 
 std::string known_charset_names() {
@@ -171,8 +171,7 @@ bool is_unicode(const oracle_charset& cs) { return cs.id == 871 || cs.id == 873 
 std::string encode_text(const oracle_charset& cs, std::string_view utf8) {
     if (is_utf16(cs)) return utf8_to_utf16be(utf8);
     if (is_ascii(utf8)) return std::string(utf8);
-    if (cs.id == 871 && has_supplementary(utf8))
-        throw std::invalid_argument("UTF8 holds no character above U+FFFF");
+    if (cs.id == 871 && has_supplementary(utf8)) throw std::invalid_argument("UTF8 holds no character above U+FFFF");
     if (cs.id == 871 || cs.id == 873) return std::string(utf8);
     auto forms = oracle_forms(cs);
     if (forms.empty()) return iconv_encode(cs.iconv_name, utf8);

@@ -88,9 +88,11 @@ std::string create_index_line(const table_def& t, const index_def& i) {
         cols += (cols.empty() ? "" : ", ") +
                 (blank == std::string::npos ? quoted(c) : quoted(c.substr(0, blank)) + c.substr(blank));
     }
-    return std::string("CREATE ") + (i.unique ? "UNIQUE " : "") + "INDEX " + quoted(i.name) + " ON " +
-           quoted(t.name) + " (" + cols + " )  PCTFREE 10 INITRANS 2 MAXTRANS 255 STORAGE(INITIAL 65536) "
-           "TABLESPACE " + quoted(t.tablespace) + " LOGGING\n";
+    return std::string("CREATE ") + (i.unique ? "UNIQUE " : "") + "INDEX " + quoted(i.name) + " ON " + quoted(t.name) +
+           " (" + cols +
+           " )  PCTFREE 10 INITRANS 2 MAXTRANS 255 STORAGE(INITIAL 65536) "
+           "TABLESPACE " +
+           quoted(t.tablespace) + " LOGGING\n";
 }
 
 std::string primary_key_lines(const table_def& t) {
@@ -116,16 +118,16 @@ std::string foreign_key_lines(const table_def& t) {
     std::string s;
     for (const auto& f : t.foreign_keys)
         s += add_constraint(t, f.name) + " FOREIGN KEY (" + quoted_list(f.columns) + ") REFERENCES " +
-             quoted(f.ref_table) + " (" + quoted_list(f.ref_columns) + ") ENABLE NOVALIDATE\n" +
-             "ALTER TABLE " + quoted(t.name) + " ENABLE CONSTRAINT " + quoted(f.name) + "\n";
+             quoted(f.ref_table) + " (" + quoted_list(f.ref_columns) + ") ENABLE NOVALIDATE\n" + "ALTER TABLE " +
+             quoted(t.name) + " ENABLE CONSTRAINT " + quoted(f.name) + "\n";
     return s;
 }
 
 std::string modify_default_clause(const table_def& t, const column_def& c, const oracle_charset& cs) {
     // As Oracle writes it: the length counts the statement alone, and a
     // line feed follows it.
-    std::string statement = encode_text(cs, "ALTER TABLE " + quoted(t.name) + " MODIFY (" + quoted(c.name) +
-                                                " DEFAULT " + *c.default_text + ")");
+    std::string statement = encode_text(
+        cs, "ALTER TABLE " + quoted(t.name) + " MODIFY (" + quoted(c.name) + " DEFAULT " + *c.default_text + ")");
     return encode_text(cs, "ALTER TABLE " + quoted(t.name) + " MODIFY DEFAULT\n") + le16(uint16_t(statement.size())) +
            statement + "\n";
 }

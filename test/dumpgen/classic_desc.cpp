@@ -22,9 +22,7 @@ bool has_extra_description(const classic_version& v, const std::vector<const col
 }
 
 bool is_806(const classic_version& v) { return v.major == 8 && v.minor == 0 && v.patch == 6; }
-bool is_804_805(const classic_version& v) {
-    return v.major == 8 && v.minor == 0 && (v.patch == 4 || v.patch == 5);
-}
+bool is_804_805(const classic_version& v) { return v.major == 8 && v.minor == 0 && (v.patch == 4 || v.patch == 5); }
 
 // guess: the 4 bytes behind CHAR and VARCHAR2 entries are the character
 // set id and the charset form (1 database, 2 national), little-endian.

@@ -71,8 +71,8 @@ classic_row_writer::classic_row_writer(const classic_version& v, const text_sets
                                        classic_row_options options)
     : version_(v), sets_(sets), lob_section_(lob_section), options_(options) {}
 
-void classic_row_writer::write_row(byte_sink& out, const std::vector<const column_def*>& cols,
-                                   const row_values& values, uint64_t row_index) {
+void classic_row_writer::write_row(byte_sink& out, const std::vector<const column_def*>& cols, const row_values& values,
+                                   uint64_t row_index) {
     std::vector<size_t> lobs;
     for (size_t i = 0; i < cols.size(); ++i) {
         if (!values[i]) {

@@ -20,14 +20,13 @@
 namespace dumpgen {
 
 struct classic_row_options {
-    size_t chunk_bytes = 100;   // chunk size of chunked LONG, LONG RAW and LOB values
-    bool row_terminator = true; // 00 00 after each row
+    size_t chunk_bytes = 100;    // chunk size of chunked LONG, LONG RAW and LOB values
+    bool row_terminator = true;  // 00 00 after each row
 };
 
 class classic_row_writer {
 public:
-    classic_row_writer(const classic_version& v, const text_sets& sets, bool lob_section,
-                       classic_row_options options);
+    classic_row_writer(const classic_version& v, const text_sets& sets, bool lob_section, classic_row_options options);
 
     // `cols` and `values` in the order of the segment's INSERT list.
     void write_row(byte_sink& out, const std::vector<const column_def*>& cols, const row_values& values,

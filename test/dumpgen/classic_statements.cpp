@@ -40,7 +40,8 @@ std::string statement_bytes(const statement_def& s) {
     case statement_form::line: return out;
     // Oracle's form: the query as chunks, a zero length, a line end.
     case statement_form::view: return out + chunk(s.chunks.at(0)) + le16(0) + "\n";
-    case statement_form::format71: case statement_form::format92trig: {
+    case statement_form::format71:
+    case statement_form::format92trig: {
         out += "\xFD\xFF";
         for (const auto& c : s.chunks) out += chunk(c);
         return out + le16(0) + "\n";
@@ -70,7 +71,8 @@ statement_def format92trig_statement(const std::vector<std::string>& chunks) {
 }
 
 statement_def format71trig_statement(const std::vector<std::string>& chunks, const std::string& alter_line) {
-    statement_def s{statement_form::format71trig, "CREATE FORMAT71TRIG", chunks, expected_from("CREATE " + joined(chunks))};
+    statement_def s{statement_form::format71trig, "CREATE FORMAT71TRIG", chunks,
+                    expected_from("CREATE " + joined(chunks))};
     s.chunks.push_back(alter_line);
     return s;
 }

@@ -17,18 +17,28 @@ std::string classic_version::header_word() const { return "EXPORT:V" + text(); }
 
 bool classic_version::supports(col_kind k) const {
     switch (k) {
-    case col_kind::char_: case col_kind::varchar2: case col_kind::number: case col_kind::float_:
-    case col_kind::date: case col_kind::raw: case col_kind::long_: case col_kind::long_raw:
-        return true;
-    case col_kind::nchar: case col_kind::nvarchar2: case col_kind::clob: case col_kind::blob:
-        return major >= 8;
-    case col_kind::nclob: case col_kind::timestamp: case col_kind::timestamp_tz: case col_kind::xmltype:
-    case col_kind::timestamp_ltz: case col_kind::interval_ym: case col_kind::interval_ds:
-        return major >= 9;
-    case col_kind::binary_float: case col_kind::binary_double:
-        return major >= 10;
-    case col_kind::sdo_geometry:
-        return false;  // object columns are not written into classic dumps
+    case col_kind::char_:
+    case col_kind::varchar2:
+    case col_kind::number:
+    case col_kind::float_:
+    case col_kind::date:
+    case col_kind::raw:
+    case col_kind::long_:
+    case col_kind::long_raw: return true;
+    case col_kind::nchar:
+    case col_kind::nvarchar2:
+    case col_kind::clob:
+    case col_kind::blob: return major >= 8;
+    case col_kind::nclob:
+    case col_kind::timestamp:
+    case col_kind::timestamp_tz:
+    case col_kind::xmltype:
+    case col_kind::timestamp_ltz:
+    case col_kind::interval_ym:
+    case col_kind::interval_ds: return major >= 9;
+    case col_kind::binary_float:
+    case col_kind::binary_double: return major >= 10;
+    case col_kind::sdo_geometry: return false;  // object columns are not written into classic dumps
     }
     return false;
 }

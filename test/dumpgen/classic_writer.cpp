@@ -142,7 +142,8 @@ public:
             else if (tells_apart(tablespace_of_, t.tablespace) && !taken_.count(t.tablespace + "." + t.name))
                 key = t.tablespace + "." + t.name;
             else
-                for (int n = 2; taken_.count(key = t.name + "." + std::to_string(n)); ++n) {}
+                for (int n = 2; taken_.count(key = t.name + "." + std::to_string(n)); ++n) {
+                }
         }
         taken_.insert(key);
         owner_of_[key] = owner;

@@ -27,8 +27,8 @@ struct classic_options {
     multipart_kind multipart = multipart_kind::single;
     std::optional<uint16_t> multipart_word;  // overrides the word the kind implies
     std::string user = "SCOTT";
-    std::string version_word;  // replaces the version's header word when not empty
-    bool schema_twice = false; // the tables (and their foreign keys) written twice, as one real dump holds them
+    std::string version_word;   // replaces the version's header word when not empty
+    bool schema_twice = false;  // the tables (and their foreign keys) written twice, as one real dump holds them
     // After the first table's rows, a nested table's storage table as Oracle
     // writes it: an INSERT block and an index, no CREATE TABLE line. Not in
     // the manifest (its three rows are fixed: IDs 5A1B...E8F0 to ...E8F2,

@@ -113,10 +113,14 @@ table_def dp_dump_writer::master_table(const dump_def& dump) const {
     m.owner = "SYS";
     m.name = "SYS_EXPORT_SCHEMA_01";
     m.tablespace = "SYSTEM";
-    m.columns = {col("PROCESS_ORDER", col_kind::number),        col("OBJECT_TYPE", col_kind::varchar2, 30),
-                 col("OBJECT_SCHEMA", col_kind::varchar2, 30),   col("OBJECT_NAME", col_kind::varchar2, 128),
-                 col("BASE_OBJECT_SCHEMA", col_kind::varchar2, 30), col("BASE_OBJECT_NAME", col_kind::varchar2, 30),
-                 col("DUMP_LENGTH", col_kind::number),          col("DUMP_ORIG_LENGTH", col_kind::number),
+    m.columns = {col("PROCESS_ORDER", col_kind::number),
+                 col("OBJECT_TYPE", col_kind::varchar2, 30),
+                 col("OBJECT_SCHEMA", col_kind::varchar2, 30),
+                 col("OBJECT_NAME", col_kind::varchar2, 128),
+                 col("BASE_OBJECT_SCHEMA", col_kind::varchar2, 30),
+                 col("BASE_OBJECT_NAME", col_kind::varchar2, 30),
+                 col("DUMP_LENGTH", col_kind::number),
+                 col("DUMP_ORIG_LENGTH", col_kind::number),
                  col("XML_CLOB", col_kind::clob)};
     std::vector<std::vector<std::string>> rows;
     for (const auto& t : dump.tables) {
@@ -130,8 +134,7 @@ table_def dp_dump_writer::master_table(const dump_def& dump) const {
             const std::string xml = index_t_document(t, i);
             const std::string length = std::to_string(xml.size());
             rows.push_back({std::to_string(rows.size() + 1), "INDEX", t.owner, i.name, t.owner, t.name,
-                            compressed ? std::to_string(xml.size() / 3) : length, length,
-                            compressed ? "\\N" : xml});
+                            compressed ? std::to_string(xml.size() / 3) : length, length, compressed ? "\\N" : xml});
         }
     m.rows = rows.size();
     m.make_row = fixed_rows(std::move(rows));

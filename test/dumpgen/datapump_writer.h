@@ -20,14 +20,14 @@ struct datapump_options {
     uint8_t major = 4, minor = 1;
     text_sets sets;
     uint16_t multipart_word = 1;
-    uint8_t flags = 0;          // header byte 51: compression 0x06, encryption 0x60
+    uint8_t flags = 0;  // header byte 51: compression 0x06, encryption 0x60
     xml_form xml = xml_form::single_byte;
     bool constraint_docs = false;
-    bool keys_first = false;    // TABLE_T key lists before COL_LIST
-    std::string large_text;     // where the first table's TABLE_T holds a large text (empty: none)
+    bool keys_first = false;  // TABLE_T key lists before COL_LIST
+    std::string large_text;   // where the first table's TABLE_T holds a large text (empty: none)
     uint64_t large_text_bytes = 0;
-    size_t lob_chunk = 1000;    // bytes per LOB chunk
-    uint32_t block_size = 16;   // documents and segments start at block boundaries (4096 in a real dump)
+    size_t lob_chunk = 1000;   // bytes per LOB chunk
+    uint32_t block_size = 16;  // documents and segments start at block boundaries (4096 in a real dump)
 
     std::string version_text() const;
 };

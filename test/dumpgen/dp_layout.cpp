@@ -36,8 +36,9 @@ void write_dp_header(byte_sink& out, const dp_header_fields& h) {
     for (auto& b : guid) b = char((s = s * 6364136223846793005ULL + 1442695040888963407ULL) >> 56);
     put_at(block, 14, guid);
     put_at(block, 33, be16(h.multipart_word));
-    put_at(block, 35, std::string{char(h.block_size >> 24), char(h.block_size >> 16), char(h.block_size >> 8),
-                                  char(h.block_size)});
+    put_at(
+        block, 35,
+        std::string{char(h.block_size >> 24), char(h.block_size >> 16), char(h.block_size >> 8), char(h.block_size)});
     put_at(block, 39, be16(h.charset_id));
     put_at(block, 41, be16(2018) + std::string{5, 23, 18, 34, 7});
     // guess: bytes 50 and 52 as a real 12c dump has them.
@@ -56,8 +57,7 @@ void write_dp_header(byte_sink& out, const dp_header_fields& h) {
     out.put(block);
 }
 
-uint64_t write_single_byte_document(byte_sink& out, const std::string& text, uint32_t block_size,
-                                    uint16_t charset_id) {
+uint64_t write_single_byte_document(byte_sink& out, const std::string& text, uint32_t block_size, uint16_t charset_id) {
     start_dp_block(out, block_size);
     out.put_be16(charset_id);
     uint64_t first = out.position();

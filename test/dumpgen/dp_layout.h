@@ -38,8 +38,7 @@ void start_dp_block(byte_sink& out, uint32_t block_size);
 // A document in single-byte text: at the next block start, after two zero
 // bytes, the database character set id (2 bytes) and the text.
 // Returns the offset of the text's first byte.
-uint64_t write_single_byte_document(byte_sink& out, const std::string& text, uint32_t block_size,
-                                    uint16_t charset_id);
+uint64_t write_single_byte_document(byte_sink& out, const std::string& text, uint32_t block_size, uint16_t charset_id);
 
 // A document as UTF-16 (big-endian) text in chunks: 01 FE and a 2-byte
 // length for the first, 03 01 FE for the next ones and 06 01 FE for the

@@ -22,8 +22,8 @@ int column_number(const table_def& t, const std::string& name) {
 }
 
 std::string schema_obj(const std::string& owner, const std::string& name, const char* type_name, int type_num) {
-    return "<SCHEMA_OBJ>" + el("OWNER_NAME", owner) + el("NAME", name) + el("NAMESPACE", 1) +
-           el("TYPE_NUM", type_num) + el("TYPE_NAME", type_name) + "</SCHEMA_OBJ>";
+    return "<SCHEMA_OBJ>" + el("OWNER_NAME", owner) + el("NAME", name) + el("NAMESPACE", 1) + el("TYPE_NUM", type_num) +
+           el("TYPE_NAME", type_name) + "</SCHEMA_OBJ>";
 }
 
 // Precision and scale as a real dump gives them: none for a plain NUMBER.
@@ -61,8 +61,7 @@ std::string column_list(const table_def& t, const text_sets& sets) {
 
 // Key columns; those of this table carry their column numbers, the
 // referenced table's (`t` null) only their names.
-std::string key_columns(const table_def* t, const std::vector<std::string>& names, const char* list,
-                        const char* item) {
+std::string key_columns(const table_def* t, const std::vector<std::string>& names, const char* list, const char* item) {
     std::string s = std::string("<") + list + ">";
     for (size_t i = 0; i < names.size(); ++i) {
         std::string numbers;
@@ -124,18 +123,19 @@ std::string xml_escape(const std::string& text) {
 }
 
 std::string table_t_document(const table_def& t, const text_sets& sets, bool keys_first) {
-    std::string lists = keys_first ? constraint_lists(t) + column_list(t, sets) : column_list(t, sets) + constraint_lists(t);
+    std::string lists =
+        keys_first ? constraint_lists(t) + column_list(t, sets) : column_list(t, sets) + constraint_lists(t);
     return prolog + std::string("<TABLE_T>") + el("VERS_MAJOR", 2) + el("VERS_MINOR", "5 ") +
            schema_obj(t.owner, t.name, "TABLE", 2) + el("TS_NAME", t.tablespace) +
            el("COLS", static_cast<long long>(t.columns.size())) + lists + el("REFPAR_LEVEL", 0) + "</TABLE_T>" + epilog;
 }
 
 std::string strmtable_t_document(const table_def& t, const text_sets& sets, uint64_t object_number) {
-    return prolog + std::string("<STRMTABLE_T>") + el("VERS_MAJOR", 1) + el("VERS_MINOR", "2 ") +
-           el("VERS_DPAPI", 3) + el("ENDIANNESS", 2) + el("CHARSET", sets.db->name) +
-           el("NCHARSET", sets.national->name) + el("DBTIMEZONE", "+00:00") +
-           el("OBJ_NUM", static_cast<long long>(object_number)) + el("OWNER_NAME", t.owner) + el("NAME", t.name) +
-           el("PROPERTY", 536870912) + el("PROPERTY2", 0) + column_list(t, sets) + "</STRMTABLE_T>" + epilog;
+    return prolog + std::string("<STRMTABLE_T>") + el("VERS_MAJOR", 1) + el("VERS_MINOR", "2 ") + el("VERS_DPAPI", 3) +
+           el("ENDIANNESS", 2) + el("CHARSET", sets.db->name) + el("NCHARSET", sets.national->name) +
+           el("DBTIMEZONE", "+00:00") + el("OBJ_NUM", static_cast<long long>(object_number)) +
+           el("OWNER_NAME", t.owner) + el("NAME", t.name) + el("PROPERTY", 536870912) + el("PROPERTY2", 0) +
+           column_list(t, sets) + "</STRMTABLE_T>" + epilog;
 }
 
 std::string with_large_text(const std::string& doc, const std::string& place, uint64_t bytes) {
@@ -149,7 +149,8 @@ std::string with_large_text(const std::string& doc, const std::string& place, ui
     } else if (place == "comment") {
         out.replace(out.find("<TABLE_T>"), 9, "<TABLE_T><!--" + text + "-->");
     } else if (place == "default") {
-        out.insert(out.find("</COL_LIST_ITEM>"), el("DEFLENGTH", static_cast<long long>(bytes)) + el("DEFAULT_VAL", text));
+        out.insert(out.find("</COL_LIST_ITEM>"),
+                   el("DEFLENGTH", static_cast<long long>(bytes)) + el("DEFAULT_VAL", text));
     } else {
         const std::size_t item = out.find("<COL_LIST_ITEM>");
         const std::size_t name = out.find("<NAME>", item) + 6;
@@ -179,8 +180,8 @@ std::string index_t_document(const table_def& t, const index_def& i) {
 }
 
 std::string ref_constraint_t_document(const table_def& t, const foreign_key_def& f) {
-    return prolog + std::string("<REF_CONSTRAINT_T>") + el("VERS_MAJOR", 1) + el("VERS_MINOR", "0 ") +
-           base_obj(t) + "<CON2>" + foreign_key_body(t, f) + "</CON2></REF_CONSTRAINT_T>" + epilog;
+    return prolog + std::string("<REF_CONSTRAINT_T>") + el("VERS_MAJOR", 1) + el("VERS_MINOR", "0 ") + base_obj(t) +
+           "<CON2>" + foreign_key_body(t, f) + "</CON2></REF_CONSTRAINT_T>" + epilog;
 }
 
 }  // namespace dumpgen

@@ -24,8 +24,8 @@ std::string hex64(uint64_t v) {
 std::vector<std::string> table_head_lines(const std::string& key, const table_def& t) {
     std::vector<std::string> out;
     for (const auto& c : t.columns) {
-        std::string line = "column\t" + key + "\t" + c.name + "\t" + type_text(c) + "\t" +
-                           (c.not_null ? "notnull" : "null");
+        std::string line =
+            "column\t" + key + "\t" + c.name + "\t" + type_text(c) + "\t" + (c.not_null ? "notnull" : "null");
         if (c.default_text) line += "\tdefault=" + escape_field(*c.default_text);
         out.push_back(line);
     }

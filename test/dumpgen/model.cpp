@@ -80,9 +80,12 @@ std::string ddl_type_text(const column_def& c) {
 
 int type_number(col_kind k) {
     switch (k) {
-    case col_kind::char_: case col_kind::nchar: return 96;
-    case col_kind::varchar2: case col_kind::nvarchar2: return 1;
-    case col_kind::number: case col_kind::float_: return 2;
+    case col_kind::char_:
+    case col_kind::nchar: return 96;
+    case col_kind::varchar2:
+    case col_kind::nvarchar2: return 1;
+    case col_kind::number:
+    case col_kind::float_: return 2;
     case col_kind::binary_float: return 100;
     case col_kind::binary_double: return 101;
     case col_kind::date: return 12;
@@ -94,7 +97,8 @@ int type_number(col_kind k) {
     case col_kind::raw: return 23;
     case col_kind::long_: return 8;
     case col_kind::long_raw: return 24;
-    case col_kind::clob: case col_kind::nclob: return 112;
+    case col_kind::clob:
+    case col_kind::nclob: return 112;
     case col_kind::blob: return 113;
     case col_kind::xmltype: return 58;
     case col_kind::sdo_geometry: return 121;
@@ -104,15 +108,18 @@ int type_number(col_kind k) {
 
 bool is_lob(col_kind k) { return k == col_kind::clob || k == col_kind::nclob || k == col_kind::blob; }
 
-bool is_national(col_kind k) {
-    return k == col_kind::nchar || k == col_kind::nvarchar2 || k == col_kind::nclob;
-}
+bool is_national(col_kind k) { return k == col_kind::nchar || k == col_kind::nvarchar2 || k == col_kind::nclob; }
 
 bool is_text(col_kind k) {
     switch (k) {
-    case col_kind::char_: case col_kind::varchar2: case col_kind::nchar: case col_kind::nvarchar2:
-    case col_kind::long_: case col_kind::clob: case col_kind::nclob: case col_kind::xmltype:
-        return true;
+    case col_kind::char_:
+    case col_kind::varchar2:
+    case col_kind::nchar:
+    case col_kind::nvarchar2:
+    case col_kind::long_:
+    case col_kind::clob:
+    case col_kind::nclob:
+    case col_kind::xmltype: return true;
     default: return false;
     }
 }

@@ -16,19 +16,36 @@
 namespace dumpgen {
 
 enum class col_kind {
-    char_, varchar2, nchar, nvarchar2,
-    number, float_, binary_float, binary_double,
-    date, timestamp, timestamp_tz, timestamp_ltz, interval_ym, interval_ds,
-    raw, long_, long_raw,
-    clob, nclob, blob, xmltype, sdo_geometry,
+    char_,
+    varchar2,
+    nchar,
+    nvarchar2,
+    number,
+    float_,
+    binary_float,
+    binary_double,
+    date,
+    timestamp,
+    timestamp_tz,
+    timestamp_ltz,
+    interval_ym,
+    interval_ds,
+    raw,
+    long_,
+    long_raw,
+    clob,
+    nclob,
+    blob,
+    xmltype,
+    sdo_geometry,
 };
 
 struct column_def {
     std::string name;
     col_kind kind = col_kind::varchar2;
-    int length = 0;      // characters or bytes as the type says; RAW bytes
-    int precision = -1;  // NUMBER/FLOAT: -1 when not given
-    int scale = -1;      // NUMBER: -1 when not given; "*" precision is 0 with scale 0
+    int length = 0;               // characters or bytes as the type says; RAW bytes
+    int precision = -1;           // NUMBER/FLOAT: -1 when not given
+    int scale = -1;               // NUMBER: -1 when not given; "*" precision is 0 with scale 0
     bool char_semantics = false;  // VARCHAR2(n CHAR)
     bool not_null = false;
     // A NOT NULL constraint with a name of its own: "C" CHAR(2) CONSTRAINT "N" NOT NULL ENABLE.
@@ -82,8 +99,8 @@ using row_maker = std::function<void(uint64_t i, row_values& out)>;
 // dump, so big dumps stream without encoding every value again.
 struct pooled_value {
     cell canonical;
-    std::string field;    // as the manifest writes it
-    std::string storage;  // Oracle's internal bytes (empty for NULL)
+    std::string field;         // as the manifest writes it
+    std::string storage;       // Oracle's internal bytes (empty for NULL)
     uint64_t field_hash = 0;   // the manifest checksum of `field` alone
     uint64_t field_power = 1;  // the checksum's multiplier raised to field.size()
 };

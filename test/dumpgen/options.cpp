@@ -71,8 +71,7 @@ void apply(options& o, std::string_view name, std::string_view value) {
         if (colon == std::string_view::npos) throw std::invalid_argument("--large-text=PLACE:BYTES");
         one_of(name, o.large_text = std::string(v.substr(0, colon)), {"attribute", "comment", "default", "name"});
         o.large_text_bytes = number_arg(name, v.substr(colon + 1));
-    }
-    else throw std::invalid_argument("unknown option --" + std::string(name) + " (see --help)");
+    } else throw std::invalid_argument("unknown option --" + std::string(name) + " (see --help)");
 }
 
 }  // namespace
@@ -98,7 +97,8 @@ options parse_options(int argc, char** argv) {
     if (!o.large_text.empty() && o.format != "datapump")
         throw std::invalid_argument("--large-text writes Data Pump dumps only");
     if ((o.nested_storage || o.metric_lines || !o.broken_definition.empty()) && o.format != "classic")
-        throw std::invalid_argument("--nested-storage, --metric-lines and --broken-definition write classic dumps only");
+        throw std::invalid_argument(
+            "--nested-storage, --metric-lines and --broken-definition write classic dumps only");
     return o;
 }
 
@@ -118,7 +118,9 @@ std::string help_text() {
            "                             before version 9 any set (8i: WE8ISO8859P1, US7ASCII)\n"
            "  --session-charset=NAME     classic 8+: the exporting session's set, which names and\n"
            "                             defaults are written in (the database set)\n"
-           "  --preset=" + presets + "\n"
+           "  --preset=" +
+           presets +
+           "\n"
            "                             what the dump holds (sample); see README.md\n"
            "  --rows=N                   rows of each generated table (preset default)\n"
            "  --columns=N                wide: columns of the table, ID included (100)\n"
@@ -154,7 +156,8 @@ std::string help_text() {
            "  --metric-lines             classic: METRICST<name> and METRICET lines after each block of rows\n"
            "  --broken-definition=TABLE  classic (test only): TABLE's first column gets a type no reader parses\n"
            "  --help                     this text\n\n"
-           "character sets: " + known_charset_names() + "\n";
+           "character sets: " +
+           known_charset_names() + "\n";
 }
 
 }  // namespace dumpgen

@@ -21,8 +21,7 @@ int field(std::string_view text, size_t at, size_t len) {
 }  // namespace
 
 date_time parse_date_time(std::string_view text) {
-    if (text.size() < 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' ||
-        text[16] != ':')
+    if (text.size() < 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' || text[16] != ':')
         throw std::invalid_argument("bad date: " + std::string(text));
     date_time t;
     t.year = field(text, 0, 4);
@@ -40,8 +39,7 @@ date_time parse_date_time(std::string_view text) {
 
 std::string format_date(const date_time& t) {
     char b[32];
-    std::snprintf(b, sizeof b, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
-                  t.second);
+    std::snprintf(b, sizeof b, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
     return b;
 }
 
@@ -52,8 +50,8 @@ std::string format_timestamp(const date_time& t) {
 }
 
 std::string encode_oracle_date(const date_time& t) {
-    return {char(t.year / 100 + 100), char(t.year % 100 + 100), char(t.month), char(t.day),
-            char(t.hour + 1),         char(t.minute + 1),        char(t.second + 1)};
+    return {char(t.year / 100 + 100), char(t.year % 100 + 100), char(t.month),     char(t.day),
+            char(t.hour + 1),         char(t.minute + 1),       char(t.second + 1)};
 }
 
 std::string encode_oracle_timestamp(const date_time& t) {

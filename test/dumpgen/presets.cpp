@@ -170,8 +170,7 @@ dump_def types_preset(const preset_request& r) {
     d.tables.push_back(all);
     // Row 2's LONG holds a NUL inside, a character of the value as in any text.
     const std::vector<special_row> long_specials = {{}, {{"TXT", std::string("LONG\0TEXT", 9)}}};
-    d.tables.push_back(
-        generated_table(r, gen, 2, "T_LONG", {id_col(), col("TXT", col_kind::long_)}, n, long_specials));
+    d.tables.push_back(generated_table(r, gen, 2, "T_LONG", {id_col(), col("TXT", col_kind::long_)}, n, long_specials));
     d.tables.push_back(generated_table(r, gen, 3, "T_LONG_RAW", {id_col(), col("BIN", col_kind::long_raw)}, n));
     if (kind_exists(r, col_kind::xmltype))
         d.tables.push_back(generated_table(r, gen, 4, "T_XML", {id_col(), col("DOC", col_kind::xmltype)}, n));
@@ -189,7 +188,8 @@ dump_def lobs_preset(const preset_request& r) {
     // LOB section of no bytes. Versions before 9 are left without them: where
     // LOB text sits in the row, Oracle's form of an empty one is not known.
     // Row 3's CLOB and NCLOB hold a NUL inside.
-    std::vector<special_row> specials = {{}, {}, {{"C", std::string("CLOB\0TEXT", 9)}, {"N", std::string("NCLOB\0", 6)}}};
+    std::vector<special_row> specials = {
+        {}, {}, {{"C", std::string("CLOB\0TEXT", 9)}, {"N", std::string("NCLOB\0", 6)}}};
     if (r.datapump || r.classic_major >= 9) specials[1] = {{"C", ""}, {"N", ""}, {"B", ""}};
     d.tables.push_back(generated_table(r, gen, 1, "T_LOBS", cols, r.rows.value_or(6), specials));
     return d;
@@ -218,10 +218,14 @@ value_pool pooled_values(const value_gen& gen, const std::vector<column_def>& co
 
 // The mixed columns of `big`, after its ID.
 std::vector<column_def> big_columns() {
-    return {col("NAME", col_kind::varchar2, 40),    col("CODE", col_kind::char_, 8),
-            col("AMOUNT", col_kind::number, 0, 12, 2), col("QTY", col_kind::number, 0, 9, 0),
-            col("RATIO", col_kind::number),          col("CREATED", col_kind::date),
-            col("UPDATED", col_kind::timestamp),     col("TAG", col_kind::raw, 8),
+    return {col("NAME", col_kind::varchar2, 40),
+            col("CODE", col_kind::char_, 8),
+            col("AMOUNT", col_kind::number, 0, 12, 2),
+            col("QTY", col_kind::number, 0, 9, 0),
+            col("RATIO", col_kind::number),
+            col("CREATED", col_kind::date),
+            col("UPDATED", col_kind::timestamp),
+            col("TAG", col_kind::raw, 8),
             col("LABEL", col_kind::nvarchar2, 20)};
 }
 
@@ -288,16 +292,16 @@ dump_def many_preset(const preset_request& r) {
 
 void keep_tables(dump_def& d, const std::vector<std::string>& names) {
     if (names.empty()) return;
-    std::erase_if(d.tables, [&](const table_def& t) {
-        return std::find(names.begin(), names.end(), t.name) == names.end();
-    });
+    std::erase_if(d.tables,
+                  [&](const table_def& t) { return std::find(names.begin(), names.end(), t.name) == names.end(); });
 }
 
 }  // namespace
 
 std::vector<std::string> preset_names() {
-    return {"sample", "types", "lobs", "keys", "names", "statements", "compound", "multipart", "big", "wide",
-            "wide_text", "many", "destructive", "foreign_statements", "beyond_number", "schemas", "structure"};
+    return {"sample",        "types",   "lobs",     "keys",      "names", "statements",  "compound",
+            "multipart",     "big",     "wide",     "wide_text", "many",  "destructive", "foreign_statements",
+            "beyond_number", "schemas", "structure"};
 }
 
 dump_def make_preset(const preset_request& r) {

@@ -31,15 +31,15 @@ namespace dumpgen {
 struct preset_request {
     std::string name = "sample";
     bool datapump = false;
-    int classic_major = 10;            // which column types exist (classic)
-    bool clob_charset_known = true;    // false for classic 7 and 8: LOB text stays ASCII
-    std::optional<uint64_t> rows;      // rows of generated tables (preset default when unset)
+    int classic_major = 10;               // which column types exist (classic)
+    bool clob_charset_known = true;       // false for classic 7 and 8: LOB text stays ASCII
+    std::optional<uint64_t> rows;         // rows of generated tables (preset default when unset)
     std::optional<uint64_t> value_bytes;  // upper bound of LONG, LONG RAW and LOB values
-    uint64_t columns = 100;            // columns of the wide preset, ID included
-    uint64_t table_count = 1000;       // tables of the many preset
+    uint64_t columns = 100;               // columns of the wide preset, ID included
+    uint64_t table_count = 1000;          // tables of the many preset
     uint64_t seed = 1;
     text_sets sets;
-    std::vector<std::string> tables;   // keep only these tables (all when empty)
+    std::vector<std::string> tables;  // keep only these tables (all when empty)
 };
 
 dump_def make_preset(const preset_request& r);

@@ -23,10 +23,14 @@ table_def dept() {
 }
 
 std::vector<column_def> emp_columns() {
-    return {not_null(col("EMPNO", col_kind::number, 0, 4, 0)), col("ENAME", col_kind::varchar2, 10),
-            col("JOB", col_kind::varchar2, 9),                  col("MGR", col_kind::number, 0, 4, 0),
-            col("HIREDATE", col_kind::date),                    col("SAL", col_kind::number, 0, 7, 2),
-            col("COMM", col_kind::number, 0, 7, 2),             col("DEPTNO", col_kind::number, 0, 2, 0)};
+    return {not_null(col("EMPNO", col_kind::number, 0, 4, 0)),
+            col("ENAME", col_kind::varchar2, 10),
+            col("JOB", col_kind::varchar2, 9),
+            col("MGR", col_kind::number, 0, 4, 0),
+            col("HIREDATE", col_kind::date),
+            col("SAL", col_kind::number, 0, 7, 2),
+            col("COMM", col_kind::number, 0, 7, 2),
+            col("DEPTNO", col_kind::number, 0, 2, 0)};
 }
 
 table_def emp() {
@@ -71,8 +75,8 @@ table_def salgrade() {
 table_def bonus() {
     table_def t;
     t.name = "BONUS";
-    t.columns = {col("ENAME", col_kind::varchar2, 10), col("JOB", col_kind::varchar2, 9),
-                 col("SAL", col_kind::number), col("COMM", col_kind::number)};
+    t.columns = {col("ENAME", col_kind::varchar2, 10), col("JOB", col_kind::varchar2, 9), col("SAL", col_kind::number),
+                 col("COMM", col_kind::number)};
     t.rows = 0;
     t.make_row = fixed_rows({});
     return t;
@@ -117,7 +121,8 @@ table_def noted_orders(const std::string& owner, const std::string& item) {
     t.columns = {not_null(col("ORDER_ID", col_kind::number, 0, 8, 0)), col("ITEM", col_kind::varchar2, 20),
                  col("NOTE", col_kind::varchar2, 1000)};
     t.rows = 3;
-    t.make_row = fixed_rows({{"1", item, "plain"}, {"2", item, "second"}, {"3", item, ddl_in_a_value + description_in_a_value}});
+    t.make_row =
+        fixed_rows({{"1", item, "plain"}, {"2", item, "second"}, {"3", item, ddl_in_a_value + description_in_a_value}});
     return t;
 }
 
@@ -143,7 +148,8 @@ table_def keyed_emp() {
         if (c.name == "NOTE") c.default_text = "'it''s'";
     }
     t.unique_keys = {{"UK_EMP_ENAME", {"ENAME"}}};
-    t.indexes = {{"I_EMP_JOB_SAL", false, {"JOB", "SAL"}}, {"I_EMP_HIRE_DESC", false, {"HIREDATE DESC"}},
+    t.indexes = {{"I_EMP_JOB_SAL", false, {"JOB", "SAL"}},
+                 {"I_EMP_HIRE_DESC", false, {"HIREDATE DESC"}},
                  {"I_EMP_MGR", false, {"MGR"}}};
     t.foreign_keys.push_back({"FK_EMP_MGR", {"MGR"}, "EMP", {"EMPNO"}});
     row_maker base = t.make_row;
@@ -209,8 +215,8 @@ dump_def statements_preset(const preset_request& r) {
                        "  FROM DEPT WHERE LOC = 'DALLAS'"),
         format92trig_statement({"TRIGGER \"EMP_BI\" BEFORE INSERT ON \"EMP\" FOR EACH ROW\n",
                                 "BEGIN\n  :NEW.EMPNO := NVL(:NEW.EMPNO, 0);\nEND;\n"}),
-        format71_statement({"CREATE PROCEDURE \"RAISE_SAL\" (P NUMBER) AS\nBEGIN\n",
-                            "  UPDATE EMP SET SAL = SAL * P;\nEND;\n/"}),
+        format71_statement(
+            {"CREATE PROCEDURE \"RAISE_SAL\" (P NUMBER) AS\nBEGIN\n", "  UPDATE EMP SET SAL = SAL * P;\nEND;\n/"}),
         format71trig_statement({"TRIGGER \"EMP_AU\" AFTER UPDATE ON \"EMP\"\n", "BEGIN\n  NULL;\nEND;\n"},
                                "ALTER TRIGGER \"EMP_AU\" ENABLE"),
     };
@@ -316,7 +322,8 @@ dump_def schemas_preset(const preset_request&) {
 
 dump_def keys_preset(const preset_request& r) {
     dump_def d;
-    d.tables = {dept(), keyed_emp(), orders("SCOTT", "USERS", "first owner's"), orders("HR", "ARCHIVE", "second owner's")};
+    d.tables = {dept(), keyed_emp(), orders("SCOTT", "USERS", "first owner's"),
+                orders("HR", "ARCHIVE", "second owner's")};
     table_def c = cafe();
     // Its name, columns and default are in the session's set, its values in the database's.
     if (can_encode(ddl_charset(r.sets), c.name + "PREÇO crème brûlée") && can_encode(*r.sets.db, "crème café noir"))
@@ -355,11 +362,15 @@ dump_def names_preset(const preset_request& r) {
     d.tables.push_back(two_column_table("emp", "empno", "ename", {{"11", "lower one"}}));
     table_def odd;
     odd.name = "ODD_COLUMNS";
-    odd.columns = {not_null(col("ID", col_kind::number, 0, 4, 0)), col("Id", col_kind::varchar2, 10),
-                   col("R&D", col_kind::varchar2, 10), col("O'NEIL", col_kind::varchar2, 10),
-                   col("2ND", col_kind::varchar2, 10), col(long_name("COLUMN_", 31), col_kind::varchar2, 10)};
+    odd.columns = {not_null(col("ID", col_kind::number, 0, 4, 0)),
+                   col("Id", col_kind::varchar2, 10),
+                   col("R&D", col_kind::varchar2, 10),
+                   col("O'NEIL", col_kind::varchar2, 10),
+                   col("2ND", col_kind::varchar2, 10),
+                   col(long_name("COLUMN_", 31), col_kind::varchar2, 10)};
     odd.rows = 2;
-    odd.make_row = fixed_rows({{"1", "mixed", "lab", "quote", "second", "long"}, {"2", "\\N", "\\N", "\\N", "\\N", "\\N"}});
+    odd.make_row =
+        fixed_rows({{"1", "mixed", "lab", "quote", "second", "long"}, {"2", "\\N", "\\N", "\\N", "\\N", "\\N"}});
     d.tables.push_back(odd);
     d.tables.push_back(two_column_table(long_name("T_THIRTY_", 30), "ID", "TXT", {{"30", "thirty"}}));
     d.tables.push_back(two_column_table(long_name("T_FORTY_", 40), "ID", "TXT", {{"40", "forty"}}));
@@ -386,13 +397,17 @@ namespace {
 table_def instructor(const preset_request& r) {
     table_def t;
     t.name = "INSTRUCTOR";
-    t.columns = {not_null(col("INS_ID", col_kind::number, 0, 8, 0)), col("INS_EMAIL", col_kind::varchar2, 40),
-                 col("FIRST_NAME", col_kind::varchar2, 20), col("LAST_NAME", col_kind::varchar2, 20),
-                 col("NICK", col_kind::varchar2, 6), col("CODE", col_kind::char_, 3)};
+    t.columns = {not_null(col("INS_ID", col_kind::number, 0, 8, 0)),
+                 col("INS_EMAIL", col_kind::varchar2, 40),
+                 col("FIRST_NAME", col_kind::varchar2, 20),
+                 col("LAST_NAME", col_kind::varchar2, 20),
+                 col("NICK", col_kind::varchar2, 6),
+                 col("CODE", col_kind::char_, 3)};
     t.columns[4].char_semantics = true;
     t.columns[5].char_semantics = true;
     t.primary_key = key_def{"SYS_C0011021", {"INS_ID"}, true, false};
-    t.unique_keys = {{"SYS_C0011022", {"INS_EMAIL"}, true, false}, {"INS_NAME_UK", {"FIRST_NAME", "LAST_NAME"}, false, false}};
+    t.unique_keys = {{"SYS_C0011022", {"INS_EMAIL"}, true, false},
+                     {"INS_NAME_UK", {"FIRST_NAME", "LAST_NAME"}, false, false}};
     const std::string nick = can_encode(*r.sets.db, "ÅsaÖla") ? "ÅsaÖla" : "AsaOla";
     t.rows = 3;
     t.make_row = fixed_rows({{"1", "ada@example.org", "Ada", "Lovelace", nick, "A1"},

@@ -13,14 +13,14 @@ namespace dumpgen {
 namespace {
 
 const char* const ascii_pool[] = {
-    "alpha", "bravo", "charlie", "delta", "echo", "foxtrot", "golf", "hotel", "india", "juliet",
-    "kilo", "lima", "mike", "O'Brien", "x\"quoted\"", "tab\there", "semi;colon", "100%", "a,b", "(paren)",
+    "alpha", "bravo", "charlie", "delta",   "echo",        "foxtrot",   "golf",       "hotel", "india", "juliet",
+    "kilo",  "lima",  "mike",    "O'Brien", "x\"quoted\"", "tab\there", "semi;colon", "100%",  "a,b",   "(paren)",
 };
 
 // Text beyond ASCII; each dump keeps the words its character set can hold.
 const char* const world_pool[] = {
-    "Grüße", "Zürich", "café", "naïve", "Øre", "€uro", "Łódź", "Ελλάδα", "Москва", "日本語", "東京",
-    "한국어", "中文字", "שלום", "Ärger", "😀smile",
+    "Grüße",  "Zürich", "café", "naïve",  "Øre",    "€uro", "Łódź",  "Ελλάδα",
+    "Москва", "日本語", "東京", "한국어", "中文字", "שלום", "Ärger", "😀smile",
 };
 
 uint64_t mix(uint64_t a, uint64_t b) {
@@ -44,7 +44,9 @@ uint64_t next_random(uint64_t& state) {
 }
 
 value_gen::value_gen(const text_sets& sets, uint64_t seed, value_limits limits)
-    : sets_(sets), seed_(seed), limits_(limits),
+    : sets_(sets),
+      seed_(seed),
+      limits_(limits),
       db_words_(words_for(*sets.db, false, false)),
       // National columns count UTF-16 units as characters: no surrogate pairs.
       national_words_(words_for(*sets.national, false, true)),
@@ -68,16 +70,19 @@ cell value_gen::make(const column_def& c, uint64_t table, uint64_t row, size_t c
     uint64_t s = mix(mix(mix(seed_, table), row), col);
     if (!c.not_null && next_random(s) % 100 < static_cast<uint64_t>(limits_.null_percent)) return std::nullopt;
     switch (c.kind) {
-    case col_kind::number: case col_kind::float_: return number_value(c, s);
+    case col_kind::number:
+    case col_kind::float_: return number_value(c, s);
     case col_kind::binary_float:
         return canonical_float(static_cast<float>(static_cast<int64_t>(next_random(s) % 200001) - 100000) / 8.0f);
     case col_kind::binary_double:
         return canonical_double(static_cast<double>(static_cast<int64_t>(next_random(s) % 2000000001) - 1000000000) /
                                 1024.0);
     case col_kind::date: return date_value(s, false);
-    case col_kind::timestamp: case col_kind::timestamp_tz: case col_kind::timestamp_ltz:
-        return date_value(s, true);
-    case col_kind::interval_ym: case col_kind::interval_ds: return interval_value(c, s);
+    case col_kind::timestamp:
+    case col_kind::timestamp_tz:
+    case col_kind::timestamp_ltz: return date_value(s, true);
+    case col_kind::interval_ym:
+    case col_kind::interval_ds: return interval_value(c, s);
     case col_kind::raw: return to_hex(bytes_value(s, c.length));
     case col_kind::long_raw: return to_hex(bytes_value(s, limits_.long_bytes, limits_.exact_bytes));
     case col_kind::blob: return to_hex(bytes_value(s, limits_.lob_bytes, limits_.exact_bytes));
@@ -178,16 +183,15 @@ std::string value_gen::pad_char(const column_def& c, std::string text) const {
 std::string value_gen::text_value(const column_def& c, uint64_t& s) const {
     bool national = is_national(c.kind);
     switch (c.kind) {
-    case col_kind::long_:
-        return text_up_to(s, limits_.long_bytes, false, true, false);
+    case col_kind::long_: return text_up_to(s, limits_.long_bytes, false, true, false);
     case col_kind::xmltype: {
         std::string body = text_up_to(s, 60, false, true, false);
         std::string escaped;
         for (char ch : body) escaped += ch == '"' ? "&quot;" : ch == '&' ? "&amp;" : std::string(1, ch);
         return "<doc><item>" + escaped + "</item></doc>";
     }
-    case col_kind::clob: case col_kind::nclob:
-        return text_up_to(s, limits_.lob_bytes, national, limits_.ascii_lobs, false);
+    case col_kind::clob:
+    case col_kind::nclob: return text_up_to(s, limits_.lob_bytes, national, limits_.ascii_lobs, false);
     default: break;
     }
     // VARCHAR2, CHAR and the national types. National and CHAR-semantics

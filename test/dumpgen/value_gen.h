@@ -17,11 +17,11 @@
 namespace dumpgen {
 
 struct value_limits {
-    int null_percent = 10;       // NULLs in nullable columns
-    size_t long_bytes = 300;     // upper bound of LONG and LONG RAW values
-    size_t lob_bytes = 300;      // upper bound of CLOB, NCLOB and BLOB values
-    bool exact_bytes = false;    // LONG RAW and BLOB values are as long as their bound
-    bool ascii_lobs = false;     // CLOB and NCLOB text in ASCII only
+    int null_percent = 10;     // NULLs in nullable columns
+    size_t long_bytes = 300;   // upper bound of LONG and LONG RAW values
+    size_t lob_bytes = 300;    // upper bound of CLOB, NCLOB and BLOB values
+    bool exact_bytes = false;  // LONG RAW and BLOB values are as long as their bound
+    bool ascii_lobs = false;   // CLOB and NCLOB text in ASCII only
 };
 
 class value_gen {

@@ -96,7 +96,9 @@ bool same_number(const std::string& expected, const stored_cell& got) {
 }
 
 bool same_ieee(kind k, const std::string& expected, const stored_cell& got) {
-  const double value = got.type == 2 ? got.real : got.type == 1 ? double(got.integer) : std::strtod(got.bytes.c_str(), nullptr);
+  const double value = got.type == 2   ? got.real
+                       : got.type == 1 ? double(got.integer)
+                                       : std::strtod(got.bytes.c_str(), nullptr);
   if (expected == "NaN" || expected == "nan") return std::isnan(value);
   if (k == kind::binary_float) return float(value) == std::strtof(expected.c_str(), nullptr);
   return value == std::strtod(expected.c_str(), nullptr);

@@ -70,8 +70,7 @@ class table_check {
       for (int i = 0; i < int(t_.columns.size()); ++i) row.push_back(read_cell(stmt.get(), i));
       rows.push_back(std::move(row));
     }
-    if (long(rows.size()) != t_.rows)
-      report("*", std::to_string(rows.size()) + " rows of " + std::to_string(t_.rows));
+    if (long(rows.size()) != t_.rows) report("*", std::to_string(rows.size()) + " rows of " + std::to_string(t_.rows));
     compare_rows(rows);
   }
 

@@ -14,7 +14,7 @@ namespace e2e {
 
 // Renames as the console reported them.
 struct renames {
-  std::map<std::string, std::string> tables;  // dump table -> target table
+  std::map<std::string, std::string> tables;                           // dump table -> target table
   std::map<std::pair<std::string, std::string>, std::string> columns;  // (target table, column) -> target column
 };
 renames read_renames(const std::string& console);

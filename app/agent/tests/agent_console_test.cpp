@@ -31,7 +31,9 @@ TEST_F(agent_e2e, refused_command_lines_write_their_message_and_end_with_255) {
       {{"--help", src, dest}, "", usage},
       {{src, dest, "--hostname=x"}, "", unknown("--hostname=x")},
       {{src, dest, "--tabfile=t.txt"}, "", unknown("--tabfile=t.txt")},
-      {{"-src=x", src, dest, "junk"}, "", "unknown option -src=x\nunknown option junk\nRun qrtoagent --help for the options.\n"},
+      {{"-src=x", src, dest, "junk"},
+       "",
+       "unknown option -src=x\nunknown option junk\nRun qrtoagent --help for the options.\n"},
       {{"--bogus", src, dest, "--silent"}, "", ""},  // the message comes after the whole line
       {{src, dest, "--mode=9", "--silent"}, "", "Invalid merge/overwrite mode\n"},
       {{"--silent", src, dest, "--mode=9"}, "", ""},
@@ -42,29 +44,37 @@ TEST_F(agent_e2e, refused_command_lines_write_their_message_and_end_with_255) {
       {{src, dest, "--mode="}, "", "Invalid merge/overwrite mode\n"},
       {{"--mode=9", "--bogus"}, "", "Invalid merge/overwrite mode\n"},  // met while reading
       // Each message names the option and the file it is about.
-      {{src}, "",
+      {{src},
+       "",
        "You should enter destination Oracle database: with the embedded engine, --dest=FILE names the "
        "database file (created when missing).\n"},
       {{dest}, "", "You should enter Oracle dump file name: --src=FILE.\n"},
-      {{dest, "--src=" + dir + "/none.dmp"}, "",
+      {{dest, "--src=" + dir + "/none.dmp"},
+       "",
        "Source file does not exist.\nPlease verify the correct file name was given: --src=" + dir + "/none.dmp.\n"},
-      {{dest, "--src=" + dir}, "",
+      {{dest, "--src=" + dir},
+       "",
        "Source file is a folder, not a dump file.\nPlease verify the correct file name was given: --src=" + dir +
            ".\n"},
-      {{src, dest, "--tab_file=" + dir + "/none.txt"}, "",
+      {{src, dest, "--tab_file=" + dir + "/none.txt"},
+       "",
        "Error:\nTable names file does not exist. Please verify the correct path/name was given: --tab_file=" + dir +
            "/none.txt.\n"},
-      {{src, dest, "--profile=" + dir + "/none.qrto"}, "",
+      {{src, dest, "--profile=" + dir + "/none.qrto"},
+       "",
        "Error:\nProfile does not exist. Please verify the correct path/name was given: --profile=" + dir +
            "/none.qrto.\n"},
-      {{src, dest, "--logfile=" + dir + "/no/such/folder/x.log"}, "",
+      {{src, dest, "--logfile=" + dir + "/no/such/folder/x.log"},
+       "",
        "Error:\nLogfile path does not exist. Please verify the correct path was given: --logfile=" + dir +
            "/no/such/folder/x.log.\n"},
       // A value given as the next argument is named as such, not as an unknown option.
-      {{"--src", source, dest}, "",
+      {{"--src", source, dest},
+       "",
        "--src takes its value after \"=\": write --src=" + source +
            " as one argument\nRun qrtoagent --help for the options.\n"},
-      {{src, dest, "--mode", "--user"}, "",
+      {{src, dest, "--mode", "--user"},
+       "",
        "--mode takes its value after \"=\": write --mode=... as one argument\n--user takes its value after "
        "\"=\": write --user=... as one argument\nRun qrtoagent --help for the options.\n"},
   };
@@ -77,8 +87,9 @@ TEST_F(agent_e2e, refused_command_lines_write_their_message_and_end_with_255) {
     EXPECT_FALSE(exists(db)) << line;
   }
   // The usage text documents where the output goes and the exit statuses.
-  for (const char* line : {"   0    everything the dump held arrived (with --tab_file: every table it names)\n", "   2    the run completed, but something was lost",
-                           "   255  usage, argument, connection or fatal error"})
+  for (const char* line :
+       {"   0    everything the dump held arrived (with --tab_file: every table it names)\n",
+        "   2    the run completed, but something was lost", "   255  usage, argument, connection or fatal error"})
     EXPECT_NE(usage.find(line), std::string::npos) << line;
   const auto r = e2e::run("qrtoagent", twenty_one);
   EXPECT_EQ(r.status, 255);
@@ -124,7 +135,9 @@ TEST_F(agent_e2e, a_clean_run_writes_its_progress_and_summary_on_standard_output
                                      "Tables: 4 converted, 0 failed, 0 skipped\n"
                                      "Rows: 23 stored, 0 rejected\n"
                                      "Statements: 0 run, 0 failed, 0 left out\n"
-                                     "Time: T; destination: " + db + "\n"
+                                     "Time: T; destination: " +
+                                     db +
+                                     "\n"
                                      "Result: everything the dump held arrived.\n");
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(joined(e2e::compare(db, manifest_of(source))), "");
@@ -179,8 +192,7 @@ TEST_F(agent_e2e, silent_runs_write_nothing_but_the_dump_notices) {
 
 TEST_F(agent_e2e, no_password_reaches_the_log_or_the_streams_and_the_log_is_private) {
   const std::string log = dir + "/trace.log";
-  const auto r = convert(dump({"--preset=sample"}), dir + "/p.db",
-                         {"--pswd=Zebra-Secret-42", "--logfile=" + log});
+  const auto r = convert(dump({"--preset=sample"}), dir + "/p.db", {"--pswd=Zebra-Secret-42", "--logfile=" + log});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ((r.out + r.err).find("Zebra-Secret-42"), std::string::npos);
   const std::string trace = e2e::read_file(log);

@@ -10,8 +10,8 @@
 
 #include <cerrno>
 #include <chrono>
-#include <map>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <thread>
 
@@ -83,7 +83,8 @@ e2e::program_result finish(const started_program& p, std::chrono::seconds limit 
 
 e2e::program_result run_limited(const std::vector<std::string>& args) { return finish(start(args)); }
 
-std::string profile_text(const std::vector<std::string>& generic, const std::vector<std::string>& oracle = {"user=scott"}) {
+std::string profile_text(const std::vector<std::string>& generic,
+                         const std::vector<std::string>& oracle = {"user=scott"}) {
   std::string text = "[Generic settings]\r\n";
   for (const auto& line : generic) text += line + "\r\n";
   text += "[Oracle settings]\r\n";
@@ -247,7 +248,8 @@ TEST_F(agent_e2e, inputs_that_never_end_are_refused_at_once_naming_the_option) {
   const std::string not_regular = ": this is not a regular file (a FIFO, socket or device); name the file itself.\n";
   const auto source_not_regular = [](const std::string& path) {
     return "Source file is not a regular file (a FIFO, socket or device), not a dump file.\n"
-           "Please verify the correct file name was given: --src=" + path + ".\n";
+           "Please verify the correct file name was given: --src=" +
+           path + ".\n";
   };
   struct {
     std::vector<std::string> args;
@@ -316,7 +318,8 @@ TEST_F(agent_e2e, profile_values_and_the_port_are_checked_as_the_command_line_ch
       {profile_text({"mode=9"}), {}, mode_error("9")},
       {profile_text({"mode=x"}), {}, mode_error("x")},
       {profile_text({"mode=-1"}), {}, mode_error("-1")},
-      {profile_text({}, {"user=scott", "port=abc"}), {},
+      {profile_text({}, {"user=scott", "port=abc"}),
+       {},
        "Error:\nThe profile's port=abc is not a valid port (a number from 1 to 65535).\n"},
       {"", {"--port=abc"}, "Invalid port: --port=abc (a number from 1 to 65535)\n"},
       {"", {"--port=70000"}, "Invalid port: --port=70000 (a number from 1 to 65535)\n"},
@@ -358,7 +361,8 @@ TEST_F(agent_e2e, a_run_that_fails_after_connecting_leaves_its_database_whole_in
 // last rows only in the -wal file.
 TEST_F(agent_e2e, sigterm_mid_table_stops_after_the_row_with_a_summary_and_the_db_file_alone_holds_every_stored_row) {
   const std::string source = dir + "/big.dmp";
-  const auto generated = e2e::run("dumpgen", {"--out=" + source, "--preset=big", "--rows=300000", "--manifest-rows=none"});
+  const auto generated =
+      e2e::run("dumpgen", {"--out=" + source, "--preset=big", "--rows=300000", "--manifest-rows=none"});
   ASSERT_EQ(generated.status, 0) << generated.err;
   const std::string db = dir + "/t.db", log = dir + "/run.log", tables = dir + "/tables.txt";
   e2e::write_file(tables, "BIG\nLATER\n");
@@ -386,10 +390,11 @@ TEST_F(agent_e2e, sigterm_mid_table_stops_after_the_row_with_a_summary_and_the_d
                        " rows, the rest not stored)\nTables: "),
             std::string::npos)
       << r.out;
-  EXPECT_NE(r.out.find("The run stopped early: interrupted by SIGTERM; table BIG was under way: " +
-                       std::to_string(stored) + " rows handled, the rest not stored; "
-                       "1 table not converted: LATER\n"),
-            std::string::npos)
+  EXPECT_NE(
+      r.out.find("The run stopped early: interrupted by SIGTERM; table BIG was under way: " + std::to_string(stored) +
+                 " rows handled, the rest not stored; "
+                 "1 table not converted: LATER\n"),
+      std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("Result: not everything arrived"), std::string::npos) << r.out;
   // The database file alone holds every row the summary counts: rows 1 to N.
@@ -410,7 +415,8 @@ TEST_F(agent_e2e, the_trace_log_has_one_line_end_and_names_the_dumps_character_s
       {{"--preset=sample"}, "Dump character sets: database 178 WE8MSWIN1252, national 2000 AL16UTF16\n"},
       {{"--preset=sample", "--charset=EE8MSWIN1250", "--ncharset=UTF8"},
        "Dump character sets: database 170 EE8MSWIN1250, national 871 UTF8\n"},
-      {{"--preset=sample", "--format=datapump"}, "Dump character sets: database 873 AL32UTF8, national 2000 AL16UTF16\n"},
+      {{"--preset=sample", "--format=datapump"},
+       "Dump character sets: database 873 AL32UTF8, national 2000 AL16UTF16\n"},
   };
   for (const auto& c : cases) {
     const std::string log = dir + "/run.log";

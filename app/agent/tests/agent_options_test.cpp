@@ -24,7 +24,7 @@ const char* const settings_section = "Software\\Morrowgate\\Tessaly";
 
 // What an option given on the command line leaves in the convertor.
 struct option_case {
-  std::string value;                                // typed after the name
+  std::string value;                                   // typed after the name
   std::function<bool(const quarto_convertor&)> holds;  // the setting it made is there
 };
 
@@ -50,8 +50,7 @@ std::vector<std::string> usage_lines_of(const std::string& usage, const udb_opti
   for (std::string line; std::getline(in, line);) {
     if (lines.empty() ? line.starts_with("   " + shown + " ") : line.starts_with(std::string(column, ' ')))
       lines.push_back(line);
-    else if (!lines.empty())
-      break;
+    else if (!lines.empty()) break;
   }
   return lines;
 }
@@ -231,6 +230,7 @@ TEST_F(agent_options, a_new_settings_file_names_the_settings_in_their_order) {
   for (std::string line; std::getline(in, line);)
     if (const std::size_t equals = line.find('='); equals != std::string::npos) names.push_back(line.substr(0, equals));
   ::setenv("XDG_CONFIG_HOME", restored.c_str(), 1);
-  EXPECT_EQ(names, (std::vector<std::string>{"oci_library", "conv_sql", "dest", "log_file", "mode", "oracleh", "oraclep",
-                                             "oracleu", "port", "skip_idx", "src", "tab_def", "use_schema"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"oci_library", "conv_sql", "dest", "log_file", "mode", "oracleh", "oraclep",
+                                      "oracleu", "port", "skip_idx", "src", "tab_def", "use_schema"}));
 }

@@ -162,7 +162,8 @@ void read_file_cases(const std::filesystem::path& path, std::vector<text_case>& 
       text_case c;
       c.name = line.word();
       c.origin = path.filename().string() + ":" + std::to_string(number);
-      if (!std::all_of(c.name.begin(), c.name.end(), [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_'; }))
+      if (!std::all_of(c.name.begin(), c.name.end(),
+                       [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_'; }))
         line.fail("a case name holds letters, digits and '_' only");
       cases.push_back(std::move(c));
       continue;
@@ -204,7 +205,8 @@ void read_file_cases(const std::filesystem::path& path, std::vector<text_case>& 
 
 std::size_t checked(long long at, std::size_t size) {
   if (at < 0 || static_cast<unsigned long long>(at) > size)
-    throw std::runtime_error("byte " + std::to_string(at) + " is outside the dump (" + std::to_string(size) + " bytes)");
+    throw std::runtime_error("byte " + std::to_string(at) + " is outside the dump (" + std::to_string(size) +
+                             " bytes)");
   return static_cast<std::size_t>(at);
 }
 
@@ -241,10 +243,8 @@ std::string patched(std::string bytes, const std::vector<text_case::patch>& patc
       if (places.empty()) throw std::runtime_error("the dump does not hold the text to patch");
     }
     for (std::size_t at : places) {
-      if (p.cut)
-        bytes.resize(at);
-      else
-        write_at(bytes, at, p.bytes);
+      if (p.cut) bytes.resize(at);
+      else write_at(bytes, at, p.bytes);
     }
   }
   return bytes;

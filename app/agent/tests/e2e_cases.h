@@ -33,11 +33,11 @@ namespace e2e {
 
 struct text_case {
   struct patch {
-    std::string find;      // empty: at `offset`
+    std::string find;  // empty: at `offset`
     bool every = false;
     long long offset = 0;  // from the start, or from where `find` begins
     std::string bytes;
-    bool cut = false;      // the dump ends there; `bytes` unused
+    bool cut = false;  // the dump ends there; `bytes` unused
   };
   struct rows {
     std::string sql;

@@ -67,11 +67,12 @@ TEST_F(agent_e2e, a_second_run_overwrites_merges_or_skips_an_existing_table_by_m
     const char* mode;
     long salgrade_rows;  // SALGRADE has no key: merged rows all arrive
     const char* salgrade_line;
-    int status;          // merging repeats the keys of DEPT and EMP: rows rejected
-  } cases[] = {{"0", 5, "Converting table SALGRADE (replaced the existing table; 5 rows stored)\n", 0},
-               {"1", 10, "Converting table SALGRADE (added to the existing table; 5 rows stored)\n", 2},
-               {"2", 5, "Converting table SALGRADE (skipped: it exists in the target, holding 5 rows; the dump holds 5)\n", 0},
-               {"3", 10, "Converting table SALGRADE (added to the existing table; 5 rows stored)\n", 2}};
+    int status;  // merging repeats the keys of DEPT and EMP: rows rejected
+  } cases[] = {
+      {"0", 5, "Converting table SALGRADE (replaced the existing table; 5 rows stored)\n", 0},
+      {"1", 10, "Converting table SALGRADE (added to the existing table; 5 rows stored)\n", 2},
+      {"2", 5, "Converting table SALGRADE (skipped: it exists in the target, holding 5 rows; the dump holds 5)\n", 0},
+      {"3", 10, "Converting table SALGRADE (added to the existing table; 5 rows stored)\n", 2}};
   for (const auto& format : formats) {
     const std::string source = dump({"--preset=sample", format});
     for (const auto& c : cases) {
@@ -80,13 +81,16 @@ TEST_F(agent_e2e, a_second_run_overwrites_merges_or_skips_an_existing_table_by_m
       const auto again = convert(source, db, {std::string("--mode=") + c.mode});
       EXPECT_EQ(again.status, c.status) << again.out << again.err;
       EXPECT_EQ(e2e::row_count(db, "SALGRADE"), c.salgrade_rows) << format << " mode " << c.mode;
-      EXPECT_NE(again.out.find(c.salgrade_line), std::string::npos) << format << " mode " << c.mode << "\n" << again.out;
+      EXPECT_NE(again.out.find(c.salgrade_line), std::string::npos) << format << " mode " << c.mode << "\n"
+                                                                    << again.out;
       if (c.status != 0) {
         // Each repeated key once, naming the table, the key, the value and Oracle's error.
         EXPECT_NE(again.err.find("Error:\nDEPT, record #1: repeated key PK_DEPT (DEPTNO) = '10': ORA-00001: "),
-                  std::string::npos) << again.err;
+                  std::string::npos)
+            << again.err;
         EXPECT_NE(again.out.find("Table DEPT (added to the existing table; 0 rows stored, 4 rejected)\n"),
-                  std::string::npos) << again.out;
+                  std::string::npos)
+            << again.out;
         EXPECT_NE(again.out.find("Rows: 5 stored, 18 rejected\n"), std::string::npos) << again.out;
       }
       // A re-created table's keys get new names: the run reads the schema's
@@ -121,7 +125,8 @@ TEST_F(agent_e2e, skip_indexes_leaves_out_keys_and_indexes_but_not_rows) {
     ASSERT_EQ(convert(source, db, {"--skip_idx"}).status, 2);
     EXPECT_EQ(joined(e2e::compare(db, manifest_of(source), {}, {.indexes = false})), "");
     EXPECT_EQ(e2e::query(db, "select count(*) from _tessaly_indexes")[0][0], "0");
-    EXPECT_EQ(e2e::query(db, "select count(*) from _tessaly_constraints where constraint_type in ('P','U')")[0][0], "0");
+    EXPECT_EQ(e2e::query(db, "select count(*) from _tessaly_constraints where constraint_type in ('P','U')")[0][0],
+              "0");
   }
 }
 
@@ -134,12 +139,15 @@ TEST_F(agent_e2e, convert_sql_runs_the_dumps_statements_after_the_tables_and_rep
   EXPECT_EQ(r.status, 2) << r.out << r.err;
   EXPECT_NE(r.out.find("Statements: 2 run, 5 failed, 1 left out\n"), std::string::npos) << r.out;
   EXPECT_NE(r.err.find("Error:\nStatement #2 failed: GRANT SELECT ON \"EMP\" TO \"PUBLIC\": ORA-00900: "),
-            std::string::npos) << r.err;
+            std::string::npos)
+      << r.err;
   EXPECT_NE(r.err.find("Error:\nStatement #7 failed: CREATE PROCEDURE \"RAISE_SAL\" (P NUMBER) AS: ORA-"),
-            std::string::npos) << r.err;
+            std::string::npos)
+      << r.err;
   EXPECT_NE(r.err.find("Error:\nStatement #3 left out (DROP changes or removes data or objects; it is never run "
                        "from a dump): DROP SEQUENCE \"OLD_SEQ\"\n"),
-            std::string::npos) << r.err;
+            std::string::npos)
+      << r.err;
   const auto plain = convert(source, without);
   EXPECT_EQ(plain.status, 0) << plain.out << plain.err;
   EXPECT_NE(plain.out.find("Statements: 0 run, 0 failed, 0 left out\n"), std::string::npos);
@@ -160,7 +168,8 @@ TEST_F(agent_e2e, a_data_pump_check_constraint_is_run_as_a_statement_or_noted_as
   for (const std::string form : {"--xml=single", "--constraint-docs"}) {
     SCOPED_TRACE(form);
     const std::string source = dump({"--preset=keys", "--format=datapump", "--tables=GROUP_MEMBERS", form});
-    const std::string plain_db = dir + "/plain" + form.substr(2, 3) + ".db", sql_db = dir + "/sql" + form.substr(2, 3) + ".db";
+    const std::string plain_db = dir + "/plain" + form.substr(2, 3) + ".db",
+                      sql_db = dir + "/sql" + form.substr(2, 3) + ".db";
     const auto plain = convert(source, plain_db);
     EXPECT_EQ(plain.status, 0) << plain.err;
     EXPECT_NE(plain.out.find("Note: the dump holds 1 CHECK constraint(s); the run creates them only when it "

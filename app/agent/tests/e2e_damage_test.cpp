@@ -8,8 +8,8 @@
 #include <functional>
 
 #include "ORA/ora_engi.h"
-#include "UDB/udb_db.h"
 #include "TK/tk_utils.h"
+#include "UDB/udb_db.h"
 #include "app/agent/tests/e2e_fixture.h"
 
 namespace {
@@ -22,7 +22,8 @@ void make_target(const std::string& db) {
   auto target = engine.open_db(u"", u"scott", u"", u"", tk_utf8_to_ucs2(db));
   target->query(u"CREATE TABLE \"IMPORTANT\" (\"K\" NUMBER, \"V\" VARCHAR2(10))");
   for (const auto& row : own_rows)
-    target->query(tk_utf8_to_ucs2("INSERT INTO \"IMPORTANT\" (\"K\", \"V\") VALUES (" + row[0] + ", '" + row[1] + "')"));
+    target->query(
+        tk_utf8_to_ucs2("INSERT INTO \"IMPORTANT\" (\"K\", \"V\") VALUES (" + row[0] + ", '" + row[1] + "')"));
 }
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -41,9 +42,7 @@ class agent_damage : public agent_e2e {
     make_target(db);
     return convert(source, db, {"--convert_sql"});
   }
-  void expect_own_table_kept() {
-    EXPECT_EQ(e2e::query(db, "select K, V from IMPORTANT order by K"), own_rows);
-  }
+  void expect_own_table_kept() { EXPECT_EQ(e2e::query(db, "select K, V from IMPORTANT order by K"), own_rows); }
   // The NOTE of HR's third order: the lines, whole, as data.
   std::string hr_note() { return e2e::query(db, "select NOTE from \"HR.ORDERS\" where ORDER_ID = 3")[0][0]; }
 
@@ -59,8 +58,10 @@ TEST_F(agent_damage, two_schemas_tables_of_one_name_in_one_tablespace_both_arriv
   const auto r = convert_changed([](std::string&) {}, "whole");
   // The second ORDERS arrives under a name of its own, and that is said.
   EXPECT_EQ(r.status, 2) << r.out << r.err;
-  EXPECT_TRUE(has(r.err, "Table \"HR.ORDERS\" is the dump's table \"ORDERS\" under a name of its own: an earlier table of the dump "
-                          "has that name"))
+  EXPECT_TRUE(
+      has(r.err,
+          "Table \"HR.ORDERS\" is the dump's table \"ORDERS\" under a name of its own: an earlier table of the dump "
+          "has that name"))
       << r.err;
   expect_own_table_kept();
   EXPECT_EQ(e2e::row_count(db, "ORDERS"), 3);
@@ -84,7 +85,8 @@ TEST_F(agent_damage, data_pump_descriptions_inside_values_stay_values) {
   EXPECT_EQ(e2e::row_count(db, "ORDERS"), 3);
   EXPECT_EQ(e2e::row_count(db, "HR.ORDERS"), 3);
   EXPECT_EQ(e2e::row_count(db, "REGIONS"), 2);
-  EXPECT_TRUE(has(hr_note(), "<STRMTABLE_T><SCHEMA_OBJ><OWNER_NAME>SCOTT</OWNER_NAME><NAME>IMPORTANT</NAME>")) << hr_note();
+  EXPECT_TRUE(has(hr_note(), "<STRMTABLE_T><SCHEMA_OBJ><OWNER_NAME>SCOTT</OWNER_NAME><NAME>IMPORTANT</NAME>"))
+      << hr_note();
   EXPECT_TRUE(has(r.out, "Rows: 12 stored, 0 rejected\n")) << r.out;
 }
 

@@ -26,9 +26,7 @@ class agent_e2e : public ::testing::Test {
     e2e::generate(path, options);
     return cache[options] = path;
   }
-  static e2e::manifest manifest_of(const std::string& dump_path) {
-    return e2e::read_manifest(dump_path + ".manifest");
-  }
+  static e2e::manifest manifest_of(const std::string& dump_path) { return e2e::read_manifest(dump_path + ".manifest"); }
   // What a conversion of the dump is expected to create: the classic reader
   // leaves out an index whose column list holds a descending column (it
   // reads only plain column names), so such an index never reaches the
@@ -50,8 +48,7 @@ class agent_e2e : public ::testing::Test {
   }
 
   // qrtoagent --src=<dump> --dest=<db> --user=scott <extra>.
-  e2e::program_result convert(const std::string& dump_path, const std::string& db,
-                              std::vector<std::string> extra = {},
+  e2e::program_result convert(const std::string& dump_path, const std::string& db, std::vector<std::string> extra = {},
                               const std::vector<std::string>& env = {}) {
     std::vector<std::string> args{"--src=" + dump_path, "--dest=" + db, "--user=scott"};
     args.insert(args.end(), extra.begin(), extra.end());

@@ -5,8 +5,8 @@
 #include <sys/stat.h>
 
 #include "ORA/ora_engi.h"
-#include "UDB/udb_db.h"
 #include "TK/tk_utils.h"
+#include "UDB/udb_db.h"
 #include "app/agent/tests/e2e_fixture.h"
 
 namespace {
@@ -36,9 +36,9 @@ TEST_F(agent_e2e, statements_that_change_or_remove_data_or_objects_are_never_run
             (std::vector<std::vector<std::string>>{{"1", "kept"}, {"2", "also"}}));
   // Each is named with its first line and why. (The reader may leave the
   // ALTER TABLE ... DROP out already; it never runs either way.)
-  for (const std::string first_line :
-       {"DELETE FROM \"IMPORTANT\"", "UPDATE \"IMPORTANT\" SET \"V\" = 0", "DROP TABLE \"IMPORTANT\" CASCADE CONSTRAINTS",
-        "GRANT SELECT ON \"EMP\" TO \"PUBLIC\"; DELETE FROM \"IMPORTANT\""}) {
+  for (const std::string first_line : {"DELETE FROM \"IMPORTANT\"", "UPDATE \"IMPORTANT\" SET \"V\" = 0",
+                                       "DROP TABLE \"IMPORTANT\" CASCADE CONSTRAINTS",
+                                       "GRANT SELECT ON \"EMP\" TO \"PUBLIC\"; DELETE FROM \"IMPORTANT\""}) {
     const auto at = r.err.find("): " + first_line + "\n");
     ASSERT_NE(at, std::string::npos) << first_line << "\n" << r.err;
     EXPECT_NE(r.err.rfind("Error:\nStatement #", at), std::string::npos);
@@ -82,8 +82,7 @@ TEST_F(agent_e2e, statements_from_a_dump_leave_what_the_run_did_not_create_as_it
   const std::string db = dir + "/merge.db";
   ASSERT_EQ(convert(dump({"--preset=sample", "--tables=DEPT,EMP,BONUS"}), db).status, 0);
   run_in_target(db, {u"CREATE VIEW \"STAFF\" (\"ENAME\") AS SELECT ENAME FROM EMP",
-                     u"COMMENT ON TABLE \"EMP\" IS 'the staff'",
-                     u"COMMENT ON COLUMN \"EMP\".\"SAL\" IS 'monthly'"});
+                     u"COMMENT ON TABLE \"EMP\" IS 'the staff'", u"COMMENT ON COLUMN \"EMP\".\"SAL\" IS 'monthly'"});
   const std::vector<std::string> users = {"DEPT", "EMP", "BONUS", "STAFF"};
   const auto before = snapshot(db, users);
   const auto r = convert(dump({"--preset=foreign_statements"}), db, {"--mode=1", "--convert_sql"});
@@ -101,8 +100,11 @@ TEST_F(agent_e2e, statements_from_a_dump_leave_what_the_run_did_not_create_as_it
   // What the run created takes its statements: SALGRADE's rows, comment,
   // key and index, and the new view and sequence.
   EXPECT_EQ(e2e::query(db, "select GRADE, LOSAL, HISAL from SALGRADE order by 1"),
-            (std::vector<std::vector<std::string>>{{"1", "700", "1200"}, {"2", "1201", "1400"}, {"3", "1401", "2000"},
-                                                   {"4", "2001", "3000"}, {"5", "3001", "9999"}}));
+            (std::vector<std::vector<std::string>>{{"1", "700", "1200"},
+                                                   {"2", "1201", "1400"},
+                                                   {"3", "1401", "2000"},
+                                                   {"4", "2001", "3000"},
+                                                   {"5", "3001", "9999"}}));
   EXPECT_EQ(e2e::query(db, "select comments from _tessaly_comments where table_name = 'SALGRADE'"),
             (std::vector<std::vector<std::string>>{{"Grades"}}));
   EXPECT_EQ(e2e::query(db, "select index_name from _tessaly_indexes where table_name = 'SALGRADE' order by 1"),
@@ -121,16 +123,17 @@ TEST_F(agent_e2e, a_value_beyond_the_target_columns_range_loses_only_its_cell) {
                      u"\"NOTE\" VARCHAR2(10))"});
   const auto r = convert(dump({"--preset=beyond_number"}), db, {"--mode=1"});
   EXPECT_EQ(r.status, 2) << r.out << r.err;
-  for (const std::string report : {"MEASURES, record #1: column \"BD\": the value 1.5",
-                                   "MEASURES, record #3: column \"BD\": the value -1.5"}) {
+  for (const std::string report :
+       {"MEASURES, record #1: column \"BD\": the value 1.5", "MEASURES, record #3: column \"BD\": the value -1.5"}) {
     const auto at = r.err.find(report);
     ASSERT_NE(at, std::string::npos) << report << "\n" << r.err;
     EXPECT_NE(r.err.find("is beyond the range of NUMBER; NULL is stored in its place", at), std::string::npos);
   }
   EXPECT_EQ(r.err.find("record #2"), std::string::npos) << r.err;
   EXPECT_NE(r.out.find("added to the existing table; 3 rows stored"), std::string::npos) << r.out;
-  EXPECT_EQ(e2e::query(db, "select ID, coalesce(BD, 'null'), NOTE from MEASURES order by ID"),
-            (std::vector<std::vector<std::string>>{{"1", "null", "first"}, {"2", "2.5", "second"}, {"3", "null", "third"}}));
+  EXPECT_EQ(
+      e2e::query(db, "select ID, coalesce(BD, 'null'), NOTE from MEASURES order by ID"),
+      (std::vector<std::vector<std::string>>{{"1", "null", "first"}, {"2", "2.5", "second"}, {"3", "null", "third"}}));
 }
 
 TEST_F(agent_e2e, a_table_that_fails_ends_itself_and_the_next_table_goes_on) {
@@ -139,13 +142,13 @@ TEST_F(agent_e2e, a_table_that_fails_ends_itself_and_the_next_table_goes_on) {
   // cannot be created at all.
   const std::string db = dir + "/narrow.db";
   run_in_target(db, {u"CREATE TABLE \"SALGRADE\" (\"GRADE\" NUMBER, \"EXTRA\" NUMBER NOT NULL)",
-                     u"CREATE TABLE \"OTHER\" (\"A\" NUMBER)",
-                     u"CREATE VIEW \"DEPT\" AS SELECT A FROM OTHER"});
+                     u"CREATE TABLE \"OTHER\" (\"A\" NUMBER)", u"CREATE VIEW \"DEPT\" AS SELECT A FROM OTHER"});
   const auto r = convert(dump({"--preset=sample"}), db, {"--mode=1"});
   EXPECT_EQ(r.status, 2) << r.out << r.err;
   EXPECT_NE(r.out.find("Converting table SALGRADE\nTable SALGRADE (added to the existing table; 0 rows stored, "
                        "5 rejected)\n"),
-            std::string::npos) << r.out;
+            std::string::npos)
+      << r.out;
   EXPECT_NE(r.err.find("Error:\nSALGRADE, record #1: "), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("Error:\nSALGRADE, record #5: "), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("Error:\nDEPT: "), std::string::npos) << r.err;
@@ -164,7 +167,7 @@ TEST_F(agent_e2e, a_full_target_stops_the_run_once_keeps_what_was_stored_and_end
   // full disk. The shell ignores SIGXFSZ so that a write fails instead.
   const std::string command = "trap '' XFSZ; ulimit -f 1000; exec \"$0\" \"$@\"";
   const auto r = e2e::run("/bin/sh", {"-c", command, test_env::binary_path("bin/qrtoagent"), "--src=" + source,
-                                 "--dest=" + db, "--user=scott"});
+                                      "--dest=" + db, "--user=scott"});
   EXPECT_EQ(r.status, 2) << r.out << r.err;
   // One report, not one per remaining row.
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;

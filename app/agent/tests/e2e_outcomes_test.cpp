@@ -39,11 +39,13 @@ TEST_F(agent_e2e, skip_mode_after_an_interrupted_run_names_the_table_short_of_ro
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("Converting table BIG (skipped: it exists in the target, holding 300 rows; the dump "
                          "holds 300)\n"),
-              std::string::npos) << r.out;
+              std::string::npos)
+        << r.out;
     EXPECT_NE(r.out.find("Tables: 0 converted, 0 failed, 1 skipped\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Result: everything converted arrived; 1 table was left as it was in the target "
                          "(skip mode).\n"),
-              std::string::npos) << r.out;
+              std::string::npos)
+        << r.out;
     // An earlier run kept 92 of the 300 rows: skip mode leaves the table,
     // but says which rows of the dump are not in it.
     keep_first_rows(db, "BIG", 92);
@@ -51,11 +53,14 @@ TEST_F(agent_e2e, skip_mode_after_an_interrupted_run_names_the_table_short_of_ro
     EXPECT_EQ(r.status, 2) << r.out << r.err;
     EXPECT_NE(r.err.find("Error:\nBIG: the table exists in the target and is left as it is (skip mode), but it "
                          "holds 92 rows and the dump 300: 208 of the dump's rows are not in it\n"),
-              std::string::npos) << r.err;
+              std::string::npos)
+        << r.err;
     EXPECT_NE(r.out.find("Table BIG (skipped: it exists in the target, holding 92 of the dump's 300 rows)\n"),
-              std::string::npos) << r.out;
+              std::string::npos)
+        << r.out;
     EXPECT_NE(r.out.find("Tables: 0 converted, 0 failed, 1 skipped (1 holding fewer rows than the dump)\n"),
-              std::string::npos) << r.out;
+              std::string::npos)
+        << r.out;
     EXPECT_NE(r.out.find("Result: not everything arrived (1 problem reported).\n"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("everything the dump held arrived"), std::string::npos) << r.out;
     EXPECT_EQ(e2e::row_count(db, "BIG"), 92);  // skip mode changes nothing
@@ -79,9 +84,11 @@ TEST_F(agent_e2e, a_run_into_the_file_an_earlier_run_made_finds_the_columns_it_r
     EXPECT_NE(r.out.find("Converting table ODD_COLUMNS (added to the existing table; column Id as Id00000, R&D as "
                          "R_D, O'NEIL as O_NEIL, 2ND as A2ND, COLUMN_012345678901234567890123 as "
                          "COLUMN_0123456789012345678901; 2 rows stored)\n"),
-              std::string::npos) << r.out;
-    EXPECT_EQ(e2e::query(db, "select ID, Id00000, R_D, O_NEIL, A2ND, COLUMN_0123456789012345678901 from "
-                             "ODD_COLUMNS order by ID"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(e2e::query(db,
+                         "select ID, Id00000, R_D, O_NEIL, A2ND, COLUMN_0123456789012345678901 from "
+                         "ODD_COLUMNS order by ID"),
               (std::vector<std::vector<std::string>>{{"1", "mixed", "lab", "quote", "second", "long"},
                                                      {"2", "\\N", "\\N", "\\N", "\\N", "\\N"}}));
   }
@@ -105,7 +112,8 @@ TEST_F(agent_e2e, a_table_list_in_other_letter_case_converts_the_dumps_tables_un
   const auto r = convert(source, db, {write_list(dir + "/list.txt", "Emp\ndept\n")});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("Converting table EMP (14 rows stored)\nConverting table DEPT (4 rows stored)\n"),
-            std::string::npos) << r.out;
+            std::string::npos)
+      << r.out;
   EXPECT_EQ(e2e::tables_of(db), (std::vector<std::string>{"DEPT", "EMP"}));
   EXPECT_EQ(joined(e2e::compare(db, manifest_of(source), {"EMP", "DEPT"})), "");
 }
@@ -118,7 +126,9 @@ TEST_F(agent_e2e, a_table_list_entry_that_fits_two_tables_in_case_alone_is_refus
   EXPECT_EQ(r.status, 2) << r.out << r.err;
   EXPECT_NE(r.err.find("Error:\nEmp: the name matches more than one table of the dump in letter case alone (EMP, "
                        "emp): write it in the table list exactly as the dump does\n"),
-            std::string::npos) << r.err;
+            std::string::npos)
+      << r.err;
   EXPECT_NE(r.out.find("Tables: 1 converted, 1 failed, 0 skipped\n"), std::string::npos) << r.out;
-  EXPECT_EQ(e2e::query(db, "select EMPNO, ENAME from emp"), (std::vector<std::vector<std::string>>{{"11", "lower one"}}));
+  EXPECT_EQ(e2e::query(db, "select EMPNO, ENAME from emp"),
+            (std::vector<std::vector<std::string>>{{"11", "lower one"}}));
 }

@@ -36,7 +36,8 @@ TEST_F(agent_e2e, overwrite_keeps_the_existing_table_when_the_dumps_table_cannot
     EXPECT_EQ(r.status, 2) << r.out << r.err;
     EXPECT_NE(r.err.find("WIDE: Table 'WIDE': it has 1001 columns and Oracle allows at most 1000 (ORA-01792); it is "
                          "not created; the existing table is left as it was\n"),
-              std::string::npos) << r.err;
+              std::string::npos)
+        << r.err;
     EXPECT_EQ(r.out.find("Replaced:"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Tables: 0 converted, 1 failed, 0 skipped\n"), std::string::npos) << r.out;
     EXPECT_EQ(e2e::query(db, "select * from WIDE order by ID"), before);
@@ -64,8 +65,9 @@ TEST_F(agent_e2e, a_row_the_targets_trigger_drops_is_reported_and_no_lob_lands_i
     const std::string db = dir + "/trigger" + format.substr(9) + ".db";
     ASSERT_EQ(convert(source, fresh).status, 0);
     ASSERT_EQ(convert(source, db).status, 0);
-    run_sql(db, "DELETE FROM T_LOBS; CREATE TRIGGER skip_four BEFORE INSERT ON T_LOBS WHEN NEW.ID = 4 "
-                "BEGIN SELECT RAISE(IGNORE); END;");
+    run_sql(db,
+            "DELETE FROM T_LOBS; CREATE TRIGGER skip_four BEFORE INSERT ON T_LOBS WHEN NEW.ID = 4 "
+            "BEGIN SELECT RAISE(IGNORE); END;");
 
     const auto r = convert(source, db, {"--mode=1"});
     EXPECT_EQ(r.status, 2) << r.out << r.err;
@@ -73,7 +75,8 @@ TEST_F(agent_e2e, a_row_the_targets_trigger_drops_is_reported_and_no_lob_lands_i
     EXPECT_NE(r.out.find("Rows: 5 stored, 1 rejected\n"), std::string::npos) << r.out;
     EXPECT_NE(r.err.find("T_LOBS, record #4: the target stored no row for it, without an error (a trigger of the "
                          "target table may have dropped it)"),
-              std::string::npos) << r.err;
+              std::string::npos)
+        << r.err;
     // Every row stored holds its own values, LOBs included: those of a
     // conversion into a file without the trigger, less row 4.
     const std::string all = "select ID, C, N, B, NOTE from T_LOBS";

@@ -42,19 +42,18 @@ TEST_P(agent_scan, every_table_after_the_block_arrives) {
 
 INSTANTIATE_TEST_SUITE_P(
     classic, agent_scan,
-    ::testing::Values(
-        scan_case{"definition_that_does_not_parse",
-                  {"--preset=sample", "--broken-definition=DEPT"},
-                  2,
-                  {"DEPT: Cannot parse table decription, [TABLE] DEPT: \"DEPTNO\" VARCHAR2()"},
-                  "Tables: 3 converted, 1 failed, 0 skipped\nRows: 19 stored, 0 rejected, 4 not read\n",
-                  "DEPT"},
-        scan_case{"metric_lines_after_rows",
-                  {"--preset=sample", "--metric-lines", "--version=12"},
-                  0,
-                  {},
-                  "Tables: 4 converted, 0 failed, 0 skipped\nRows: 23 stored, 0 rejected\n",
-                  ""}),
+    ::testing::Values(scan_case{"definition_that_does_not_parse",
+                                {"--preset=sample", "--broken-definition=DEPT"},
+                                2,
+                                {"DEPT: Cannot parse table decription, [TABLE] DEPT: \"DEPTNO\" VARCHAR2()"},
+                                "Tables: 3 converted, 1 failed, 0 skipped\nRows: 19 stored, 0 rejected, 4 not read\n",
+                                "DEPT"},
+                      scan_case{"metric_lines_after_rows",
+                                {"--preset=sample", "--metric-lines", "--version=12"},
+                                0,
+                                {},
+                                "Tables: 4 converted, 0 failed, 0 skipped\nRows: 23 stored, 0 rejected\n",
+                                ""}),
     [](const ::testing::TestParamInfo<scan_case>& info) { return std::string(info.param.name); });
 
 // A nested table's storage table has no CREATE TABLE line, only its INSERT

@@ -25,12 +25,9 @@ std::string read_file(const std::string& path) {
   return text.str();
 }
 
-void write_file(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+void write_file(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
-program_result run(const std::string& name, const std::vector<std::string>& args,
-                   const std::vector<std::string>& env) {
+program_result run(const std::string& name, const std::vector<std::string>& args, const std::vector<std::string>& env) {
   const std::string dir = test_env::make_temp_dir("run");
   const std::string out_path = dir + "/out", err_path = dir + "/err";
   const std::string program = name.starts_with('/') ? name : test_env::binary_path("bin/" + name);
@@ -177,8 +174,7 @@ std::vector<std::vector<std::string>> rows_of(sqlite3* db, const std::string& sq
         case SQLITE_NULL: row.emplace_back("\\N"); break;
         case SQLITE_BLOB: row.push_back(hex(sqlite3_column_blob(stmt, c), sqlite3_column_bytes(stmt, c))); break;
         default:
-          row.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
-                           sqlite3_column_bytes(stmt, c));
+          row.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)), sqlite3_column_bytes(stmt, c));
       }
     }
     rows.push_back(row);
@@ -235,9 +231,7 @@ std::vector<std::string> accepted_types(const std::string& type) {
   return types;
 }
 
-bool is_real_type(const std::string& type) {
-  return type.starts_with("FLOAT") || type.starts_with("BINARY_");
-}
+bool is_real_type(const std::string& type) { return type.starts_with("FLOAT") || type.starts_with("BINARY_"); }
 
 // Fractions of a second to nine digits, as the manifest writes them.
 std::string nine_digit_fraction(std::string text) {
@@ -275,8 +269,9 @@ bool same_value(const std::string& type, const std::optional<std::string>& expec
 
 void compare_columns(sqlite3* db, const manifest_table& t, bool with_types, std::vector<std::string>& diffs) {
   const auto columns = rows_of(db,
-      "select column_name, type_source, nullable from _tessaly_columns where table_name = ? "
-      "order by column_id", {t.key});
+                               "select column_name, type_source, nullable from _tessaly_columns where table_name = ? "
+                               "order by column_id",
+                               {t.key});
   if (columns.size() != t.columns.size()) {
     diffs.push_back(t.key + ": " + std::to_string(columns.size()) + " columns, expected " +
                     std::to_string(t.columns.size()));
@@ -313,18 +308,23 @@ void compare_indexes(sqlite3* db, const manifest_table& t, std::vector<std::stri
   for (const auto& i : t.indexes) want.push_back(index_text("I", i));
   auto columns_of = [&](const std::string& index) {
     std::vector<std::string> names;
-    for (const auto& r : rows_of(db, "select column_name from _tessaly_ind_columns where index_name = ? "
-                                     "and table_name = ? order by column_position", {index, t.key}))
+    for (const auto& r : rows_of(db,
+                                 "select column_name from _tessaly_ind_columns where index_name = ? "
+                                 "and table_name = ? order by column_position",
+                                 {index, t.key}))
       names.push_back(r[0]);
     return names;
   };
-  for (const auto& r : rows_of(db, "select constraint_name, constraint_type, index_name from "
-                                   "_tessaly_constraints where table_name = ? and constraint_type in ('P','U')",
+  for (const auto& r : rows_of(db,
+                               "select constraint_name, constraint_type, index_name from "
+                               "_tessaly_constraints where table_name = ? and constraint_type in ('P','U')",
                                {t.key}))
     got.push_back(index_text(r[1], manifest_index{r[0], true, columns_of(r[2])}));
-  for (const auto& r : rows_of(db, "select index_name, uniqueness from _tessaly_indexes where table_name = ? "
-                                   "and index_name not in (select index_name from _tessaly_constraints "
-                                   "where index_name is not null)", {t.key}))
+  for (const auto& r : rows_of(db,
+                               "select index_name, uniqueness from _tessaly_indexes where table_name = ? "
+                               "and index_name not in (select index_name from _tessaly_constraints "
+                               "where index_name is not null)",
+                               {t.key}))
     got.push_back(index_text("I", manifest_index{r[0], r[1] == "UNIQUE", columns_of(r[0])}));
   std::sort(want.begin(), want.end());
   std::sort(got.begin(), got.end());
@@ -346,16 +346,16 @@ void compare_rows(sqlite3* db, const manifest_table& t, std::vector<std::string>
   for (std::size_t r = 0; r < t.row_values.size() && r < rows.size(); ++r) {
     for (std::size_t c = 0; c < t.columns.size() && c < rows[r].size(); ++c) {
       if (same_value(t.columns[c].type, t.row_values[r][c], rows[r][c])) continue;
-      diffs.push_back(t.key + " row " + std::to_string(r + 1) + " " + t.columns[c].name + ": got '" +
-                      rows[r][c] + "', expected '" + t.row_values[r][c].value_or("NULL") + "'");
+      diffs.push_back(t.key + " row " + std::to_string(r + 1) + " " + t.columns[c].name + ": got '" + rows[r][c] +
+                      "', expected '" + t.row_values[r][c].value_or("NULL") + "'");
     }
   }
 }
 
 }  // namespace
 
-std::vector<std::string> compare(const std::string& db_path, const manifest& m,
-                                 const std::vector<std::string>& only, compare_options options) {
+std::vector<std::string> compare(const std::string& db_path, const manifest& m, const std::vector<std::string>& only,
+                                 compare_options options) {
   database db(db_path);
   std::vector<std::string> diffs;
   const std::vector<std::string> present = tables_of(db_path);
@@ -375,8 +375,9 @@ std::vector<std::string> compare(const std::string& db_path, const manifest& m,
 std::vector<std::string> tables_of(const std::string& db_path) {
   database db(db_path);
   std::vector<std::string> names;
-  for (const auto& r : rows_of(db.db, "select name from sqlite_master where type = 'table' and name not "
-                                      "like '\\_tessaly\\_%' escape '\\' and name not like 'sqlite\\_%' escape '\\'"))
+  for (const auto& r : rows_of(db.db,
+                               "select name from sqlite_master where type = 'table' and name not "
+                               "like '\\_tessaly\\_%' escape '\\' and name not like 'sqlite\\_%' escape '\\'"))
     names.push_back(r[0]);
   std::sort(names.begin(), names.end());
   return names;

@@ -58,8 +58,7 @@ struct compare_options {
 // The differences between the database file and the manifest's tables
 // (`only`: these keys only; empty: all). Empty when they agree.
 std::vector<std::string> compare(const std::string& db_path, const manifest& m,
-                                 const std::vector<std::string>& only = {},
-                                 compare_options options = {});
+                                 const std::vector<std::string>& only = {}, compare_options options = {});
 
 // The user tables of the database file (no catalog tables), sorted.
 std::vector<std::string> tables_of(const std::string& db_path);

@@ -5,9 +5,9 @@
 #include <fstream>
 
 #include "ORA/ora_engi.h"
+#include "TK/tk_utils.h"
 #include "UDB/udb_db.h"
 #include "UDB/udb_prof.h"
-#include "TK/tk_utils.h"
 #include "app/agent/tests/e2e_fixture.h"
 #include "app/qto_password.h"
 #include "port/sys/seal.h"
@@ -40,8 +40,8 @@ TEST_F(agent_e2e, merge_matches_columns_by_name_whatever_their_order) {
     create_target_table(db, u"CREATE TABLE \"SALGRADE\" (\"HISAL\" NUMBER, \"LOSAL\" NUMBER, \"GRADE\" NUMBER)");
     const auto r = convert(dump({"--preset=sample", format}), db, {"--mode=1"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("Converting table SALGRADE (added to the existing table; 5 rows stored)\n"),
-              std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Converting table SALGRADE (added to the existing table; 5 rows stored)\n"), std::string::npos)
+        << r.out;
     EXPECT_EQ(e2e::query(db, "select GRADE, LOSAL, HISAL from SALGRADE order by rowid limit 1"),
               (std::vector<std::vector<std::string>>{{"1", "700", "1200"}}));
   }
@@ -54,10 +54,18 @@ TEST_F(agent_e2e, table_lists_in_utf8_with_a_byte_order_mark_and_in_the_locales_
     std::string bytes;
     std::vector<std::string> env;
   } cases[] = {
-      {"bom", "\xEF\xBB\xBF" "CAF\xC3\x89\nDEPT\n", {"LC_ALL=C.UTF-8"}},
-      {"bom_c_locale", "\xEF\xBB\xBF" "CAF\xC3\x89\nDEPT\n", {"LC_ALL=C"}},
+      {"bom",
+       "\xEF\xBB\xBF"
+       "CAF\xC3\x89\nDEPT\n",
+       {"LC_ALL=C.UTF-8"}},
+      {"bom_c_locale",
+       "\xEF\xBB\xBF"
+       "CAF\xC3\x89\nDEPT\n",
+       {"LC_ALL=C"}},
       {"utf8_locale", "CAF\xC3\x89\nDEPT\n", {"LC_ALL=C.UTF-8"}},
-      {"latin1_locale", "CAF\xC9\nDEPT\n", {"LC_ALL=en_US.ISO-8859-1", "LOCPATH=" + latin1_locales(),
+      {"latin1_locale",
+       "CAF\xC9\nDEPT\n",
+       {"LC_ALL=en_US.ISO-8859-1", "LOCPATH=" + latin1_locales(),
         // glibc keeps the LOCPATH list it loaded the locale from.
         "ASAN_OPTIONS=detect_leaks=0"}},
   };
@@ -81,7 +89,8 @@ TEST_F(agent_e2e, a_profile_alone_configures_the_run_and_outranks_the_connection
   const std::string sealed = tk_ucs2_to_utf8(qto_seal_password(u"tiger"));
   e2e::write_file(profile, "[Generic settings]\r\nsrc=" + source + "\r\ndest=" + db +
                                "\r\nmode=0\r\nconvert sql=0\r\n\r\n[Oracle settings]\r\nuser=scott\r\n"
-                               "password=" + sealed + "\r\n\r\n[Selected Tables]\r\nDEPT\r\n");
+                               "password=" +
+                               sealed + "\r\n\r\n[Selected Tables]\r\nDEPT\r\n");
   // Without the profile, the host would reach for a remote server.
   const auto r = e2e::run("qrtoagent", {"--profile=" + profile, "--host=db.example.com"});
   EXPECT_EQ(r.status, 0) << r.out;

@@ -40,8 +40,9 @@ void in_folder(const std::string& dir, Work work) {
 // files took for one of SQLite's: the file was taken over and changed.
 TEST_F(agent_e2e, a_sqlite_database_whose_table_is_named_sqlitelog_is_refused_and_left_byte_identical) {
   const std::string db = dir + "/log.db";
-  make_foreign_database(db, "CREATE TABLE sqlitelog(at TEXT, line TEXT);"
-                            "INSERT INTO sqlitelog VALUES('2026-12-01', 'started'), ('2026-12-02', 'stopped');");
+  make_foreign_database(db,
+                        "CREATE TABLE sqlitelog(at TEXT, line TEXT);"
+                        "INSERT INTO sqlitelog VALUES('2026-12-01', 'started'), ('2026-12-02', 'stopped');");
   const std::string before = e2e::read_file(db);
   const auto r = convert(dump({"--preset=sample"}), db);
   EXPECT_EQ(r.status, 255) << r.out << r.err;
@@ -74,7 +75,8 @@ TEST_F(agent_e2e, a_sqlite_file_the_engine_did_not_create_is_refused_whatever_it
   sqlite3* live = nullptr;
   ASSERT_EQ(sqlite3_open((dir + "/live.db").c_str(), &live), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(live, "PRAGMA journal_mode = WAL; CREATE TABLE notes(x); INSERT INTO notes VALUES('mine');",
-                         nullptr, nullptr, nullptr), SQLITE_OK);
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
   for (const char* suffix : {"", "-wal", "-shm"})
     std::filesystem::copy_file(dir + "/live.db" + suffix, wal_only + suffix);
   sqlite3_close(live);
@@ -83,7 +85,8 @@ TEST_F(agent_e2e, a_sqlite_file_the_engine_did_not_create_is_refused_whatever_it
     const auto r = convert(dump({"--preset=sample"}), db);
     EXPECT_EQ(r.status, 255) << r.out << r.err;
     EXPECT_NE((r.out + r.err).find(db + " is a SQLite database that the embedded engine did not create"),
-              std::string::npos) << r.out << r.err;
+              std::string::npos)
+        << r.out << r.err;
     EXPECT_TRUE(database_files(db) == before) << db << ": the database or a journal file was changed";
   }
   EXPECT_EQ(e2e::query(header_only, "PRAGMA user_version"), (std::vector<std::vector<std::string>>{{"7"}}));

@@ -15,8 +15,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include "GUI2/g_page_ids.h"
 #include "GUI2/g_err_dlg.h"
+#include "GUI2/g_page_ids.h"
 #include "GUI2/g_wiz_sh.h"
 #include "TK/tk_errh.h"
 #include "app/wizard/qto_shel.h"
@@ -38,7 +38,8 @@ std::map<std::string, long> row_counts(const std::string& db) {
   }
   std::vector<std::string> tables;
   sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(h, "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE '\\_tessaly\\_%' ESCAPE '\\'",
+  sqlite3_prepare_v2(h,
+                     "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE '\\_tessaly\\_%' ESCAPE '\\'",
                      -1, &st, nullptr);
   while (sqlite3_step(st) == SQLITE_ROW) tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
   sqlite3_finalize(st);
@@ -97,46 +98,49 @@ TEST_F(wizard_end_to_end, converts_a_generated_dump_through_every_page) {
   const std::string db = dir_ + "/target.db";
   modal_watcher answers;
   {  // the engine holds the file until the convertor closes the session
-  wiz_quarto conv;
-  qto_wizard wizard(conv, false);
-  wizard_shell& sh = wizard.shell();
-  sh.show();
-  ASSERT_TRUE(wait_for([&] { return sh.currentId() == g_welcome_page_id; }));
-  sh.next();
-  ASSERT_TRUE(wait_for([&] { return sh.currentId() == ora_settings_page_id; }));
-  type(sh.currentPage(), "host", "");
-  type(sh.currentPage(), "port", "");
-  type(sh.currentPage(), "database", db);
-  type(sh.currentPage(), "user", "scott");
-  type(sh.currentPage(), "password", "tiger");
-  sh.next();
-  ASSERT_TRUE(wait_for([&] { return sh.currentId() == sel_file_page_id; })) << answers.seen.join("\n").toStdString();
-  // Naming the database file creates nothing: Cancel here would leave no file behind.
-  EXPECT_FALSE(std::filesystem::exists(db));
-  type(sh.currentPage(), "source", dump);
-  type(sh.currentPage(), "log_file", "");
-  sh.currentPage()->findChild<QRadioButton*>("overwrite")->setChecked(true);
-  sh.next();
-  ASSERT_TRUE(wait_for([&] { return sh.currentId() == sel_tables_page_id; })) << answers.seen.join("\n").toStdString();
-  auto* available = sh.currentPage()->findChild<QListWidget*>("available");
-  const int tables = available->count();
-  ASSERT_GE(tables, 3);
-  button(sh.currentPage(), "add_all")->click();
-  EXPECT_EQ(available->count(), 0);
-  sh.next();
-  ASSERT_TRUE(wait_for([&] { return sh.currentId() == g_finish_page_id; })) << answers.seen.join("\n").toStdString();
-  EXPECT_EQ(conv.settings().mode, udb_table_mode::overwrite);
-  EXPECT_EQ(int(conv.settings().table_list.size()), tables);
-  const std::string outcome = sh.currentPage()->findChild<QLabel*>("outcome")->text().toStdString();
-  EXPECT_TRUE(outcome.starts_with("Wizard has converted")) << outcome << "\n" << answers.seen.join("\n").toStdString();
-  EXPECT_TRUE(sh.errors().empty());
-  // The same counts the console prints.
-  const std::string summary = sh.currentPage()->findChild<QLabel*>("summary")->text().toStdString();
-  EXPECT_TRUE(summary.starts_with("Tables: " + std::to_string(tables) + " converted, 0 failed, 0 skipped\n")) << summary;
-  EXPECT_NE(summary.find("Rows: 23 stored, 0 rejected\n"), std::string::npos) << summary;  // the sample preset
-  EXPECT_NE(summary.find("; destination: " + db + "\n"), std::string::npos) << summary;
-  EXPECT_TRUE(summary.ends_with("Result: everything the dump held arrived.")) << summary;
-  sh.accept();
+    wiz_quarto conv;
+    qto_wizard wizard(conv, false);
+    wizard_shell& sh = wizard.shell();
+    sh.show();
+    ASSERT_TRUE(wait_for([&] { return sh.currentId() == g_welcome_page_id; }));
+    sh.next();
+    ASSERT_TRUE(wait_for([&] { return sh.currentId() == ora_settings_page_id; }));
+    type(sh.currentPage(), "host", "");
+    type(sh.currentPage(), "port", "");
+    type(sh.currentPage(), "database", db);
+    type(sh.currentPage(), "user", "scott");
+    type(sh.currentPage(), "password", "tiger");
+    sh.next();
+    ASSERT_TRUE(wait_for([&] { return sh.currentId() == sel_file_page_id; })) << answers.seen.join("\n").toStdString();
+    // Naming the database file creates nothing: Cancel here would leave no file behind.
+    EXPECT_FALSE(std::filesystem::exists(db));
+    type(sh.currentPage(), "source", dump);
+    type(sh.currentPage(), "log_file", "");
+    sh.currentPage()->findChild<QRadioButton*>("overwrite")->setChecked(true);
+    sh.next();
+    ASSERT_TRUE(wait_for([&] { return sh.currentId() == sel_tables_page_id; }))
+        << answers.seen.join("\n").toStdString();
+    auto* available = sh.currentPage()->findChild<QListWidget*>("available");
+    const int tables = available->count();
+    ASSERT_GE(tables, 3);
+    button(sh.currentPage(), "add_all")->click();
+    EXPECT_EQ(available->count(), 0);
+    sh.next();
+    ASSERT_TRUE(wait_for([&] { return sh.currentId() == g_finish_page_id; })) << answers.seen.join("\n").toStdString();
+    EXPECT_EQ(conv.settings().mode, udb_table_mode::overwrite);
+    EXPECT_EQ(int(conv.settings().table_list.size()), tables);
+    const std::string outcome = sh.currentPage()->findChild<QLabel*>("outcome")->text().toStdString();
+    EXPECT_TRUE(outcome.starts_with("Wizard has converted")) << outcome << "\n"
+                                                             << answers.seen.join("\n").toStdString();
+    EXPECT_TRUE(sh.errors().empty());
+    // The same counts the console prints.
+    const std::string summary = sh.currentPage()->findChild<QLabel*>("summary")->text().toStdString();
+    EXPECT_TRUE(summary.starts_with("Tables: " + std::to_string(tables) + " converted, 0 failed, 0 skipped\n"))
+        << summary;
+    EXPECT_NE(summary.find("Rows: 23 stored, 0 rejected\n"), std::string::npos) << summary;  // the sample preset
+    EXPECT_NE(summary.find("; destination: " + db + "\n"), std::string::npos) << summary;
+    EXPECT_TRUE(summary.ends_with("Result: everything the dump held arrived.")) << summary;
+    sh.accept();
   }
   const auto counts = row_counts(db);
   EXPECT_EQ(counts.at("DEPT"), 4);
@@ -239,8 +243,9 @@ TEST_F(wizard_end_to_end, a_dump_that_cannot_be_read_returns_to_the_dump_file_pa
   ASSERT_TRUE(wait_for([&] { return sh.currentId() == sel_file_page_id; }));
   type(sh.currentPage(), "source", bad);
   sh.next();
-  ASSERT_TRUE(wait_for([&] { return sh.currentId() == sel_file_page_id && sh.visitedIds().size() == 3 && !answers.seen.isEmpty(); }))
-      << sh.currentId();
+  ASSERT_TRUE(wait_for([&] {
+    return sh.currentId() == sel_file_page_id && sh.visitedIds().size() == 3 && !answers.seen.isEmpty();
+  })) << sh.currentId();
   EXPECT_TRUE(answers.seen.last().startsWith("Tessaly 1.3 Error|")) << answers.seen.last().toStdString();
   ASSERT_FALSE(sh.errors().empty());
   // The page stays usable: a good dump goes on, and the finish page lists

@@ -19,8 +19,8 @@ void fake_convertor::opener_work::operator()() {
   tk_front_end::instance().start_timer(200);
   owner.reads++;
   if (owner.read_reports_error && owner.read_result == -1)
-    error_handler::instance().handle(tk_exception(std::string("The file is not an Oracle dump."), tk_level::ends_operation),
-                                     true);
+    error_handler::instance().handle(
+        tk_exception(std::string("The file is not an Oracle dump."), tk_level::ends_operation), true);
   owner.progress_ = owner.read_result;
 }
 
@@ -32,7 +32,8 @@ void fake_convertor::run_work::operator()() {
   try {
     if (owner.run_reports_error) {
       try {
-        throw tk_exception(std::string("The structure of data source does not conform to the destination table."), tk_level::recoverable);
+        throw tk_exception(std::string("The structure of data source does not conform to the destination table."),
+                           tk_level::recoverable);
       } catch (const tk_exception& e) {
         error_handler::instance().handle(e, false);
       }

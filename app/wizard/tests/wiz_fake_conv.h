@@ -15,13 +15,13 @@ class fake_convertor : public wiz_convertor {
   fake_convertor();
 
   // What the workers do.
-  int read_result = 100;              // the reader's percent after a read
-  bool read_reports_error = false;    // a failed read reports its reason first, as the reader does
-  bool run_reports_error = false;     // a level-0 error before the tables
-  bool run_until_stopped = false;     // works until asked to stop
-  bool run_until_released = false;    // works until `release` is set
+  int read_result = 100;            // the reader's percent after a read
+  bool read_reports_error = false;  // a failed read reports its reason first, as the reader does
+  bool run_reports_error = false;   // a level-0 error before the tables
+  bool run_until_stopped = false;   // works until asked to stop
+  bool run_until_released = false;  // works until `release` is set
   std::atomic<bool> release{false};
-  int progress_value = 0;             // the run's percent
+  int progress_value = 0;  // the run's percent
   std::vector<std::u16string> tables = {u"DEPT", u"EMP"};
   std::vector<std::string> summary_lines;  // the run's summary
   bool lost = false;                       // the run lost something

@@ -3,29 +3,29 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QPlainTextEdit>
-#include <QKeySequence>
+#include <QPushButton>
 #include <QTest>
 #include <QThread>
 
-#include <fstream>
-#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 
 #include <gtest/gtest.h>
 
-#include "GUI2/g_page_ids.h"
 #include "GUI2/g_err_dlg.h"
 #include "GUI2/g_finish.h"
+#include "GUI2/g_page_ids.h"
 #include "GUI2/g_wiz_sh.h"
 #include "TK/tk_errh.h"
 #include "app/wizard/qto_shel.h"
@@ -121,14 +121,30 @@ TEST_F(wizard_walk, back_and_next_follow_the_rules_of_every_page) {
       {"next without a database", next, ora_settings_page_id, true, true, false},
       {"back", back, g_welcome_page_id, false, true, false},
       {"next again", next, ora_settings_page_id, true, true, false},
-      {"a refused connect stays", [&](wizard_flow& t) { static_cast<wizard_walk&>(t).fill_connection("bad"); next(t); },
+      {"a refused connect stays",
+       [&](wizard_flow& t) {
+         static_cast<wizard_walk&>(t).fill_connection("bad");
+         next(t);
+       },
        ora_settings_page_id, true, true, false},
-      {"connect", [&](wizard_flow& t) { static_cast<wizard_walk&>(t).fill_connection("good"); next(t); }, sel_file_page_id, true,
-       true, false},
-      {"next without a dump", next, sel_file_page_id, true, true, false},
-      {"a dump that does not exist", [&](wizard_flow& t) { static_cast<wizard_walk&>(t).fill_source("/no/such.dmp"); next(t); },
+      {"connect",
+       [&](wizard_flow& t) {
+         static_cast<wizard_walk&>(t).fill_connection("good");
+         next(t);
+       },
        sel_file_page_id, true, true, false},
-      {"read", [&](wizard_flow& t) { static_cast<wizard_walk&>(t).fill_source(QString::fromStdString(dump)); next(t); },
+      {"next without a dump", next, sel_file_page_id, true, true, false},
+      {"a dump that does not exist",
+       [&](wizard_flow& t) {
+         static_cast<wizard_walk&>(t).fill_source("/no/such.dmp");
+         next(t);
+       },
+       sel_file_page_id, true, true, false},
+      {"read",
+       [&](wizard_flow& t) {
+         static_cast<wizard_walk&>(t).fill_source(QString::fromStdString(dump));
+         next(t);
+       },
        sel_tables_page_id, true, true, false},
       {"back passes the reading page", back, sel_file_page_id, true, true, false},
       {"next reads again", next, sel_tables_page_id, true, true, false},
@@ -140,9 +156,11 @@ TEST_F(wizard_walk, back_and_next_follow_the_rules_of_every_page) {
     SCOPED_TRACE(s.what);
     s.act(*this);
     ASSERT_TRUE(at(s.page)) << "on page " << shell().currentId();
-    EXPECT_TRUE(wait_for([&] { return enabled(QWizard::BackButton) == s.back && enabled(QWizard::NextButton) == s.next; }, 5000))
+    EXPECT_TRUE(wait_for(
+        [&] { return enabled(QWizard::BackButton) == s.back && enabled(QWizard::NextButton) == s.next; }, 5000))
         << "back " << enabled(QWizard::BackButton) << " next " << enabled(QWizard::NextButton);
-    EXPECT_EQ(shell().button(QWizard::FinishButton)->isEnabled() && shell().button(QWizard::FinishButton)->isVisible(), s.finish);
+    EXPECT_EQ(shell().button(QWizard::FinishButton)->isEnabled() && shell().button(QWizard::FinishButton)->isVisible(),
+              s.finish);
   }
   EXPECT_FALSE(shell().button(QWizard::CancelButton)->isEnabled());
   EXPECT_FALSE(shell().button(QWizard::HelpButton)->isEnabled());
@@ -186,9 +204,11 @@ TEST_F(wizard_walk, the_file_page_refuses_a_dump_that_is_no_regular_file_or_is_t
   EXPECT_TRUE(at(sel_file_page_id));
   EXPECT_EQ(conv_.reads.load(), 0);
   ASSERT_GE(answers.seen.size(), 2);
-  EXPECT_EQ(answers.seen[answers.seen.size() - 2].toStdString(),
-            "Tessaly 1.3 Error|Source file is not a regular file (a FIFO, socket or device), not a dump file.\n" + fifo);
-  EXPECT_TRUE(answers.seen.back().startsWith("Tessaly 1.3 Error|The log file and the Oracle dump file are the same file"))
+  EXPECT_EQ(
+      answers.seen[answers.seen.size() - 2].toStdString(),
+      "Tessaly 1.3 Error|Source file is not a regular file (a FIFO, socket or device), not a dump file.\n" + fifo);
+  EXPECT_TRUE(
+      answers.seen.back().startsWith("Tessaly 1.3 Error|The log file and the Oracle dump file are the same file"))
       << answers.seen.back().toStdString();
   std::ifstream in(dump_, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), dump_bytes);
@@ -205,7 +225,8 @@ TEST_F(wizard_walk, the_file_page_refuses_a_log_that_is_a_file_of_the_run) {
   const std::string settings = config + "/tessaly/settings.ini";
   const std::string key = config + "/tessaly/secret.key";
   const std::string journal_link = folder + "/journal.log";
-  for (const std::string& file : {db, db + "-wal", db + "-journal", db + "-shm"}) std::ofstream(file) << file << " bytes";
+  for (const std::string& file : {db, db + "-wal", db + "-journal", db + "-shm"})
+    std::ofstream(file) << file << " bytes";
   if (!std::ifstream(key)) std::ofstream(key) << "key bytes";
   ASSERT_EQ(::symlink((db + "-journal").c_str(), journal_link.c_str()), 0);
   const auto bytes = [](const std::string& path) {
@@ -222,8 +243,10 @@ TEST_F(wizard_walk, the_file_page_refuses_a_log_that_is_a_file_of_the_run) {
   };
   const run_case cases[] = {
       {"the database", u"", u"", db, db, log_and + "the target database are the same file (" + db + nothing},
-      {"the database spelt //x", u"", u"", "/" + db, db, log_and + "the target database are the same file (" + db + nothing},
-      {"the log spelt //x", u"", u"", db, "/" + db, log_and + "the target database are the same file (/" + db + nothing},
+      {"the database spelt //x", u"", u"", "/" + db, db,
+       log_and + "the target database are the same file (" + db + nothing},
+      {"the log spelt //x", u"", u"", db, "/" + db,
+       log_and + "the target database are the same file (/" + db + nothing},
       {"the -wal file", u"", u"", db, db + "-wal",
        log_and + "the target database's -wal file are the same file (" + db + "-wal" + nothing},
       {"the -shm file", u"", u"", db, db + "-shm",
@@ -237,7 +260,8 @@ TEST_F(wizard_walk, the_file_page_refuses_a_log_that_is_a_file_of_the_run) {
        log_and + "the target database are the same file (" + db + nothing},
       {"a server's service named as the file", u"dbhost.example.com", u"1521", db, db,
        log_and + "the target database are the same file (" + db + nothing},
-      {"the settings file", u"", u"", db, settings, log_and + "the settings file are the same file (" + settings + nothing},
+      {"the settings file", u"", u"", db, settings,
+       log_and + "the settings file are the same file (" + settings + nothing},
       {"the key file", u"", u"", db, key, log_and + "the key file are the same file (" + key + nothing},
       {"the dump", u"", u"", db, dump_, log_and + "the Oracle dump file are the same file (" + dump_ + nothing},
       {"a database that is the settings file", u"", u"", settings, "",
@@ -432,9 +456,9 @@ TEST_F(wizard_flow, the_finish_page_shows_the_runs_summary_and_a_loss_even_witho
   } cases[] = {{false, "Wizard has converted"}, {true, "There were some errors"}};
   for (const auto& c : cases) {
     modal_watcher answers;
-    conv_.summary_lines = {"Tables: 1 converted, 0 failed, 1 skipped", "Rows: 4 stored, 0 rejected",
-                           c.lost ? "Result: not everything arrived (1 problem reported)."
-                                  : "Result: everything the dump held arrived."};
+    conv_.summary_lines = {
+        "Tables: 1 converted, 0 failed, 1 skipped", "Rows: 4 stored, 0 rejected",
+        c.lost ? "Result: not everything arrived (1 problem reported)." : "Result: everything the dump held arrived."};
     conv_.lost = c.lost;
     start();
     ASSERT_NO_FATAL_FAILURE(start_conversion());
@@ -445,8 +469,7 @@ TEST_F(wizard_flow, the_finish_page_shows_the_runs_summary_and_a_loss_even_witho
     EXPECT_TRUE(summary->isVisible());
     EXPECT_EQ(summary->text().toStdString(),
               conv_.summary_lines[0] + "\n" + conv_.summary_lines[1] + "\n" + conv_.summary_lines[2]);
-    EXPECT_TRUE(page()->findChild<QLabel*>("outcome")->text().startsWith(QLatin1String(c.outcome_start)))
-        << c.lost;
+    EXPECT_TRUE(page()->findChild<QLabel*>("outcome")->text().startsWith(QLatin1String(c.outcome_start))) << c.lost;
     EXPECT_FALSE(page()->findChild<QPlainTextEdit*>("errors")->isVisible());
     wizard_.reset();
   }
@@ -493,8 +516,7 @@ TEST_F(wizard_flow, problems_the_page_cannot_list_are_counted_and_kept_in_a_file
   const auto* unlisted = page()->findChild<QLabel*>("unlisted");
   ASSERT_TRUE(unlisted);
   EXPECT_TRUE(unlisted->isVisible());
-  EXPECT_EQ(unlisted->text().toStdString(),
-            "The first 20 of 25 problems are listed here; all of them are in " + kept);
+  EXPECT_EQ(unlisted->text().toStdString(), "The first 20 of 25 problems are listed here; all of them are in " + kept);
   std::ifstream in(kept);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_TRUE(text.starts_with("problem 1\n\nproblem 2\n\n")) << text;
@@ -594,7 +616,8 @@ TEST_F(wizard_flow, a_run_with_no_table_selected_says_so_and_claims_no_success) 
   shell().next();
   ASSERT_TRUE(at(g_finish_page_id));
   const QString outcome = page()->findChild<QLabel*>("outcome")->text();
-  EXPECT_TRUE(outcome.startsWith(QLatin1String("No table was selected, so no table was converted."))) << outcome.toStdString();
+  EXPECT_TRUE(outcome.startsWith(QLatin1String("No table was selected, so no table was converted.")))
+      << outcome.toStdString();
   EXPECT_FALSE(outcome.contains(QLatin1String("successfully")));
 }
 
@@ -602,8 +625,8 @@ TEST_F(wizard_flow, a_run_with_no_table_selected_says_so_and_claims_no_success) 
 TEST_F(wizard_flow, every_access_key_is_unique_on_its_page) {
   start();
   QStringList shared;
-  for (QWizard::WizardButton b : {QWizard::BackButton, QWizard::NextButton, QWizard::FinishButton,
-                                  QWizard::CancelButton, QWizard::HelpButton})
+  for (QWizard::WizardButton b :
+       {QWizard::BackButton, QWizard::NextButton, QWizard::FinishButton, QWizard::CancelButton, QWizard::HelpButton})
     shared << shell().buttonText(b);
   for (int id : shell().pageIds()) {
     QWizardPage* p = shell().page(id);

@@ -35,7 +35,8 @@ TEST(wizard_pieces, save_dialog_adds_the_extension_only_where_the_name_lacks_it)
   const struct {
     const char* typed;
     const char* saved;
-  } cases[] = {{"/p/backup", "/p/backup.qrto"}, {"/p/backup.qrto", "/p/backup.qrto"}, {"/p/a.qrto.old", "/p/a.qrto.old"}};
+  } cases[] = {
+      {"/p/backup", "/p/backup.qrto"}, {"/p/backup.qrto", "/p/backup.qrto"}, {"/p/a.qrto.old", "/p/a.qrto.old"}};
   for (const auto& c : cases) EXPECT_EQ(g_with_extension(c.typed, ".qrto").toStdString(), c.saved) << c.typed;
 }
 
@@ -135,7 +136,8 @@ TEST_F(wizard_shell_test, abort_ends_the_operation_even_with_the_box_checked) {
     return true;
   });
   show();
-  EXPECT_THROW(error_handler::instance().handle(tk_exception(std::string("row failed"), tk_level::recoverable), false), tk_final_exception);
+  EXPECT_THROW(error_handler::instance().handle(tk_exception(std::string("row failed"), tk_level::recoverable), false),
+               tk_final_exception);
 }
 
 TEST_F(wizard_shell_test, error_dialogs_default_buttons_and_escape) {
@@ -204,7 +206,8 @@ TEST_F(wizard_shell_test, a_log_file_in_a_folder_that_does_not_exist_is_refused)
   shell().next();
   EXPECT_EQ(shell().currentId(), 105);
   ASSERT_EQ(answers.seen.size(), 1);
-  EXPECT_EQ(answers.seen[0], "Tessaly 1.3 Error|Logfile path does not exist.\nPlease verify the correct path was given.");
+  EXPECT_EQ(answers.seen[0],
+            "Tessaly 1.3 Error|Logfile path does not exist.\nPlease verify the correct path was given.");
 }
 
 TEST_F(wizard_shell_test, a_profile_that_cannot_be_written_is_reported) {

@@ -14,10 +14,10 @@
 
 #include <gtest/gtest.h>
 
-#include "GUI2/g_page_ids.h"
 #include "GUI2/g_anim.h"
 #include "GUI2/g_err_dlg.h"
 #include "GUI2/g_f_dlg.h"
+#include "GUI2/g_page_ids.h"
 #include "GUI2/g_wiz_sh.h"
 #include "TK/tk_errh.h"
 #include "app/wizard/qto_shel.h"
@@ -60,8 +60,9 @@ TEST_F(wizard_screens, every_page_and_dialog) {
     if (qobject_cast<dlg_error_continue*>(w)) name = "dialog-continue-abort";
     else if (qobject_cast<dlg_error_ex*>(w)) name = "dialog-internal-error";
     else if (auto* box = qobject_cast<QMessageBox*>(w))
-      name = box->icon() == QMessageBox::Question ? "box-question"
-             : box->icon() == QMessageBox::Information ? "box-message" : "box-error";
+      name = box->icon() == QMessageBox::Question      ? "box-question"
+             : box->icon() == QMessageBox::Information ? "box-message"
+                                                       : "box-error";
     else if (qobject_cast<QDialog*>(w) && w->objectName() == "file_dialog") {
       name = "dialog-open-file";
       wait_for([] { return false; }, 500);  // the folder is listed in the background

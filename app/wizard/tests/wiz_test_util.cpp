@@ -99,8 +99,7 @@ void modal_watcher::poll() {
 
 std::string make_dump(const std::string& args, const std::string& name) {
   const std::string out = test_env::make_temp_dir("dumpgen") + "/" + name;
-  const std::string command =
-      test_env::binary_path("bin/dumpgen") + " " + args + " --out='" + out + "' > /dev/null";
+  const std::string command = test_env::binary_path("bin/dumpgen") + " " + args + " --out='" + out + "' > /dev/null";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
   return out;
 }

@@ -78,8 +78,7 @@ void fake_oci::on_query(const std::string& statement, fake_oci_result result) {
   the_state().queries[statement] = std::move(result);
 }
 
-void fake_oci::fail_statement(const std::string& statement, sb4 number,
-                              const std::string& message) {
+void fake_oci::fail_statement(const std::string& statement, sb4 number, const std::string& message) {
   the_state().statement_errors[statement] = {number, message};
 }
 
@@ -87,9 +86,7 @@ void fake_oci::fail_next(const std::string& function, sb4 number, const std::str
   the_state().call_errors[function] = {number, message};
 }
 
-void fake_oci::answer_next(const std::string& function, sword status) {
-  the_state().call_answers[function] = status;
-}
+void fake_oci::answer_next(const std::string& function, sword status) { the_state().call_answers[function] = status; }
 
 void fake_oci::next_rowids(std::vector<std::string> rowids) {
   auto& q = the_state().rowids;

@@ -16,14 +16,9 @@ void put(void* target, T value) {
 
 sword statement_attribute(object* stmt, void* value, ub4 attr) {
   switch (attr) {
-    case OCI_ATTR_PARAM_COUNT:
-      put<ub4>(value, static_cast<ub4>(stmt->result.columns.size()));
-      return OCI_SUCCESS;
-    case OCI_ATTR_ROW_COUNT:
-      put<ub4>(value, static_cast<ub4>(stmt->next_row));
-      return OCI_SUCCESS;
-    default:
-      return OCI_ERROR;
+    case OCI_ATTR_PARAM_COUNT: put<ub4>(value, static_cast<ub4>(stmt->result.columns.size())); return OCI_SUCCESS;
+    case OCI_ATTR_ROW_COUNT: put<ub4>(value, static_cast<ub4>(stmt->next_row)); return OCI_SUCCESS;
+    default: return OCI_ERROR;
   }
 }
 
@@ -39,8 +34,7 @@ sword parameter_attribute(object* param, void* value, ub4* size, ub4 attr) {
       put<const char16_t*>(value, param->name16.c_str());
       if (size) *size = static_cast<ub4>(param->name16.size() * 2);
       return OCI_SUCCESS;
-    default:
-      return OCI_ERROR;
+    default: return OCI_ERROR;
   }
 }
 
@@ -48,8 +42,8 @@ sword parameter_attribute(object* param, void* value, ub4* size, ub4 attr) {
 
 extern "C" {
 
-static sword fake_env_nls_create(OCIEnv** envhpp, ub4 mode, void*, OCIMallocFn, OCIReallocFn,
-                                 OCIFreeFn, size_t, void**, ub2 charset, ub2) {
+static sword fake_env_nls_create(OCIEnv** envhpp, ub4 mode, void*, OCIMallocFn, OCIReallocFn, OCIFreeFn, size_t, void**,
+                                 ub2 charset, ub2) {
   auto& c = record("OCIEnvNlsCreate");
   c.mode = mode;
   c.kind = charset;
@@ -74,9 +68,7 @@ static sword release(const char* function, void* handle, ub4 type) {
   return OCI_SUCCESS;
 }
 
-static sword fake_handle_free(void* hndlp, ub4 type) {
-  return release("OCIHandleFree", hndlp, type);
-}
+static sword fake_handle_free(void* hndlp, ub4 type) { return release("OCIHandleFree", hndlp, type); }
 
 static sword fake_descriptor_alloc(const void* parent, void** descpp, ub4 type, size_t, void**) {
   record("OCIDescriptorAlloc").kind = type;
@@ -85,12 +77,9 @@ static sword fake_descriptor_alloc(const void* parent, void** descpp, ub4 type, 
   return OCI_SUCCESS;
 }
 
-static sword fake_descriptor_free(void* descp, ub4 type) {
-  return release("OCIDescriptorFree", descp, type);
-}
+static sword fake_descriptor_free(void* descp, ub4 type) { return release("OCIDescriptorFree", descp, type); }
 
-static sword fake_server_attach(OCIServer* srvhp, OCIError* errhp, const OraText* dblink,
-                                sb4 dblink_len, ub4 mode) {
+static sword fake_server_attach(OCIServer* srvhp, OCIError* errhp, const OraText* dblink, sb4 dblink_len, ub4 mode) {
   auto& c = record("OCIServerAttach");
   c.text = from_utf16(dblink, static_cast<size_t>(std::max(dblink_len, 0)));
   c.mode = mode;
@@ -104,8 +93,7 @@ static sword fake_server_detach(OCIServer* srvhp, OCIError* errhp, ub4 mode) {
   return scripted_status("OCIServerDetach", live(errhp));
 }
 
-static sword fake_session_begin(OCISvcCtx* svchp, OCIError* errhp, OCISession* usrhp, ub4 credt,
-                                ub4 mode) {
+static sword fake_session_begin(OCISvcCtx* svchp, OCIError* errhp, OCISession* usrhp, ub4 credt, ub4 mode) {
   auto& c = record("OCISessionBegin");
   c.kind = credt;
   c.mode = mode;
@@ -119,8 +107,7 @@ static sword fake_session_end(OCISvcCtx* svchp, OCIError* errhp, OCISession* usr
   return scripted_status("OCISessionEnd", live(errhp));
 }
 
-static sword fake_attr_set(void* handle, ub4 htype, void* value, ub4 size, ub4 attr,
-                           OCIError* errhp) {
+static sword fake_attr_set(void* handle, ub4 htype, void* value, ub4 size, ub4 attr, OCIError* errhp) {
   auto& c = record("OCIAttrSet");
   c.kind = attr;
   c.count = htype;
@@ -130,8 +117,7 @@ static sword fake_attr_set(void* handle, ub4 htype, void* value, ub4 size, ub4 a
   return scripted_status(c.function, live(errhp));
 }
 
-static sword fake_attr_get(const void* handle, ub4 htype, void* value, ub4* size, ub4 attr,
-                           OCIError* errhp) {
+static sword fake_attr_get(const void* handle, ub4 htype, void* value, ub4* size, ub4 attr, OCIError* errhp) {
   auto& c = record("OCIAttrGet");
   c.kind = attr;
   c.count = htype;
@@ -139,14 +125,13 @@ static sword fake_attr_get(const void* handle, ub4 htype, void* value, ub4* size
   if (!o) return OCI_INVALID_HANDLE;
   const sword scripted = scripted_status(c.function, live(errhp));
   if (scripted != OCI_SUCCESS) return scripted;
-  const sword status = htype == OCI_DTYPE_PARAM ? parameter_attribute(o, value, size, attr)
-                                                : statement_attribute(o, value, attr);
+  const sword status =
+      htype == OCI_DTYPE_PARAM ? parameter_attribute(o, value, size, attr) : statement_attribute(o, value, attr);
   if (status == OCI_ERROR) set_error(live(errhp), 24315, "ORA-24315: illegal attribute type");
   return status;
 }
 
-static sword fake_param_get(const void* hndlp, ub4 htype, OCIError* errhp, void** parmdpp,
-                            ub4 pos) {
+static sword fake_param_get(const void* hndlp, ub4 htype, OCIError* errhp, void** parmdpp, ub4 pos) {
   auto& c = record("OCIParamGet");
   c.count = pos;
   c.kind = htype;
@@ -163,8 +148,7 @@ static sword fake_param_get(const void* hndlp, ub4 htype, OCIError* errhp, void*
   return OCI_SUCCESS;
 }
 
-static sword fake_error_get(void* hndlp, ub4 recordno, OraText*, sb4* errcodep, OraText* bufp,
-                            ub4 bufsiz, ub4 type) {
+static sword fake_error_get(void* hndlp, ub4 recordno, OraText*, sb4* errcodep, OraText* bufp, ub4 bufsiz, ub4 type) {
   auto& c = record("OCIErrorGet");
   c.count = recordno;
   c.kind = type;

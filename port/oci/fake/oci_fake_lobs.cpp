@@ -33,8 +33,8 @@ void store_content(object* locator, ub2 csid, const std::string& bytes) {
 
 extern "C" {
 
-static sword fake_lob_read(OCISvcCtx*, OCIError*, OCILobLocator* locp, ub4* amtp, ub4 offset,
-                           void* bufp, ub4 bufl, void*, OCICallbackLobRead, ub2 csid, ub1 csfrm) {
+static sword fake_lob_read(OCISvcCtx*, OCIError*, OCILobLocator* locp, ub4* amtp, ub4 offset, void* bufp, ub4 bufl,
+                           void*, OCICallbackLobRead, ub2 csid, ub1 csfrm) {
   auto& c = record("OCILobRead");
   c.count = offset;
   c.kind = csid;
@@ -53,9 +53,8 @@ static sword fake_lob_read(OCISvcCtx*, OCIError*, OCILobLocator* locp, ub4* amtp
   return OCI_SUCCESS;
 }
 
-static sword fake_lob_write(OCISvcCtx*, OCIError*, OCILobLocator* locp, ub4* amtp, ub4 offset,
-                            void* bufp, ub4 buflen, ub1 piece, void*, OCICallbackLobWrite,
-                            ub2 csid, ub1 csfrm) {
+static sword fake_lob_write(OCISvcCtx*, OCIError*, OCILobLocator* locp, ub4* amtp, ub4 offset, void* bufp, ub4 buflen,
+                            ub1 piece, void*, OCICallbackLobWrite, ub2 csid, ub1 csfrm) {
   auto& c = record("OCILobWrite");
   c.count = offset;
   c.kind = csid;
@@ -111,8 +110,7 @@ static sword fake_lob_get_length(OCISvcCtx*, OCIError*, OCILobLocator* locp, ub4
   record("OCILobGetLength");
   object* locator = live(locp);
   if (!locator) return OCI_INVALID_HANDLE;
-  *lenp = static_cast<ub4>(locator->is_clob ? utf8_to_utf16(locator->lob).size()
-                                            : locator->lob.size());
+  *lenp = static_cast<ub4>(locator->is_clob ? utf8_to_utf16(locator->lob).size() : locator->lob.size());
   return OCI_SUCCESS;
 }
 
@@ -144,8 +142,7 @@ static sword fake_lob_charset_id(OCIEnv*, OCIError*, const OCILobLocator* locp, 
   return OCI_SUCCESS;
 }
 
-static sword fake_datetime_get_date(void*, OCIError*, const OCIDateTime* date, sb2* yr, ub1* mnth,
-                                    ub1* dy) {
+static sword fake_datetime_get_date(void*, OCIError*, const OCIDateTime* date, sb2* yr, ub1* mnth, ub1* dy) {
   record("OCIDateTimeGetDate");
   object* d = live(date);
   if (!d) return OCI_INVALID_HANDLE;
@@ -155,8 +152,7 @@ static sword fake_datetime_get_date(void*, OCIError*, const OCIDateTime* date, s
   return OCI_SUCCESS;
 }
 
-static sword fake_datetime_get_time(void*, OCIError*, OCIDateTime* datetime, ub1* hr, ub1* mm,
-                                    ub1* ss, ub4* fsec) {
+static sword fake_datetime_get_time(void*, OCIError*, OCIDateTime* datetime, ub1* hr, ub1* mm, ub1* ss, ub4* fsec) {
   record("OCIDateTimeGetTime");
   object* d = live(datetime);
   if (!d) return OCI_INVALID_HANDLE;
@@ -167,8 +163,8 @@ static sword fake_datetime_get_time(void*, OCIError*, OCIDateTime* datetime, ub1
   return OCI_SUCCESS;
 }
 
-static sword fake_datetime_construct(void*, OCIError*, OCIDateTime* datetime, sb2 yr, ub1 mnth, ub1 dy, ub1 hr,
-                                     ub1 mm, ub1 ss, ub4 fsec, OraText*, size_t) {
+static sword fake_datetime_construct(void*, OCIError*, OCIDateTime* datetime, sb2 yr, ub1 mnth, ub1 dy, ub1 hr, ub1 mm,
+                                     ub1 ss, ub4 fsec, OraText*, size_t) {
   record("OCIDateTimeConstruct");
   object* d = live(datetime);
   if (!d) return OCI_INVALID_HANDLE;

@@ -35,8 +35,13 @@ void write_integer(const define_slot& d, const std::string& value) {
   long long n = 0;
   std::from_chars(value.data(), value.data() + value.size(), n);
   if (d.size == 8) std::memcpy(d.value, &n, 8);
-  else if (d.size == 2) { const auto v = static_cast<sb2>(n); std::memcpy(d.value, &v, 2); }
-  else { const auto v = static_cast<sb4>(n); std::memcpy(d.value, &v, 4); }
+  else if (d.size == 2) {
+    const auto v = static_cast<sb2>(n);
+    std::memcpy(d.value, &v, 2);
+  } else {
+    const auto v = static_cast<sb4>(n);
+    std::memcpy(d.value, &v, 4);
+  }
 }
 
 // BINARY_DOUBLE / BINARY_FLOAT defines: the scripted text as a number.
@@ -60,8 +65,8 @@ void write_datetime(const define_slot& d, const std::string& value) {
   object* desc = live(*static_cast<void**>(d.value));
   if (!desc) return;
   char fraction[16] = {};
-  std::sscanf(value.c_str(), "%d-%d-%d %d:%d:%d.%9[0-9]", &desc->year, &desc->month, &desc->day,
-              &desc->hour, &desc->minute, &desc->second, fraction);
+  std::sscanf(value.c_str(), "%d-%d-%d %d:%d:%d.%9[0-9]", &desc->year, &desc->month, &desc->day, &desc->hour,
+              &desc->minute, &desc->second, fraction);
   std::string digits(fraction);
   digits.resize(9, '0');
   desc->fraction = static_cast<ub4>(std::stoul(digits));
@@ -79,10 +84,13 @@ void write_value(const define_slot& d, const fake_oci_value& value) {
   if (!value) return;
   switch (d.type) {
     case SQLT_INT: write_integer(d, *value); break;
-    case SQLT_BDOUBLE: case SQLT_BFLOAT: write_floating(d, *value); break;
-    case SQLT_BIN: case SQLT_LBI: write_bytes(d, *value); break;
+    case SQLT_BDOUBLE:
+    case SQLT_BFLOAT: write_floating(d, *value); break;
+    case SQLT_BIN:
+    case SQLT_LBI: write_bytes(d, *value); break;
     case SQLT_TIMESTAMP: write_datetime(d, *value); break;
-    case SQLT_CLOB: case SQLT_BLOB: write_lob(d, *value); break;
+    case SQLT_CLOB:
+    case SQLT_BLOB: write_lob(d, *value); break;
     default: write_text(d, *value); break;
   }
 }
@@ -135,8 +143,7 @@ sword return_rowid(object* bind) {
 
 extern "C" {
 
-static sword fake_stmt_prepare(OCIStmt* stmtp, OCIError* errhp, const OraText* text, ub4 len,
-                               ub4 language, ub4 mode) {
+static sword fake_stmt_prepare(OCIStmt* stmtp, OCIError* errhp, const OraText* text, ub4 len, ub4 language, ub4 mode) {
   auto& c = record("OCIStmtPrepare");
   c.text = from_utf16(text, len);
   c.kind = language;
@@ -152,8 +159,8 @@ static sword fake_stmt_prepare(OCIStmt* stmtp, OCIError* errhp, const OraText* t
   return scripted_status(c.function, live(errhp));
 }
 
-static sword fake_stmt_execute(OCISvcCtx* svchp, OCIStmt* stmtp, OCIError* errhp, ub4 iters,
-                               ub4, const OCISnapshot*, OCISnapshot*, ub4 mode) {
+static sword fake_stmt_execute(OCISvcCtx* svchp, OCIStmt* stmtp, OCIError* errhp, ub4 iters, ub4, const OCISnapshot*,
+                               OCISnapshot*, ub4 mode) {
   auto& c = record("OCIStmtExecute");
   c.count = iters;
   c.mode = mode;
@@ -165,21 +172,18 @@ static sword fake_stmt_execute(OCISvcCtx* svchp, OCIStmt* stmtp, OCIError* errhp
     set_error(live(errhp), it->second.number, it->second.message);
     return OCI_ERROR;
   }
-  if (const sword status = scripted_status(c.function, live(errhp)); status != OCI_SUCCESS)
-    return status;
+  if (const sword status = scripted_status(c.function, live(errhp)); status != OCI_SUCCESS) return status;
   stmt->executed = true;
   if (auto it = s.queries.find(stmt->text); it != s.queries.end()) stmt->result = it->second;
   else if (!starts_with_select(stmt->text) && stmt->bind) {
     stmt->next_row = 1;  // the row the INSERT wrote, its row count
     return return_rowid(stmt->bind);
   }
-  if (iters >= 1 && (starts_with_select(stmt->text) || s.queries.count(stmt->text)))
-    return fetch_row(stmt);
+  if (iters >= 1 && (starts_with_select(stmt->text) || s.queries.count(stmt->text))) return fetch_row(stmt);
   return OCI_SUCCESS;
 }
 
-static sword fake_stmt_fetch(OCIStmt* stmtp, OCIError* errhp, ub4 nrows, ub2 orientation,
-                             ub4 mode) {
+static sword fake_stmt_fetch(OCIStmt* stmtp, OCIError* errhp, ub4 nrows, ub2 orientation, ub4 mode) {
   auto& c = record("OCIStmtFetch");
   c.count = nrows;
   c.kind = orientation;
@@ -191,14 +195,12 @@ static sword fake_stmt_fetch(OCIStmt* stmtp, OCIError* errhp, ub4 nrows, ub2 ori
     set_error(live(errhp), 24338, "ORA-24338: statement handle not executed");
     return OCI_ERROR;
   }
-  if (const sword status = scripted_status(c.function, live(errhp)); status != OCI_SUCCESS)
-    return status;
+  if (const sword status = scripted_status(c.function, live(errhp)); status != OCI_SUCCESS) return status;
   return fetch_row(stmt);
 }
 
-static sword fake_define_by_pos(OCIStmt* stmtp, OCIDefine** defnpp, OCIError* errhp,
-                                ub4 position, void* valuep, sb4 value_sz, ub2 dty, void* indp,
-                                ub2* rlenp, ub2*, ub4 mode) {
+static sword fake_define_by_pos(OCIStmt* stmtp, OCIDefine** defnpp, OCIError* errhp, ub4 position, void* valuep,
+                                sb4 value_sz, ub2 dty, void* indp, ub2* rlenp, ub2*, ub4 mode) {
   auto& c = record("OCIDefineByPos");
   c.count = position;
   c.kind = dty;
@@ -211,8 +213,8 @@ static sword fake_define_by_pos(OCIStmt* stmtp, OCIDefine** defnpp, OCIError* er
   return scripted_status(c.function, live(errhp));
 }
 
-static sword bind(const char* function, OCIStmt* stmtp, OCIBind** bindpp, OCIError* errhp,
-                  std::string name, ub2 dty, ub4 mode) {
+static sword bind(const char* function, OCIStmt* stmtp, OCIBind** bindpp, OCIError* errhp, std::string name, ub2 dty,
+                  ub4 mode) {
   auto& c = record(function);
   c.text = std::move(name);
   c.kind = dty;
@@ -224,20 +226,19 @@ static sword bind(const char* function, OCIStmt* stmtp, OCIBind** bindpp, OCIErr
   return scripted_status(c.function, live(errhp));
 }
 
-static sword fake_bind_by_name(OCIStmt* stmtp, OCIBind** bindpp, OCIError* errhp,
-                               const OraText* placeholder, sb4 placeh_len, void*, sb4, ub2 dty,
-                               void*, ub2*, ub2*, ub4, ub4*, ub4 mode) {
+static sword fake_bind_by_name(OCIStmt* stmtp, OCIBind** bindpp, OCIError* errhp, const OraText* placeholder,
+                               sb4 placeh_len, void*, sb4, ub2 dty, void*, ub2*, ub2*, ub4, ub4*, ub4 mode) {
   return bind("OCIBindByName", stmtp, bindpp, errhp,
               from_utf16(placeholder, static_cast<size_t>(std::max(placeh_len, 0))), dty, mode);
 }
 
-static sword fake_bind_by_pos(OCIStmt* stmtp, OCIBind** bindpp, OCIError* errhp, ub4 position,
-                              void*, sb4, ub2 dty, void*, ub2*, ub2*, ub4, ub4*, ub4 mode) {
+static sword fake_bind_by_pos(OCIStmt* stmtp, OCIBind** bindpp, OCIError* errhp, ub4 position, void*, sb4, ub2 dty,
+                              void*, ub2*, ub2*, ub4, ub4*, ub4 mode) {
   return bind("OCIBindByPos", stmtp, bindpp, errhp, std::to_string(position), dty, mode);
 }
 
-static sword fake_bind_dynamic(OCIBind* bindp, OCIError*, void* ictxp, OCICallbackInBind icbfp,
-                               void* octxp, OCICallbackOutBind ocbfp) {
+static sword fake_bind_dynamic(OCIBind* bindp, OCIError*, void* ictxp, OCICallbackInBind icbfp, void* octxp,
+                               OCICallbackOutBind ocbfp) {
   record("OCIBindDynamic");
   object* b = live(bindp);
   if (!b) return OCI_INVALID_HANDLE;

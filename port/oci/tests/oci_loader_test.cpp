@@ -27,8 +27,7 @@ TEST(oci_candidates, setting_chooses_the_library) {
   } cases[] = {
       {"embedded", "/u01/oracle", {engine}},
       {"/x/libclntsh.so.19.1", "/u01/oracle", {"/x/libclntsh.so.19.1"}},
-      {std::nullopt, "/u01/oracle",
-       {"libclntsh.so", "/u01/oracle/lib/libclntsh.so", engine}},
+      {std::nullopt, "/u01/oracle", {"libclntsh.so", "/u01/oracle/lib/libclntsh.so", engine}},
       {"", nullptr, {"libclntsh.so", engine}},
       {std::nullopt, "", {"libclntsh.so", engine}},
   };
@@ -100,8 +99,7 @@ TEST(oci_load, an_explicit_path_that_fails_loads_nothing_else) {
 // The embedded engine, loaded by the name of Oracle's client library from an
 // Oracle home, serves as the client library.
 TEST(oci_load, the_engine_serves_under_the_client_librarys_name) {
-  const auto engine = std::filesystem::path(port::program_directory()) /
-                      "../lib/tessaly/libtessaly_engine.so";
+  const auto engine = std::filesystem::path(port::program_directory()) / "../lib/tessaly/libtessaly_engine.so";
   if (!std::filesystem::exists(engine)) GTEST_SKIP() << "engine library not built";
   const std::filesystem::path home = test_env::make_temp_dir("oracle_home");
   std::filesystem::create_directories(home / "lib");
@@ -116,15 +114,14 @@ TEST(oci_load, the_engine_serves_under_the_client_librarys_name) {
   EXPECT_EQ(loaded->path, (home / "lib/libclntsh.so").string());
 
   OCIEnv* env = nullptr;
-  ASSERT_EQ(port::oci().OCIEnvNlsCreate(&env, OCI_DEFAULT, nullptr, nullptr, nullptr, nullptr, 0,
-                                        nullptr, OCI_UTF16ID, OCI_UTF16ID),
+  ASSERT_EQ(port::oci().OCIEnvNlsCreate(&env, OCI_DEFAULT, nullptr, nullptr, nullptr, nullptr, 0, nullptr, OCI_UTF16ID,
+                                        OCI_UTF16ID),
             OCI_SUCCESS);
   EXPECT_EQ(port::oci().OCIHandleFree(env, OCI_HTYPE_ENV), OCI_SUCCESS);
 }
 
 TEST(oci_load, embedded_setting_loads_the_engine_beside_the_program) {
-  const auto engine = std::filesystem::path(port::program_directory()) /
-                      "../lib/tessaly/libtessaly_engine.so";
+  const auto engine = std::filesystem::path(port::program_directory()) / "../lib/tessaly/libtessaly_engine.so";
   if (!std::filesystem::exists(engine)) GTEST_SKIP() << "engine library not built";
   SettingScope setting("embedded");
   port::reset_oci();

@@ -133,9 +133,9 @@ TEST(oracle_types, national_forms_match_the_reader) {
 
 TEST(oracle_types, every_engine_kind_describes_itself_with_one_row) {
   using k = engine::ora_kind;
-  const k kinds[] = {k::varchar2, k::nvarchar2, k::char_, k::nchar, k::number, k::float_, k::binary_float,
-                     k::binary_double, k::long_, k::date, k::timestamp, k::raw, k::long_raw, k::clob,
-                     k::nclob, k::blob, k::bfile, k::rowid, k::urowid, k::other};
+  const k kinds[] = {k::varchar2,      k::nvarchar2, k::char_, k::nchar,     k::number, k::float_,   k::binary_float,
+                     k::binary_double, k::long_,     k::date,  k::timestamp, k::raw,    k::long_raw, k::clob,
+                     k::nclob,         k::blob,      k::bfile, k::rowid,     k::urowid, k::other};
   for (k kind : kinds) {
     const oracle_type_match row = oracle_type_of_engine_kind(kind);
     ASSERT_TRUE(row) << static_cast<int>(kind);
@@ -143,10 +143,14 @@ TEST(oracle_types, every_engine_kind_describes_itself_with_one_row) {
     EXPECT_EQ(row.national ? engine::national_kind(row.type->engine) : row.type->engine, kind);
   }
   // As Oracle describes them.
-  struct { k kind; std::uint16_t code; const char* name; } cases[] = {
-      {k::varchar2, 1, "VARCHAR2"}, {k::nvarchar2, 1, "NVARCHAR2"}, {k::number, 2, "NUMBER"},
+  struct {
+    k kind;
+    std::uint16_t code;
+    const char* name;
+  } cases[] = {
+      {k::varchar2, 1, "VARCHAR2"}, {k::nvarchar2, 1, "NVARCHAR2"},   {k::number, 2, "NUMBER"},
       {k::float_, 2, "FLOAT"},      {k::timestamp, 187, "TIMESTAMP"}, {k::rowid, 104, "ROWID"},
-      {k::nclob, 112, "NCLOB"},     {k::urowid, 208, "UROWID"},      {k::other, 108, "NAMED TYPE"},
+      {k::nclob, 112, "NCLOB"},     {k::urowid, 208, "UROWID"},       {k::other, 108, "NAMED TYPE"},
   };
   for (const auto& c : cases) {
     const oracle_type_match row = oracle_type_of_engine_kind(c.kind);
@@ -158,7 +162,12 @@ TEST(oracle_types, every_engine_kind_describes_itself_with_one_row) {
 // A few rows as Oracle numbers and names them, so that a slip in the table
 // shows as a wrong number rather than a wrong decoding far away.
 TEST(oracle_types, known_numbers_and_names) {
-  struct { std::uint16_t code; const char* name; oracle_reader_type reader; ora_column_kind writer; } cases[] = {
+  struct {
+    std::uint16_t code;
+    const char* name;
+    oracle_reader_type reader;
+    ora_column_kind writer;
+  } cases[] = {
       {1, "VARCHAR2", ORA_VARCHAR2, ora_column_kind::plain},
       {2, "NUMBER", ORA_NUMBER, ora_column_kind::number},
       {12, "DATE", ORA_DATE, ora_column_kind::date},
@@ -190,7 +199,10 @@ TEST(oracle_types, known_numbers_and_names) {
 // The OCI declarations take their numbers from the table: they must still be
 // the values Oracle documents.
 TEST(oracle_types, oci_type_constants_keep_oracles_values) {
-  struct { ub2 declared; ub2 documented; } cases[] = {
+  struct {
+    ub2 declared;
+    ub2 documented;
+  } cases[] = {
       {SQLT_CHR, 1},
       {SQLT_NUM, 2},
       {SQLT_INT, 3},

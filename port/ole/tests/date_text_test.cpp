@@ -58,13 +58,14 @@ TEST(date_text, dates_and_times_at_the_ends_of_their_ranges) {
 // digits as printf does; the SQL literals keep their length.
 TEST(date_text, fields_beyond_their_digits_widen_as_printf_or_wrap) {
   const date_time cases[] = {
-      {10000, 1, 2, 3, 4, 5, 0},   {-1, 1, 1, 0, 0, 0, 0},      {-2024, 12, 31, 0, 0, 0, 0},
-      {12345, 123, 7, 100, 60, 99, 0}, {INT_MAX, INT_MIN, 0, -5, 0, 0, 0}, {2024, 1, 1, -10, -100, 5, 0},
+      {10000, 1, 2, 3, 4, 5, 0},          {-1, 1, 1, 0, 0, 0, 0},
+      {-2024, 12, 31, 0, 0, 0, 0},        {12345, 123, 7, 100, 60, 99, 0},
+      {INT_MAX, INT_MIN, 0, -5, 0, 0, 0}, {2024, 1, 1, -10, -100, 5, 0},
   };
   for (const date_time& t : cases) {
     char expected[160];
-    std::snprintf(expected, sizeof expected, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour,
-                  t.minute, t.second);
+    std::snprintf(expected, sizeof expected, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
+                  t.second);
     EXPECT_EQ(date_time_text(t, overflow::widen), expected);
   }
   EXPECT_EQ(date_time_text({12345, 123, 7, 100, 60, 99, 0}, overflow::wrap), "2345-23-07 00:60:99");
@@ -74,9 +75,9 @@ TEST(date_text, fields_beyond_their_digits_widen_as_printf_or_wrap) {
 TEST(date_text, fraction_keeps_its_first_digits_without_rounding) {
   const date_time t{2001, 2, 3, 4, 5, 6, 123456789};
   const char* by_digits[] = {
-      "2001-02-03 04:05:06",           "2001-02-03 04:05:06.1",        "2001-02-03 04:05:06.12",
-      "2001-02-03 04:05:06.123",       "2001-02-03 04:05:06.1234",     "2001-02-03 04:05:06.12345",
-      "2001-02-03 04:05:06.123456",    "2001-02-03 04:05:06.1234567",  "2001-02-03 04:05:06.12345678",
+      "2001-02-03 04:05:06",           "2001-02-03 04:05:06.1",       "2001-02-03 04:05:06.12",
+      "2001-02-03 04:05:06.123",       "2001-02-03 04:05:06.1234",    "2001-02-03 04:05:06.12345",
+      "2001-02-03 04:05:06.123456",    "2001-02-03 04:05:06.1234567", "2001-02-03 04:05:06.12345678",
       "2001-02-03 04:05:06.123456789",
   };
   for (int digits = 0; digits <= 9; ++digits) {
@@ -136,15 +137,9 @@ TEST(date_text, zone_offsets) {
     const char* widened;
     const char* wrapped;
   } cases[] = {
-      {0, "+00:00", "+00:00"},
-      {-12 * 60, "-12:00", "-12:00"},
-      {14 * 60, "+14:00", "+14:00"},
-      {330, "+05:30", "+05:30"},
-      {-(3 * 60 + 30), "-03:30", "-03:30"},
-      {-6 * 60, "-06:00", "-06:00"},
-      {-45, "-00:45", "-00:45"},
-      {6000, "+100:00", "+00:00"},
-      {INT_MIN, "-35791394:08", "-94:08"},
+      {0, "+00:00", "+00:00"},   {-12 * 60, "-12:00", "-12:00"},       {14 * 60, "+14:00", "+14:00"},
+      {330, "+05:30", "+05:30"}, {-(3 * 60 + 30), "-03:30", "-03:30"}, {-6 * 60, "-06:00", "-06:00"},
+      {-45, "-00:45", "-00:45"}, {6000, "+100:00", "+00:00"},          {INT_MIN, "-35791394:08", "-94:08"},
   };
   for (const zone_case& c : cases) {
     SCOPED_TRACE(c.minutes);

@@ -90,7 +90,6 @@ INSTANTIATE_TEST_SUITE_P(
         dec_case{"1.5x", DISP_E_TYPEMISMATCH, "", ""}),
     [](const auto& info) { return test_names::spelt(info.param.text); });
 
-
 DECIMAL dec(const char* text) {
   DECIMAL d;
   EXPECT_EQ(VarDecFromStr(std::string_view(text), LOCALE_US_ENGLISH, 0, &d), S_OK) << text;
@@ -201,18 +200,16 @@ TEST_P(decimal_round, rounds_half_to_even) {
   EXPECT_EQ(d.to_string_with_scale(), GetParam().result) << GetParam().text;
 }
 
-INSTANTIATE_TEST_SUITE_P(table, decimal_round,
-                         ::testing::Values(round_case{"2.5", 0, "2"}, round_case{"3.5", 0, "4"},
-                                           round_case{"-2.5", 0, "-2"}, round_case{"-3.5", 0, "-4"},
-                                           round_case{"2.51", 0, "3"}, round_case{"1.005", 2, "1.00"},
-                                           round_case{"1.015", 2, "1.02"}, round_case{"1.0151", 2, "1.02"},
-                                           round_case{"0.004", 2, "0.00"}, round_case{"9.995", 2, "10.00"},
-                                           round_case{"1.5", 3, "1.5"}, round_case{"1250", -2, "1200"},
-                                           round_case{"1350", -2, "1400"}),
-                         [](const auto& info) {
-                           return test_names::spelt(info.param.text) + "_to_" +
-                                  test_names::spelt(std::to_string(info.param.decimals));
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    table, decimal_round,
+    ::testing::Values(round_case{"2.5", 0, "2"}, round_case{"3.5", 0, "4"}, round_case{"-2.5", 0, "-2"},
+                      round_case{"-3.5", 0, "-4"}, round_case{"2.51", 0, "3"}, round_case{"1.005", 2, "1.00"},
+                      round_case{"1.015", 2, "1.02"}, round_case{"1.0151", 2, "1.02"}, round_case{"0.004", 2, "0.00"},
+                      round_case{"9.995", 2, "10.00"}, round_case{"1.5", 3, "1.5"}, round_case{"1250", -2, "1200"},
+                      round_case{"1350", -2, "1400"}),
+    [](const auto& info) {
+      return test_names::spelt(info.param.text) + "_to_" + test_names::spelt(std::to_string(info.param.decimals));
+    });
 
 TEST(decimal, integers_and_doubles) {
   EXPECT_EQ(DECIMAL::from_int64(INT64_MIN).to_string(), "-9223372036854775808");
@@ -250,13 +247,27 @@ TEST(decimal, text_of_var_bstr_from_dec) {
 TEST(decimal, values_agree_with_their_text) {
   auto text_of = [](uint128_t v) {
     std::string s;
-    do s.insert(s.begin(), static_cast<char>('0' + static_cast<int>(v % 10))); while ((v /= 10) != 0);
+    do s.insert(s.begin(), static_cast<char>('0' + static_cast<int>(v % 10)));
+    while ((v /= 10) != 0);
     return s;
   };
-  std::vector<uint128_t> mantissas = {0, 1, 9, 10, 11, 99, 100, 1000, 1024,
-                                      (uint128_t{1} << 53) - 1, uint128_t{1} << 53, (uint128_t{1} << 53) + 1,
-                                      ~std::uint64_t{0}, uint128_t{~std::uint64_t{0}} + 1,
-                                      9223372036854775807ull, 9223372036854775808ull, 9223372036854775809ull};
+  std::vector<uint128_t> mantissas = {0,
+                                      1,
+                                      9,
+                                      10,
+                                      11,
+                                      99,
+                                      100,
+                                      1000,
+                                      1024,
+                                      (uint128_t{1} << 53) - 1,
+                                      uint128_t{1} << 53,
+                                      (uint128_t{1} << 53) + 1,
+                                      ~std::uint64_t{0},
+                                      uint128_t{~std::uint64_t{0}} + 1,
+                                      9223372036854775807ull,
+                                      9223372036854775808ull,
+                                      9223372036854775809ull};
   uint128_t p = 1;
   for (int i = 0; i <= 38; ++i, p *= 10) {
     mantissas.push_back(p);

@@ -15,9 +15,9 @@ using bytes_t = std::vector<std::uint8_t>;
 
 struct date_row {
   bytes_t bytes;
-  odt::date_fault oracle;     // check_date
-  odt::dump_date dump;        // read_dump_date
-  date_time dump_value;       // when the dump's reading is ok
+  odt::date_fault oracle;  // check_date
+  odt::dump_date dump;     // read_dump_date
+  date_time dump_value;    // when the dump's reading is ok
 };
 
 TEST(oracle_datetime, dates_under_oracles_rules_and_a_dumps_reading) {
@@ -79,9 +79,9 @@ TEST(oracle_datetime, zone_bytes_hold_an_offset_or_a_region) {
     int offset;
   };
   const row rows[] = {
-      {20, 60, false, true, 0},       {14, 60, false, true, -360},   {25, 90, false, true, 330},
-      {34, 119, false, true, 899},    {6, 1, false, true, -899},     {35, 60, false, false, 900},
-      {5, 60, false, false, -900},    {20, 0, false, false, -60},    {20, 120, false, false, 60},
+      {20, 60, false, true, 0},    {14, 60, false, true, -360}, {25, 90, false, true, 330},
+      {34, 119, false, true, 899}, {6, 1, false, true, -899},   {35, 60, false, false, 900},
+      {5, 60, false, false, -900}, {20, 0, false, false, -60},  {20, 120, false, false, 60},
       {0x85, 0x3C, true, true, 0},
   };
   for (const row& r : rows) {
@@ -106,10 +106,8 @@ TEST(oracle_datetime, intervals_both_ways_and_their_faults) {
     int months;
   };
   const ym_row yms[] = {
-      {{0x80, 0, 0, 1, 62}, fault::none, 1, 2},
-      {{0x7F, 0xFF, 0xFF, 0xFD, 56}, fault::none, -3, -4},
-      {{0x80, 0, 0, 0, 49}, fault::none, 0, -11},
-      {{0x80, 0, 0, 0, 72}, fault::month_out_of_range, 0, 12},
+      {{0x80, 0, 0, 1, 62}, fault::none, 1, 2},         {{0x7F, 0xFF, 0xFF, 0xFD, 56}, fault::none, -3, -4},
+      {{0x80, 0, 0, 0, 49}, fault::none, 0, -11},       {{0x80, 0, 0, 0, 72}, fault::month_out_of_range, 0, 12},
       {{0x80, 0, 0, 1, 59}, fault::mixed_signs, 1, -1},
   };
   for (const ym_row& r : yms) {

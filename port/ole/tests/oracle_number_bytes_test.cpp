@@ -33,7 +33,7 @@ TEST(oracle_number_bytes, names_what_makes_bytes_no_number) {
       {positive21, byte_fault::too_many_digits, "more than 20 digit bytes"},
       {{0xC1, 0x00}, byte_fault::digit_out_of_range, "a digit byte out of range"},
       {{0xC1, 0x65}, byte_fault::digit_out_of_range, "a digit byte out of range"},  // 100
-      {{0x3E, 0x65, 0x66}, byte_fault::none, ""},                                // -1: 101 − 100
+      {{0x3E, 0x65, 0x66}, byte_fault::none, ""},                                   // -1: 101 − 100
       {{0x3E, 0x00, 0x66}, byte_fault::digit_out_of_range, "a digit byte out of range"},
       {long_bad, byte_fault::digit_out_of_range, "a digit byte out of range"},
   };
@@ -60,10 +60,10 @@ TEST(oracle_number_bytes, reads_a_lone_byte_and_a_bare_terminator_as_zero) {
 // The same value through the short path (9 digit bytes at most) and the
 // general one (trailing zero digits make it long): the same parts.
 TEST(oracle_number_bytes, short_and_long_forms_of_a_value_give_the_same_parts) {
-  const bytes_t shorts[] = {{0xC2, 0x02, 0x18, 0x2E},          // 123.45
-                            {0x3D, 0x64, 0x4E, 0x38, 0x66},    // -123.45
-                            {0xC5, 0x0B, 0x01, 0x01, 0x0B},    // 1000001000
-                            {0xBF, 0x0B},                      // 0.001
+  const bytes_t shorts[] = {{0xC2, 0x02, 0x18, 0x2E},                              // 123.45
+                            {0x3D, 0x64, 0x4E, 0x38, 0x66},                        // -123.45
+                            {0xC5, 0x0B, 0x01, 0x01, 0x0B},                        // 1000001000
+                            {0xBF, 0x0B},                                          // 0.001
                             {0xCA, 100, 100, 100, 100, 100, 100, 100, 100, 100}};  // 18 nines × 10^2
   for (const bytes_t& b : shorts) {
     bytes_t padded = b;

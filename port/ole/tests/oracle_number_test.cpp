@@ -198,8 +198,7 @@ TEST(oracle_number, internal_form_both_ways) {
       {"-9." + std::string(37, '9') + "e125", most_negative + " 66"},
       // 38 digits that straddle 20 base-100 digits: no end byte when negative.
       {nines38.substr(1) + ".9", nines_with_a_fraction},
-      {"-1234567890123456789012345678901234567.8",
-       "2C 64 4E 38 22 0C 64 4E 38 22 0C 64 4E 38 22 0C 64 4E 38 22 15"},
+      {"-1234567890123456789012345678901234567.8", "2C 64 4E 38 22 0C 64 4E 38 22 0C 64 4E 38 22 0C 64 4E 38 22 15"},
   };
   for (const auto& c : cases) {
     unsigned char out[oracle_number::max_bytes];
@@ -216,13 +215,13 @@ TEST(oracle_number, refuses_bytes_that_are_no_number) {
   std::string too_long = "C1";
   for (int i = 0; i < 21; ++i) too_long += " 02";
   const std::vector<std::string> cases = {
-      "",                 // nothing
-      "00",               // minus infinity
-      "FF 65",            // plus infinity
-      "C1 00",            // digit below 1
-      "C1 66",            // digit above 100
-      "3E 65 01",         // a negative digit out of range
-      too_long,           // 21 digits
+      "",          // nothing
+      "00",        // minus infinity
+      "FF 65",     // plus infinity
+      "C1 00",     // digit below 1
+      "C1 66",     // digit above 100
+      "3E 65 01",  // a negative digit out of range
+      too_long,    // 21 digits
   };
   for (const auto& c : cases) {
     const auto in = bytes_of(c.empty() ? c : c + " ");
@@ -232,13 +231,12 @@ TEST(oracle_number, refuses_bytes_that_are_no_number) {
 
 TEST(oracle_number, reads_unusual_internal_forms_as_their_values) {
   const std::vector<bytes_case> cases = {
-      {"1", "C2 01 02"},          // a leading zero digit
-      {"1", "C1 02 01 01"},       // trailing zero digits
-      {"0", "80 01 02"},          // 1e-132: below NUMBER's range
+      {"1", "C2 01 02"},     // a leading zero digit
+      {"1", "C1 02 01 01"},  // trailing zero digits
+      {"0", "80 01 02"},     // 1e-132: below NUMBER's range
       {"-0.01", "3F 64 66"},
       // 40 digits: a NUMBER holds them all.
-      {"12.34567890123456789012345678901234567895",
-       "C1 0D 23 39 4F 5B 0D 23 39 4F 5B 0D 23 39 4F 5B 0D 23 39 4F 60"},
+      {"12.34567890123456789012345678901234567895", "C1 0D 23 39 4F 5B 0D 23 39 4F 5B 0D 23 39 4F 5B 0D 23 39 4F 60"},
   };
   for (const auto& c : cases) {
     const auto in = bytes_of(c.bytes + " ");

@@ -25,19 +25,20 @@ TEST_P(cy_from_str, converts_as_the_table_says) {
   EXPECT_EQ(cy.int64, GetParam().hr == S_OK ? GetParam().int64 : -1) << GetParam().text;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    table, cy_from_str,
-    ::testing::Values(cy_case{"1.5", S_OK, 15000}, cy_case{"-1.5", S_OK, -15000}, cy_case{"0", S_OK, 0},
-                      cy_case{"1.23455", S_OK, 12346},  // half to even: ...5|5 → 6
-                      cy_case{"1.23445", S_OK, 12344},  // ...4|5 → 4
-                      cy_case{"1.234451", S_OK, 12345}, cy_case{"0.00005", S_OK, 0}, cy_case{"0.00015", S_OK, 2},
-                      cy_case{"1e3", S_OK, 10000000}, cy_case{"922337203685477.5807", S_OK, INT64_MAX},
-                      cy_case{"-922337203685477.5808", S_OK, INT64_MIN},
-                      cy_case{"922337203685477.5808", DISP_E_OVERFLOW, 0},
-                      cy_case{"-922337203685477.5809", DISP_E_OVERFLOW, 0}, cy_case{"1e20", DISP_E_OVERFLOW, 0},
-                      cy_case{"1,5", DISP_E_TYPEMISMATCH, 0}, cy_case{"", DISP_E_TYPEMISMATCH, 0},
-                      cy_case{"$1", DISP_E_TYPEMISMATCH, 0}),
-    [](const auto& info) { return test_names::spelt(info.param.text); });
+INSTANTIATE_TEST_SUITE_P(table, cy_from_str,
+                         ::testing::Values(cy_case{"1.5", S_OK, 15000}, cy_case{"-1.5", S_OK, -15000},
+                                           cy_case{"0", S_OK, 0},
+                                           cy_case{"1.23455", S_OK, 12346},  // half to even: ...5|5 → 6
+                                           cy_case{"1.23445", S_OK, 12344},  // ...4|5 → 4
+                                           cy_case{"1.234451", S_OK, 12345}, cy_case{"0.00005", S_OK, 0},
+                                           cy_case{"0.00015", S_OK, 2}, cy_case{"1e3", S_OK, 10000000},
+                                           cy_case{"922337203685477.5807", S_OK, INT64_MAX},
+                                           cy_case{"-922337203685477.5808", S_OK, INT64_MIN},
+                                           cy_case{"922337203685477.5808", DISP_E_OVERFLOW, 0},
+                                           cy_case{"-922337203685477.5809", DISP_E_OVERFLOW, 0},
+                                           cy_case{"1e20", DISP_E_OVERFLOW, 0}, cy_case{"1,5", DISP_E_TYPEMISMATCH, 0},
+                                           cy_case{"", DISP_E_TYPEMISMATCH, 0}, cy_case{"$1", DISP_E_TYPEMISMATCH, 0}),
+                         [](const auto& info) { return test_names::spelt(info.param.text); });
 
 TEST(currency, text_and_doubles) {
   EXPECT_EQ(cy_to_string(CY{15000}), "1.5");
@@ -81,11 +82,18 @@ TEST(integers, overflow_is_an_error_never_a_wrap) {
   std::int16_t i2 = 99;
   EXPECT_EQ(VarI2FromStr("70000", LOCALE_US_ENGLISH, 0, &i2), DISP_E_OVERFLOW);
   EXPECT_EQ(i2, 99);
-  const int_case<std::int16_t> i2_cases[] = {
-      {"32767", S_OK, 32767}, {"-32768", S_OK, -32768}, {"32768", DISP_E_OVERFLOW, 0},
-      {"-32769", DISP_E_OVERFLOW, 0}, {"2.5", S_OK, 2}, {"3.5", S_OK, 4}, {"-2.5", S_OK, -2},
-      {"1e4", S_OK, 10000}, {"1e5", DISP_E_OVERFLOW, 0}, {"abc", DISP_E_TYPEMISMATCH, 0},
-      {"", DISP_E_TYPEMISMATCH, 0}, {"12abc", DISP_E_TYPEMISMATCH, 0}};
+  const int_case<std::int16_t> i2_cases[] = {{"32767", S_OK, 32767},
+                                             {"-32768", S_OK, -32768},
+                                             {"32768", DISP_E_OVERFLOW, 0},
+                                             {"-32769", DISP_E_OVERFLOW, 0},
+                                             {"2.5", S_OK, 2},
+                                             {"3.5", S_OK, 4},
+                                             {"-2.5", S_OK, -2},
+                                             {"1e4", S_OK, 10000},
+                                             {"1e5", DISP_E_OVERFLOW, 0},
+                                             {"abc", DISP_E_TYPEMISMATCH, 0},
+                                             {"", DISP_E_TYPEMISMATCH, 0},
+                                             {"12abc", DISP_E_TYPEMISMATCH, 0}};
   for (const auto& c : i2_cases) {
     std::int16_t v = 0;
     EXPECT_EQ(VarI2FromStr(c.text, LOCALE_US_ENGLISH, 0, &v), c.hr) << c.text;
@@ -121,8 +129,7 @@ TEST(integers, overflow_is_an_error_never_a_wrap) {
   EXPECT_EQ(VarUI8FromStr("18446744073709551615", LOCALE_US_ENGLISH, 0, &ui8), S_OK);
   EXPECT_EQ(ui8, UINT64_MAX);
   EXPECT_EQ(VarUI8FromStr("18446744073709551616", LOCALE_US_ENGLISH, 0, &ui8), DISP_E_OVERFLOW);
-  EXPECT_EQ(VarUI8FromStr("99999999999999999999999999999999999999999", LOCALE_US_ENGLISH, 0, &ui8),
-            DISP_E_OVERFLOW);
+  EXPECT_EQ(VarUI8FromStr("99999999999999999999999999999999999999999", LOCALE_US_ENGLISH, 0, &ui8), DISP_E_OVERFLOW);
 }
 
 TEST(doubles, from_text) {

@@ -8,7 +8,9 @@
 
 namespace {
 
-SYSTEMTIME st(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) { return make_systemtime(y, mo, d, h, mi, s, ms); }
+SYSTEMTIME st(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) {
+  return make_systemtime(y, mo, d, h, mi, s, ms);
+}
 
 std::string text_of(const SYSTEMTIME& t) {
   char buf[64];
@@ -63,14 +65,20 @@ struct from_date_case {
 
 TEST(variant_time_to_system_time, table) {
   const from_date_case cases[] = {
-      {0.0, 1, "1899-12-30 00:00:00"},      {1.0, 1, "1899-12-31 00:00:00"},
-      {-1.25, 1, "1899-12-29 06:00:00"},    {-0.25, 1, "1899-12-30 06:00:00"},
-      {0.5, 1, "1899-12-30 12:00:00"},      {38717.5, 1, "2005-12-31 12:00:00"},
-      {0.99999999, 1, "1899-12-31 00:00:00"},  // rounded to the second
+      {0.0, 1, "1899-12-30 00:00:00"},
+      {1.0, 1, "1899-12-31 00:00:00"},
+      {-1.25, 1, "1899-12-29 06:00:00"},
+      {-0.25, 1, "1899-12-30 06:00:00"},
+      {0.5, 1, "1899-12-30 12:00:00"},
+      {38717.5, 1, "2005-12-31 12:00:00"},
+      {0.99999999, 1, "1899-12-31 00:00:00"},   // rounded to the second
       {-1.99999999, 1, "1899-12-30 00:00:00"},  // 1899-12-29 24:00
-      {-657434.0, 1, "0100-01-01 00:00:00"}, {2958465.5, 1, "9999-12-31 12:00:00"},
-      {-657435.0, 0, ""},                    {2958466.0, 0, ""},
-      {1e300, 0, ""},                        {std::numeric_limits<double>::quiet_NaN(), 0, ""},
+      {-657434.0, 1, "0100-01-01 00:00:00"},
+      {2958465.5, 1, "9999-12-31 12:00:00"},
+      {-657435.0, 0, ""},
+      {2958466.0, 0, ""},
+      {1e300, 0, ""},
+      {std::numeric_limits<double>::quiet_NaN(), 0, ""},
   };
   for (const auto& c : cases) {
     SYSTEMTIME t = st(1, 1, 1);
@@ -120,37 +128,31 @@ INSTANTIATE_TEST_SUITE_P(
     forms, var_date_from_str,
     ::testing::Values(
         // YYYY-MM-DD[ HH:MM[:SS]]
-        parse_case{"2005-12-31", S_OK, "2005-12-31 00:00:00"},
-        parse_case{"2005-1-2", S_OK, "2005-01-02 00:00:00"},
+        parse_case{"2005-12-31", S_OK, "2005-12-31 00:00:00"}, parse_case{"2005-1-2", S_OK, "2005-01-02 00:00:00"},
         parse_case{"2005-12-31 10:20", S_OK, "2005-12-31 10:20:00"},
         parse_case{"  2005-12-31   10:20:30  ", S_OK, "2005-12-31 10:20:30"},
         // YYYY-MM-DDTHH:MM:SS
         parse_case{"2005-12-31T10:20:30", S_OK, "2005-12-31 10:20:30"},
         parse_case{"2005-12-31T10:20", DISP_E_TYPEMISMATCH, ""},
         // MM/DD/YYYY[ HH:MM[:SS]][ AM|PM]
-        parse_case{"12/31/2005", S_OK, "2005-12-31 00:00:00"},
-        parse_case{"1/2/2005", S_OK, "2005-01-02 00:00:00"},
+        parse_case{"12/31/2005", S_OK, "2005-12-31 00:00:00"}, parse_case{"1/2/2005", S_OK, "2005-01-02 00:00:00"},
         parse_case{"12/31/2005 10:20", S_OK, "2005-12-31 10:20:00"},
         parse_case{"12/31/2005 10:20:30 PM", S_OK, "2005-12-31 22:20:30"},
         parse_case{"12/31/2005 10:20pm", S_OK, "2005-12-31 22:20:00"},
         parse_case{"12/31/2005 12:15 AM", S_OK, "2005-12-31 00:15:00"},
         parse_case{"12/31/2005 12:15 PM", S_OK, "2005-12-31 12:15:00"},
         // DD-MON-YYYY and DD-MON-YY
-        parse_case{"31-DEC-2005", S_OK, "2005-12-31 00:00:00"},
-        parse_case{"31-dec-2005", S_OK, "2005-12-31 00:00:00"},
+        parse_case{"31-DEC-2005", S_OK, "2005-12-31 00:00:00"}, parse_case{"31-dec-2005", S_OK, "2005-12-31 00:00:00"},
         parse_case{"1-February-2004", S_OK, "2004-02-01 00:00:00"},
-        parse_case{"31-Dec-05", S_OK, "2005-12-31 00:00:00"},
-        parse_case{"01-JAN-29", S_OK, "2029-01-01 00:00:00"},
+        parse_case{"31-Dec-05", S_OK, "2005-12-31 00:00:00"}, parse_case{"01-JAN-29", S_OK, "2029-01-01 00:00:00"},
         parse_case{"01-JAN-30", S_OK, "1930-01-01 00:00:00"},
         // MON DD YYYY
         parse_case{"DEC 31 2005", S_OK, "2005-12-31 00:00:00"},
         parse_case{"december 31 2005", S_OK, "2005-12-31 00:00:00"},
         parse_case{"Feb 29 2004", S_OK, "2004-02-29 00:00:00"},
         // HH:MM[:SS][ AM|PM]: day 0
-        parse_case{"10:20", S_OK, "1899-12-30 10:20:00"},
-        parse_case{"10:20:30 pm", S_OK, "1899-12-30 22:20:30"},
-        parse_case{"12:00 AM", S_OK, "1899-12-30 00:00:00"},
-        parse_case{"23:59:59", S_OK, "1899-12-30 23:59:59"},
+        parse_case{"10:20", S_OK, "1899-12-30 10:20:00"}, parse_case{"10:20:30 pm", S_OK, "1899-12-30 22:20:30"},
+        parse_case{"12:00 AM", S_OK, "1899-12-30 00:00:00"}, parse_case{"23:59:59", S_OK, "1899-12-30 23:59:59"},
         // Out of the list or out of range.
         parse_case{"", DISP_E_TYPEMISMATCH, ""}, parse_case{"abc", DISP_E_TYPEMISMATCH, ""},
         parse_case{"2005/12/31", DISP_E_TYPEMISMATCH, ""}, parse_case{"31.12.2005", DISP_E_TYPEMISMATCH, ""},

@@ -28,17 +28,29 @@ TEST(utf, malformed_utf8_follows_one_replacement_rule) {
   } cases[] = {
       {"empty", "", u"", u""},
       {"valid", "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", u"a\u00e9\u20ac\U0001F600", u"a\u00e9\u20ac\U0001F600"},
-      {"byte that cannot lead", "a\xFF" "b", u"a" + r + u"b", u"a" + r + u"b"},
-      {"lone continuation byte", "\x80" "a", r + u"a", r + u"a"},
+      {"byte that cannot lead",
+       "a\xFF"
+       "b",
+       u"a" + r + u"b", u"a" + r + u"b"},
+      {"lone continuation byte",
+       "\x80"
+       "a",
+       r + u"a", r + u"a"},
       {"bytes that never lead", "\xC0\xAF\xC1\xBF\xF5\x80\xFE", r + r + r + r + r + r + r, r + r + r + r + r + r + r},
       {"overlong 3-byte form", "\xE0\x80\x80", r + r + r, r + r + r},
       {"overlong 4-byte form", "\xF0\x8F\xBF\xBF", r + r + r + r, r + r + r + r},
       {"above U+10FFFF", "\xF4\x90\x80\x80", r + r + r + r, r + r + r + r},
       {"cut at the end", "a\xC3", u"a" + r, u"a" + r},
       {"cut 4-byte sequence at the end", "\xF0\x9F\x98", r, r},
-      {"cut in the middle", "\xE2\x82" "x", r + u"x", r + u"x"},
+      {"cut in the middle",
+       "\xE2\x82"
+       "x",
+       r + u"x", r + u"x"},
       {"cut before a new lead", "\xE2\x82\xE2\x82\xAC", r + u"\u20ac", r + u"\u20ac"},
-      {"cut 4-byte sequence before ASCII", "\xF0\x9F\x98" "x", r + u"x", r + u"x"},
+      {"cut 4-byte sequence before ASCII",
+       "\xF0\x9F\x98"
+       "x",
+       r + u"x", r + u"x"},
       {"encoded surrogate", "\xED\xA0\x80", r + r + r, std::u16string(1, char16_t(0xD800))},
       {"surrogate pair as two sequences", "\xED\xA0\xBD\xED\xB8\x80", r + r + r + r + r + r, u"\U0001F600"},
       {"last code point below the surrogates", "\xED\x9F\xBF", u"\ud7ff", u"\ud7ff"},
@@ -61,17 +73,10 @@ TEST(utf, sequences_inside_long_ascii_runs_decode_as_alone) {
     std::string in;
     std::u16string out;
   } pieces[] = {
-      {"\xC3\xA9", u"\u00e9"},
-      {"\xF0\x9F\x98\x80", u"\U0001F600"},
-      {"\xFF", r},
-      {"\xE2\x82", r},
-      {"\xED\xA0\x80", r + r + r},
-      {"\xC2\x80", u"\u0080"},
-      {"\xDF\xBF", u"\u07ff"},
-      {"\xE1\x80\x80", u"\u1000"},
-      {"\xEF\xBF\xBF", u"\uffff"},
-      {"\xC3\xC3", r + r},
-      {"\xE2\x28\xA1", r + u"(" + r},
+      {"\xC3\xA9", u"\u00e9"}, {"\xF0\x9F\x98\x80", u"\U0001F600"}, {"\xFF", r},
+      {"\xE2\x82", r},         {"\xED\xA0\x80", r + r + r},         {"\xC2\x80", u"\u0080"},
+      {"\xDF\xBF", u"\u07ff"}, {"\xE1\x80\x80", u"\u1000"},         {"\xEF\xBF\xBF", u"\uffff"},
+      {"\xC3\xC3", r + r},     {"\xE2\x28\xA1", r + u"(" + r},
   };
   for (std::size_t before : {0, 1, 7, 8, 9, 15, 16, 17, 31, 32, 33, 40}) {
     for (const auto& piece : pieces) {
@@ -82,8 +87,8 @@ TEST(utf, sequences_inside_long_ascii_runs_decode_as_alone) {
         const std::string in = ascii_before + piece.in + ascii_after;
         std::u16string out = u"kept";
         port::append_utf8_as_utf16(reinterpret_cast<const unsigned char*>(in.data()), in.size(), &out);
-        const std::u16string expected = u"kept" + std::u16string(ascii_before.begin(), ascii_before.end()) +
-                                        piece.out + std::u16string(ascii_after.begin(), ascii_after.end());
+        const std::u16string expected = u"kept" + std::u16string(ascii_before.begin(), ascii_before.end()) + piece.out +
+                                        std::u16string(ascii_after.begin(), ascii_after.end());
         EXPECT_EQ(out, expected) << before << " ASCII bytes, then " << piece.in.size() << " bytes, then " << after;
       }
     }
@@ -119,7 +124,9 @@ TEST(utf, the_first_replaced_sequence_is_told) {
 }
 
 TEST(utf, lone_surrogate_becomes_replacement_character) {
-  EXPECT_EQ(port::utf16_to_utf8(std::u16string(1, char16_t(0xD800)) + u"a"), "\xEF\xBF\xBD" "a");
+  EXPECT_EQ(port::utf16_to_utf8(std::u16string(1, char16_t(0xD800)) + u"a"),
+            "\xEF\xBF\xBD"
+            "a");
 }
 
 // ASCII runs are copied unit by unit; whatever follows the first other unit
@@ -134,9 +141,13 @@ TEST(utf, ascii_runs_and_what_follows_them) {
       {u"plain ASCII text longer than a short string", "plain ASCII text longer than a short string"},
       {u"\u007f\u0080", "\x7F\xC2\x80"},
       {u"abc\u00e9", "abc\xC3\xA9"},
-      {u"abc\U0001F600def", "abc\xF0\x9F\x98\x80" "def"},
+      {u"abc\U0001F600def",
+       "abc\xF0\x9F\x98\x80"
+       "def"},
       {u"abc" + high, "abc\xEF\xBF\xBD"},
-      {u"abc" + high + u"d", "abc\xEF\xBF\xBD" "d"},
+      {u"abc" + high + u"d",
+       "abc\xEF\xBF\xBD"
+       "d"},
   };
   for (const auto& c : cases) EXPECT_EQ(port::utf16_to_utf8(c.in), c.out) << c.out;
 }
@@ -171,7 +182,10 @@ TEST(utf, utf16_bytes_append_what_utf16_to_utf8_writes) {
 
 TEST(code_page, undefined_bytes_keep_their_value) {
   // 0x81 and 0x8D are undefined in CP1252; glibc's iconv refuses them.
-  EXPECT_EQ(port::decode("\x80\x81\x8D" "A", "CP1252"), u"\u20ac\u0081\u008dA");
+  EXPECT_EQ(port::decode("\x80\x81\x8D"
+                         "A",
+                         "CP1252"),
+            u"\u20ac\u0081\u008dA");
 }
 
 TEST(code_page, encode_marks_what_the_target_cannot_hold) {

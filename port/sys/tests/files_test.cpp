@@ -1,8 +1,8 @@
 #include "port/sys/files.h"
 #include "port/sys/process.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

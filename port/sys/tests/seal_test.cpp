@@ -26,8 +26,8 @@ TEST(seal, damaged_or_foreign_values_are_errors_not_passwords) {
   const std::string sealed = port::seal("tiger");
   std::string damaged = sealed;
   damaged[damaged.size() - 3] = damaged[damaged.size() - 3] == 'A' ? 'B' : 'A';
-  for (const std::string& bad : {damaged, std::string(port::sealed_prefix) + "!!notbase64",
-                                 std::string(port::sealed_prefix) + "AAAA"})
+  for (const std::string& bad :
+       {damaged, std::string(port::sealed_prefix) + "!!notbase64", std::string(port::sealed_prefix) + "AAAA"})
     EXPECT_THROW(port::unseal(bad), port::seal_error) << bad;
 
   // Another account's key: replace ours and try the old value.

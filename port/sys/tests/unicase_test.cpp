@@ -12,9 +12,9 @@ TEST(compare_nocase, folds_case_over_all_of_unicode) {
     int expected;
   } cases[] = {
       {u"emp", u"EMP", 0},
-      {u"\u00e9t\u00e9", u"\u00c9T\u00c9", 0},        // accented Latin
-      {u"\u0434\u0430", u"\u0414\u0410", 0},          // Cyrillic
-      {u"stra\u00dfe", u"STRASSE", 0},                // full folding: ß = ss
+      {u"\u00e9t\u00e9", u"\u00c9T\u00c9", 0},  // accented Latin
+      {u"\u0434\u0430", u"\u0414\u0410", 0},    // Cyrillic
+      {u"stra\u00dfe", u"STRASSE", 0},          // full folding: ß = ss
       {u"abc", u"ABD", -1},
       {u"ab", u"a", 1},
       {u"", u"", 0},
@@ -24,7 +24,10 @@ TEST(compare_nocase, folds_case_over_all_of_unicode) {
 }
 
 TEST(ascii_upper, changes_only_ascii_letters) {
-  EXPECT_EQ(port::ascii_upper(std::string("\xC3\xA9" "a_z1")), "\xC3\xA9" "A_Z1");
+  EXPECT_EQ(port::ascii_upper(std::string("\xC3\xA9"
+                                          "a_z1")),
+            "\xC3\xA9"
+            "A_Z1");
   EXPECT_EQ(port::ascii_upper(std::u16string(u"\u00e9a\u00df")), u"\u00e9A\u00df");
 }
 

@@ -29,9 +29,8 @@ built build(const std::string& preset, const std::string& version, const char* c
     r.clob_charset_known = o.version.major >= 9;
     r.rows = 40;  // past the hand-picked rows, into generated ones
     r.sets = o.sets;
-    return testing::build_in_memory(r, [&](const dump_def& d, byte_sink& out, manifest& m) {
-        write_classic_dump(d, o, out, m);
-    });
+    return testing::build_in_memory(
+        r, [&](const dump_def& d, byte_sink& out, manifest& m) { write_classic_dump(d, o, out, m); });
 }
 
 std::string type_word(col_kind k) {
@@ -65,18 +64,21 @@ bool lob_matches(const column_def& c, const std::string& raw, const std::string&
 bool plausible(const column_def& c, size_t n, const text_sets& sets) {
     bool utf8 = sets.db->id == 871 || sets.db->id == 873;
     switch (c.kind) {
-    case col_kind::number: case col_kind::float_: case col_kind::binary_float: return n < 22;
-    case col_kind::char_: case col_kind::varchar2:
-        return c.char_semantics || static_cast<size_t>(c.length) * (utf8 ? 3 : 1) >= n;
-    case col_kind::nchar: case col_kind::nvarchar2: return static_cast<size_t>(c.length) * 2 >= n;
+    case col_kind::number:
+    case col_kind::float_:
+    case col_kind::binary_float: return n < 22;
+    case col_kind::char_:
+    case col_kind::varchar2: return c.char_semantics || static_cast<size_t>(c.length) * (utf8 ? 3 : 1) >= n;
+    case col_kind::nchar:
+    case col_kind::nvarchar2: return static_cast<size_t>(c.length) * 2 >= n;
     case col_kind::date: return n == 7;
     case col_kind::timestamp: return n == 7 || n == 11;
     default: return true;
     }
 }
 
-void expect_value(const column_def& c, const std::optional<std::string>& raw, const cell& want,
-                  const text_sets& sets, const std::string& where) {
+void expect_value(const column_def& c, const std::optional<std::string>& raw, const cell& want, const text_sets& sets,
+                  const std::string& where) {
     ASSERT_EQ(raw.has_value(), want.has_value()) << where;
     if (!want) return;
     EXPECT_TRUE(plausible(c, raw->size(), sets)) << where << " " << raw->size() << " bytes";
@@ -159,13 +161,13 @@ TEST(classic_header, a_session_set_writes_the_ddl_and_the_database_set_the_value
     r.name = "keys";
     r.classic_major = 11;
     r.sets = o.sets;
-    auto b = testing::build_in_memory(r, [&](const dump_def& d, byte_sink& out, manifest& m) {
-        write_classic_dump(d, o, out, m);
-    });
+    auto b = testing::build_in_memory(
+        r, [&](const dump_def& d, byte_sink& out, manifest& m) { write_classic_dump(d, o, out, m); });
     EXPECT_EQ(b.bytes.substr(1, 2), std::string("\x00\xB2", 2));
     // The walker reads every row: it is told the one LOB column of the preset.
     EXPECT_EQ(testing::walk_classic(b.bytes, {{"PRODUCT_IMAGES.IMAGE", "BLOB"}}).charset, 873);
-    EXPECT_NE(b.bytes.find("CREATE TABLE \"CAF\xC9\" (\"NOMBRE\" VARCHAR2(20) DEFAULT 'cr\xE8me br\xFBl\xE9" "e d''\xE9t\xE9' NOT NULL ENABLE"),
+    EXPECT_NE(b.bytes.find("CREATE TABLE \"CAF\xC9\" (\"NOMBRE\" VARCHAR2(20) DEFAULT 'cr\xE8me br\xFBl\xE9"
+                           "e d''\xE9t\xE9' NOT NULL ENABLE"),
               std::string::npos);
     EXPECT_NE(b.bytes.find("cr\xC3\xA8me"), std::string::npos);  // a value
     EXPECT_EQ(b.bytes.find("CAF\xC3\x89"), std::string::npos);
@@ -177,9 +179,8 @@ TEST(classic_header, a_version_word_given_as_is) {
     o.version_word = "EXPORT:V01.00.00";
     preset_request r;
     r.sets = o.sets;
-    auto b = testing::build_in_memory(r, [&](const dump_def& d, byte_sink& out, manifest& m) {
-        write_classic_dump(d, o, out, m);
-    });
+    auto b = testing::build_in_memory(
+        r, [&](const dump_def& d, byte_sink& out, manifest& m) { write_classic_dump(d, o, out, m); });
     EXPECT_EQ(b.bytes.substr(3, 17), "EXPORT:V01.00.00\n");
 }
 

@@ -146,8 +146,8 @@ std::string in_row_value(cursor& c, uint16_t n, const std::string& type, const v
     return out;
 }
 
-walked_block walk_block(cursor& c, const std::string& table, std::vector<std::string> cols,
-                        const version_rules& v, const std::map<std::string, std::string>& types) {
+walked_block walk_block(cursor& c, const std::string& table, std::vector<std::string> cols, const version_rules& v,
+                        const std::map<std::string, std::string>& types) {
     walked_block b{table, cols, {}};
     bool section = skip_description(c, v);
     while (c.peek_le16() != 0xFFFF) {
@@ -189,7 +189,8 @@ std::vector<std::string> quoted_names(const std::string& text) {
 walked_dump walk_classic(const std::string& bytes, const std::map<std::string, std::string>& types) {
     walked_dump d;
     size_t word = bytes.find("EXPORT:V");
-    if (word == std::string::npos || std::sscanf(bytes.c_str() + word, "EXPORT:V%d.%d.%d", &d.major, &d.minor, &d.patch) != 3)
+    if (word == std::string::npos ||
+        std::sscanf(bytes.c_str() + word, "EXPORT:V%d.%d.%d", &d.major, &d.minor, &d.patch) != 3)
         throw std::runtime_error("no version word");
     d.charset = uint16_t(uint8_t(bytes[1]) << 8 | uint8_t(bytes[2]));
     // The binary tail follows the version, user and tablespace lines and four more.

@@ -14,7 +14,7 @@ namespace dumpgen::testing {
 
 struct walked_block {
     std::string table;
-    std::vector<std::string> columns;  // as the INSERT line lists them
+    std::vector<std::string> columns;                           // as the INSERT line lists them
     std::vector<std::vector<std::optional<std::string>>> rows;  // raw value bytes
 };
 

@@ -34,9 +34,8 @@ built build(const std::string& preset, const datapump_options& p) {
     r.datapump = true;
     r.sets = p.sets;
     r.rows = 40;  // past the hand-picked rows, into generated ones
-    return testing::build_in_memory(r, [&](const dump_def& d, byte_sink& out, manifest& m) {
-        write_datapump_dump(d, p, out, m);
-    });
+    return testing::build_in_memory(
+        r, [&](const dump_def& d, byte_sink& out, manifest& m) { write_datapump_dump(d, p, out, m); });
 }
 
 std::string real_dump() {
@@ -160,9 +159,9 @@ INSTANTIATE_TEST_SUITE_P(datapump, every_form,
                          ::testing::Values(xml_form::single_byte, xml_form::utf16, xml_form::master_table),
                          [](const auto& info) {
                              switch (info.param) {
-                                 case xml_form::single_byte: return "single_byte";
-                                 case xml_form::utf16: return "utf16";
-                                 case xml_form::master_table: return "master_table";
+                             case xml_form::single_byte: return "single_byte";
+                             case xml_form::utf16: return "utf16";
+                             case xml_form::master_table: return "master_table";
                              }
                              return "unknown";
                          });
@@ -174,7 +173,8 @@ TEST(datapump_documents, table_descriptions_and_keys) {
     EXPECT_NE(s.find("<CON1_LIST_ITEM><NAME>PK_EMP</NAME><CONTYPE>2</CONTYPE>"), std::string::npos);
     EXPECT_NE(s.find("<CON1_LIST_ITEM><NAME>UK_EMP_ENAME</NAME><CONTYPE>3</CONTYPE>"), std::string::npos);
     EXPECT_NE(s.find("<CON2_LIST_ITEM><NAME>FK_DEPTNO</NAME><CONTYPE>4</CONTYPE>"), std::string::npos);
-    EXPECT_NE(s.find("<TGT_COL_LIST><TGT_COL_LIST_ITEM><POS_NUM>1</POS_NUM><COL><NAME>DEPTNO</NAME>"), std::string::npos);
+    EXPECT_NE(s.find("<TGT_COL_LIST><TGT_COL_LIST_ITEM><POS_NUM>1</POS_NUM><COL><NAME>DEPTNO</NAME>"),
+              std::string::npos);
     // Two owners' ORDERS: the second is shown as HR.ORDERS.
     EXPECT_NE(b.manifest_text.find("table\tORDERS\towner=SCOTT"), std::string::npos);
     EXPECT_NE(b.manifest_text.find("table\tHR.ORDERS\towner=HR"), std::string::npos);
@@ -223,20 +223,38 @@ TEST(datapump_rows, row_forms_follow_the_real_dump) {
     column_def id = col("ID", col_kind::number), a = col("A", col_kind::clob), b = col("B", col_kind::clob);
     column_def note = col("NOTE", col_kind::varchar2, 10), bin = col("BIN", col_kind::blob);
     // 3C, record length from the marker, the field count; trailing NULLs left out.
-    EXPECT_EQ(row_bytes({id, note}, {"1", std::nullopt}), "3c000701" "02c102");
-    EXPECT_EQ(row_bytes({id, note}, {std::nullopt, "x"}), "3c000702" "ff" "0178");
+    EXPECT_EQ(row_bytes({id, note}, {"1", std::nullopt}),
+              "3c000701"
+              "02c102");
+    EXPECT_EQ(row_bytes({id, note}, {std::nullopt, "x"}),
+              "3c000702"
+              "ff"
+              "0178");
     // 08: a NULL LOB (00 01 FF) before the last LOB of one chunk (04 01 FE, length).
-    EXPECT_EQ(row_bytes({id, a, b}, {"1", std::nullopt, "xy"}), "0801" "02c102" "0001ff" "0401fe0004" "00780079");
+    EXPECT_EQ(row_bytes({id, a, b}, {"1", std::nullopt, "xy"}),
+              "0801"
+              "02c102"
+              "0001ff"
+              "0401fe0004"
+              "00780079");
     // LOBs all NULL and the last in-line column NULL: cut short under 0C, no LOB bytes.
-    EXPECT_EQ(row_bytes({id, a, note}, {"1", std::nullopt, std::nullopt}), "0c01" "02c102");
+    EXPECT_EQ(row_bytes({id, a, note}, {"1", std::nullopt, std::nullopt}),
+              "0c01"
+              "02c102");
     // A LOB of several chunks: 01 01 FE, then 03 tags, the last 06.
     std::string blob(150, '\x5a');
     EXPECT_EQ(row_bytes({id, bin}, {"1", to_hex(blob)}, 64),
-              "0801" "02c102" "0101fe0040" + to_hex(blob.substr(0, 64)) + "0301fe0040" + to_hex(blob.substr(64, 64)) +
-                  "0601fe0016" + to_hex(blob.substr(128)));
+              "0801"
+              "02c102"
+              "0101fe0040" +
+                  to_hex(blob.substr(0, 64)) + "0301fe0040" + to_hex(blob.substr(64, 64)) + "0601fe0016" +
+                  to_hex(blob.substr(128)));
     // FE and a 2-byte length for values of 254 bytes and more.
     std::string long_text(300, 'q');
-    EXPECT_EQ(row_bytes({id, col("T", col_kind::varchar2, 400)}, {"1", long_text}).substr(0, 20), "3c013602" "02c102" "fe012c");
+    EXPECT_EQ(row_bytes({id, col("T", col_kind::varchar2, 400)}, {"1", long_text}).substr(0, 20),
+              "3c013602"
+              "02c102"
+              "fe012c");
 }
 
 }  // namespace

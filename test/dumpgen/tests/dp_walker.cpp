@@ -166,7 +166,8 @@ std::vector<dp_segment> find_dp_segments(const std::string& bytes) {
         end += (wide ? end_utf16 : end_single).size();
         std::string text = bytes.substr(start, end - start);
         if (wide) text = utf16_to_utf8(text);
-        dp_segment s{between(text, "<OWNER_NAME>", "</OWNER_NAME>", 0), between(text, "<NAME>", "</NAME>", 0), end, wide};
+        dp_segment s{between(text, "<OWNER_NAME>", "</OWNER_NAME>", 0), between(text, "<NAME>", "</NAME>", 0), end,
+                     wide};
         while (s.data_start < bytes.size() && bytes[s.data_start] == 0) ++s.data_start;
         if (s.data_start < bytes.size() && is_marker(static_cast<uint8_t>(bytes[s.data_start]))) out.push_back(s);
         at = end;

@@ -20,10 +20,20 @@ struct number_case {
 
 TEST(oracle_number, encodes_worked_examples) {
     const number_case cases[] = {
-        {"123.45", "c202182e"}, {"1", "c102"},      {"100", "c202"},   {"1.5", "c10233"},
-        {"0.5", "c033"},        {"-1", "3e6466"},   {"-100", "3d6466"}, {"-1.5", "3e643366"},
-        {"0", "80"},            {"-0.0", "80"},     {"0.001", "bf0b"},  {"12345", "c302182e"},
-        {"1000000", "c402"},    {"-123.45", "3d644e3866"},
+        {"123.45", "c202182e"},
+        {"1", "c102"},
+        {"100", "c202"},
+        {"1.5", "c10233"},
+        {"0.5", "c033"},
+        {"-1", "3e6466"},
+        {"-100", "3d6466"},
+        {"-1.5", "3e643366"},
+        {"0", "80"},
+        {"-0.0", "80"},
+        {"0.001", "bf0b"},
+        {"12345", "c302182e"},
+        {"1000000", "c402"},
+        {"-123.45", "3d644e3866"},
     };
     for (const auto& c : cases) EXPECT_EQ(to_hex(encode_oracle_number(c.decimal)), c.hex) << c.decimal;
 }
@@ -53,23 +63,41 @@ TEST(oracle_time, dates_and_timestamps) {
     EXPECT_EQ(to_hex(encode_oracle_date(parse_date_time("2010-01-01 00:00:00"))), "786e0101010101");
     EXPECT_EQ(to_hex(encode_oracle_date(parse_date_time("1980-12-31 23:59:59"))), "77b40c1f183c3c");
     date_time t = parse_date_time("1980-12-31 23:59:59.123000000");
-    EXPECT_EQ(to_hex(encode_oracle_timestamp(t)), "77b40c1f183c3c" "0754d4c0");
+    EXPECT_EQ(to_hex(encode_oracle_timestamp(t)),
+              "77b40c1f183c3c"
+              "0754d4c0");
     EXPECT_EQ(encode_oracle_timestamp(parse_date_time("2000-01-01 00:00:00.000000000")).size(), 7u);
-    EXPECT_EQ(to_hex(encode_oracle_timestamp_tz("2000-01-01 00:00:00.000000000")), "786401010101010000000014" "3c");
+    EXPECT_EQ(to_hex(encode_oracle_timestamp_tz("2000-01-01 00:00:00.000000000")),
+              "786401010101010000000014"
+              "3c");
     // The local time and its offset: the bytes hold UTC, then hour + 20 and minute + 60.
     EXPECT_EQ(to_hex(encode_oracle_timestamp_tz("2007-10-03 13:54:22.000000000 -06:00")),
-              "786b0a03143717" "00000000" "0e3c");
+              "786b0a03143717"
+              "00000000"
+              "0e3c");
     EXPECT_EQ(to_hex(encode_oracle_timestamp_tz("2000-01-01 01:00:00.000000000 +05:30")),
-              "77c70c1f141f01" "00000000" "195a");
+              "77c70c1f141f01"
+              "00000000"
+              "195a");
     EXPECT_EQ(format_timestamp(t), "1980-12-31 23:59:59.123000000");
     EXPECT_THROW(parse_date_time("1980-12-31"), std::invalid_argument);
 }
 
 TEST(oracle_time, intervals) {
-    EXPECT_EQ(to_hex(encode_oracle_interval_ym("+99-11")), "80000063" "47");
-    EXPECT_EQ(to_hex(encode_oracle_interval_ym("-01-02")), "7fffffff" "3a");
-    EXPECT_EQ(to_hex(encode_oracle_interval_ds("+03 00:00:01.000000000")), "80000003" "3c3c3d" "80000000");
-    EXPECT_EQ(to_hex(encode_oracle_interval_ds("-03 04:05:06.700000000")), "7ffffffd" "383736" "5646d900");
+    EXPECT_EQ(to_hex(encode_oracle_interval_ym("+99-11")),
+              "80000063"
+              "47");
+    EXPECT_EQ(to_hex(encode_oracle_interval_ym("-01-02")),
+              "7fffffff"
+              "3a");
+    EXPECT_EQ(to_hex(encode_oracle_interval_ds("+03 00:00:01.000000000")),
+              "80000003"
+              "3c3c3d"
+              "80000000");
+    EXPECT_EQ(to_hex(encode_oracle_interval_ds("-03 04:05:06.700000000")),
+              "7ffffffd"
+              "383736"
+              "5646d900");
     EXPECT_THROW(encode_oracle_interval_ds("+3 04:05:06"), std::invalid_argument);
 }
 

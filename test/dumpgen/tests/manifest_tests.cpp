@@ -40,11 +40,13 @@ TEST(manifest, checksum_is_the_polynomial_over_row_texts) {
     manifest m(true);
     m.begin_table("T", t);
     m.add_row({std::string("1"), std::string("x")});
-    EXPECT_NE(m.text().find("rows=1\tchecksum=" + [&] {
-        char b[17];
-        std::snprintf(b, sizeof b, "%016llx", static_cast<unsigned long long>(expected));
-        return std::string(b);
-    }()), std::string::npos);
+    EXPECT_NE(m.text().find("rows=1\tchecksum=" +
+                            [&] {
+                                char b[17];
+                                std::snprintf(b, sizeof b, "%016llx", static_cast<unsigned long long>(expected));
+                                return std::string(b);
+                            }()),
+              std::string::npos);
     EXPECT_NE(m.text().find("\nrow\tT\t1\tx\n"), std::string::npos);
 }
 
@@ -70,7 +72,9 @@ TEST(manifest, pooled_rows_give_the_same_checksum_as_listed_rows) {
         listed.add_pooled_row(picks, i);
         pooled.add_pooled_row(picks, i);
     }
-    auto table_line = [](const std::string& text) { return text.substr(text.find("\ntable"), text.find('\n', text.find("\ntable") + 1) - text.find("\ntable")); };
+    auto table_line = [](const std::string& text) {
+        return text.substr(text.find("\ntable"), text.find('\n', text.find("\ntable") + 1) - text.find("\ntable"));
+    };
     EXPECT_EQ(table_line(listed.text()), table_line(pooled.text()));
     EXPECT_NE(listed.text().find("\nrow\tT\t1\t"), std::string::npos);
     EXPECT_EQ(pooled.text().find("\nrow\t"), std::string::npos);
@@ -110,7 +114,8 @@ TEST(options, rejects_what_does_not_fit) {
     EXPECT_THROW(generate(bad), std::invalid_argument);
     options national = parse({"dumpgen", "--out=x", "--charset=AL16UTF16"});
     EXPECT_THROW(generate(national), std::invalid_argument);
-    EXPECT_NE(help_text().find("--preset=sample|types|lobs|keys|names|statements|compound|multipart|big"), std::string::npos);
+    EXPECT_NE(help_text().find("--preset=sample|types|lobs|keys|names|statements|compound|multipart|big"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -64,9 +64,7 @@ std::vector<known_line> read_known() {
   return lines;
 }
 
-bool matches(const std::string& glob, const std::string& text) {
-  return fnmatch(glob.c_str(), text.c_str(), 0) == 0;
-}
+bool matches(const std::string& glob, const std::string& text) { return fnmatch(glob.c_str(), text.c_str(), 0) == 0; }
 
 std::string run(const std::string& command, int* status) {
   const std::string out = test_env::make_temp_dir("run") + "/out.txt";
@@ -85,14 +83,14 @@ TEST_P(conversion, every_cell_arrives_or_is_a_known_difference) {
   const std::string dir = test_env::make_temp_dir("e2e");
   const std::string dump = dir + "/" + c.name + ".dmp", target = dir + "/" + c.name + ".db";
   int status = 0;
-  const std::string generated = run(test_env::binary_path("bin/dumpgen") + " " + c.format_options +
-                                        " --charset=" + c.charset + " --preset=" + c.preset +
-                                        " --rows=8 --manifest-rows=all --out='" + dump + "'",
-                                    &status);
+  const std::string generated =
+      run(test_env::binary_path("bin/dumpgen") + " " + c.format_options + " --charset=" + c.charset +
+              " --preset=" + c.preset + " --rows=8 --manifest-rows=all --out='" + dump + "'",
+          &status);
   ASSERT_EQ(status, 0) << generated;
-  const std::string console = run(test_env::binary_path("bin/qrtoagent") + " --src='" + dump + "' --dest='" +
-                                      target + "' --user=scott --mode=0",
-                                  &status);
+  const std::string console = run(
+      test_env::binary_path("bin/qrtoagent") + " --src='" + dump + "' --dest='" + target + "' --user=scott --mode=0",
+      &status);
   const auto differences =
       e2e::compare_database(target, e2e::read_manifest(dump + ".manifest"), e2e::read_renames(console));
   const std::vector<known_line> known = read_known();
@@ -116,12 +114,11 @@ TEST_P(conversion, every_cell_arrives_or_is_a_known_difference) {
   EXPECT_TRUE(stale.empty()) << "listed differences that are gone (shorten the list):" << stale;
 }
 
-INSTANTIATE_TEST_SUITE_P(presets, conversion, ::testing::ValuesIn(all_cases()),
-                         [](const auto& info) {
-                           std::string name = info.param.name;
-                           for (char& ch : name)
-                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(presets, conversion, ::testing::ValuesIn(all_cases()), [](const auto& info) {
+  std::string name = info.param.name;
+  for (char& ch : name)
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  return name;
+});
 
 }  // namespace

@@ -6,8 +6,8 @@
 
 #include <sys/wait.h>
 
-#include <cstdlib>
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -34,8 +34,8 @@ std::string convert(const std::string& format_options, const std::string& charse
   const std::string generate = test_env::binary_path("bin/dumpgen") + " " + format_options + " --charset=" + charset +
                                " --preset=" + preset + " --rows=2 --out='" + dump + "' > /dev/null 2>&1";
   EXPECT_EQ(std::system(generate.c_str()), 0);
-  const std::string run = "timeout 300 " + test_env::binary_path("bin/qrtoagent") + " --src='" + dump +
-                          "' --dest='" + target + "' --user=scott --mode=0 > /dev/null 2>&1";
+  const std::string run = "timeout 300 " + test_env::binary_path("bin/qrtoagent") + " --src='" + dump + "' --dest='" +
+                          target + "' --user=scott --mode=0 > /dev/null 2>&1";
   const int result = std::system(run.c_str());
   if (status) *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
   return target;
@@ -60,8 +60,9 @@ std::map<std::string, declared> convert_and_read(const std::string& format_optio
   }
   std::unique_ptr<sqlite3, decltype(&sqlite3_close)> db(raw, &sqlite3_close);
   sqlite3_stmt* statement = nullptr;
-  const char* sql = "SELECT column_name, type_source, data_default, char_length FROM _tessaly_columns "
-                    "WHERE table_name = ?";
+  const char* sql =
+      "SELECT column_name, type_source, data_default, char_length FROM _tessaly_columns "
+      "WHERE table_name = ?";
   EXPECT_EQ(sqlite3_prepare_v2(db.get(), sql, -1, &statement, nullptr), SQLITE_OK) << sqlite3_errmsg(db.get());
   sqlite3_bind_text(statement, 1, table.c_str(), -1, SQLITE_TRANSIENT);
   auto text = [&](int i) {
@@ -122,26 +123,27 @@ TEST(declared_columns, type_texts_hold_what_the_dump_column_holds) {
 // temporary table with its index: each arrives as a key of the target, in
 // its dictionary and as a SQLite index, and the run ends with 0.
 TEST(declared_columns, keys_and_temporary_tables_of_a_classic_dump_arrive) {
-  const std::vector<std::string> constraints = {
-      "COUNTRIES|P|COUNTRY_ID", "INSTRUCTOR|P|INS_ID", "INSTRUCTOR|U|FIRST_NAME,LAST_NAME",
-      "INSTRUCTOR|U|INS_EMAIL", "OL$|U|OL_NAME"};
+  const std::vector<std::string> constraints = {"COUNTRIES|P|COUNTRY_ID", "INSTRUCTOR|P|INS_ID",
+                                                "INSTRUCTOR|U|FIRST_NAME,LAST_NAME", "INSTRUCTOR|U|INS_EMAIL",
+                                                "OL$|U|OL_NAME"};
   for (const std::string version : {"9", "12"}) {
     for (const std::string charset : {"AL32UTF8", "ZHS16GBK"}) {
       SCOPED_TRACE("classic " + version + " " + charset);
       int status = -1;
       const std::string target = convert("--format=classic --version=" + version, charset, "structure", &status);
       EXPECT_EQ(status, 0);
-      EXPECT_EQ(rows_of(target, "SELECT c.table_name, c.constraint_type, group_concat(k.column_name) "
-                                "FROM _tessaly_constraints c JOIN _tessaly_cons_columns k "
-                                "ON k.constraint_name = c.constraint_name GROUP BY c.constraint_name "
-                                "ORDER BY 1, 2, 3"),
+      EXPECT_EQ(rows_of(target,
+                        "SELECT c.table_name, c.constraint_type, group_concat(k.column_name) "
+                        "FROM _tessaly_constraints c JOIN _tessaly_cons_columns k "
+                        "ON k.constraint_name = c.constraint_name GROUP BY c.constraint_name "
+                        "ORDER BY 1, 2, 3"),
                 constraints);
       // The named ones keep the dump's names; Oracle's own are named after their table.
-      EXPECT_EQ(rows_of(target, "SELECT constraint_name FROM _tessaly_constraints ORDER BY 1"),
-                (std::vector<std::string>{"COUNTRY_C_ID_PK", "INS_NAME_UK", "OL$NAME", "PK_INSTRUCTOR",
-                                          "UK_INSTRUCTOR"}));
-      for (const auto& [table, indexes] : std::map<std::string, std::string>{
-               {"INSTRUCTOR", "3|3"}, {"COUNTRIES", "1|1"}, {"OL$", "1|1"}})
+      EXPECT_EQ(
+          rows_of(target, "SELECT constraint_name FROM _tessaly_constraints ORDER BY 1"),
+          (std::vector<std::string>{"COUNTRY_C_ID_PK", "INS_NAME_UK", "OL$NAME", "PK_INSTRUCTOR", "UK_INSTRUCTOR"}));
+      for (const auto& [table, indexes] :
+           std::map<std::string, std::string>{{"INSTRUCTOR", "3|3"}, {"COUNTRIES", "1|1"}, {"OL$", "1|1"}})
         EXPECT_EQ(rows_of(target, "SELECT count(*), sum(\"unique\") FROM pragma_index_list('" + table + "')"),
                   std::vector<std::string>{indexes})
             << table;
@@ -162,8 +164,11 @@ TEST(declared_columns, keys_and_temporary_tables_of_a_classic_dump_arrive) {
 TEST(declared_columns, a_global_temporary_table_is_noted_and_listed) {
   const std::string dir = test_env::make_temp_dir("e2e_temporary");
   const std::string dump = dir + "/d.dmp", list = dir + "/tables.txt", console = dir + "/console.txt";
-  ASSERT_EQ(std::system((test_env::binary_path("bin/dumpgen") + " --format=classic --version=11 --preset=structure "
-                         "--out='" + dump + "' > /dev/null 2>&1").c_str()),
+  ASSERT_EQ(std::system((test_env::binary_path("bin/dumpgen") +
+                         " --format=classic --version=11 --preset=structure "
+                         "--out='" +
+                         dump + "' > /dev/null 2>&1")
+                            .c_str()),
             0);
   std::ofstream(list) << "OL$\n";
   const std::string run = "timeout 300 " + test_env::binary_path("bin/qrtoagent") + " --src='" + dump + "' --dest='" +
@@ -176,8 +181,9 @@ TEST(declared_columns, a_global_temporary_table_is_noted_and_listed) {
                       "dump (ON COMMIT PRESERVE ROWS); the embedded database keeps it as an ordinary table.\n"),
             std::string::npos)
       << said;
-  EXPECT_EQ(rows_of(dir + "/t.db", "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE '\\_%' "
-                                   "ESCAPE '\\'"),
+  EXPECT_EQ(rows_of(dir + "/t.db",
+                    "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE '\\_%' "
+                    "ESCAPE '\\'"),
             std::vector<std::string>{"OL$"});
 }
 
@@ -187,7 +193,7 @@ TEST(declared_columns, a_global_temporary_table_is_noted_and_listed) {
 TEST(declared_columns, text_lengths_agree_between_the_formats) {
   const std::map<std::string, std::string> expected = {
       {"INS_EMAIL", "NVARCHAR2(40)"}, {"FIRST_NAME", "NVARCHAR2(20)"}, {"NICK", "NVARCHAR2(12)"},
-      {"CODE", "NVARCHAR2(6)"}, {"COUNTRY_ID", "NVARCHAR2(2)"}, {"COUNTRY_NAME", "NVARCHAR2(40)"}};
+      {"CODE", "NVARCHAR2(6)"},       {"COUNTRY_ID", "NVARCHAR2(2)"},  {"COUNTRY_NAME", "NVARCHAR2(40)"}};
   for (const format& f : formats) {
     SCOPED_TRACE(f.name);
     const std::string target = convert(f.options, "AL32UTF8", "structure");
@@ -215,12 +221,15 @@ TEST(declared_columns, defaults_in_the_create_table_line_arrive) {
       SCOPED_TRACE("classic " + version + " " + charset);
       // (The run ends with 2 for the keys dump's renamed columns and its DESC index.)
       const std::string target = convert("--format=classic --version=" + version, charset, "keys");
-      EXPECT_EQ(rows_of(target, "SELECT column_name, data_default FROM _tessaly_columns WHERE table_name = 'EMP' "
-                                "AND data_default IS NOT NULL ORDER BY column_id"),
+      EXPECT_EQ(rows_of(target,
+                        "SELECT column_name, data_default FROM _tessaly_columns WHERE table_name = 'EMP' "
+                        "AND data_default IS NOT NULL ORDER BY column_id"),
                 (std::vector<std::string>{"JOB|'CLERK'", "HIREDATE|SYSDATE", "COMM|0", "NOTE|'it''s'"}));
-      EXPECT_EQ(rows_of(target, "SELECT column_name, data_default, nullable FROM _tessaly_columns "
-                                "WHERE table_name = 'CAF\u00c9' ORDER BY column_id"),
-                (std::vector<std::string>{"NOMBRE|'cr\u00e8me br\u00fbl\u00e9e d''\u00e9t\u00e9'|N", "PRE\u00c7O|~|Y"}));
+      EXPECT_EQ(
+          rows_of(target,
+                  "SELECT column_name, data_default, nullable FROM _tessaly_columns "
+                  "WHERE table_name = 'CAF\u00c9' ORDER BY column_id"),
+          (std::vector<std::string>{"NOMBRE|'cr\u00e8me br\u00fbl\u00e9e d''\u00e9t\u00e9'|N", "PRE\u00c7O|~|Y"}));
     }
   }
 }
@@ -254,8 +263,9 @@ TEST(declared_columns, oracle_spelt_zoned_timestamps_and_intervals_arrive) {
 // default, and a BLOB column its NOT NULL.
 TEST(declared_columns, modify_default_record_and_not_null_blob_arrive) {
   const std::string target = convert(formats[0].options, "AL32UTF8", "keys");
-  EXPECT_EQ(rows_of(target, "SELECT column_name, nullable, data_default FROM _tessaly_columns "
-                            "WHERE table_name = 'PRODUCT_IMAGES' ORDER BY column_id"),
+  EXPECT_EQ(rows_of(target,
+                    "SELECT column_name, nullable, data_default FROM _tessaly_columns "
+                    "WHERE table_name = 'PRODUCT_IMAGES' ORDER BY column_id"),
             (std::vector<std::string>{"ID|N|~", "DEFAULT_VIEW_FLAG|Y|'N'", "IMAGE|N|~"}));
   EXPECT_EQ(rows_of(target, "SELECT ID, DEFAULT_VIEW_FLAG, hex(IMAGE) FROM PRODUCT_IMAGES ORDER BY ID"),
             (std::vector<std::string>{"1|Y|89504E47", "2|N|FFD8FFE0"}));
@@ -292,8 +302,9 @@ TEST(declared_columns, number_star_0_values_beyond_64_bits_arrive_exactly) {
   const std::size_t at = bytes.find(first_value);
   ASSERT_NE(at, std::string::npos);
   ASSERT_EQ(bytes.find(first_value, at + 1), std::string::npos);
-  for (const std::string value : {"9223372036854775808", "-9223372036854775809", "18446744073709551616",
-                                  "99999999999999999999999999999999999999", "-99999999999999999999999999999999999999"}) {
+  for (const std::string value :
+       {"9223372036854775808", "-9223372036854775809", "18446744073709551616", "99999999999999999999999999999999999999",
+        "-99999999999999999999999999999999999999"}) {
     SCOPED_TRACE(value);
     const std::string encoded = integer_number(value);
     std::string patched = bytes;

@@ -51,7 +51,8 @@ run_result convert(const std::string& generator_options, bool traced = false) {
   r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
   r.out = read_file(dir + "/out.txt");
   r.err = read_file(dir + "/err.txt");
-  for (const auto& d : e2e::compare_database(r.target, e2e::read_manifest(dump + ".manifest"), e2e::read_renames(r.out)))
+  for (const auto& d :
+       e2e::compare_database(r.target, e2e::read_manifest(dump + ".manifest"), e2e::read_renames(r.out)))
     ADD_FAILURE() << d.table << " | " << d.column << " | " << d.detail;
   return r;
 }

@@ -50,8 +50,8 @@ std::vector<std::string> convert_and_query(const format& f, const std::string& c
                                            int status = 0, std::string* said = nullptr) {
   const std::string dir = test_env::make_temp_dir("e2e_values");
   const std::string dump = dir + "/d.dmp", target = dir + "/t.db";
-  const std::string generate = test_env::binary_path("bin/dumpgen") + " " + f.options + " --charset=" + charset +
-                               " " + preset + " --rows=3 --out='" + dump + "' > /dev/null 2>&1";
+  const std::string generate = test_env::binary_path("bin/dumpgen") + " " + f.options + " --charset=" + charset + " " +
+                               preset + " --rows=3 --out='" + dump + "' > /dev/null 2>&1";
   EXPECT_EQ(std::system(generate.c_str()), 0);
   if (!patches.empty()) {
     std::string bytes = read_file(dump);
@@ -138,13 +138,16 @@ TEST(values_end_to_end, a_nul_inside_a_clob_or_long_ended_it) {
 // 0 and no word. The value still arrives so; the run names the column's
 // first such value with its record and how many there were, and ends with 2.
 TEST(values_end_to_end, text_not_valid_in_its_set_was_replaced_without_a_word) {
-  const std::vector<patch> patches = {{"ACCOUNTING", "ACC\xC3(NTING"}, {"RESEARCH", "RE\xFF" "EARCH"}};
+  const std::vector<patch> patches = {{"ACCOUNTING", "ACC\xC3(NTING"},
+                                      {"RESEARCH",
+                                       "RE\xFF"
+                                       "EARCH"}};
   for (const format& f : formats) {
     SCOPED_TRACE(f.name);
     std::string said;
-    const auto rows = convert_and_query(f, "AL32UTF8", "--preset=sample --tables=DEPT",
-                                        "SELECT hex(DNAME) FROM DEPT WHERE DEPTNO IN (10, 20) ORDER BY DEPTNO",
-                                        patches, 2, &said);
+    const auto rows =
+        convert_and_query(f, "AL32UTF8", "--preset=sample --tables=DEPT",
+                          "SELECT hex(DNAME) FROM DEPT WHERE DEPTNO IN (10, 20) ORDER BY DEPTNO", patches, 2, &said);
     EXPECT_EQ(rows, (std::vector<std::string>{"414343EFBFBD284E54494E47", "5245EFBFBD4541524348"}));
     EXPECT_NE(said.find("Table \"DEPT\", record 1, column \"DNAME\": the value at byte offset "), std::string::npos)
         << said;
