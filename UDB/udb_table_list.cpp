@@ -1,4 +1,4 @@
-// The run's table list: names end to end in one buffer, a hash index of positions.
+// The run's table list: names end to end in blocks, one hash index of entries.
 #include "UDB/udb_table_list.h"
 
 #include <algorithm>
