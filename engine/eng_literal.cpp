@@ -44,6 +44,7 @@ std::string hex_to_bytes(std::string_view hex) {
     throw ora_error(1465);
   };
   std::string out;
+  out.reserve((hex.size() + 1) / 2);  // a LONG RAW's hex text may be tens of MB: no doubling on the way
   std::size_t i = 0;
   if (hex.size() % 2) out += static_cast<char>(nibble(hex[i++]));
   for (; i < hex.size(); i += 2) out += static_cast<char>(nibble(hex[i]) * 16 + nibble(hex[i + 1]));
