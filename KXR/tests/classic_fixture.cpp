@@ -169,4 +169,18 @@ reported_open open_reporting(const std::function<std::unique_ptr<udb_recordset>(
   return r;
 }
 
+void check_place(const tk_exception& e, std::int64_t size, std::optional<std::int64_t> row) {
+  const tk_error_place& p = e.place;
+  if (p.offset) {
+    EXPECT_GE(*p.offset, 0) << e.message;
+    EXPECT_LE(*p.offset, size) << e.message;
+  }
+  if (row) {
+    EXPECT_EQ(p.row_offset, row) << e.message;
+    if (p.offset) {
+      EXPECT_GE(*p.offset, *row) << e.message;
+    }
+  }
+}
+
 }  // namespace classic_fixture

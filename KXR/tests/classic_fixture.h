@@ -20,6 +20,7 @@
 #include "KXR/kexo_file.h"
 #include "KXR/kexo_reader.h"
 #include "KXR/kexo_source.h"
+#include "TK/tk_excep.h"
 
 namespace classic_fixture {
 
@@ -93,5 +94,9 @@ walk_result walk(udb_recordset& table, int max_steps = 10000);
 
 // A field's value as text ("~" for empty).
 std::string field_text(const udb_field& field);
+
+// Checks that an error names a place inside the `size` bytes read, and,
+// for one the walk met at a row, that row (where the walk stood: `row`).
+void check_place(const tk_exception& e, std::int64_t size, std::optional<std::int64_t> row = {});
 
 }  // namespace classic_fixture

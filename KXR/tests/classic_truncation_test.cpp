@@ -84,22 +84,6 @@ struct table_outcome {
   bool reported = false;
 };
 
-// An error names a place inside the `size` bytes read; one the walk met at
-// a row names that row, where the walk stood (`row`).
-void check_place(const tk_exception& e, std::int64_t size, std::optional<std::int64_t> row = {}) {
-  const tk_error_place& p = e.place;
-  if (p.offset) {
-    EXPECT_GE(*p.offset, 0) << e.message;
-    EXPECT_LE(*p.offset, size) << e.message;
-  }
-  if (row) {
-    EXPECT_EQ(p.row_offset, row) << e.message;
-    if (p.offset) {
-      EXPECT_GE(*p.offset, *row) << e.message;
-    }
-  }
-}
-
 // Where the walk stands: the position of the row get_item reads next.
 std::optional<std::int64_t> walk_position(udb_recordset& table) {
   const auto& positions = static_cast<kexo_table&>(table).record_positions();

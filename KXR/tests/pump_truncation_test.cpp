@@ -30,6 +30,8 @@
 
 namespace {
 
+using classic_fixture::check_place;
+
 // Aborts the process when one prefix takes longer than its allowance.
 class watchdog {
  public:
@@ -68,22 +70,6 @@ std::string text_of(udb_record& record) {
   for (const auto& f : record)
     text += (f ? std::to_string(f->vt()) + ":" + classic_fixture::field_text(*f) : "-") + "|";
   return text;
-}
-
-// An error names a place inside the `size` bytes read; one the walk met at
-// a row names that row, where the walk stood (`row`).
-void check_place(const tk_exception& e, std::int64_t size, std::optional<std::int64_t> row = {}) {
-  const tk_error_place& p = e.place;
-  if (p.offset) {
-    EXPECT_GE(*p.offset, 0) << e.message;
-    EXPECT_LE(*p.offset, size) << e.message;
-  }
-  if (row) {
-    EXPECT_EQ(p.row_offset, row) << e.message;
-    if (p.offset) {
-      EXPECT_GE(*p.offset, *row) << e.message;
-    }
-  }
 }
 
 // Opens the bytes and walks every table; false when the dump was refused.
