@@ -139,6 +139,7 @@ void ora_table::slow_append(const udb_record& record) {
 
 const std::u16string& ora_table::insert_literal(const udb_record& record) {
   cell_losses.clear();  // every value is decided again
+  long_raw_values_.clear();
   std::u16string columns = u"INSERT /*+ APPEND */ INTO " + ora_quoted(name) + u" (";
   std::u16string values = u" VALUES(";
   bool first = true;
@@ -149,11 +150,25 @@ const std::u16string& ora_table::insert_literal(const udb_record& record) {
     }
     first = false;
     columns += ora_quoted(schema[column]->name);
-    values += value_text(*this, column, record[field].get());
+    const udb_field* value = record[field].get();
+    if (column_kinds_[column] == ora_column_kind::long_raw &&
+        !(value && udb_custom_conversion::is_acceptable2(*value))) {
+      ora_value& bytes = long_raw_values_.emplace_back();
+      decide_value(column, value, schema[column].get(), bytes);
+      if (bytes.kind == ora_value::form::long_raw) {
+        const std::string number = std::to_string(long_raw_values_.size());
+        values += u":L" + std::u16string(number.begin(), number.end());
+      } else {
+        values += literal_of(bytes);
+        long_raw_values_.pop_back();
+      }
+      continue;
+    }
+    values += value_text(*this, column, value);
   }
   // The statement handle now holds this text, not the bound one.
   bound_shapes_.clear();
-  return rowid.do_insert(columns + u")" + values);
+  return rowid.do_insert(columns + u")" + values, long_raw_values_);
 }
 
 // The values decided as for the text, then bound to a statement whose text

@@ -1,6 +1,7 @@
 // ora_get_rowid: the INSERT of one row and the ROWID it returns.
 #include "ORA/ora_engi.h"
 #include "ORA/ora_literal.h"
+#include "ORA/ora_piece_feed.h"
 #include "ORA/ora_tab.h"
 #include "ORA/ora_value.h"
 #include "TK/tk_log.h"
@@ -11,13 +12,14 @@ ora_get_rowid::~ora_get_rowid() {
     if (slot.descriptor) engine_.oci().OCIDescriptorFree(slot.descriptor, slot.type);
 }
 
-const std::u16string& ora_get_rowid::do_insert(const std::u16string& insert_text) {
+const std::u16string& ora_get_rowid::do_insert(const std::u16string& insert_text, std::vector<ora_value>& long_raws) {
   ora_engine& engine = engine_;
   const auto& oci = engine.oci();
   const std::u16string sql = insert_text + u") RETURNING ROWID INTO :1";
   tk_trace(3, "Run SQL query: {}\n", sql);
   stmt.prepare(sql);
   for (bound_buffer& kept : bound_buffers_) kept = bound_buffer{};
+  bind_long_raws(long_raws);
   // Set back every time: OCI leaves the last ROWID's length here, and a
   // longer ROWID after a shorter one would otherwise be cut.
   length = buffer_bytes;
@@ -27,8 +29,50 @@ const std::u16string& ora_get_rowid::do_insert(const std::u16string& insert_text
                                      static_cast<sb4>(placeholder.size() * 2), buffer, buffer_bytes, SQLT_STR, nullptr,
                                      nullptr, nullptr, 0, nullptr, OCI_DATA_AT_EXEC));
   engine.check_err(oci.OCIBindDynamic(bind, engine.errhp, this, &cbf_no_data, this, &cbf_get_data));
-  stmt.execute(1, OCI_COMMIT_ON_SUCCESS);
+  execute_with_feeds();
   return take_rowid();
+}
+
+// The LONG RAW placeholders of a statement written as text, :L1 ... :Ln,
+// bound by name before the ROWID's: bytes in memory as they are, a value
+// in a temporary file in pieces.
+void ora_get_rowid::bind_long_raws(std::vector<ora_value>& long_raws) {
+  ora_engine& engine = engine_;
+  const auto& oci = engine.oci();
+  long_raw_binds_.assign(long_raws.size(), nullptr);
+  if (piece_feeds_.size() < long_raws.size()) piece_feeds_.resize(long_raws.size());
+  for (std::size_t i = 0; i < long_raws.size(); ++i) {
+    const ora_value& value = long_raws[i];
+    const std::string number = std::to_string(i + 1);
+    const std::u16string name = u":L" + std::u16string(number.begin(), number.end());
+    const auto* name_text = reinterpret_cast<const OraText*>(name.data());
+    const auto name_bytes = static_cast<sb4>(name.size() * 2);
+    if (!value.raw_spill) {
+      engine.check_err(oci.OCIBindByName(stmt.handle, &long_raw_binds_[i], engine.errhp, name_text, name_bytes,
+                                         const_cast<std::uint8_t*>(value.raw_bytes), static_cast<sb4>(value.raw_size),
+                                         SQLT_LBI, nullptr, nullptr, nullptr, 0, nullptr, OCI_DEFAULT));
+      continue;
+    }
+    piece_feeds_[i].start(*value.raw_spill);
+    engine.check_err(oci.OCIBindByName(stmt.handle, &long_raw_binds_[i], engine.errhp, name_text, name_bytes, nullptr,
+                                       longest_piecewise_value, SQLT_LBI, nullptr, nullptr, nullptr, 0, nullptr,
+                                       OCI_DATA_AT_EXEC));
+    engine.check_err(oci.OCIBindDynamic(long_raw_binds_[i], engine.errhp, &piece_feeds_[i], &ora_piece_feed::next_piece,
+                                        nullptr, nullptr));
+  }
+}
+
+void ora_get_rowid::execute_with_feeds() {
+  for (ora_piece_feed& feed : piece_feeds_) feed.clear_failure();
+  try {
+    stmt.execute(1, OCI_COMMIT_ON_SUCCESS);
+  } catch (const tk_exception&) {
+    // OCI knows only that a callback failed; the feed knows why.
+    for (const ora_piece_feed& feed : piece_feeds_)
+      if (!feed.failure().empty())
+        throw tk_exception("a LONG RAW value could not be read back: " + feed.failure(), tk_level::recoverable);
+    throw;
+  }
 }
 
 const std::u16string& ora_get_rowid::take_rowid() {
@@ -67,6 +111,7 @@ const std::u16string& ora_get_rowid::execute_bound(std::vector<ora_value>& value
   std::size_t position = 0;
   // Grown before any bind: each bind holds the address of its slot.
   if (timestamp_binds_.size() < values.size()) timestamp_binds_.resize(values.size());
+  if (piece_feeds_.size() < values.size()) piece_feeds_.resize(values.size());
   for (std::size_t i = 0; i < values.size(); ++i) {
     if (!takes_bind(shapes[i])) continue;
     ora_value& value = values[i];
@@ -91,6 +136,13 @@ const std::u16string& ora_get_rowid::execute_bound(std::vector<ora_value>& value
         type = value.zone_minutes ? SQLT_TIMESTAMP_TZ : SQLT_TIMESTAMP;
         break;
       case f::geometry: data = value.bytes.data(), size = value.bytes.size(), type = SQLT_BIN; break;
+      case f::long_raw:
+        if (value.raw_spill) {
+          bind_in_pieces(position++, i, *value.raw_spill);
+          continue;
+        }
+        data = value.raw_bytes, size = value.raw_size, type = SQLT_LBI;
+        break;
       default:  // text, interval and XML text
         data = value.text.data(), size = value.text.size() * 2;
         break;
@@ -109,8 +161,23 @@ const std::u16string& ora_get_rowid::execute_bound(std::vector<ora_value>& value
     kept = wanted;
   }
   length = buffer_bytes;
-  stmt.execute(1, OCI_COMMIT_ON_SUCCESS);
+  execute_with_feeds();
   return take_rowid();
+}
+
+// A value waiting in a temporary file is bound to be given at execution,
+// a piece at a time, by the feed of its value slot. Bound anew for each row.
+void ora_get_rowid::bind_in_pieces(std::size_t position, std::size_t slot, const port::spill_file& file) {
+  ora_engine& engine = engine_;
+  const auto& oci = engine.oci();
+  bound_buffers_[position] = bound_buffer{};
+  ora_piece_feed& feed = piece_feeds_[slot];
+  feed.start(file);
+  engine.check_err(oci.OCIBindByPos(stmt.handle, &value_binds_[position], engine.errhp, static_cast<ub4>(position + 1),
+                                    nullptr, longest_piecewise_value, SQLT_LBI, nullptr, nullptr, nullptr, 0, nullptr,
+                                    OCI_DATA_AT_EXEC));
+  engine.check_err(
+      oci.OCIBindDynamic(value_binds_[position], engine.errhp, &feed, &ora_piece_feed::next_piece, nullptr, nullptr));
 }
 
 OCIDateTime** ora_get_rowid::timestamp_bind(std::size_t at, const ora_value& value) {

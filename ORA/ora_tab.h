@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "ORA/ora_colkind.h"
+#include "ORA/ora_piece_feed.h"
 #include "ORA/ora_qres.h"
 #include "ORA/ora_stmt.h"
 #include "ORA/ora_vali.h"
@@ -50,7 +51,12 @@ class ora_get_rowid {
 
   // Runs `insert_text` + ") RETURNING ROWID INTO :1" with commit on
   // success; returns the new row's ROWID (valid until the next INSERT).
-  const std::u16string& do_insert(const std::u16string& insert_text);
+  // `long_raws` are the values of its placeholders :L1 ... :Ln, in order.
+  const std::u16string& do_insert(const std::u16string& insert_text, std::vector<ora_value>& long_raws);
+  const std::u16string& do_insert(const std::u16string& insert_text) {
+    std::vector<ora_value> none;
+    return do_insert(insert_text, none);
+  }
 
   // Prepares `insert_text` (an INSERT whose VALUES hold `placeholders`
   // placeholders :1 ... :n) + " RETURNING ROWID INTO :n+1", to run row
@@ -83,6 +89,15 @@ class ora_get_rowid {
   // The date-time descriptor a timestamp value is bound through (one per
   // value of the row, kept from row to row), filled with `value`.
   OCIDateTime** timestamp_bind(std::size_t at, const ora_value& value);
+  void bind_long_raws(std::vector<ora_value>& long_raws);
+  // Runs the statement; a failure met by a piece feed is the one reported.
+  void execute_with_feeds();
+  std::vector<OCIBind*> long_raw_binds_;
+  // Binds placeholder `position` (0-based) to `file`'s bytes, handed out in
+  // pieces by the feed of value `slot`.
+  void bind_in_pieces(std::size_t position, std::size_t slot, const port::spill_file& file);
+  // What a bind given at execution may amount to: a LONG RAW's 2 GB.
+  static constexpr sb4 longest_piecewise_value = 0x7FFFFFFF;
 
   struct descriptor_slot {
     OCIDateTime* descriptor = nullptr;
@@ -100,6 +115,8 @@ class ora_get_rowid {
   std::vector<OCIBind*> value_binds_;
   std::vector<bound_buffer> bound_buffers_;
   std::vector<descriptor_slot> timestamp_binds_;
+  // One per value of the row, at fixed addresses while the statement runs.
+  std::vector<ora_piece_feed> piece_feeds_;
 };
 
 // The record's field names as the target names its columns: the same
@@ -219,6 +236,10 @@ class ora_table : public ora_query_results {
   // prepared); the values are kept per column, row after row.
   bool bind_values_ = false;
   std::vector<ora_value> row_values_;
+  // The LONG RAW values of a row written as statement text: bound by name
+  // (":L1" ...), never written as hex literals, which Oracle cuts at 4000
+  // characters.
+  std::vector<ora_value> long_raw_values_;
   std::u16string row_shapes_;
   std::u16string bound_shapes_;
   const std::u16string& insert_literal(const udb_record& record);

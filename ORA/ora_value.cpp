@@ -10,6 +10,7 @@
 #include "TK/tk_excep.h"
 #include "TK/tk_utils.h"
 #include "port/ole/oracle_number.h"
+#include "port/sys/spill_file.h"
 
 namespace {
 
@@ -50,14 +51,37 @@ std::int64_t integer_of(const udb_field& field) {
   }
 }
 
-std::u16string hex_of(const std::vector<std::uint8_t>& bytes) {
+void append_hex(const std::uint8_t* bytes, std::size_t count, std::u16string& out) {
   static const char16_t digits[] = u"0123456789ABCDEF";
+  for (std::size_t i = 0; i < count; ++i) {
+    out += digits[bytes[i] >> 4];
+    out += digits[bytes[i] & 15];
+  }
+}
+
+// The hex digits of a LONG RAW value, read from its temporary file a piece
+// at a time when it waits in one.
+std::u16string long_raw_hex(const ora_value& value) {
+  std::u16string out;
+  out.reserve(value.raw_size * 2);
+  if (!value.raw_spill) {
+    append_hex(value.raw_bytes, value.raw_size, out);
+    return out;
+  }
+  std::vector<std::uint8_t> piece(64 * 1024);
+  for (std::uint64_t at = 0; at < value.raw_spill->size();) {
+    const std::size_t n = value.raw_spill->read_at(at, piece.data(), piece.size());
+    if (n == 0) throw tk_mail_assertion("ora_value", 70);
+    append_hex(piece.data(), n, out);
+    at += n;
+  }
+  return out;
+}
+
+std::u16string hex_of(const std::vector<std::uint8_t>& bytes) {
   std::u16string out;
   out.reserve(bytes.size() * 2);
-  for (std::uint8_t b : bytes) {
-    out += digits[b >> 4];
-    out += digits[b & 15];
-  }
+  append_hex(bytes.data(), bytes.size(), out);
   return out;
 }
 
@@ -178,6 +202,16 @@ bool typed_form(ora_column_kind kind, const udb_field& field, ora_value& out) {
       out.kind = f::geometry;
       out.bytes = field.get_byte_array();
       return true;
+    case k::long_raw:
+      // The bytes go as they are: no hex text of them is made, and a value
+      // the reader left in a temporary file stays there until it is bound.
+      if (type != VT_ARRAY_UI1) return false;
+      out.kind = f::long_raw;
+      out.raw_spill = field.spilled().get();
+      out.raw_bytes = nullptr;
+      out.raw_size = out.raw_spill ? static_cast<std::size_t>(out.raw_spill->size()) : field.get_bytes(&out.raw_bytes);
+      if (out.raw_size == 0) out.kind = f::null;
+      return true;
     case k::national:
       if (type != VT_BSTR) return false;
       set_text(out, f::text, field.get_bstr());
@@ -271,6 +305,7 @@ std::u16string literal_of(const ora_value& value) {
     case f::interval_ds: return u"TO_DSINTERVAL(" + quoted_literal(value.text) + u")";
     case f::xml: return u"XMLTYPE(" + clob_literal(value.text) + u")";
     case f::geometry: return u"HEXTORAW('" + hex_of(value.bytes) + u"')";
+    case f::long_raw: return u"'" + long_raw_hex(value) + u"'";
     case f::empty_clob: return u"EMPTY_CLOB()";
     case f::empty_blob: return u"EMPTY_BLOB()";
     case f::sql: return value.text;

@@ -16,6 +16,10 @@
 #include "TK/ole_var.h"
 #include "UDB/udb_db.h"
 
+namespace port {
+class spill_file;
+}
+
 struct ora_value {
   enum class form {
     null,
@@ -29,6 +33,7 @@ struct ora_value {
     interval_ds,
     xml,
     geometry,  // bytes through HEXTORAW
+    long_raw,  // a LONG RAW's bytes, bound as they are ('hex' in a literal)
     empty_clob,
     empty_blob,
     sql,  // a literal only the statement text can carry
@@ -47,6 +52,11 @@ struct ora_value {
   date_time when{};                 // date, timestamp: down to the nanosecond
   std::optional<int> zone_minutes;  // timestamp: its UTC offset, when it has one
   std::vector<std::uint8_t> bytes;  // geometry
+  // long_raw: the field's own bytes (not copied; the record outlives the
+  // insert), or the temporary file a long value waits in, bound in pieces.
+  const std::uint8_t* raw_bytes = nullptr;
+  std::size_t raw_size = 0;
+  const port::spill_file* raw_spill = nullptr;
   // What a placeholder is bound to: the NULL indicator, a number's internal
   // form after its length byte (OCI's SQLT_VNU), and a date's seven bytes.
   std::int16_t indicator = 0;

@@ -6,8 +6,10 @@
 #include "engine/eng_session.h"
 #include "engine/eng_text.h"
 #include "engine/eng_value.h"
+#include "port/sys/spill_file.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace engine {
 
@@ -128,6 +130,28 @@ literal default_of(const session& s, const column_info& c) {
   throw ora_error::with_text(1, "unique constraint (" + s.owner() + "." + name + ") violated");
 }
 
+// Writes a streamed value's bytes over the zeros its cell was stored with,
+// a piece at a time through SQLite's blob handle.
+void write_streamed(session& s, const table_info& t, const column_info& c, std::int64_t rowid,
+                    const port::spill_file& file) {
+  sqlite3_blob* blob = nullptr;
+  if (sqlite3_blob_open(s.db(), "main", t.name.c_str(), c.name.c_str(), rowid, 1, &blob) != SQLITE_OK) {
+    sqlite3_blob_close(blob);
+    throw ora_error::with_text(22990, sqlite3_errmsg(s.db()));
+  }
+  std::vector<char> piece(64 * 1024);
+  for (std::uint64_t at = 0; at < file.size();) {
+    const std::size_t n = file.read_at(at, piece.data(), piece.size());
+    if (n == 0 || sqlite3_blob_write(blob, piece.data(), static_cast<int>(n), static_cast<int>(at)) != SQLITE_OK) {
+      const std::string why = n == 0 ? std::string("the bound value ended early") : sqlite3_errmsg(s.db());
+      sqlite3_blob_close(blob);
+      throw ora_error::with_text(22990, why);
+    }
+    at += n;
+  }
+  if (sqlite3_blob_close(blob) != SQLITE_OK) throw ora_error::with_text(22990, sqlite3_errmsg(s.db()));
+}
+
 }  // namespace
 
 prepared_insert prepare_insert(session& s, token_reader& in) {
@@ -205,6 +229,23 @@ insert_result execute_insert(session& s, const prepared_insert& insert,
   // error: then no row was written and none has an address to return.
   result.stored = sqlite3_changes(s.db()) > 0;
   if (result.stored) result.address = {t.object_id, sqlite3_last_insert_rowid(s.db())};
+  for (std::size_t i = 0; i < row.size(); ++i) {
+    if (row[i].k != stored_value::kind::streamed_blob) continue;
+    const std::shared_ptr<const port::spill_file> file = std::move(row[i].stream);
+    row[i] = stored_value();
+    if (!result.stored) continue;
+    try {
+      write_streamed(s, t, t.columns[i], result.address.rowid, *file);
+    } catch (...) {
+      // A failed statement leaves nothing behind: not a row of zeros.
+      if (!t.row_handle.empty()) {
+        sqlite_stmt undo(s.db(), "DELETE FROM " + sql_quote(t.name) + " WHERE " + sql_quote(t.row_handle) + " = ?");
+        undo.bind(1, result.address.rowid);
+        undo.step();
+      }
+      throw;
+    }
+  }
   result.returns_rowid = insert.returns_rowid;
   result.returning_name = insert.returning_name;
   result.returning_position = insert.placeholders + 1;

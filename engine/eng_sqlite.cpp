@@ -145,6 +145,12 @@ void bind_value(sqlite3_stmt* stmt, int index, const stored_value& v) {
     case stored_value::kind::blob:
       sqlite3_bind_blob(stmt, index, v.bytes.data(), static_cast<int>(v.bytes.size()), SQLITE_TRANSIENT);
       break;
+    case stored_value::kind::streamed_blob:
+      // Refused only for its size; the row must not go in with NULL there.
+      if (sqlite3_bind_zeroblob64(stmt, index, static_cast<sqlite3_uint64>(v.integer)) != SQLITE_OK)
+        throw ora_error::with_text(1460, "a value of " + std::to_string(v.integer) +
+                                             " bytes is longer than the embedded database stores in one cell");
+      break;
   }
 }
 

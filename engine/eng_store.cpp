@@ -2,6 +2,7 @@
 #include "engine/eng_text.h"
 #include "engine/eng_value.h"
 #include "port/ole/oracle_number.h"
+#include "port/sys/spill_file.h"
 
 #include <cmath>
 #include <cstdint>
@@ -23,7 +24,8 @@ const char* literal_type_name(lk k) {
     case lk::text: return "CHAR";
     case lk::date: return "DATE";
     case lk::timestamp: return "TIMESTAMP";
-    case lk::raw: return "BINARY";
+    case lk::raw:
+    case lk::streamed_raw: return "BINARY";
     case lk::empty_clob: return "CLOB";
     case lk::empty_blob: return "BLOB";
     default: return "NULL";
@@ -136,7 +138,8 @@ std::string text_of(const literal& value, const ora_type& type) {
     case lk::timestamp:
     case lk::timestamp_tz:
     case lk::interval:
-    case lk::raw: return text_of_literal(value);
+    case lk::raw:
+    case lk::streamed_raw: return text_of_literal(value);
     default: inconsistent(type, value.k);
   }
 }
@@ -249,6 +252,18 @@ stored_value store_interval(const literal& value, const ora_type& type) {
 }
 
 stored_value store_bytes(const literal& value, const ora_type& type, const column_ref& where) {
+  if (value.k == lk::streamed_raw) {
+    // Left in its file: the row is stored with zeros in its place, which the
+    // bytes then overwrite.
+    const std::uint64_t size = value.pieces ? value.pieces->size() : 0;
+    if (type.kind == ora_kind::raw) check_length(static_cast<std::size_t>(size), type.length, where);
+    if (size == 0) return {};
+    stored_value v;
+    v.k = stored_value::kind::streamed_blob;
+    v.integer = static_cast<std::int64_t>(size);
+    v.stream = value.pieces;
+    return v;
+  }
   std::string bytes;
   if (value.k == lk::raw) bytes = value.text;
   else if (value.k == lk::text) bytes = hex_text_to_bytes(value.text);
@@ -284,8 +299,18 @@ std::string text_of_literal(const literal& value) {
     case lk::timestamp: return format_timestamp(value.when, 6);
     case lk::timestamp_tz: return format_timestamp(value.when, 6) + " " + format_zone(value.zone_minutes);
     case lk::raw: return bytes_to_hex_text(value.text);
+    case lk::streamed_raw: return bytes_to_hex_text(streamed_bytes(value));
     default: return {};
   }
+}
+
+std::string streamed_bytes(const literal& value) {
+  std::string out;
+  if (!value.pieces) return out;
+  out.resize(static_cast<std::size_t>(value.pieces->size()));
+  if (value.pieces->read_at(0, out.data(), out.size()) != out.size())
+    throw ora_error::with_text(1460, "unimplemented or unreasonable conversion requested: a bound value was cut");
+  return out;
 }
 
 std::string bytes_to_hex_text(std::string_view bytes) {

@@ -16,9 +16,14 @@
 #include "port/ole/decimal.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+
+namespace port {
+class spill_file;
+}
 
 namespace engine {
 
@@ -36,6 +41,7 @@ struct literal {
     timestamp_tz,
     interval,
     raw,
+    streamed_raw,  // bytes a bind gave in pieces, gathered in `pieces`
     empty_clob,
     empty_blob
   };
@@ -44,15 +50,19 @@ struct literal {
   double floating = 0;  // a binary literal (1.5E+300d, BINARY_DOUBLE_NAN ...)
   std::string text;     // text, interval text, or bytes for raw
   date_time when;
-  int zone_minutes = 0;  // timestamp_tz: the UTC offset of `when`
+  int zone_minutes = 0;                            // timestamp_tz: the UTC offset of `when`
+  std::shared_ptr<const port::spill_file> pieces;  // streamed_raw
 };
 
 struct stored_value {
-  enum class kind { null, integer, real, text, blob };
+  // streamed_blob: `integer` bytes of `stream`, stored as that many zero
+  // bytes and then written into the new row through SQLite's blob handle.
+  enum class kind { null, integer, real, text, blob, streamed_blob };
   kind k = kind::null;
   std::int64_t integer = 0;
   double real = 0;
   std::string bytes;  // text (UTF-8) or blob bytes
+  std::shared_ptr<const port::spill_file> stream;
 
   bool is_null() const { return k == kind::null; }
 };
@@ -62,6 +72,10 @@ struct stored_value {
 std::string hex_text_to_bytes(std::string_view hex);
 // Upper-case hexadecimal text of bytes (how RAW reads as text).
 std::string bytes_to_hex_text(std::string_view bytes);
+
+// The bytes of a streamed_raw literal, read whole (for the conversions
+// that need them as one text).
+std::string streamed_bytes(const literal& value);
 
 // A value's text as Oracle's implicit conversion gives it (numbers in
 // Oracle's form, dates in the NLS form, bytes as hexadecimal).

@@ -102,6 +102,7 @@ struct bind_handle : buffer_handle {
   OCICallbackInBind in_callback = nullptr;
   void* out_context = nullptr;
   OCICallbackOutBind out_callback = nullptr;
+  bool at_exec = false;  // OCI_DATA_AT_EXEC: the in-callback gives the value, in pieces
 };
 
 struct param_handle : handle {

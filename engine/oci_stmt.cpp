@@ -8,6 +8,7 @@
 #include "engine/oci_handles.h"
 #include "port/oci/oci_exports.h"
 #include "port/ole/oracle_number.h"
+#include "port/sys/spill_file.h"
 
 #include <algorithm>
 #include <cstring>
@@ -117,6 +118,38 @@ void bound_timestamp(const bind_handle& b, std::size_t size, literal& v) {
   }
 }
 
+// A value given at execution by a bind's in-callback, piece after piece
+// until its last: bytes (SQLT_LBI, SQLT_BIN) gathered in a temporary file,
+// not in memory, so that a LONG RAW of any size costs a piece.
+void pieces_bound(const bind_handle& b, literal& v) {
+  if (b.data_type != SQLT_LBI && b.data_type != SQLT_BIN)
+    throw ora_error(3115, "a bind given at execution of data type " + std::to_string(b.data_type));
+  auto file = std::make_shared<port::spill_file>();
+  constexpr std::uint64_t most = 0x7FFFFFFF;  // a LONG RAW holds up to 2 GB
+  for (ub4 empty_pieces = 0;;) {
+    void* buffer = nullptr;
+    ub4 length = 0;
+    ub1 piece = OCI_ONE_PIECE;
+    void* indicator = nullptr;
+    if (b.in_callback(b.in_context, reinterpret_cast<OCIBind*>(const_cast<bind_handle*>(&b)), 0, 0, &buffer, &length,
+                      &piece, &indicator) != OCI_CONTINUE)
+      throw ora_error::with_text(24343, "user defined callback error");
+    if (indicator && *static_cast<const sb2*>(indicator) == -1) return;
+    if (length > 0 && !buffer) throw ora_error(1008);
+    if (file->size() + length > most) throw ora_error::with_text(1460, "a bound value of more than 2 GB");
+    if (length > 0) file->append(buffer, length);
+    // A callback that never says its last piece is stopped, not followed.
+    empty_pieces = length == 0 ? empty_pieces + 1 : 0;
+    if (empty_pieces > 1000) throw ora_error::with_text(24343, "user defined callback error: no last piece");
+    if (piece == OCI_ONE_PIECE || piece == OCI_LAST_PIECE) break;
+    if (piece != OCI_FIRST_PIECE && piece != OCI_NEXT_PIECE)
+      throw ora_error(3115, "a piece of kind " + std::to_string(piece));
+  }
+  if (file->size() == 0) return;
+  v.k = literal::kind::streamed_raw;
+  v.pieces = std::move(file);
+}
+
 // The value bound to a placeholder, as its data type gives it: text
 // (SQLT_CHR, SQLT_STR, ...), integers, NUMBER's internal form, binary
 // floating numbers, bytes, dates (SQLT_DAT) and timestamps (date-time
@@ -128,6 +161,8 @@ void bound_value(const bind_handle& b, const env_handle* env, literal& v) {
   v.text.clear();
   v.when = date_time();
   v.zone_minutes = 0;
+  v.pieces.reset();
+  if (b.at_exec && b.in_callback) return pieces_bound(b, v);
   if (b.indicator && *static_cast<const sb2*>(b.indicator) == -1) return;
   if (!b.value) return;
   std::size_t size = b.length ? *b.length : static_cast<std::size_t>(std::max<sb4>(b.value_size, 0));
@@ -367,18 +402,19 @@ sword OCIDefineByPos(OCIStmt* stmtp, OCIDefine** defnpp, OCIError* errhp, ub4 po
 }
 
 sword OCIBindByPos(OCIStmt* stmtp, OCIBind** bindpp, OCIError* errhp, ub4 position, void* valuep, sb4 value_sz, ub2 dty,
-                   void* indp, ub2* alenp, ub2* rcodep, ub4, ub4*, ub4) {
+                   void* indp, ub2* alenp, ub2* rcodep, ub4, ub4*, ub4 mode) {
   auto* s = find<stmt_handle>(stmtp, OCI_HTYPE_STMT);
   if (!s || !bindpp) return OCI_INVALID_HANDLE;
   return guarded(errhp, [&] {
     bind_handle* b = add_bind(*s, bindpp, position, {});
     take_buffer(*b, valuep, value_sz, dty, indp, alenp, rcodep);
+    b->at_exec = (mode & OCI_DATA_AT_EXEC) != 0;
     return OCI_SUCCESS;
   });
 }
 
 sword OCIBindByName(OCIStmt* stmtp, OCIBind** bindpp, OCIError* errhp, const OraText* placeholder, sb4 placeh_len,
-                    void* valuep, sb4 value_sz, ub2 dty, void* indp, ub2* alenp, ub2* rcodep, ub4, ub4*, ub4) {
+                    void* valuep, sb4 value_sz, ub2 dty, void* indp, ub2* alenp, ub2* rcodep, ub4, ub4*, ub4 mode) {
   auto* s = find<stmt_handle>(stmtp, OCI_HTYPE_STMT);
   if (!s || !bindpp) return OCI_INVALID_HANDLE;
   return guarded(errhp, [&] {
@@ -386,6 +422,7 @@ sword OCIBindByName(OCIStmt* stmtp, OCIBind** bindpp, OCIError* errhp, const Ora
     if (name.empty()) throw ora_error(1036);
     bind_handle* b = add_bind(*s, bindpp, 0, name);
     take_buffer(*b, valuep, value_sz, dty, indp, alenp, rcodep);
+    b->at_exec = (mode & OCI_DATA_AT_EXEC) != 0;
     return OCI_SUCCESS;
   });
 }

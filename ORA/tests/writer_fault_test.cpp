@@ -188,21 +188,65 @@ TEST_F(writer_row_test, null_lobs_stay_null_and_get_no_lob_write) {
   EXPECT_TRUE(fake_oci::calls_of("OCILobWrite").empty());
 }
 
-TEST_F(writer_row_test, long_raw_takes_a_hex_literal_not_an_empty_blob) {
+TEST_F(writer_row_test, long_raw_is_bound_as_its_bytes_not_a_literal_or_an_empty_blob) {
   // LONG RAW is described as bytes of no size, like a BLOB, but it is no
-  // LOB: Oracle refuses EMPTY_BLOB() for it and it has no locator.
+  // LOB: Oracle refuses EMPTY_BLOB() for it and it has no locator. Nor can
+  // a literal carry it: Oracle takes 4000 characters of one at most.
   script_table("T", {{"ID", SQLT_NUM, 22, 10, 0, true, "NUMBER"}, {"L", SQLT_LBI, 0, 0, 0, true, "LONG RAW"}});
   auto table = open(u"T");
   ASSERT_EQ(table->schema.size(), 2u);
   EXPECT_EQ(table->schema[1]->native_type, u"LONG RAW");
   EXPECT_FALSE(ora_table::is_lob_column(*table->schema[1]));
+  const std::string wide_value(150'000, '\xAB');
   table->append_record(*record({{u"ID", ole_variant(1)}, {u"L", ole_variant(std::vector<std::uint8_t>{0xCA, 0xFE})}}));
   table->append_record(*record({{u"ID", ole_variant(2)}, {u"L", ole_variant::make_null()}}));
-  EXPECT_EQ(executed(), (std::vector<std::string>{"INSERT /*+ APPEND */ INTO \"T\" (\"ID\", \"L\") VALUES(1, 'CAFE') "
+  table->append_record(*record(
+      {{u"ID", ole_variant(3)}, {u"L", ole_variant(std::vector<std::uint8_t>(wide_value.begin(), wide_value.end()))}}));
+  EXPECT_EQ(executed(), (std::vector<std::string>{"INSERT /*+ APPEND */ INTO \"T\" (\"ID\", \"L\") VALUES(1, :L1) "
                                                   "RETURNING ROWID INTO :1",
                                                   "INSERT /*+ APPEND */ INTO \"T\" (\"ID\", \"L\") VALUES(2, NULL) "
+                                                  "RETURNING ROWID INTO :1",
+                                                  "INSERT /*+ APPEND */ INTO \"T\" (\"ID\", \"L\") VALUES(3, :L1) "
                                                   "RETURNING ROWID INTO :1"}));
+  const auto binds = fake_oci::calls_of("OCIBindByName");
+  std::vector<std::pair<std::string, std::string>> raw_binds;
+  for (const auto& b : binds)
+    if (b.kind == SQLT_LBI) raw_binds.emplace_back(b.text, b.bytes);
+  ASSERT_EQ(raw_binds.size(), 2u);
+  EXPECT_EQ(raw_binds[0], (std::pair<std::string, std::string>{":L1", "\xCA\xFE"}));
+  EXPECT_EQ(raw_binds[1].first, ":L1");
+  EXPECT_TRUE(raw_binds[1].second == wide_value);
   EXPECT_TRUE(fake_oci::calls_of("OCILobWrite").empty());
+}
+
+// A LONG RAW value the reader left in a temporary file is given at
+// execution, 64 KB at a time: never held whole, never cut.
+TEST_F(writer_row_test, a_long_raw_in_a_temporary_file_is_given_in_pieces) {
+  script_table("T", {{"ID", SQLT_NUM, 22, 10, 0, true, "NUMBER"}, {"L", SQLT_LBI, 0, 0, 0, true, "LONG RAW"}});
+  auto table = open(u"T");
+  std::string bytes(200'000, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 11 + i / 977);
+  auto file = std::make_shared<port::spill_file>();
+  file->append(bytes.data(), bytes.size());
+  auto row = record({{u"ID", ole_variant(1)}, {u"L", ole_variant()}});
+  (*row)[1]->set_spilled(VT_ARRAY_UI1, file);
+  table->append_record(*row);
+  EXPECT_EQ(executed(), (std::vector<std::string>{"INSERT /*+ APPEND */ INTO \"T\" (\"ID\", \"L\") VALUES(1, :L1) "
+                                                  "RETURNING ROWID INTO :1"}));
+  const auto binds = fake_oci::calls_of("OCIBindByName");
+  ASSERT_FALSE(binds.empty());
+  EXPECT_EQ(binds.front().text, ":L1");
+  EXPECT_EQ(binds.front().mode, OCI_DATA_AT_EXEC);
+  const auto pieces = fake_oci::calls_of("in-bind piece");
+  ASSERT_EQ(pieces.size(), 4u);
+  const ub1 kinds[] = {OCI_FIRST_PIECE, OCI_NEXT_PIECE, OCI_NEXT_PIECE, OCI_LAST_PIECE};
+  std::string sent;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    EXPECT_EQ(pieces[i].piece, kinds[i]) << i;
+    EXPECT_LE(pieces[i].bytes.size(), std::size_t{64} * 1024) << i;
+    sent += pieces[i].bytes;
+  }
+  EXPECT_TRUE(sent == bytes);
 }
 
 TEST_F(writer_row_test, every_rowid_is_read_whole) {

@@ -141,7 +141,7 @@ std::vector<value_case> value_cases() {
        "NULL"},
       {"null blob", col(VT_BLOB), "\"V\" BLOB", described(SQLT_BLOB, "BLOB", 4000), ole_variant::make_null(), "NULL"},
       {"long raw", col(VT_BLOB, 0, {}, false, ole_variant(), u"LONG RAW"), "\"V\" LONG RAW",
-       described(SQLT_LBI, "LONG RAW"), ole_variant(bytes), "'1A2B'"},
+       described(SQLT_LBI, "LONG RAW"), ole_variant(bytes), ":L1"},
       {"null", col(VT_BSTR, 10), "\"V\" NVARCHAR2(20)", described(SQLT_CHR, "NVARCHAR2", 40), ole_variant::make_null(),
        "NULL"},
       {"empty text", col(VT_BSTR, 10), "\"V\" NVARCHAR2(20)", described(SQLT_CHR, "NVARCHAR2", 40), ole_variant(u""),

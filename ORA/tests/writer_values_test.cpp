@@ -22,6 +22,7 @@
 #include "TK/tk_log.h"
 #include "TK/tk_utils.h"
 #include "port/ole/oracle_number.h"
+#include "port/sys/spill_file.h"
 #include "testsupport/test_env.h"
 
 namespace {
@@ -465,6 +466,47 @@ TEST_F(writer_values_test, a_long_raw_value_past_ten_million_bytes_arrives_whole
   // Compared whole, without printing ten million bytes when they differ.
   EXPECT_EQ(back[0].size(), 5 + bytes.size());
   EXPECT_TRUE(back[0] == "blob:" + std::string(bytes.begin(), bytes.end()));
+}
+
+// A LONG RAW value the reader left in a temporary file is bound in pieces
+// and stored whole; rows alternate between such values, values in memory
+// and NULL, so that each kind of bind follows each other, and the column
+// after the LONG RAW keeps its own values.
+TEST_F(writer_values_test, long_raw_values_from_temporary_files_arrive_whole_between_other_rows) {
+  udb_schema schema(0);
+  schema.push_back(column(u"ID", VT_I4, 0, true));
+  schema.push_back(column(u"B", VT_BLOB, 0, false, {}, ole_variant(), u"LONG RAW"));
+  schema.push_back(column(u"T", VT_BSTR, 10));
+  auto spilled = [](std::size_t size, int seed) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * seed + i / 4099);
+    auto file = std::make_shared<port::spill_file>();
+    file->append(bytes.data(), bytes.size());
+    ole_variant value;
+    value.set_spilled(VT_ARRAY_UI1, file);
+    return std::make_pair(value, bytes);
+  };
+  const auto [large, large_bytes] = spilled(2'500'000, 13);
+  const auto [small, small_bytes] = spilled(10, 5);
+  const std::vector<std::uint8_t> in_memory = {0xCA, 0x00, 0xFE};
+  const std::vector<row_values> rows = {
+      {{u"ID", ole_variant(1)}, {u"B", large}, {u"T", ole_variant(u"one")}},
+      {{u"ID", ole_variant(2)}, {u"B", ole_variant(in_memory)}, {u"T", ole_variant(u"two")}},
+      {{u"ID", ole_variant(3)}, {u"B", small}, {u"T", ole_variant(u"three")}},
+      {{u"ID", ole_variant(4)}, {u"B", ole_variant::make_null()}, {u"T", ole_variant(u"four")}},
+      {{u"ID", ole_variant(5)}, {u"B", large}, {u"T", ole_variant(u"five")}},
+  };
+  round_trip(u"RAWS", schema, rows);
+  const std::vector<std::string> back = sqlite_column("SELECT B FROM RAWS ORDER BY ID");
+  const std::vector<std::string> expected = {"blob:" + large_bytes, std::string("blob:\xCA\x00\xFE", 8),
+                                             "blob:" + small_bytes, "null:", "blob:" + large_bytes};
+  ASSERT_EQ(back.size(), expected.size());
+  for (std::size_t i = 0; i < back.size(); ++i) {
+    EXPECT_EQ(back[i].size(), expected[i].size()) << "row " << i + 1;
+    EXPECT_TRUE(back[i] == expected[i]) << "row " << i + 1;
+  }
+  EXPECT_EQ(sqlite_column("SELECT T FROM RAWS ORDER BY ID"),
+            (std::vector<std::string>{"text:one", "text:two", "text:three", "text:four", "text:five"}));
 }
 
 }  // namespace

@@ -208,7 +208,7 @@ constexpr const oracle_reader_facts& oracle_reader_facts_of(int reader) {
 
 // The kind of a target column as far as the Oracle writer's values go.
 enum class ora_column_kind {
-  plain,          // text, RAW, LONG, LONG RAW, ROWID ...: the value's own literal
+  plain,          // text, RAW, LONG, ROWID ...: the value's own literal
   national,       // NVARCHAR2, NCHAR: N'...'
   number,         // NUMBER, FLOAT: NaN, infinities and |x| > 1e126 have no value
   binary_float,   // BINARY_FLOAT
@@ -222,6 +222,7 @@ enum class ora_column_kind {
   blob,           // BLOB: EMPTY_BLOB() and a locator write
   xml,            // XMLTYPE: XMLTYPE(<clob expression>)
   geometry,       // SDO_GEOMETRY: its bytes, where the target keeps them
+  long_raw,       // LONG RAW: its bytes bound as they are, in pieces when long
 };
 
 namespace engine {
@@ -313,7 +314,7 @@ inline constexpr oracle_type rows[] = {
   {c::rowid,              "ROWID",                          "",          ORA_ROWID,        e::text,          false, VT_BSTR,    0,    "ROWID",                                     "",                    w::plain,         true,  k::rowid,         false, ""},
   {c::date,               "DATE",                           "",          ORA_DATE,         e::date,          false, VT_DATE,    8,    "DATE",                                      "",                    w::date,          true,  k::date,          true,  ""},
   {c::raw,                "RAW",                            "",          ORA_RAW,          e::raw_bytes,     false, VT_BLOB,    one,  "RAW({length})",                             "",                    w::plain,         true,  k::raw,           true,  ""},
-  {c::long_raw,           "LONG RAW",                       "",          ORA_LONG_RAW,     e::raw_bytes,     false, VT_BLOB,    0,    "LONG RAW",                                  "",                    w::plain,         true,  k::long_raw,      true,  ""},
+  {c::long_raw,           "LONG RAW",                       "",          ORA_LONG_RAW,     e::raw_bytes,     false, VT_BLOB,    0,    "LONG RAW",                                  "",                    w::long_raw,      true,  k::long_raw,      true,  ""},
   {c::opaque,             "XMLTYPE",                        "",          ORA_XMLTYPE,      e::text,          false, VT_BSTR,    0,    "XMLTYPE",                                   "",                    w::xml,           true,  k::other,         false, ""},
   {c::unsigned_integer,   "UNSIGNED INTEGER",               "",          ORA_NUMBER,       e::number,        false, VT_EMPTY,   0,    "NUMBER({precision}, {scale})",              "",                    w::plain,         false, k::number,        false, ""},
   {c::rowid_internal,     "ROWID",                          "",          ORA_ROWID,        e::text,          false, VT_EMPTY,   0,    "ROWID",                                     "",                    w::plain,         true,  k::rowid,         false, ""},

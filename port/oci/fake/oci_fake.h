@@ -47,6 +47,9 @@ struct fake_oci_call {
   ub4 mode = 0;
   ub1 piece = 0;   // OCILobWrite
   ub4 amount = 0;  // OCILobWrite: *amtp on entry
+  // OCIBindBy* of SQLT_LBI: the bytes bound; "in-bind piece" (a piece an
+  // in-callback of an OCI_DATA_AT_EXEC bind gave at execution): the piece.
+  std::string bytes;
 };
 
 // A column of a scripted result, as the describe reports it.

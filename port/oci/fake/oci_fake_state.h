@@ -35,12 +35,14 @@ struct object {
   size_t next_row = 0;
   bool executed = false;
   std::map<ub4, define_slot> defines;
-  object* bind = nullptr;
+  object* bind = nullptr;  // the last bind made: the RETURNING one
+  std::vector<object*> binds;
   // bind
   void* in_context = nullptr;
   void* out_context = nullptr;
   OCICallbackInBind in_callback = nullptr;
   OCICallbackOutBind out_callback = nullptr;
+  ub4 bind_mode = 0;
   // parameter
   fake_oci_column column;
   std::u16string name16;

@@ -113,6 +113,31 @@ std::string next_rowid() {
   return "AAAAAAAAAAAAAAAAA" + std::to_string(++s.rowid_counter);
 }
 
+// The in-binds given at execution (OCI_DATA_AT_EXEC with an in-callback and
+// no out-callback): each callback is asked for pieces until its last, each
+// piece recorded as an "in-bind piece" call.
+sword pull_in_pieces(object* stmt, object* error) {
+  for (object* b : stmt->binds) {
+    if (!(b->bind_mode & OCI_DATA_AT_EXEC) || !b->in_callback || b->out_callback) continue;
+    for (int calls = 0;; ++calls) {
+      void* buffer = nullptr;
+      ub4 length = 0;
+      ub1 piece = OCI_ONE_PIECE;
+      void* indicator = nullptr;
+      if (calls > 1'000'000 ||
+          b->in_callback(b->in_context, nullptr, 0, 0, &buffer, &length, &piece, &indicator) != OCI_CONTINUE) {
+        set_error(error, 24343, "ORA-24343: user defined callback error");
+        return OCI_ERROR;
+      }
+      auto& c = record("in-bind piece");
+      c.piece = piece;
+      if (buffer && length) c.bytes.assign(static_cast<const char*>(buffer), length);
+      if (piece == OCI_ONE_PIECE || piece == OCI_LAST_PIECE) break;
+    }
+  }
+  return OCI_SUCCESS;
+}
+
 // The RETURNING ... INTO :1 protocol: the in-callback first, then the
 // out-callback receives the buffer to fill with the new row's ROWID.
 sword return_rowid(object* bind) {
@@ -156,6 +181,7 @@ static sword fake_stmt_prepare(OCIStmt* stmtp, OCIError* errhp, const OraText* t
   stmt->executed = false;
   stmt->defines.clear();
   stmt->bind = nullptr;
+  stmt->binds.clear();
   return scripted_status(c.function, live(errhp));
 }
 
@@ -176,6 +202,7 @@ static sword fake_stmt_execute(OCISvcCtx* svchp, OCIStmt* stmtp, OCIError* errhp
   stmt->executed = true;
   if (auto it = s.queries.find(stmt->text); it != s.queries.end()) stmt->result = it->second;
   else if (!starts_with_select(stmt->text) && stmt->bind) {
+    if (const sword status = pull_in_pieces(stmt, live(errhp)); status != OCI_SUCCESS) return status;
     stmt->next_row = 1;  // the row the INSERT wrote, its row count
     return return_rowid(stmt->bind);
   }
@@ -214,27 +241,31 @@ static sword fake_define_by_pos(OCIStmt* stmtp, OCIDefine** defnpp, OCIError* er
 }
 
 static sword bind(const char* function, OCIStmt* stmtp, OCIBind** bindpp, OCIError* errhp, std::string name, ub2 dty,
-                  ub4 mode) {
+                  ub4 mode, const void* value, sb4 size) {
   auto& c = record(function);
   c.text = std::move(name);
   c.kind = dty;
   c.mode = mode;
+  if (dty == SQLT_LBI && value && size > 0 && !(mode & OCI_DATA_AT_EXEC))
+    c.bytes.assign(static_cast<const char*>(value), static_cast<size_t>(size));
   object* stmt = live(stmtp);
   if (!stmt) return OCI_INVALID_HANDLE;
   stmt->bind = new_object(OCI_HTYPE_BIND, false);
+  stmt->bind->bind_mode = mode;
+  stmt->binds.push_back(stmt->bind);
   *bindpp = reinterpret_cast<OCIBind*>(stmt->bind);
   return scripted_status(c.function, live(errhp));
 }
 
 static sword fake_bind_by_name(OCIStmt* stmtp, OCIBind** bindpp, OCIError* errhp, const OraText* placeholder,
-                               sb4 placeh_len, void*, sb4, ub2 dty, void*, ub2*, ub2*, ub4, ub4*, ub4 mode) {
+                               sb4 placeh_len, void* value, sb4 size, ub2 dty, void*, ub2*, ub2*, ub4, ub4*, ub4 mode) {
   return bind("OCIBindByName", stmtp, bindpp, errhp,
-              from_utf16(placeholder, static_cast<size_t>(std::max(placeh_len, 0))), dty, mode);
+              from_utf16(placeholder, static_cast<size_t>(std::max(placeh_len, 0))), dty, mode, value, size);
 }
 
-static sword fake_bind_by_pos(OCIStmt* stmtp, OCIBind** bindpp, OCIError* errhp, ub4 position, void*, sb4, ub2 dty,
-                              void*, ub2*, ub2*, ub4, ub4*, ub4 mode) {
-  return bind("OCIBindByPos", stmtp, bindpp, errhp, std::to_string(position), dty, mode);
+static sword fake_bind_by_pos(OCIStmt* stmtp, OCIBind** bindpp, OCIError* errhp, ub4 position, void* value, sb4 size,
+                              ub2 dty, void*, ub2*, ub2*, ub4, ub4*, ub4 mode) {
+  return bind("OCIBindByPos", stmtp, bindpp, errhp, std::to_string(position), dty, mode, value, size);
 }
 
 static sword fake_bind_dynamic(OCIBind* bindp, OCIError*, void* ictxp, OCICallbackInBind icbfp, void* octxp,
