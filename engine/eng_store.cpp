@@ -253,11 +253,14 @@ stored_value store_interval(const literal& value, const ora_type& type) {
 
 stored_value store_bytes(const literal& value, const ora_type& type, const column_ref& where) {
   if (value.k == lk::streamed_raw) {
-    // Left in its file: the row is stored with zeros in its place, which the
-    // bytes then overwrite.
     const std::uint64_t size = value.pieces ? value.pieces->size() : 0;
     if (type.kind == ora_kind::raw) check_length(static_cast<std::size_t>(size), type.length, where);
     if (size == 0) return {};
+    // A RAW (at most 2000 bytes) may be indexed, and an index takes the cell
+    // as the INSERT stores it: read whole. LONG RAW and BLOB, which no index
+    // holds, stay in their file: the row is stored with zeros in their
+    // place, which the bytes then overwrite.
+    if (type.kind != ora_kind::long_raw && type.kind != ora_kind::blob) return blob_value(streamed_bytes(value));
     stored_value v;
     v.k = stored_value::kind::streamed_blob;
     v.integer = static_cast<std::int64_t>(size);

@@ -2,7 +2,8 @@
 // in-callback, piece after piece until the last: the bytes are stored whole
 // and exact, in the middle of the row as at its end, without disturbing the
 // row's other cells. A piece too many for the column, a callback that fails
-// or never ends its value store nothing.
+// or never ends its value store nothing; a key over such a column holds the
+// bytes, not the zeros the row is first stored with.
 #include "engine/tests/oci_client.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +74,7 @@ class piecewise_binds : public ::testing::Test {
     ASSERT_EQ(c.exec("CREATE TABLE \"T\" (\"ID\" NUMBER(5), \"L\" LONG RAW, \"TAIL\" VARCHAR2(5))"), OCI_SUCCESS)
         << c.error_text();
     ASSERT_EQ(c.exec("CREATE TABLE \"R\" (\"ID\" NUMBER(5), \"B\" RAW(4))"), OCI_SUCCESS) << c.error_text();
+    ASSERT_EQ(c.exec("CREATE UNIQUE INDEX \"R_B\" ON \"R\" (\"B\")"), OCI_SUCCESS) << c.error_text();
   }
 
   // Runs `sql` (":1" the ID, ":2" the pieces' value) for one row.
@@ -165,9 +167,13 @@ TEST_F(piecewise_binds, a_value_refused_or_never_ended_stores_no_row) {
   }
   EXPECT_EQ(c.query("SELECT COUNT(*) FROM \"R\""), (std::vector<row>{{"0"}}));
   EXPECT_EQ(c.query("SELECT COUNT(*) FROM \"T\""), (std::vector<row>{{"0"}}));
-  // RAW(4) takes four bytes given in pieces.
+  // RAW(4) takes four bytes given in pieces, and its key holds them: the
+  // same four bytes again are a repeated key.
   piece_source four{{{OCI_FIRST_PIECE, "ab"}, {OCI_LAST_PIECE, "cd"}}};
   ASSERT_EQ(insert("INSERT INTO \"R\" (\"ID\", \"B\") VALUES(:1, :2)", 2, four), OCI_SUCCESS) << c.error_text();
+  piece_source again{{{OCI_ONE_PIECE, "abcd"}}};
+  EXPECT_EQ(insert("INSERT INTO \"R\" (\"ID\", \"B\") VALUES(:1, :2)", 3, again), OCI_ERROR);
+  EXPECT_EQ(c.error_code(), 1) << c.error_text();
   c.disconnect();
   EXPECT_EQ(stored(path, "R", "B"), std::vector<std::string>{"abcd"});
 }
