@@ -58,12 +58,13 @@ std::unique_ptr<kexo_file> kexo_reader::open(const std::u16string& path) {
 std::unique_ptr<kexo_file> kexo_reader::open(std::unique_ptr<kexo_source> source, const std::u16string& name) {
   if (!name.empty()) tk_wtrace(2, u"Reading {}", name);
   start_read();
+  m_name = name;
   m_file_size = source->size();
   auto stream = std::make_unique<kexo_stream>(std::move(source));
   tk_trace(3, "Dump file length: {}", m_file_size);
   if (m_file_size <= 0) {
     tk_trace(3, "File has 0 size.\n");
-    fail_read(KXM_CORRUPT_DUMP);
+    fail_not_a_dump("it is empty");
   }
   std::uint8_t first[3] = {0, 0, 0};
   std::size_t got = stream->read(first, 3);
@@ -213,6 +214,11 @@ void kexo_reader::fail_read(const tk_exception& e) {
   }
   if (auto* handler = error_handler::instance_or_null()) handler->handle(e, false);
   throw e;
+}
+
+void kexo_reader::fail_not_a_dump(std::string_view why) {
+  const std::string file = m_name.empty() ? std::string("This file") : port::utf16_to_utf8(m_name);
+  fail_read(tk_exception(fmt::format("{} is not an Oracle export dump: {}.", file, why), tk_level::ends_operation));
 }
 
 void kexo_reader::fail_read(int msg_id) { fail_read(tk_exception(kexo_text(msg_id), tk_level::ends_operation)); }

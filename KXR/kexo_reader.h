@@ -83,6 +83,9 @@ class kexo_reader : public tk_singleton<kexo_reader>, public kexo_progress_sink 
   [[noreturn]] void fail_read(const tk_exception& e);
   // The same with the message of entry `msg_id` at level 1.
   [[noreturn]] void fail_read(int msg_id);
+  // Ends a read of a file that is no export dump at all (empty, or no
+  // header the reader knows), naming the file opened and `why`.
+  [[noreturn]] void fail_not_a_dump(std::string_view why);
   // Reports a failure inside a scan; returns only for a level-0 error the
   // user went on past (progress stays -1 until the read ends well).
   void report_scan_failure(const tk_exception& e);
@@ -118,6 +121,7 @@ class kexo_reader : public tk_singleton<kexo_reader>, public kexo_progress_sink 
   // other than AL16UTF16 and UTF8 is doubtful only from 9i on.
   static std::string charset_doubt(std::uint16_t id, std::int64_t offset, const char* role, bool any_national_set);
 
+  std::u16string m_name;  // the path the read opened, for messages; empty over a source
   std::mutex m_overall_lock;
   int m_progress = 0;
   std::int64_t m_scan_position = 0;

@@ -31,13 +31,19 @@ int open_log(const std::string& path, bool empty_it) {
   return fd;
 }
 
-void write_whole(int fd, std::string_view bytes) {
+// False (errno set) when the file did not take every byte.
+bool write_whole(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // a full disk drops the rest of the line
+    if (n < 0) return false;  // a full disk drops the rest of the line
+    if (n == 0) {
+      errno = ENOSPC;
+      return false;
+    }
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
+  return true;
 }
 
 std::string time_stamp() {
@@ -101,10 +107,24 @@ void tk_logger::write_line(std::string_view text) {
   line.append(text);
   line += '\n';
   std::lock_guard<std::mutex> lock(mutex_);
+  int error_number = 0;
   const int fd = open_log(path_, false);
-  if (fd < 0) return;  // the line is dropped
-  write_whole(fd, line);
-  ::close(fd);
+  if (fd < 0) {
+    error_number = errno;
+  } else {
+    if (!write_whole(fd, line)) error_number = errno;
+    // A file system that writes late (NFS) may say so only at the close.
+    if (::close(fd) != 0 && error_number == 0 && errno != EINTR) error_number = errno;
+  }
+  if (error_number == 0) return;
+  if (losses_.lines++ == 0) losses_.error_number = error_number;
+}
+
+tk_logger::write_losses tk_logger::take_write_losses() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const write_losses taken = losses_;
+  losses_ = {};
+  return taken;
 }
 
 bool tk_log_wants_past_gate(int level) {

@@ -57,8 +57,18 @@ class tk_logger : public tk_singleton<tk_logger> {
   bool truncated() const { return truncated_.load(std::memory_order_acquire); }
   bool timestamps() const { return timestamps_; }
 
-  // Writes one finished line (time stamp, text, LF) under the lock.
+  // Writes one finished line (time stamp, text, LF) under the lock. A line
+  // the file does not take whole (a full disk, a file that cannot be
+  // opened) is counted as lost, with the first failure's errno.
   void write_line(std::string_view text);
+
+  // Lines not written whole since the logger was made or last asked; the
+  // errno of the first of them. Any thread.
+  struct write_losses {
+    long long lines = 0;
+    int error_number = 0;
+  };
+  write_losses take_write_losses();
 
  private:
   void update_gate();
@@ -69,6 +79,7 @@ class tk_logger : public tk_singleton<tk_logger> {
   std::atomic<bool> enabled_;
   std::atomic<bool> truncated_{false};
   const bool timestamps_;
+  write_losses losses_;  // under mutex_
   void truncate_locked();
 };
 

@@ -1,6 +1,8 @@
 // The checks the option table names, and profile access by option.
 #include "UDB/udb_options.h"
 
+#include <string>
+
 #include "UDB/udb_prof.h"
 
 std::u16string udb_profile_value(const udb_profile& profile, udb_option_id id) {
@@ -22,4 +24,12 @@ bool udb_port_text_is_valid(std::u16string_view text) {
     number = number * 10 + (c - u'0');
   }
   return number >= 1 && number <= 65535;
+}
+
+std::optional<bool> udb_switch_value(std::string_view text) {
+  std::string lower;
+  for (const char c : text) lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  if (lower == "1" || lower == "yes" || lower == "true") return true;
+  if (lower == "0" || lower == "no" || lower == "false") return false;
+  return std::nullopt;
 }

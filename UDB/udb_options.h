@@ -3,8 +3,9 @@
 // profile keeps its setting, the remembered setting's name (the wizard's
 // settings file), its line of the usage text, and how it acts:
 //
-// - `flag`: a plain on/off setting of the conversion. The option turns it
-//   on; profiles keep it as "1" or "0" (any value but "0" reads as on; an
+// - `flag`: a plain on/off setting of the conversion. The option alone
+//   turns it on; given a value it reads 1, yes or true as on and 0, no or
+//   false as off (any letter case, udb_switch_value); profiles keep it as "1" or "0" (any value but "0" reads as on; an
 //   empty one changes nothing), the remembered settings as a bool. Such an
 //   option needs nothing else: the command line, the usage text, profiles
 //   and the remembered settings all take it from its entry.
@@ -21,6 +22,7 @@
 
 #include <cstddef>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -42,6 +44,7 @@ enum class udb_option_id : int {
   tab_def,
   tab_file,
   user,
+  version,
 };
 
 // The profile sections the options are kept in.
@@ -56,6 +59,9 @@ struct udb_option {
   udb_option_id id;
   // As typed; a name that ends in '=' takes the rest of the argument as its value.
   const char* name;
+  // A short spelling the command line also takes, exactly as typed ("-h");
+  // null when there is none.
+  const char* alias = nullptr;
   // Where a profile keeps the setting; both null when profiles do not.
   const char16_t* profile_section = nullptr;
   const char16_t* profile_key = nullptr;
@@ -81,8 +87,9 @@ inline constexpr udb_option udb_options[] = {
      .profile_section = udb_generic_settings,
      .profile_key = u"dest",
      .settings_key = "dest",
-     .help = "Oracle database name"},
-    {.id = udb_option_id::help, .name = "--help", .help = "display this help message and exit"},
+     .help =
+         "Oracle database name, or without Oracle the database file\n(the embedded engine creates it when missing)"},
+    {.id = udb_option_id::help, .name = "--help", .alias = "-h", .help = "display this help message and exit"},
     {.id = udb_option_id::host,
      .name = "--host=",
      .profile_section = udb_oracle_settings,
@@ -146,9 +153,16 @@ inline constexpr udb_option udb_options[] = {
      .profile_key = u"user",
      .settings_key = "oracleu",
      .help = "Oracle user name"},
+    {.id = udb_option_id::version, .name = "--version", .help = "display the program's version and exit"},
 };
 
 inline constexpr std::size_t udb_option_count = std::size(udb_options);
+
+// An on/off option's value as typed after "=": 1, yes, true (on) or 0, no,
+// false (off), in any letter case; nothing for any other text.
+std::optional<bool> udb_switch_value(std::string_view text);
+// The values a switch takes, as messages name them.
+inline constexpr std::string_view udb_switch_values = "1, yes or true to turn it on, 0, no or false to turn it off";
 
 // The entry of an option.
 constexpr const udb_option& udb_option_of(udb_option_id id) { return udb_options[static_cast<std::size_t>(id)]; }

@@ -123,6 +123,8 @@ class quarto_convertor : public udb_converter,
   // The parts of the run (qto_run.cpp, qto_sql.cpp).
   void run_guarded();
   void write_dump_notices();
+  // Reports the trace log's lines that the file did not take (a full disk).
+  void report_log_losses();
   void note_foreign_keys();
   void note_checks_left_out();
   // Says that a global temporary table of the dump was made an ordinary
@@ -131,6 +133,10 @@ class quarto_convertor : public udb_converter,
   // Names each index the dump lists that no converted table carries.
   void report_indexes_not_read();
   void run_tables();
+  // Whether the table list's `entry` names a table named before (noted,
+  // then passed over); remembers it in `named_before` otherwise.
+  bool named_again(const class qto_table_match& dump_names, std::u16string_view entry,
+                   std::set<std::u16string>& named_before);
   void count_table(table_outcome outcome);
   table_outcome convert_table_guarded(class ora_tn_validator& validator, const class qto_table_match& dump_names);
   table_outcome convert_table(class ora_tn_validator& validator, const class qto_table_match& dump_names);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <set>
 
 #include <fmt/format.h>
 
@@ -24,6 +25,7 @@
 #include "app/qto_row_report.h"
 #include "app/qto_run_stop.h"
 #include "app/qto_table_match.h"
+#include "port/sys/files.h"
 #include "port/sys/process.h"
 
 namespace {
@@ -64,6 +66,16 @@ void handler_report(const std::u16string& table, const std::u16string& message) 
   handler.handle(tk_exception(message, tk_level::recoverable), false);
 }
 
+// The dump's table a list entry names; the entry itself when the dump has
+// none (its table reports that, once).
+std::u16string list_entry_table(const qto_table_match& dump_names, std::u16string_view entry) {
+  try {
+    return dump_names.dump_name(std::u16string(entry));
+  } catch (const tk_exception&) {
+    return std::u16string(entry);
+  }
+}
+
 // A failure inside one table ends that table only: whatever its level, it is
 // reported as a recoverable one.
 tk_exception as_table_failure(const tk_exception& e) {
@@ -90,6 +102,7 @@ void quarto_convertor::operator()() {
   {
     init_conversion scope(&finished, 0);
     run_guarded();
+    report_log_losses();
     summary_.reports = error_handler::instance().reports();
     summary_.elapsed_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::lock_guard<std::mutex> lock(summary_mutex_);
@@ -107,7 +120,8 @@ void quarto_convertor::run_guarded() {
     ora_in_validator index_names(target.engine());
     index_names_in_use lent(target, index_names);
     if (is_console()) {
-      opener();
+      // The console opens the dump before it connects; a run of its own opens it here.
+      if (!opener.source()) opener();
       write_dump_notices();
     }
     run_started_ = true;
@@ -127,6 +141,20 @@ void quarto_convertor::run_guarded() {
   } catch (const std::exception& e) {
     report_unexpected(e);
   }
+}
+
+void quarto_convertor::report_log_losses() {
+  tk_logger* logger = tk_logger::instance_or_null();
+  if (!logger || !logger->enabled()) return;
+  const tk_logger::write_losses losses = logger->take_write_losses();
+  if (losses.lines == 0) return;
+  error_handler& handler = error_handler::instance();
+  handler.clear_context();
+  handler.handle(tk_exception(fmt::format("The log file {} could not be written ({}): {} of its lines are lost, "
+                                          "the log is not complete",
+                                          logger->path(), port::error_text(losses.error_number), losses.lines),
+                              tk_level::recoverable),
+                 false);
 }
 
 void quarto_convertor::write_dump_notices() {
@@ -232,14 +260,24 @@ void quarto_convertor::run_tables() {
   // The wizard converts only what was selected: an empty list is said as such.
   summary_.nothing_selected = table_list.empty() && !is_console();
   tables_total = static_cast<int>(table_list.size());
-  tk_trace(3, "Converting file '{}' ({} tables)\n", source, tables_total.load());
-  events_->tables_found(source, tables_total);
-  ora_tn_validator validator(table_list, database->get_tables());
   const qto_table_match dump_names(dump->get_tables());
+  // The tables the run takes: a name the list repeats counts once.
+  std::set<std::u16string> distinct;
+  for (std::u16string_view name : table_list) distinct.insert(list_entry_table(dump_names, name));
+  tk_trace(3, "Converting file '{}' ({} tables)\n", source, distinct.size());
+  events_->tables_found(source, static_cast<int>(distinct.size()));
+  distinct.clear();
+  ora_tn_validator validator(table_list, database->get_tables());
   summary_.tables_not_selected = dump_names.unnamed_count(table_list);
   walked_list_ = &table_list;  // not changed while the run walks it
+  // A table the list names again (in any spelling that finds it) is converted once.
+  std::set<std::u16string> named_before;
   for (std::u16string_view name : table_list) {
     check_stop();
+    if (named_again(dump_names, name, named_before)) {
+      ++tables_done;
+      continue;
+    }
     set_current_table(std::u16string(name));
     // A report made while the table is set up names its own table.
     error_handler::instance().clear_context();
@@ -256,6 +294,18 @@ void quarto_convertor::run_tables() {
   summary_.rows_not_read += opener.reader.m_rows_not_read;
   tables_done = 0;
   tables_total = 0;
+}
+
+bool quarto_convertor::named_again(const qto_table_match& dump_names, std::u16string_view entry,
+                                   std::set<std::u16string>& named_before) {
+  const std::u16string name = list_entry_table(dump_names, entry);
+  if (named_before.insert(name).second) return false;
+  const std::string note = "Note: the table list names " + tk_ucs2_to_utf8(name) +
+                           (name == entry ? "" : " (as " + tk_ucs2_to_utf8(std::u16string(entry)) + ")") +
+                           " again; the table is taken once.\n";
+  tk_trace(3, "{}", note);
+  events_->note(note);
+  return true;
 }
 
 void quarto_convertor::count_table(table_outcome outcome) {

@@ -61,7 +61,11 @@ std::unique_ptr<kexo_file> kexo_reader::open_datapump(std::unique_ptr<kexo_strea
     tk_trace(3, "Dump file version: {}.{} (expdp) is not read", header[0], header[1]);
     fail_read(kexo_version_refusal(*rule, version));
   }
-  if (got < 2 || !rule || !rule->is_read()) fail_read(KXM_CORRUPT_DUMP);
+  // Neither a classic export header nor a Data Pump version the reader knows.
+  if (got < 2 || !rule)
+    fail_not_a_dump(
+        "it does not begin with an export header the reader knows (classic EXPORT:Vnn.nn.nn, or Data Pump)");
+  if (!rule->is_read()) fail_read(KXM_CORRUPT_DUMP);
   tk_trace(3, "Dump file version: {}.{} (expdp)\n", header[0], header[1]);
   kexo_status_line(fmt::format("Dump file version: {}.{} (expdp)\n", header[0], header[1]));
   if (got < header_size) {

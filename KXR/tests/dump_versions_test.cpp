@@ -123,20 +123,24 @@ TEST(dump_versions, every_listed_version_is_read_or_refused_as_listed) {
   }
 }
 
-// Versions between and around the listed ones are damaged headers, and so
-// is a Data Pump format byte the table does not list.
+// Versions between and around the listed ones are damaged headers; a file
+// whose first bytes are no Data Pump format the table lists is no dump.
 TEST(dump_versions, a_version_not_listed_is_a_damaged_dump) {
   kexo_reader reader;
   const std::string corrupt = kexo_text(KXM_CORRUPT_DUMP);
+  const std::string not_a_dump =
+      "fixture is not an Oracle export dump: it does not begin with an export header the reader knows (classic "
+      "EXPORT:Vnn.nn.nn, or Data Pump).";
   for (int number : {-1, 0, 1, 2, 24, 99}) {
     SCOPED_TRACE(number);
     ASSERT_EQ(kexo_version_rule_of(version_of(kexo_dump_format::classic, number)), nullptr);
-    EXPECT_EQ(open_dump(classic_dump(number, false), false).refusal, corrupt);
+    // V00 is no export version: the file goes to the Data Pump path, which knows no such header.
+    EXPECT_EQ(open_dump(classic_dump(number, false), false).refusal, number == 0 ? not_a_dump : corrupt);
   }
   for (int number : {10, 200}) {
     SCOPED_TRACE(number);
     ASSERT_EQ(kexo_version_rule_of(version_of(kexo_dump_format::data_pump, number)), nullptr);
-    EXPECT_EQ(open_dump(pump_dump(number), false).refusal, corrupt);
+    EXPECT_EQ(open_dump(pump_dump(number), false).refusal, not_a_dump);
   }
   EXPECT_EQ(kexo_version_rule_of(kexo_dump_version::data_pump(4, 2)), nullptr);
   EXPECT_EQ(kexo_reader_th::create(kexo_dump_version::data_pump(4, 2)), nullptr);

@@ -54,6 +54,21 @@ void expect_refusal(kexo_reader& reader, const std::string& bytes, int msg) {
   EXPECT_EQ(reader.get_progress(), -1);
 }
 
+// Expects `open` to refuse the bytes as no export dump, for `why`.
+void expect_not_a_dump(kexo_reader& reader, const std::string& bytes, const std::string& why) {
+  try {
+    open_bytes(bytes);
+    ADD_FAILURE() << "opened";
+  } catch (const tk_exception& e) {
+    EXPECT_EQ(e.message, "fixture is not an Oracle export dump: " + why + ".");
+    EXPECT_EQ(e.level, tk_level::ends_operation);
+  }
+  EXPECT_EQ(reader.get_progress(), -1);
+}
+
+const std::string no_header =
+    "it does not begin with an export header the reader knows (classic EXPORT:Vnn.nn.nn, or Data Pump)";
+
 TEST(reader_open, version_word_decides_the_classic_reader) {
   kexo_reader reader;
   for (const char* word : {"EXPORT:V10.02.01", "EXPORT:V07.03.04", "EXPORT:V08.01.07", "EXPORT:V12.01.00"}) {
@@ -96,13 +111,14 @@ TEST(reader_open, older_and_newer_export_versions_are_refused_as_unsupported_not
 TEST(reader_open, no_version_word_goes_to_the_data_pump_path) {
   kexo_reader reader;
   // V00, and a version word that is only the sixth word.
-  expect_refusal(reader, dept_dump({.version_word = "EXPORT:V00.00.00"}), KXM_CORRUPT_DUMP);
-  expect_refusal(reader, "\x03\x00\xB2 a b c d e EXPORT:V10.02.01\n", KXM_CORRUPT_DUMP);
+  expect_not_a_dump(reader, dept_dump({.version_word = "EXPORT:V00.00.00"}), no_header);
+  expect_not_a_dump(reader, "\x03\x00\xB2 a b c d e EXPORT:V10.02.01\n", no_header);
+  expect_not_a_dump(reader, "hello world\n", no_header);
 }
 
 TEST(reader_open, empty_missing_and_unreadable_files_are_refused) {
   kexo_reader reader;
-  expect_refusal(reader, "", KXM_CORRUPT_DUMP);
+  expect_not_a_dump(reader, "", "it is empty");
   std::string dir = test_env::make_temp_dir("open");
   EXPECT_THROW(reader.open(u"/nonexistent/dump.dmp"), tk_exception);
   EXPECT_EQ(reader.get_progress(), -1);

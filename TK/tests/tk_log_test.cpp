@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <fstream>
 #include <thread>
 #include <vector>
@@ -72,6 +73,26 @@ TEST(trace_log_path, no_line_after_the_logger_is_gone) {
 
 // Regression: the log mixed CR LF and LF line ends (a format ending in a line
 // feed gave LF CR LF). Every line now ends in one LF, whatever its format.
+// A line the file does not take (a full disk) is counted with the first
+// failure's errno, so that the run can say the log is not complete.
+TEST(trace_log_losses, lines_a_full_device_refuses_are_counted_once_each) {
+  tk_logger logger{"/dev/full", true, 3, false};
+  tk_trace(3, "first");
+  tk_trace(3, "second");
+  tk_trace(1, "below the threshold: never written, never lost");
+  const tk_logger::write_losses losses = logger.take_write_losses();
+  EXPECT_EQ(losses.lines, 2);
+  EXPECT_EQ(losses.error_number, ENOSPC);
+  EXPECT_EQ(logger.take_write_losses().lines, 0);  // taken
+}
+
+TEST_F(trace_log, a_file_that_takes_every_line_loses_none) {
+  name_file(file);
+  tk_trace(3, "kept");
+  EXPECT_EQ(tk_read_file(file), "kept\n");
+  EXPECT_EQ(logger.take_write_losses().lines, 0);
+}
+
 TEST_F(trace_log, one_line_end_throughout_and_wide_text) {
   name_file(file);
   const std::u16string table = u"\u00c4rger";

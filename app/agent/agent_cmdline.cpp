@@ -25,11 +25,20 @@
 namespace {
 
 // The parser's table: the options of udb_options in their order, each by
-// its index (its udb_option_id), ended by the entry that takes the rest.
-constexpr std::array<tk_cmd_option, udb_option_count + 1> option_table = [] {
-  std::array<tk_cmd_option, udb_option_count + 1> table{};
-  for (std::size_t i = 0; i < udb_option_count; ++i) table[i] = {static_cast<int>(i), udb_options[i].name};
-  table[udb_option_count] = {0, ""};
+// its index (its udb_option_id), then their short spellings ("-h"), ended
+// by the entry that takes the rest.
+constexpr std::size_t alias_count = [] {
+  std::size_t count = 0;
+  for (const udb_option& option : udb_options) count += option.alias != nullptr;
+  return count;
+}();
+constexpr std::array<tk_cmd_option, udb_option_count + alias_count + 1> option_table = [] {
+  std::array<tk_cmd_option, udb_option_count + alias_count + 1> table{};
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < udb_option_count; ++i) table[at++] = {static_cast<int>(i), udb_options[i].name};
+  for (std::size_t i = 0; i < udb_option_count; ++i)
+    if (udb_options[i].alias) table[at++] = {static_cast<int>(i), udb_options[i].alias};
+  table[at] = {0, ""};
   return table;
 }();
 
@@ -48,9 +57,10 @@ tk_exception naming_file(const tk_exception& e, const std::string& naming) {
   return named;
 }
 
-// The connection options take effect after the whole line, without a profile.
+// The connection options take effect after the whole line: over a
+// profile's settings those the line gives, without a profile all of them.
 struct connection_options {
-  std::u16string host, user, password, port = u"1521";
+  std::optional<std::u16string> host, user, password, port;
 };
 
 // A file the run was given, with the option (or profile key) that named it.
@@ -90,7 +100,9 @@ void set_mode(quarto_convertor& convertor, const udb_option& option, const std::
   tk_trace(2, "\tgot mode {}", std::atol(value.c_str()));
   std::u16string bytes;
   for (const unsigned char byte : value) bytes.push_back(byte);
-  if (!option.check(bytes)) print_and_exit("Invalid merge/overwrite mode");
+  if (!option.check(bytes))
+    print_and_exit("Invalid merge/overwrite mode: " + std::string(option.name) + value +
+                   " (the modes are 0 overwrite, 1 merge, 2 skip, and 3, which merges as 1 does)");
   convertor.set_mode(udb_table_mode_from_number(value[0] - '0'));
 }
 
@@ -151,24 +163,41 @@ void load_profile(quarto_convertor& convertor, const std::string& value, parse_s
     error_handler::instance().handle(tk_exception(convertor.profile_error(), tk_level::recoverable), false);
 }
 
+// What an on/off option's argument says: on when it is the name alone, else
+// the value after "="; a value it cannot read ends the program naming the
+// option and the values it takes. (The parser gives only "" or "=...": any
+// other rest is an unknown option.)
+bool switch_setting(const udb_option& option, const std::string& value) {
+  if (value.empty()) return true;
+  const std::optional<bool> on = udb_switch_value(std::string_view(value).substr(1));
+  if (!on)
+    print_and_exit("Invalid value " + std::string(option.name) + value + ": " + option.name + " takes no value, or " +
+                   std::string(udb_switch_values) + " (in any letter case)");
+  return *on;
+}
+
 void apply_option(quarto_convertor& convertor, const udb_option& option, const std::string& value, parse_state& state) {
   if (option.flag) {
-    tk_trace(2, "\t{}", option.help);
-    convertor.*option.flag = true;
+    const bool on = switch_setting(option, value);
+    tk_trace(2, "\t{}: {}", option.help, on ? "on" : "off");
+    convertor.*option.flag = on;
     return;
   }
   connection_options& connection = state.connection;
   switch (option.id) {
-    case udb_option_id::convert_sql:
-      tk_trace(1, "parse_cmd_line - convert SQL is ON");
-      convertor.set_convert_sql(true);
+    case udb_option_id::convert_sql: {
+      const bool on = switch_setting(option, value);
+      tk_trace(1, "parse_cmd_line - convert SQL is {}", on ? "ON" : "OFF");
+      convertor.set_convert_sql(on);
       break;
+    }
     case udb_option_id::dest:
       tk_trace(2, "\tgot dest {}", value);
       convertor.destination = tk_acp_to_ucs2(value);
       state.files.dest_option = label(option.id);
       break;
-    case udb_option_id::help: print_and_exit(agent_usage_text());
+    case udb_option_id::help: print_and_leave(agent_usage_text());
+    case udb_option_id::version: print_and_leave(agent_version_text());
     case udb_option_id::host: connection.host = tk_acp_to_ucs2(value); break;
     case udb_option_id::logfile:
       tk_trace(1, "parse_cmd_line - got logfile {}", value);
@@ -180,16 +209,18 @@ void apply_option(quarto_convertor& convertor, const udb_option& option, const s
     case udb_option_id::mode: set_mode(convertor, option, value); break;
     case udb_option_id::port:
       connection.port = tk_acp_to_ucs2(value);
-      if (!option.check(connection.port))
+      if (!option.check(*connection.port))
         print_and_exit("Invalid port: " + std::string(option.name) + value + " (a number from 1 to 65535)");
       break;
     case udb_option_id::profile: load_profile(convertor, value, state); break;
     case udb_option_id::pswd: connection.password = tk_acp_to_ucs2(value); break;
-    case udb_option_id::silent:
-      tk_trace(1, "parse_cmd_line - silent mode is ON");
-      convertor.set_silent(true);
-      error_handler::instance().set_silent(true);
+    case udb_option_id::silent: {
+      const bool on = switch_setting(option, value);
+      tk_trace(1, "parse_cmd_line - silent mode is {}", on ? "ON" : "OFF");
+      convertor.set_silent(on);
+      error_handler::instance().set_silent(on);
       break;
+    }
     case udb_option_id::src:
       convertor.source = tk_acp_to_ucs2(value);
       state.files.src_option = label(option.id);
@@ -204,6 +235,18 @@ void apply_option(quarto_convertor& convertor, const udb_option& option, const s
     case udb_option_id::user: connection.user = tk_acp_to_ucs2(value); break;
     default: break;  // the on/off options are set above
   }
+}
+
+// Whether `argument`, which begins with the option's name (or is its
+// alias), is that option: an option without "=" is its name alone or, an
+// on/off one, its name and "=value" ("--silently" is no option); the help
+// and the version take no value at all.
+bool takes_rest(const udb_option& option, const std::string& argument, const std::string& rest) {
+  if (std::string_view(option.name).ends_with('=')) return true;
+  if (option.alias && argument == option.alias) return true;
+  if (rest.empty()) return true;
+  const bool is_switch = option.id != udb_option_id::help && option.id != udb_option_id::version;
+  return is_switch && rest.starts_with('=') && argument.starts_with(option.name);
 }
 
 // The option that takes a value whose name `argument` is without its "="
@@ -317,9 +360,14 @@ bool parse_cmd_line(int argc, char** argv, quarto_convertor& convertor) {
   // Nothing is written to a log until every file of the line is checked.
   convertor.hold_logging(true);
   ansi_cmd_line line(argc, argv, option_table.data());
-  for (; line.has_more(); line.next())
-    if (line.id() >= 0) apply_option(convertor, udb_options[line.id()], line.value(), state);
-  if (!line.unrecognised().empty()) print_and_exit(unknown_options_text(line.unrecognised()));
+  std::vector<std::string> unknown;
+  for (; line.has_more(); line.next()) {
+    const udb_option* option = line.id() >= 0 ? &udb_options[line.id()] : nullptr;
+    if (option && !takes_rest(*option, line.argument(), line.value())) option = nullptr;
+    if (option) apply_option(convertor, *option, line.value(), state);
+    else unknown.emplace_back(line.argument());
+  }
+  if (!unknown.empty()) print_and_exit(unknown_options_text(unknown));
   if (convertor.destination.empty()) print_and_exit(destination_request(convertor));
   if (convertor.source.empty())
     print_and_exit("You should enter Oracle dump file name: " + std::string(udb_option_of(udb_option_id::src).name) +
@@ -328,9 +376,17 @@ bool parse_cmd_line(int argc, char** argv, quarto_convertor& convertor) {
   const std::optional<named_file>& log =
       state.files.command_line_log ? state.files.command_line_log : state.files.profile_log;
   // The connection settings first: they say which file the destination is.
-  if (!state.profile_loaded)
-    convertor.store_oracle_settings(state.connection.host, state.connection.user, state.connection.password,
-                                    state.connection.port);
+  const connection_options& connection = state.connection;
+  if (!state.profile_loaded) {
+    convertor.store_oracle_settings(connection.host.value_or(u""), connection.user.value_or(u""),
+                                    connection.password.value_or(u""), connection.port.value_or(u"1521"));
+  } else {
+    // The line wins over the profile for what it gives, as for --logfile.
+    if (connection.host) convertor.host = *connection.host;
+    if (connection.user) convertor.user = *connection.user;
+    if (connection.password) convertor.password = *connection.password;
+    if (connection.port) convertor.port = *connection.port;
+  }
   check_outputs(convertor, state.files, log);
   convertor.hold_logging(false);
   if (log) set_logfile(convertor, log->option, log->path);

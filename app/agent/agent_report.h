@@ -13,6 +13,10 @@
 // (seen as 255).
 [[noreturn]] void print_and_exit(const std::string& text);
 
+// Writes `text` and a line end to standard output, silent or not (the user
+// asked for it), and ends the process with 0. For --help and --version.
+[[noreturn]] void print_and_leave(const std::string& text);
+
 // The exit statuses. A run that completed gives clean or lost; usage,
 // argument, connection and fatal errors give failed (-1, seen as 255).
 enum agent_exit_status {
@@ -31,3 +35,5 @@ std::string agent_option_lines(std::span<const udb_option> options);
 
 // The usage text (without a final line end).
 std::string agent_usage_text();
+// What --version prints (without a final line end): "qrtoagent v1.3".
+std::string agent_version_text();

@@ -1,5 +1,6 @@
 // qrtoagent: one conversion from the command line. Builds the process-wide
-// objects, reads the options, connects, runs the conversion on the main
+// objects, reads the options, opens the dump, connects (which may create
+// the embedded database file), runs the conversion on the main
 // thread, prints the run's summary and gives the exit status
 // (agent_exit_status, agent_report.h). SIGINT or SIGTERM stops the run
 // between two rows, with its summary and status 2; every way out closes the
@@ -53,6 +54,10 @@ int run(int argc, char** argv, error_handler& handler) {
   exit_hook_scope closing;
   if (argc <= 1) print_and_exit(agent_usage_text());
   parse_cmd_line(argc, argv, convertor);
+  // The dump is read before the target is reached: a file that is no dump
+  // leaves no new database behind.
+  convertor.opener();
+  if (!convertor.opener.source()) return agent_exit_failed;
   if (!connect(convertor, handler)) return agent_exit_failed;
   convertor();
   if (!convertor.run_started()) return agent_exit_failed;

@@ -16,6 +16,12 @@ std::string unknown(const std::string& argument) {
 
 bool exists(const std::string& path) { return std::filesystem::exists(path); }
 
+const std::string switch_values = "1, yes or true to turn it on, 0, no or false to turn it off (in any letter case)\n";
+std::string invalid_mode(const std::string& value) {
+  return "Invalid merge/overwrite mode: --mode=" + value +
+         " (the modes are 0 overwrite, 1 merge, 2 skip, and 3, which merges as 1 does)\n";
+}
+
 }  // namespace
 
 TEST_F(agent_e2e, refused_command_lines_write_their_message_and_end_with_255) {
@@ -28,21 +34,30 @@ TEST_F(agent_e2e, refused_command_lines_write_their_message_and_end_with_255) {
     std::string out, err;
   } cases[] = {
       {{}, "", usage},
-      {{"--help", src, dest}, "", usage},
       {{src, dest, "--hostname=x"}, "", unknown("--hostname=x")},
+      // A switch is its name alone or its name with a value it reads.
+      {{src, dest, "--silently"}, "", unknown("--silently")},
+      {{src, dest, "--help=1"}, "", unknown("--help=1")},
+      {{src, dest, "-hx"}, "", unknown("-hx")},
+      {{src, dest, "--convert_sql=maybe"},
+       "",
+       "Invalid value --convert_sql=maybe: --convert_sql takes no value, or 1, yes or true to turn it on, 0, no or "
+       "false to turn it off (in any letter case)\n"},
+      {{src, dest, "--silent="}, "", "Invalid value --silent=: --silent takes no value, or " + switch_values},
+      {{src, dest, "--tab_def=2"}, "", "Invalid value --tab_def=2: --tab_def takes no value, or " + switch_values},
       {{src, dest, "--tabfile=t.txt"}, "", unknown("--tabfile=t.txt")},
       {{"-src=x", src, dest, "junk"},
        "",
        "unknown option -src=x\nunknown option junk\nRun qrtoagent --help for the options.\n"},
       {{"--bogus", src, dest, "--silent"}, "", ""},  // the message comes after the whole line
-      {{src, dest, "--mode=9", "--silent"}, "", "Invalid merge/overwrite mode\n"},
+      {{src, dest, "--mode=9", "--silent"}, "", invalid_mode("9")},
       {{"--silent", src, dest, "--mode=9"}, "", ""},
-      {{src, dest, "--mode=01"}, "", "Invalid merge/overwrite mode\n"},
-      {{src, dest, "--mode=+1"}, "", "Invalid merge/overwrite mode\n"},
-      {{src, dest, "--mode=4"}, "", "Invalid merge/overwrite mode\n"},
-      {{src, dest, "--mode=-1"}, "", "Invalid merge/overwrite mode\n"},
-      {{src, dest, "--mode="}, "", "Invalid merge/overwrite mode\n"},
-      {{"--mode=9", "--bogus"}, "", "Invalid merge/overwrite mode\n"},  // met while reading
+      {{src, dest, "--mode=01"}, "", invalid_mode("01")},
+      {{src, dest, "--mode=+1"}, "", invalid_mode("+1")},
+      {{src, dest, "--mode=4"}, "", invalid_mode("4")},
+      {{src, dest, "--mode=-1"}, "", invalid_mode("-1")},
+      {{src, dest, "--mode="}, "", invalid_mode("")},
+      {{"--mode=9", "--bogus"}, "", invalid_mode("9")},  // met while reading
       // Each message names the option and the file it is about.
       {{src},
        "",
@@ -98,13 +113,35 @@ TEST_F(agent_e2e, refused_command_lines_write_their_message_and_end_with_255) {
   EXPECT_EQ(r.out, "");
 }
 
+// The help and the version are asked for: standard output, status 0, even
+// when silent; without arguments the usage is an error.
+TEST_F(agent_e2e, help_and_version_go_to_standard_output_and_end_with_0) {
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"--help"}, {"-h"}, {"--src=x.dmp", "-h", "--bogus"}, {"--silent", "--help"}}) {
+    const auto r = e2e::run("qrtoagent", args);
+    EXPECT_EQ(r.status, 0) << joined(args);
+    EXPECT_EQ(r.out, usage) << joined(args);
+    EXPECT_EQ(r.err, "") << joined(args);
+  }
+  const auto version = e2e::run("qrtoagent", {"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "qrtoagent v1.3\n");
+  EXPECT_EQ(version.err, "");
+  // The example a user without Oracle can run, first; no Windows path.
+  const std::size_t local = usage.find("qrtoagent --src=expdat.dmp --dest=expdat.db --user=scott\n");
+  EXPECT_NE(local, std::string::npos);
+  EXPECT_LT(local, usage.find("--dest=ORCL"));
+  EXPECT_EQ(usage.find("c:\\"), std::string::npos);
+}
+
 TEST_F(agent_e2e, a_failed_connection_is_reported_and_ends_with_255) {
   const std::string db = dir + "/remote.db";
-  const auto r = convert(dump({"--preset=sample"}), db, {"--host=db.example.com"});
+  const std::string source = dump({"--preset=sample"});
+  const auto r = convert(source, db, {"--host=db.example.com"});
   EXPECT_EQ(r.status, 255);
   EXPECT_TRUE(r.err.starts_with("Error:\n")) << r.err;
   EXPECT_NE(r.err.find("12541"), std::string::npos) << r.err;
-  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.out, "Reading file " + source + "\n");  // the dump is read before the target is reached
   EXPECT_FALSE(exists(db));
 }
 
@@ -163,6 +200,26 @@ TEST_F(agent_e2e, a_table_list_run_says_how_many_tables_of_the_dump_it_left_out)
   EXPECT_TRUE(r.out.ends_with("Result: every selected table arrived; 2 tables of the dump were not selected.\n"))
       << r.out;
   EXPECT_EQ(e2e::row_count(dir + "/l.db", "EMP"), 14);
+}
+
+// A table the list names again, in any spelling that finds it, is taken
+// once (it used to arrive a second time as DEPT00000) and noted; a repeated
+// name the dump lacks is reported once.
+TEST_F(agent_e2e, a_table_the_list_repeats_is_converted_once_and_noted) {
+  const auto list = dir + "/list.txt";
+  e2e::write_file(list, "DEPT\nEMP\nDEPT\ndept\nNOPE\nNOPE\n");
+  const std::string db = dir + "/twice.db";
+  const auto r = convert(dump({"--preset=sample"}), db, {"--tab_file=" + list});
+  EXPECT_EQ(r.status, 2);  // NOPE
+  EXPECT_EQ(r.err, "Error:\nNOPE: the table is not in the dump\n");
+  for (const char* line :
+       {"Converting Oracle dump file (3 tables)\n", "Note: the table list names DEPT again; the table is taken once.\n",
+        "Note: the table list names DEPT (as dept) again; the table is taken once.\n",
+        "Note: the table list names NOPE again; the table is taken once.\n",
+        "Tables: 2 converted, 1 failed, 0 skipped\n"})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
+  EXPECT_EQ(e2e::tables_of(db), (std::vector<std::string>{"DEPT", "EMP"}));
+  EXPECT_EQ(e2e::row_count(db, "DEPT"), 4);
 }
 
 TEST_F(agent_e2e, silent_runs_write_nothing_but_the_dump_notices) {

@@ -341,20 +341,29 @@ TEST_F(agent_e2e, profile_values_and_the_port_are_checked_as_the_command_line_ch
   EXPECT_EQ(run_limited({src, dest, "--profile=" + profile}).status, 0);
 }
 
-// Regression: a run that failed with 255 after connecting left a database
-// whose catalog lived only in its -wal file.
-TEST_F(agent_e2e, a_run_that_fails_after_connecting_leaves_its_database_whole_in_its_file) {
-  const std::string source = dir + "/junk.dmp";
-  e2e::write_file(source, std::string(4096, 'j'));
-  const std::string db = dir + "/t.db";
-  const auto r = run_limited({"--src=" + source, "--dest=" + db, "--user=scott"});
-  EXPECT_EQ(r.status, 255) << r.err;
-  ASSERT_TRUE(exists(db));
-  EXPECT_FALSE(exists(db + "-wal"));
-  const std::string copy = dir + "/copy.db";
-  fs::copy_file(db, copy);
-  EXPECT_EQ(e2e::query(copy, "PRAGMA integrity_check"), (std::vector<std::vector<std::string>>{{"ok"}}));
-  EXPECT_EQ(e2e::query(copy, "SELECT count(*) > 0 FROM sqlite_schema"), (std::vector<std::vector<std::string>>{{"1"}}));
+// A file that is no dump is named as such, and refused before the target is
+// reached: no database file is left behind (there used to be one of 120 KB).
+TEST_F(agent_e2e, a_file_that_is_no_dump_is_named_and_leaves_no_database_behind) {
+  const std::string no_header =
+      "it does not begin with an export header the reader knows (classic EXPORT:Vnn.nn.nn, or Data Pump)";
+  const struct {
+    const char* name;
+    std::string bytes, why;
+  } cases[] = {
+      {"empty", "", "it is empty"},
+      {"junk", std::string(4096, 'j'), no_header},
+      {"text", "CREATE TABLE T (A NUMBER);\n", no_header},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string source = dir + "/" + c.name + ".dmp", db = dir + "/" + c.name + ".db";
+    e2e::write_file(source, c.bytes);
+    const auto r = run_limited({"--src=" + source, "--dest=" + db, "--user=scott"});
+    EXPECT_EQ(r.status, 255) << r.err;
+    EXPECT_EQ(r.err, "Error:\n" + source + " is not an Oracle export dump: " + c.why + ".\n");
+    EXPECT_FALSE(exists(db));
+    EXPECT_FALSE(exists(db + "-wal"));
+  }
 }
 
 // Regression: SIGINT or SIGTERM ended a run without a summary and left its

@@ -43,7 +43,7 @@ void parse(const std::vector<std::string>& args, quarto_convertor& convertor) {
 // The usage text's lines for the option, its name's line first.
 std::vector<std::string> usage_lines_of(const std::string& usage, const udb_option& option) {
   const std::size_t column = agent_usage_column(udb_options);
-  std::string shown = option.name;
+  std::string shown = option.alias ? std::string(option.alias) + ", " + option.name : std::string(option.name);
   if (shown.ends_with('=')) shown += "...";
   std::vector<std::string> lines;
   std::istringstream in(usage);
@@ -82,6 +82,7 @@ class agent_options : public agent_e2e {
         {udb_option_id::src, {other_dump, [=](c q) { return q.source == wide(other_dump); }}},
         {udb_option_id::tab_file, {list, [](c q) { return q.table_list == std::vector<std::u16string>{u"DEPT"}; }}},
         {udb_option_id::user, {"hr", [](c q) { return q.user == u"hr"; }}},
+        {udb_option_id::version, {"", nullptr}},  // ends the program: run below
     };
   }
 
@@ -120,8 +121,9 @@ TEST_F(agent_options, every_option_parses_shows_in_the_usage_and_comes_back_from
     const option_case c = case_of(option);
     if (!c.holds) {
       const auto r = e2e::run("qrtoagent", line_with(option, c));
-      EXPECT_EQ(r.status, 255);
-      EXPECT_EQ(r.err, usage + "\n");
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(r.out, (option.id == udb_option_id::help ? usage : agent_version_text()) + "\n");
+      EXPECT_EQ(r.err, "");
       continue;
     }
     {
@@ -153,6 +155,37 @@ TEST_F(agent_options, every_option_parses_shows_in_the_usage_and_comes_back_from
   }
 }
 
+// A switch given a value reads it; the last one given wins.
+TEST_F(agent_options, switches_given_a_value_read_it) {
+  const struct {
+    std::vector<std::string> args;
+    bool convert_sql, skip_indexes, only_definitions, silent;
+  } cases[] = {
+      {{"--convert_sql", "--skip_idx", "--tab_def", "--silent"}, true, true, true, true},
+      {{"--convert_sql=0", "--skip_idx=no", "--tab_def=false", "--silent=NO"}, false, false, false, false},
+      {{"--convert_sql=1", "--skip_idx=Yes", "--tab_def=TRUE", "--silent=yes"}, true, true, true, true},
+      {{"--skip_idx", "--skip_idx=0", "--convert_sql=true", "--convert_sql=False", "--silent", "--silent=false"},
+       false,
+       false,
+       false,
+       false},
+  };
+  const std::string src = "--src=" + dump({"--preset=sample"}), dest = "--dest=" + dir + "/never.db";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(joined(c.args));
+    std::vector<std::string> args{src, dest};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    quarto_convertor convertor(qto_program::console);
+    parse(args, convertor);
+    EXPECT_EQ(convertor.convert_sql, c.convert_sql);
+    EXPECT_EQ(convertor.opener.reader.m_collect_sql, c.convert_sql);
+    EXPECT_EQ(convertor.skip_indexes, c.skip_indexes);
+    EXPECT_EQ(convertor.only_definitions, c.only_definitions);
+    EXPECT_EQ(convertor.silent.load(), c.silent);
+    EXPECT_EQ(error_handler::instance().silent(), c.silent);
+  }
+}
+
 // The options' part of the usage text, as users have it in scripts and notes.
 TEST(agent_usage, the_options_are_listed_as_they_always_were) {
   const std::string usage = agent_usage_text();
@@ -161,8 +194,9 @@ TEST(agent_usage, the_options_are_listed_as_they_always_were) {
       "Usage: qrtoagent OPTIONS\n"
       "\n"
       "   --convert_sql  Import all SQL statements found in the dump file\n"
-      "   --dest=...     Oracle database name\n"
-      "   --help         display this help message and exit\n"
+      "   --dest=...     Oracle database name, or without Oracle the database file\n"
+      "                  (the embedded engine creates it when missing)\n"
+      "   -h, --help     display this help message and exit\n"
       "   --host=...     Oracle server IP address or network name\n"
       "   --logfile=...  path to the file where execution trace will be written\n"
       "   --mode=...     how to process tables that already exist in Oracle database\n"
@@ -177,8 +211,9 @@ TEST(agent_usage, the_options_are_listed_as_they_always_were) {
       "   --tab_file=... file containing the list of tables to convert\n"
       "                  (one table name per line)\n"
       "   --user=...     Oracle user name\n"
+      "   --version      display the program's version and exit\n"
       "\n"
-      "NOTES:\n";
+      "EXAMPLES:\n";
   EXPECT_EQ(usage.substr(0, options.size()), options);
 }
 

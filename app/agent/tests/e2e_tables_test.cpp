@@ -83,18 +83,30 @@ TEST_F(agent_e2e, table_lists_in_utf8_with_a_byte_order_mark_and_in_the_locales_
   }
 }
 
-TEST_F(agent_e2e, a_profile_alone_configures_the_run_and_outranks_the_connection_options) {
+TEST_F(agent_e2e, a_profile_alone_configures_the_run_and_the_connection_options_beside_it_win) {
   const std::string source = dump({"--preset=sample"});
   const std::string db = dir + "/profile.db", profile = dir + "/p.qrto";
   const std::string sealed = tk_ucs2_to_utf8(qto_seal_password(u"tiger"));
-  e2e::write_file(profile, "[Generic settings]\r\nsrc=" + source + "\r\ndest=" + db +
-                               "\r\nmode=0\r\nconvert sql=0\r\n\r\n[Oracle settings]\r\nuser=scott\r\n"
-                               "password=" +
-                               sealed + "\r\n\r\n[Selected Tables]\r\nDEPT\r\n");
-  // Without the profile, the host would reach for a remote server.
-  const auto r = e2e::run("qrtoagent", {"--profile=" + profile, "--host=db.example.com"});
-  EXPECT_EQ(r.status, 0) << r.out;
+  const std::string generic =
+      "[Generic settings]\r\nsrc=" + source + "\r\ndest=" + db + "\r\nmode=0\r\nconvert sql=0\r\n\r\n";
+  e2e::write_file(profile, generic + "[Oracle settings]\r\nuser=scott\r\npassword=" + sealed +
+                               "\r\n\r\n[Selected Tables]\r\nDEPT\r\n");
+  const auto r = e2e::run("qrtoagent", {"--profile=" + profile});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(e2e::tables_of(db), (std::vector<std::string>{"DEPT"}));
+  // A host given on the line is used: the engine serves no remote host.
+  const auto remote = e2e::run("qrtoagent", {"--profile=" + profile, "--host=db.example.com"});
+  EXPECT_EQ(remote.status, 255);
+  EXPECT_NE(remote.err.find("12541"), std::string::npos) << remote.err;
+  // A profile without a user takes the line's, in either order.
+  const std::string no_user = dir + "/no_user.qrto", db2 = dir + "/user.db";
+  e2e::write_file(no_user, "[Generic settings]\r\nsrc=" + source + "\r\ndest=" + db2 + "\r\n");
+  for (const auto& line : {std::vector<std::string>{"--profile=" + no_user, "--user=scott"},
+                           std::vector<std::string>{"--user=scott", "--profile=" + no_user}}) {
+    const auto given = e2e::run("qrtoagent", line);
+    EXPECT_EQ(given.status, 0) << given.err;
+    EXPECT_EQ(e2e::row_count(db2, "EMP"), 14);
+  }
 }
 
 TEST_F(agent_e2e, a_profile_whose_password_was_sealed_on_another_account_is_refused) {
