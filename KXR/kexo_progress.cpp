@@ -39,6 +39,14 @@ void kexo_reader::set_local_progress(std::int64_t start, std::int64_t end, std::
   }
   // Set per row: a relaxed store, no lock; readers only show it.
   m_local_progress.store(p, std::memory_order_relaxed);
+  m_table_position.store(current, std::memory_order_relaxed);
+}
+
+int kexo_reader::dump_percent() const {
+  const std::int64_t at = m_table_position.load(std::memory_order_relaxed);
+  const std::int64_t size = m_file_size;
+  if (at < 0 || size <= 0) return -1;
+  return static_cast<int>(std::clamp<std::int64_t>(at, 0, size) * 100 / size);
 }
 
 int kexo_reader::get_progress() {

@@ -39,6 +39,7 @@ void kexo_reader::start_read() {
     m_scan_position = 0;
   }
   m_local_progress.store(0, std::memory_order_relaxed);
+  m_table_position.store(-1, std::memory_order_relaxed);
   m_file_size = 0;
   m_charset.reset();  // nothing carries over from the previous dump
 }

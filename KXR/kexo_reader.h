@@ -65,6 +65,11 @@ class kexo_reader : public tk_singleton<kexo_reader>, public kexo_progress_sink 
   void set_scan_position(std::int64_t position);
   void set_position_progress(bool on);
 
+  // How much of the dump lies before the last row position a table told
+  // (set_local_progress), in percent 0..100; -1 before any. The thread
+  // that reads the dump.
+  int dump_percent() const;
+
   // Size of the dump in bytes, cut to the first dump's length for a
   // compound dump.
   std::int64_t file_size() const { return m_file_size; }
@@ -126,6 +131,7 @@ class kexo_reader : public tk_singleton<kexo_reader>, public kexo_progress_sink 
   int m_progress = 0;
   std::int64_t m_scan_position = 0;
   std::atomic<int> m_local_progress{0};
+  std::atomic<std::int64_t> m_table_position{-1};  // the last row position a table told
   std::int64_t m_file_size = 0;
   bool m_position_progress = false;
   kexo_charset m_charset;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 #include <iostream>
+#include <string>
 
 #include "TK/tk_errh.h"
 
@@ -17,16 +18,36 @@ bool errors_silenced() {
 // for its count). One thread writes the console's lines.
 std::atomic<bool> output_line_open{false};
 
+// What takes back the drawing on the open line; empty when there is none.
+std::string& pending_undo() {
+  static std::string undo;
+  return undo;
+}
+
+void take_back_drawing() {
+  std::string& undo = pending_undo();
+  if (undo.empty()) return;
+  std::cout << undo;
+  undo.clear();
+}
+
 }  // namespace
+
+void tk_console_draw(std::string_view draw, std::string_view undo) {
+  std::cout << draw << std::flush;
+  pending_undo() = undo;
+}
 
 void tk_console_write_out(std::string_view text) {
   if (text.empty()) return;
+  take_back_drawing();
   std::cout << text << std::flush;
   output_line_open.store(text.back() != '\n');
 }
 
 void tk_console_write_err(std::string_view text) {
   // An open line is ended first, so that a report never breaks it.
+  take_back_drawing();
   if (output_line_open.exchange(false)) std::cout << '\n';
   std::cout.flush();
   std::cerr << text << std::flush;

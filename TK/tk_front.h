@@ -56,6 +56,9 @@ void tk_console_write_out(std::string_view text);
 void tk_console_write_err(std::string_view text);
 // Standard output's last line has no line end yet.
 bool tk_console_line_open();
+// Draws `draw` over the open line (a terminal's progress), to be taken back
+// with `undo`, which is written before the next text on either stream.
+void tk_console_draw(std::string_view draw, std::string_view undo);
 // The report lines, on standard error.
 void tk_console_write_error(const std::string& message);           // "Error:" + message
 void tk_console_write_internal_error(const std::string& message);  // "Internal error: " + text

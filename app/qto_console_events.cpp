@@ -1,9 +1,26 @@
 #include "app/qto_console_events.h"
 
+#include <chrono>
+#include <utility>
+
 #include "TK/tk_front.h"
 #include "TK/tk_threa.h"
 #include "TK/tk_utils.h"
 #include "app/qto_stream.h"
+
+namespace {
+
+double steady_seconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+qto_console_events::qto_console_events(const tk_converter& owner)
+    : qto_console_events(owner, qto_progress_line(qto_stdout_is_terminal(), steady_seconds, qto_terminal_columns())) {}
+
+qto_console_events::qto_console_events(const tk_converter& owner, qto_progress_line progress)
+    : owner_(owner), progress_(std::move(progress)) {}
 
 bool qto_console_events::silent() const { return owner_.silent; }
 
@@ -22,10 +39,22 @@ void qto_console_events::tables_found(const std::u16string&, int count) {
 // The line stays open until the table is done, so the user sees which
 // table a long conversion is in.
 void qto_console_events::table_started(const std::u16string& name) {
-  if (!silent()) qto_out(u"Converting table " + name);
+  if (silent()) return;
+  const std::u16string head = u"Converting table " + name;
+  qto_out(head);
+  progress_.begin(tk_ucs2_to_ansi(head));
+}
+
+void qto_console_events::rows_progress(std::int64_t rows, int dump_percent) {
+  const auto drawing = progress_.update(rows, dump_percent);
+  if (!drawing) return;
+  // A report has ended the table's line: its outcome comes on a line of its own, undrawn.
+  if (!tk_console_line_open()) return progress_.end();
+  tk_console_draw(drawing->draw, drawing->undo);
 }
 
 void qto_console_events::table_done(const std::u16string& name, const std::string& outcome) {
+  progress_.end();
   if (silent()) return;
   // A report during the table has ended its line: the outcome names it again.
   if (tk_console_line_open()) qto_out(" (" + outcome + ")\n");

@@ -508,6 +508,7 @@ quarto_convertor::row_counts quarto_convertor::convert_rows(udb_recordset& sourc
     }
     source.next();
     ++records_done;
+    events_->rows_progress(records_done, opener.reader.dump_percent());
   }
   return counts;
 }

@@ -9,6 +9,7 @@
 // counts them. Called on the thread that runs the conversion.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -27,6 +28,10 @@ class qto_run_events {
   // The run converts `count` tables of the dump at `path`.
   virtual void tables_found(const std::u16string& path, int count) = 0;
   virtual void table_started(const std::u16string& name) = 0;
+  // The rows of the table under way handled so far, and the share of the
+  // dump read (0..100, -1 unknown). Called per row: a sink that shows it
+  // decides how often; by default nothing.
+  virtual void rows_progress(std::int64_t /*rows*/, int /*dump_percent*/) {}
   // `outcome`: what became of the table ("14 rows stored", "skipped: ...").
   virtual void table_done(const std::u16string& name, const std::string& outcome) = 0;
   // A remark on the run as a whole, one line with its line end.
