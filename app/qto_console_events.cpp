@@ -40,17 +40,18 @@ void qto_console_events::tables_found(const std::u16string&, int count) {
 // table a long conversion is in.
 void qto_console_events::table_started(const std::u16string& name) {
   if (silent()) return;
+  table_ = name;
   const std::u16string head = u"Converting table " + name;
   qto_out(head);
   progress_.begin(tk_ucs2_to_ansi(head));
 }
 
 void qto_console_events::rows_progress(std::int64_t rows, int dump_percent) {
-  const auto drawing = progress_.update(rows, dump_percent);
-  if (!drawing) return;
-  // A report has ended the table's line: its outcome comes on a line of its own, undrawn.
-  if (!tk_console_line_open()) return progress_.end();
-  tk_console_draw(drawing->draw, drawing->undo);
+  if (!progress_.active()) return;
+  // A report has ended the table's line: the rows go on showing below it,
+  // on a line the outcome's own line ("Table BIG (...)") replaces.
+  if (!progress_.detached() && !tk_console_line_open()) progress_.detach(tk_ucs2_to_ansi(u"Table " + table_));
+  if (const auto drawing = progress_.update(rows, dump_percent)) tk_console_draw(drawing->draw, drawing->undo);
 }
 
 void qto_console_events::table_done(const std::u16string& name, const std::string& outcome) {

@@ -31,4 +31,5 @@ class qto_console_events : public qto_run_events {
   bool silent() const;
   const tk_converter& owner_;
   qto_progress_line progress_;
+  std::u16string table_;  // the table under way
 };

@@ -28,6 +28,7 @@ qto_progress_line::qto_progress_line(bool terminal, clock now, std::size_t colum
 void qto_progress_line::begin(const std::string& head) {
   head_ = head;
   head_columns_ = columns_of(head);
+  detached_ = false;
   // A head that fills the line alone would wrap, and "\r" would not reach its start.
   active_ = terminal_ && head_columns_ + 2 < columns_;
   if (!active_) return;
@@ -45,10 +46,19 @@ std::optional<qto_progress_line::drawing> qto_progress_line::update(std::int64_t
   // The last column stays free: a terminal that wraps at it would start a new line.
   const std::string tail = text(rows, rate, dump_percent, columns_ - 1 - head_columns_ - 2);
   if (tail.empty()) return std::nullopt;
-  return drawing{"\r" + head_ + ": " + tail + clear_to_end, "\r" + head_ + clear_to_end};
+  return drawing{"\r" + head_ + ": " + tail + clear_to_end,
+                 detached_ ? std::string("\r") + clear_to_end : "\r" + head_ + clear_to_end};
 }
 
 void qto_progress_line::end() { active_ = false; }
+
+void qto_progress_line::detach(const std::string& head) {
+  if (!active_) return;
+  head_ = head;
+  head_columns_ = columns_of(head);
+  detached_ = true;
+  active_ = head_columns_ + 2 < columns_;
+}
 
 std::string qto_progress_line::text(std::int64_t rows, double rows_per_second, int dump_percent, std::size_t room) {
   std::string shown = std::to_string(rows) + (rows == 1 ? " row" : " rows");

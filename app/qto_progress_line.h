@@ -42,6 +42,12 @@ class qto_progress_line {
   std::optional<drawing> update(std::int64_t rows, int dump_percent);
   // The table's line ends: no drawing until the next begin.
   void end();
+  // A report has ended the table's line: the drawing goes on, on the
+  // line below the report, headed `head` ("Table BIG"), and its undo
+  // clears that line whole.
+  void detach(const std::string& head);
+  bool active() const { return active_; }
+  bool detached() const { return detached_; }
 
   // "52000 rows, 9800 rows/s, 41% of the dump read"; each part after the
   // first left out when `room` (columns) is too small for it, and nothing
@@ -55,6 +61,7 @@ class qto_progress_line {
   std::string head_;
   std::size_t head_columns_ = 0;
   bool active_ = false;
+  bool detached_ = false;
   double started_ = 0;
   double next_due_ = 0;
 };

@@ -94,7 +94,7 @@ std::string agent_usage_text() {
          "   shows its rows as they are converted.\n"
          "   0    everything the dump held arrived (with --tab_file: every table it names)\n"
          "   2    the run completed, but something was lost or refused (tables, rows,\n"
-         "        names or statements; each is reported)\n"
+         "        names, statements or lines of the log; each is reported)\n"
          "        A run stopped by SIGINT or SIGTERM ends after the row under way, prints\n"
          "        its summary and ends with 2.\n"
          "   255  usage, argument, connection or fatal error; no summary";

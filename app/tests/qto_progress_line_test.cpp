@@ -67,6 +67,25 @@ TEST(qto_progress_line, a_terminal_gets_a_drawing_after_half_a_second_then_four_
   EXPECT_EQ(next->draw, "\rConverting table NEXT: 50 rows, 100 rows/s\x1b[K");
 }
 
+// After a report ended the table's line, the rows show on a line of their
+// own, which the undo clears whole; the rate still counts from the table's start.
+TEST(qto_progress_line, after_a_report_the_drawing_goes_on_below_it_and_is_cleared_whole) {
+  fake_clock clock;
+  qto_progress_line line(true, clock.get(), 100);
+  line.begin(head);
+  clock.now += 1;
+  ASSERT_TRUE(line.update(1000, 5));
+  line.detach("Table BIG");
+  EXPECT_TRUE(line.detached());
+  clock.now += 1;
+  const auto below = line.update(4000, 20);
+  ASSERT_TRUE(below);
+  EXPECT_EQ(below->draw, "\rTable BIG: 4000 rows, 2000 rows/s, 20% of the dump read\x1b[K");
+  EXPECT_EQ(below->undo, "\r\x1b[K");
+  line.begin("Converting table NEXT");  // the next table's line is its own again
+  EXPECT_FALSE(line.detached());
+}
+
 TEST(qto_progress_line, nothing_is_drawn_off_a_terminal_or_past_its_width) {
   fake_clock clock;
   qto_progress_line pipe(false, clock.get(), 100);
