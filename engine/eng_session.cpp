@@ -231,20 +231,25 @@ int session::wal_written(void* self, sqlite3* db, const char* schema, int frames
 
 bool session::reserve_group_room() {
   if (wal_path_.empty()) return false;
-  sqlite_stmt& size = cached("PRAGMA page_size");
-  const std::size_t page_size = size.step() ? static_cast<std::size_t>(size.integer(0)) : 4096;
-  size.reset();
+  if (page_size_ == 0) {
+    sqlite_stmt& size = cached("PRAGMA page_size");
+    page_size_ = size.step() ? static_cast<std::size_t>(size.integer(0)) : 4096;
+    size.reset();
+  }
   constexpr std::size_t wal_header = 32, frame_header = 24;
   // A group's pages (the rows twice over, for their indexes and the
-  // b-tree's own), and the frames a checkpoint left before it.
-  const std::size_t pages = 2 * group_bytes / page_size + 2 * group_rows / 64 + 64;
-  const std::size_t wanted = wal_header + (wal_frames_ + pages) * (frame_header + page_size);
-  struct stat st {};
-  if (::stat(wal_path_.c_str(), &st) == 0 && static_cast<std::size_t>(st.st_size) >= wanted) return true;
+  // b-tree's own), after the frames already in the -wal.
+  const std::size_t pages = 2 * group_bytes / page_size_ + 2 * group_rows / 64 + 64;
+  const std::size_t frame = frame_header + page_size_;
+  const std::size_t wanted = wal_header + (wal_frames_ + pages) * frame;
+  if (wanted <= wal_reserved_) return true;
+  // Taken a group ahead, so that rows do not each extend the file.
+  const std::size_t reserve = wanted + pages * frame;
   const int fd = ::open(wal_path_.c_str(), O_WRONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  const bool room = ::posix_fallocate(fd, 0, static_cast<off_t>(wanted)) == 0;
+  const bool room = ::posix_fallocate(fd, 0, static_cast<off_t>(reserve)) == 0;
   ::close(fd);
+  if (room) wal_reserved_ = reserve;
   return room;
 }
 

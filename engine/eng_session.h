@@ -138,6 +138,8 @@ class session {
   std::size_t group_size_ = 0;
   std::size_t group_bytes_ = 0;
   std::size_t wal_frames_ = 0;
+  std::size_t wal_reserved_ = 0;  // bytes of the -wal known to be allocated
+  std::size_t page_size_ = 0;
   std::string wal_path_;
   std::chrono::steady_clock::time_point group_opened_;
 
