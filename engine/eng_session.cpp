@@ -232,9 +232,8 @@ int session::wal_written(void* self, sqlite3* db, const char* schema, int frames
 bool session::reserve_group_room() {
   if (wal_path_.empty()) return false;
   if (page_size_ == 0) {
-    sqlite_stmt& size = cached("PRAGMA page_size");
+    sqlite_stmt size(db_.get(), "PRAGMA page_size");
     page_size_ = size.step() ? static_cast<std::size_t>(size.integer(0)) : 4096;
-    size.reset();
   }
   constexpr std::size_t wal_header = 32, frame_header = 24;
   // A group's pages (the rows twice over, for their indexes and the
@@ -321,7 +320,8 @@ void session::flusher_loop() {
 
 void session::run_ddl(const std::function<void()>& work) {
   commit();
-  cache_.clear();
+  // Prepared statements are kept: SQLite prepares one again by itself when
+  // the schema it was made for changed.
   forget_inserts();
   for (cursor* c : cursors_) c->close();
   db_.exec("BEGIN");
@@ -338,7 +338,12 @@ void session::run_ddl(const std::function<void()>& work) {
 
 sqlite_stmt& session::cached(const std::string& sql) {
   auto it = cache_.find(sql);
-  if (it == cache_.end()) it = cache_.emplace(sql, sqlite_stmt(db_.get(), sql, true)).first;
+  if (it == cache_.end()) {
+    // A run's tables each bring their own INSERT: memory stays flat.
+    constexpr std::size_t most_cached = 256;
+    if (cache_.size() >= most_cached) cache_.clear();
+    it = cache_.emplace(sql, sqlite_stmt(db_.get(), sql, true)).first;
+  }
   it->second.reset();
   return it->second;
 }
