@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -155,18 +156,29 @@ void session::open_file(const std::string& name) {
     wal_path_ = path + "-wal";
     sqlite3_wal_hook(db_.get(), &session::wal_written, this);
     db_.exec("PRAGMA synchronous = NORMAL");
-    // Every CREATE reads SQLite's whole schema table back (a scan of it):
-    // once that table outgrows the default 2 MB cache, each scan reads it
-    // from the file again, and a table costs far more the more came before
-    // it. 64 MB holds the schema of tens of thousands of tables; the cache
-    // only fills as far as pages are used.
-    db_.exec("PRAGMA cache_size = -65536");
   } catch (const ora_error& e) {
     if (e.number() == 54) throw ora_error(54, name + " is in use by another session");
     if (e.number() == 1122 || e.number() == 600) throw ora_error(1122, name + " is not a database file");
     throw;
   }
   catalog_ = std::make_unique<catalog>(db_.get());
+  size_cache();
+}
+
+// Every CREATE reads SQLite's whole schema table back (a scan of it): once
+// that table outgrows the cache, each scan reads it from the file again, and
+// a table costs far more the more came before it. A larger cache costs rows
+// time of their own, so the cache is SQLite's default until the schema needs
+// more, then about twice the schema, up to 64 MB (tens of thousands of
+// tables). Looked at again every `schema_check` statements of definition.
+void session::size_cache() {
+  constexpr std::int64_t default_kib = 2000, largest_kib = 65536;
+  sqlite_stmt bytes(db_.get(), "SELECT coalesce(sum(length(sql)), 0) + 100 * count(*) FROM sqlite_schema");
+  const std::int64_t schema_kib = bytes.step() ? bytes.integer(0) / 1024 : 0;
+  const std::int64_t wanted = std::clamp(2 * schema_kib + default_kib / 2, default_kib, largest_kib);
+  if (wanted == cache_kib_) return;
+  cache_kib_ = wanted;
+  db_.exec("PRAGMA cache_size = -" + std::to_string(wanted));
 }
 
 void session::claim_schema(const std::string& path, const std::string& user) {
@@ -334,6 +346,7 @@ void session::run_ddl(const std::function<void()>& work) {
     throw;
   }
   catalog_->invalidate();
+  if (++definitions_ % schema_check == 0) size_cache();
 }
 
 sqlite_stmt& session::cached(const std::string& sql) {

@@ -116,6 +116,9 @@ class session {
   // promised: a full disk then fails a row, never a group's commit.
   bool reserve_group_room();
   static int wal_written(void* self, sqlite3* db, const char* schema, int frames);
+  // The page cache sized for the schema the file holds.
+  void size_cache();
+  static constexpr std::uint64_t schema_check = 128;
   void start_flusher();
   void stop_flusher();
   void flusher_loop();
@@ -140,6 +143,8 @@ class session {
   std::size_t wal_frames_ = 0;
   std::size_t wal_reserved_ = 0;  // bytes of the -wal known to be allocated
   std::size_t page_size_ = 0;
+  std::int64_t cache_kib_ = 0;
+  std::uint64_t definitions_ = 0;
   std::string wal_path_;
   std::chrono::steady_clock::time_point group_opened_;
 
