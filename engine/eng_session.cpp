@@ -210,7 +210,15 @@ void session::run(sqlite_stmt& statement) {
 }
 
 void session::begin_work() {
+  report_flusher_failure();
   if (!in_transaction()) run(begin_);
+}
+
+void session::report_flusher_failure() {
+  if (!flusher_failure_) return;
+  const ora_error failure = *flusher_failure_;
+  flusher_failure_.reset();
+  throw failure;
 }
 
 void session::open_work() {
@@ -265,6 +273,7 @@ bool session::reserve_group_room() {
 }
 
 void session::commit() {
+  report_flusher_failure();
   const std::size_t waiting = promised_ ? group_size_ : 0;
   promised_ = false;
   group_size_ = 0;
@@ -324,8 +333,9 @@ void session::flusher_loop() {
     if (!work || !promised_ || std::chrono::steady_clock::now() - group_opened_ < group_delay) continue;
     try {
       commit();
-    } catch (const ora_error&) {
-      // The next statement meets the same file and reports it.
+    } catch (const ora_error& e) {
+      // Said by the next call that works on the session.
+      flusher_failure_ = std::make_unique<ora_error>(e);
     }
   }
 }

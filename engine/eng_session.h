@@ -24,6 +24,7 @@
 #include "engine/eng_error.h"
 #include "engine/eng_sqlite.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -119,6 +120,8 @@ class session {
   // The page cache sized for the schema the file holds.
   void size_cache();
   static constexpr std::uint64_t schema_check = 128;
+  // Throws, once, what the flusher's commit met.
+  void report_flusher_failure();
   void start_flusher();
   void stop_flusher();
   void flusher_loop();
@@ -137,7 +140,9 @@ class session {
   std::unordered_set<cursor*> cursors_;
 
   // The open transaction holds committed rows only (waiting for their group).
-  bool promised_ = false;
+  // Atomic: the flusher looks at it under `engine_work_lock`, which code
+  // driving a session without OCI (the engine's own tests) does not take.
+  std::atomic<bool> promised_ = false;
   std::size_t group_size_ = 0;
   std::size_t group_bytes_ = 0;
   std::size_t wal_frames_ = 0;
@@ -152,6 +157,7 @@ class session {
   std::mutex flusher_mutex_;
   std::condition_variable flusher_wake_;
   bool stopping_ = false;
+  std::unique_ptr<ora_error> flusher_failure_;
 };
 
 }  // namespace engine
