@@ -86,14 +86,26 @@ void ora_database::refuse_too_many_columns(const std::u16string& table_name, con
 void ora_database::check_creatable(const std::u16string& table_name, const udb_schema& schema) {
   tk_trace(2, "ora_database::check_creatable({})", table_name);
   refuse_too_many_columns(table_name, schema);
-  std::u16string trial = u"TESSALY$CHECK";
-  for (int n = 1; is_table_exist(trial); ++n) trial = u"TESSALY$CHECK" + decimal(n);
   const udb_indexes no_indexes;
   ora_schema_initializer initializer(table_name, schema, no_indexes, true);
   if (!makes_temporary_tables()) initializer.kind = udb_table_kind::ordinary;
-  const std::u16string sql = initializer.create_statement(trial);
-  tk_trace(3, "Run SQL query: {}\n", sql);
-  query(sql);
+  // The target may hold the trial's name in another case (the embedded
+  // engine compares names without case) or as another kind of object, which
+  // the table list does not show: ORA-00955 moves on to the next name.
+  constexpr int names_tried = 100;
+  std::u16string trial;
+  for (int n = 0, tried = 0;; ++n) {
+    trial = n == 0 ? u"TESSALY$CHECK" : u"TESSALY$CHECK" + decimal(n);
+    if (is_table_exist(trial)) continue;
+    const std::u16string sql = initializer.create_statement(trial);
+    tk_trace(3, "Run SQL query: {}\n", sql);
+    try {
+      query(sql);
+      break;
+    } catch (const ora_exception& e) {
+      if (!is_oracle_error(e, 955) || ++tried == names_tried) throw;
+    }
+  }
   constexpr int oracle10 = 0xA0000;  // the first with a recycle bin to keep out of
   query(u"DROP TABLE " + ora_quoted(trial) + u" CASCADE CONSTRAINTS" +
         (engine().get_version() >= oracle10 ? u" PURGE" : u""));

@@ -163,21 +163,23 @@ void ora_binary::to_variant(udb_field& field) {
 ora_str_repr::ora_str_repr(ora_engine& engine, OCIParam* param, ub2 type_code, int units)
     : ora_type(engine, param, type_code, units) {
   if (type == SQLT_LBI) {
-    buffer.assign(static_cast<size_t>(size) * 2 + 2, u'\0');
+    buffer.reset(new char16_t[static_cast<size_t>(size) * 2 + 3]);
     buffer[0] = u'0';
     buffer[1] = u'x';
+    buffer[2] = u'\0';
   } else {
-    buffer.assign(static_cast<size_t>(size) + 1, u'\0');
+    buffer.reset(new char16_t[static_cast<size_t>(size) + 1]);
+    buffer[0] = u'\0';
   }
 }
 
 void ora_str_repr::define(OCIStmt* stmt, int position) {
-  char16_t* target = type == SQLT_LBI ? buffer.data() + 2 : buffer.data();
+  char16_t* target = type == SQLT_LBI ? buffer.get() + 2 : buffer.get();
   define_into(stmt, position, target, size * 2, SQLT_STR);
 }
 
 void ora_str_repr::to_variant(udb_field& field) {
-  const std::u16string text(buffer.data());
+  const std::u16string text(buffer.get());
   if (type == SQLT_LBI) set_value(field, ole_variant::from_wstring(text, VT_BLOB));
   else set_value(field, ole_variant(text));
 }

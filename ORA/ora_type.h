@@ -111,7 +111,9 @@ class ora_str_repr : public ora_type {
   void define(OCIStmt* stmt, int position) override;
 
  private:
-  std::vector<char16_t> buffer;
+  // Set only up to its terminator: a LONG's buffer is megabytes, and a
+  // fetch writes its value with a terminator of its own.
+  std::unique_ptr<char16_t[]> buffer;
 };
 
 // Any type the writer does not read: described as text of size 18, read as

@@ -154,6 +154,9 @@ class quarto_convertor : public udb_converter,
                                       const udb_recordset& target);
   void end_table(const std::u16string& name, const std::string& outcome);
   row_counts convert_rows(udb_recordset& source, udb_recordset& target);
+  // Commits the session: the embedded engine makes rows durable in groups,
+  // and a table's line or the summary says "stored" only of rows in the file.
+  void make_rows_durable();
   // The dump's statements in order; a stop counts those not reached.
   void run_sql_statements();
   void run_sql_statement(const std::string& statement, int number);

@@ -102,6 +102,7 @@ void quarto_convertor::operator()() {
   {
     init_conversion scope(&finished, 0);
     run_guarded();
+    make_rows_durable();
     report_log_losses();
     summary_.reports = error_handler::instance().reports();
     summary_.elapsed_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -415,6 +416,7 @@ quarto_convertor::table_outcome quarto_convertor::convert_table(ora_tn_validator
     return table_outcome::converted;
   }
   const row_counts counts = convert_rows(*dump_table, *target);
+  make_rows_durable();
   std::string outcome = existing + std::to_string(counts.stored) + " rows stored";
   if (counts.rejected > 0) outcome += ", " + std::to_string(counts.rejected) + " rejected";
   if (!counts.complete) outcome += ", the rest not read";
@@ -450,6 +452,15 @@ void quarto_convertor::drop_existing(const std::u16string& target_name) {
 void quarto_convertor::end_table(const std::u16string& name, const std::string& outcome) {
   tk_wtrace(3, u"Table '{}': {}\n", name, tk_utf8_to_ucs2(outcome));
   events_->table_done(name, outcome);
+}
+
+void quarto_convertor::make_rows_durable() {
+  if (!database || !run_started_) return;
+  try {
+    database->query(u"COMMIT");
+  } catch (const tk_exception& e) {
+    error_handler::instance().handle(as_table_failure(e), false);
+  }
 }
 
 quarto_convertor::row_counts quarto_convertor::convert_rows(udb_recordset& source, udb_recordset& target) {

@@ -63,7 +63,7 @@ void print_settings(const bench_options& o) {
               bench_number(static_cast<double>(o.size_mb), 0).c_str(),
               bench_number(static_cast<double>(o.small_size_mb), 0).c_str(),
               bench_number(static_cast<double>(o.size_mb), 0).c_str());
-  std::printf("Conversion: %s rows (fewer than the decoded dump: one commit per row takes long), %s rows with LOBs\n",
+  std::printf("Conversion: %s rows (fewer than the decoded dump), %s rows with LOBs\n",
               bench_number(static_cast<double>(o.convert_rows), 0).c_str(),
               bench_number(static_cast<double>(o.lob_rows), 0).c_str());
   std::printf("Wide:       about %s values at 10, 100 and 400 columns; %s rows of long text\n",

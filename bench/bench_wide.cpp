@@ -105,7 +105,7 @@ void wide_text_workload(const bench_options& options, bench_scratch& scratch, be
   remove_dump(dump);
   const double rows = static_cast<double>(dump.rows);
   report.result("text_convert_rows_per_s", rows / c.convert.seconds, 0, "rows/s",
-                "one commit per row; " + bench_cpu_rate(rows, c.convert, "rows/s"));
+                "each committed with its statement; " + bench_cpu_rate(rows, c.convert, "rows/s"));
   report.result("text_convert_vs_sqlite_import", c.import.seconds / c.convert.seconds, 3, "of .import",
                 "by CPU time " + bench_number(c.import.cpu_seconds / c.convert.cpu_seconds, 3) + "; .import " +
                     bench_cpu_rate(rows, c.import, "rows/s"));

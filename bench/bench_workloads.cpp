@@ -77,9 +77,9 @@ void convert_workload(const bench_options& options, bench_scratch& scratch, benc
   remove_dump(dump);
   const double rows = static_cast<double>(dump.rows);
   const double convert_rate = rows / m.convert.seconds, import_rate = rows / m.import.seconds;
-  report.result(
-      "convert_rows_per_s", convert_rate, 0, "rows/s",
-      bench_rows_text(dump.rows) + " by qrtoagent, one commit per row; " + bench_cpu_rate(rows, m.convert, "rows/s"));
+  report.result("convert_rows_per_s", convert_rate, 0, "rows/s",
+                bench_rows_text(dump.rows) + " by qrtoagent, each committed with its statement (in groups); " +
+                    bench_cpu_rate(rows, m.convert, "rows/s"));
   report.result(
       "sqlite_import_rows_per_s", import_rate, 0, "rows/s",
       "sqlite3 .import of the same rows as CSV in one transaction; " + bench_cpu_rate(rows, m.import, "rows/s"));

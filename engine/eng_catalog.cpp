@@ -95,16 +95,21 @@ CREATE TEMP VIEW USER_COL_COMMENTS AS SELECT table_name AS TABLE_NAME, column_na
   comments AS COMMENTS FROM main._tessaly_comments WHERE column_name <> '';
 )";
 
-sqlite_stmt prepare(sqlite3* db, std::string_view sql) { return sqlite_stmt(db, sql); }
+}  // namespace
 
-void run(sqlite3* db, std::string_view sql, std::initializer_list<std::string_view> texts) {
-  sqlite_stmt s = prepare(db, sql);
+catalog::kept_use catalog::keep(std::string_view sql) {
+  auto it = statements_.find(std::string(sql));
+  if (it == statements_.end()) it = statements_.emplace(std::string(sql), sqlite_stmt(db_, sql, true)).first;
+  if (sqlite3_stmt_busy(it->second.get())) return kept_use(sqlite_stmt(db_, sql));
+  return kept_use(it->second);
+}
+
+void catalog::run(std::string_view sql, std::initializer_list<std::string_view> texts) {
+  kept_use s = keep(sql);
   int i = 1;
   for (std::string_view t : texts) s.bind(i++, t);
   s.step();
 }
-
-}  // namespace
 
 bool catalog::is_dictionary_view(const std::string& name) {
   static const char* const views[] = {"V$VERSION",         "DUAL",
@@ -162,7 +167,7 @@ void table_info::index_columns() {
 }
 
 void catalog::install() {
-  sqlite_stmt probe = prepare(db_, "SELECT 1 FROM sqlite_schema WHERE name = '_tessaly_meta'");
+  sqlite_stmt probe(db_, "SELECT 1 FROM sqlite_schema WHERE name = '_tessaly_meta'");
   const bool installed = probe.step();
   probe = sqlite_stmt();
   int rc = installed ? SQLITE_OK : sqlite3_exec(db_, catalog_tables, nullptr, nullptr, nullptr);
@@ -176,16 +181,16 @@ void catalog::create_dictionary_views() {
 }
 
 std::string catalog::owner() {
-  sqlite_stmt s = prepare(db_, "SELECT value FROM _tessaly_meta WHERE key = 'owner'");
+  kept_use s = keep("SELECT value FROM _tessaly_meta WHERE key = 'owner'");
   return s.step() ? s.text(0) : std::string{};
 }
 
 void catalog::set_owner(const std::string& user) {
-  run(db_, "INSERT OR REPLACE INTO _tessaly_meta(key, value) VALUES('owner', ?)", {user});
+  run("INSERT OR REPLACE INTO _tessaly_meta(key, value) VALUES('owner', ?)", {user});
 }
 
 std::optional<std::string> catalog::object_kind(const std::string& name) {
-  sqlite_stmt s = prepare(db_, "SELECT object_type FROM _tessaly_objects WHERE object_name = ?");
+  kept_use s = keep("SELECT object_type FROM _tessaly_objects WHERE object_name = ?");
   s.bind(1, name);
   if (!s.step()) return std::nullopt;
   return s.text(0);
@@ -199,7 +204,7 @@ bool catalog::sqlite_name_taken(const std::string& name) {
   if (sqlite3_table_column_metadata(db_, nullptr, name.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) ==
       SQLITE_OK)
     return true;
-  sqlite_stmt s = prepare(db_, "SELECT 1 FROM pragma_index_info(?1)");
+  kept_use s = keep("SELECT 1 FROM pragma_index_info(?1)");
   s.bind(1, name);
   return s.step();
 }
@@ -223,12 +228,12 @@ std::shared_ptr<const table_info> catalog::require_table(const std::string& name
 table_info catalog::load_table(const std::string& name) {
   table_info t;
   t.name = name;
-  sqlite_stmt o = prepare(db_, "SELECT object_id, object_type FROM _tessaly_objects WHERE object_name = ?");
+  kept_use o = keep("SELECT object_id, object_type FROM _tessaly_objects WHERE object_name = ?");
   o.bind(1, name);
   if (o.step()) t.object_id = o.integer(0), t.is_view = o.text(1) == "VIEW";
-  sqlite_stmt s = prepare(db_,
-                          "SELECT column_name, type_source, nullable, data_default FROM _tessaly_columns "
-                          "WHERE table_name = ? ORDER BY column_id");
+  kept_use s = keep(
+      "SELECT column_name, type_source, nullable, data_default FROM _tessaly_columns "
+      "WHERE table_name = ? ORDER BY column_id");
   s.bind(1, name);
   while (s.step()) {
     column_info c;
@@ -254,22 +259,22 @@ table_info catalog::load_table(const std::string& name) {
 }
 
 std::int64_t catalog::add_object(const std::string& name, const std::string& kind) {
-  run(db_, "INSERT INTO _tessaly_objects(object_name, object_type) VALUES(?, ?)", {name, kind});
+  run("INSERT INTO _tessaly_objects(object_name, object_type) VALUES(?, ?)", {name, kind});
   return sqlite3_last_insert_rowid(db_);
 }
 
 void catalog::remove_object(const std::string& name) {
-  run(db_, "DELETE FROM _tessaly_objects WHERE object_name = ?", {name});
-  run(db_, "DELETE FROM _tessaly_views WHERE view_name = ?", {name});
-  run(db_, "DELETE FROM _tessaly_sequences WHERE sequence_name = ?", {name});
+  run("DELETE FROM _tessaly_objects WHERE object_name = ?", {name});
+  run("DELETE FROM _tessaly_views WHERE view_name = ?", {name});
+  run("DELETE FROM _tessaly_sequences WHERE sequence_name = ?", {name});
   tables_.erase(name);
 }
 
 void catalog::add_column(const std::string& table, int position, const column_info& c) {
-  sqlite_stmt s = prepare(db_,
-                          "INSERT INTO _tessaly_columns(table_name, column_id, column_name, type_source, data_type,"
-                          " data_length, data_precision, data_scale, nullable, data_default, char_length, char_used)"
-                          " VALUES(?,?,?,?,?,?,?,?,?,?,?,?)");
+  kept_use s = keep(
+      "INSERT INTO _tessaly_columns(table_name, column_id, column_name, type_source, data_type,"
+      " data_length, data_precision, data_scale, nullable, data_default, char_length, char_used)"
+      " VALUES(?,?,?,?,?,?,?,?,?,?,?,?)");
   s.bind(1, table).bind(2, std::int64_t{position}).bind(3, c.name).bind(4, type_source(c.type));
   s.bind(5, dictionary_type(c.type)).bind(6, std::int64_t{dictionary_length(c.type)});
   bool numeric = c.type.kind == ora_kind::number || c.type.kind == ora_kind::float_;
@@ -286,9 +291,9 @@ void catalog::add_column(const std::string& table, int position, const column_in
 }
 
 void catalog::update_column(const std::string& table, const column_info& c) {
-  sqlite_stmt s = prepare(db_,
-                          "UPDATE _tessaly_columns SET type_source = ?, data_type = ?, data_length = ?, nullable = ?,"
-                          " data_default = ?, char_length = ? WHERE table_name = ? AND column_name = ?");
+  kept_use s = keep(
+      "UPDATE _tessaly_columns SET type_source = ?, data_type = ?, data_length = ?, nullable = ?,"
+      " data_default = ?, char_length = ? WHERE table_name = ? AND column_name = ?");
   s.bind(1, type_source(c.type)).bind(2, dictionary_type(c.type));
   s.bind(3, std::int64_t{dictionary_length(c.type)}).bind(4, c.nullable ? "Y" : "N");
   if (!c.default_text.empty()) s.bind(5, c.default_text);
@@ -300,13 +305,11 @@ void catalog::update_column(const std::string& table, const column_info& c) {
 void catalog::remove_table_entries(const std::string& table) {
   // Foreign keys of other tables that point at this table's keys go too
   // (CASCADE CONSTRAINTS).
-  run(db_,
-      "DELETE FROM _tessaly_cons_columns WHERE constraint_name IN (SELECT constraint_name FROM "
+  run("DELETE FROM _tessaly_cons_columns WHERE constraint_name IN (SELECT constraint_name FROM "
       "_tessaly_constraints WHERE r_constraint_name IN (SELECT constraint_name FROM "
       "_tessaly_constraints WHERE table_name = ?1))",
       {table});
-  run(db_,
-      "DELETE FROM _tessaly_constraints WHERE r_constraint_name IN (SELECT constraint_name FROM "
+  run("DELETE FROM _tessaly_constraints WHERE r_constraint_name IN (SELECT constraint_name FROM "
       "_tessaly_constraints WHERE table_name = ?1)",
       {table});
   for (const char* sql :
@@ -314,13 +317,13 @@ void catalog::remove_table_entries(const std::string& table) {
         "DELETE FROM _tessaly_cons_columns WHERE table_name = ?1", "DELETE FROM _tessaly_indexes WHERE table_name = ?1",
         "DELETE FROM _tessaly_ind_columns WHERE table_name = ?1", "DELETE FROM _tessaly_comments WHERE table_name = ?1",
         "DELETE FROM _tessaly_triggers WHERE table_name = ?1"})
-    run(db_, sql, {table});
+    run(sql, {table});
   tables_.erase(table);
 }
 
 std::vector<key_info> catalog::load_keys(const char* sql, const std::string& key) {
   std::vector<key_info> out;
-  sqlite_stmt s = prepare(db_, sql);
+  kept_use s = keep(sql);
   s.bind(1, key);
   while (s.step()) {
     if (out.empty() || out.back().name != s.text(0)) {
@@ -375,42 +378,41 @@ std::vector<key_info> catalog::indexes_of(const std::string& table) {
 }
 
 void catalog::add_constraint(const key_info& k, bool generated) {
-  run(db_,
-      "INSERT INTO _tessaly_constraints(constraint_name, constraint_type, table_name,"
+  run("INSERT INTO _tessaly_constraints(constraint_name, constraint_type, table_name,"
       " index_name, generated) VALUES(?, ?, ?, nullif(?, ''), ?)",
       {k.name, k.type, k.table, k.index_name, generated ? "GENERATED NAME" : "USER NAME"});
   int position = 1;
   for (const std::string& c : k.columns)
-    run(db_, "INSERT INTO _tessaly_cons_columns VALUES(?, ?, ?, ?)", {k.name, k.table, c, std::to_string(position++)});
+    run("INSERT INTO _tessaly_cons_columns VALUES(?, ?, ?, ?)", {k.name, k.table, c, std::to_string(position++)});
 }
 
 void catalog::add_index(const key_info& k, bool generated) {
-  run(db_, "INSERT INTO _tessaly_indexes VALUES(?, ?, ?, ?, ?)",
+  run("INSERT INTO _tessaly_indexes VALUES(?, ?, ?, ?, ?)",
       {k.name, k.table, k.type, generated ? "Y" : "N", k.index_name});
   int position = 1;
   for (const std::string& c : k.columns)
-    run(db_, "INSERT INTO _tessaly_ind_columns VALUES(?, ?, ?, ?)", {k.name, k.table, c, std::to_string(position++)});
+    run("INSERT INTO _tessaly_ind_columns VALUES(?, ?, ?, ?)", {k.name, k.table, c, std::to_string(position++)});
 }
 
 void catalog::add_view(const std::string& name, const std::string& text) {
-  run(db_, "INSERT OR REPLACE INTO _tessaly_views VALUES(?, ?)", {name, text});
+  run("INSERT OR REPLACE INTO _tessaly_views VALUES(?, ?)", {name, text});
 }
 
 void catalog::set_comment(const std::string& table, const std::string& column, const std::string& text) {
-  run(db_, "INSERT OR REPLACE INTO _tessaly_comments VALUES(?, ?, ?)", {table, column, text});
+  run("INSERT OR REPLACE INTO _tessaly_comments VALUES(?, ?, ?)", {table, column, text});
 }
 
 void catalog::add_sequence(const std::string& name, std::int64_t start, std::int64_t increment,
                            const std::string& min_value, const std::string& max_value) {
-  sqlite_stmt s = prepare(db_, "INSERT INTO _tessaly_sequences VALUES(?, ?, ?, ?, ?)");
+  kept_use s = keep("INSERT INTO _tessaly_sequences VALUES(?, ?, ?, ?, ?)");
   s.bind(1, name).bind(2, min_value).bind(3, max_value).bind(4, increment).bind(5, start - increment);
   s.step();
 }
 
 std::int64_t catalog::next_sequence_value(const std::string& name) {
-  sqlite_stmt s = prepare(db_,
-                          "UPDATE _tessaly_sequences SET last_number = last_number + increment_by"
-                          " WHERE sequence_name = ? RETURNING last_number");
+  kept_use s = keep(
+      "UPDATE _tessaly_sequences SET last_number = last_number + increment_by"
+      " WHERE sequence_name = ? RETURNING last_number");
   s.bind(1, name);
   if (!s.step()) throw ora_error(2289);
   std::int64_t v = s.integer(0);
@@ -421,11 +423,11 @@ std::int64_t catalog::next_sequence_value(const std::string& name) {
 
 void catalog::add_trigger(const std::string& name, const std::string& table, const std::string& column,
                           const std::string& sequence, const std::string& text) {
-  run(db_, "INSERT OR REPLACE INTO _tessaly_triggers VALUES(?, ?, ?, ?, ?)", {name, table, column, sequence, text});
+  run("INSERT OR REPLACE INTO _tessaly_triggers VALUES(?, ?, ?, ?, ?)", {name, table, column, sequence, text});
 }
 
 std::optional<std::string> catalog::autofill_sequence(const std::string& table, const std::string& column) {
-  sqlite_stmt s = prepare(db_, "SELECT sequence_name FROM _tessaly_triggers WHERE table_name = ? AND column_name = ?");
+  kept_use s = keep("SELECT sequence_name FROM _tessaly_triggers WHERE table_name = ? AND column_name = ?");
   s.bind(1, table).bind(2, column);
   if (!s.step()) return std::nullopt;
   return s.text(0);

@@ -8,6 +8,7 @@
 // description of tables it has read; any DDL calls `invalidate`.
 // Owned by the session; used on the session's thread only.
 
+#include "engine/eng_sqlite.h"
 #include "engine/eng_types.h"
 
 #include <sqlite3.h>
@@ -131,8 +132,42 @@ class catalog {
   table_info load_table(const std::string& name);
   std::vector<key_info> load_keys(const char* sql, const std::string& key);
 
+  // One use of a statement the catalog keeps prepared (SQLite prepares it
+  // again by itself when the schema changed); reset when the use ends. A
+  // statement already in use (a look-up inside another) is prepared afresh.
+  class kept_use {
+   public:
+    explicit kept_use(sqlite_stmt& kept) : s_(&kept) {}
+    explicit kept_use(sqlite_stmt&& fresh) : own_(std::move(fresh)), s_(&own_) {}
+    ~kept_use() {
+      if (s_ != &own_) s_->reset();
+    }
+    kept_use(const kept_use&) = delete;
+    kept_use& operator=(const kept_use&) = delete;
+    kept_use& bind(int index, std::string_view text) {
+      s_->bind(index, text);
+      return *this;
+    }
+    kept_use& bind(int index, std::int64_t value) {
+      s_->bind(index, value);
+      return *this;
+    }
+    bool step() { return s_->step(); }
+    std::string text(int column) const { return s_->text(column); }
+    std::int64_t integer(int column) const { return s_->integer(column); }
+    bool is_null(int column) const { return s_->is_null(column); }
+    sqlite3_stmt* get() const { return s_->get(); }
+
+   private:
+    sqlite_stmt own_;
+    sqlite_stmt* s_;
+  };
+  kept_use keep(std::string_view sql);
+  void run(std::string_view sql, std::initializer_list<std::string_view> texts);
+
   sqlite3* db_;
   std::map<std::string, std::shared_ptr<const table_info>> tables_;
+  std::unordered_map<std::string, sqlite_stmt> statements_;
 };
 
 }  // namespace engine

@@ -16,7 +16,7 @@ namespace engine {
 inline constexpr std::int32_t engine_application_id = 0x54736C79;
 
 enum class database_file_kind {
-  empty,         // zero bytes, and no journal file with content beside it
+  empty,         // zero bytes, and no journal file beside it that holds pages
   ours,          // made by the engine
   foreign,       // a SQLite database something else made
   not_database,  // bytes that are no SQLite database

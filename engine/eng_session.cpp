@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -61,7 +62,23 @@ bool check_owner(const std::string& path, const std::string& name) {
 // ":memory:" can mean anything but the file of that name.
 std::string literal_file_name(const std::string& path) { return path.front() == '/' ? path : "./" + path; }
 
+// The same error, saying that the committed rows of a group SQLite took
+// back with it are gone: a loss is never silent.
+ora_error with_group_lost(const ora_error& e, std::size_t rows) {
+  constexpr std::size_t head = 11;  // "ORA-nnnnn: "
+  std::string text = std::string(e.what()).substr(std::min(head, std::string_view(e.what()).size()));
+  // Said before where the rows are: a client may keep only the start.
+  const std::size_t where = std::min(text.find("; keep "), text.size());
+  text.insert(where, "; " + std::to_string(rows) + " committed row(s) not yet in the file are lost");
+  return ora_error::with_text(e.number(), text);
+}
+
 }  // namespace
+
+std::recursive_mutex& engine_work_lock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
 
 std::string database_path(std::string_view id) {
   const port::database_location location = port::locate_database(id);
@@ -86,9 +103,19 @@ session::session(const std::string& connect_identifier, const std::string& user)
   begin_ = sqlite_stmt(db_.get(), "BEGIN", true);
   commit_ = sqlite_stmt(db_.get(), "COMMIT", true);
   rollback_ = sqlite_stmt(db_.get(), "ROLLBACK", true);
+  start_flusher();
 }
 
 session::~session() {
+  stop_flusher();
+  // Committed rows waiting for their group reach the file; uncommitted work
+  // does not.
+  if (db_ && promised_) {
+    try {
+      commit();
+    } catch (const ora_error&) {
+    }
+  }
   inserts_.clear();
   cache_.clear();
   begin_ = sqlite_stmt();
@@ -97,6 +124,9 @@ session::~session() {
   catalog_.reset();
   if (!db_) return;
   if (!sqlite3_get_autocommit(db_.get())) sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+  // Every row goes into the file itself first: that needs room only for
+  // the pages, where the change of journal mode below also needs a journal.
+  sqlite3_exec(db_.get(), "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
   // Left in rollback-journal mode, the file is one self-contained database
   // that any SQLite tool opens, also from a read-only place.
   sqlite3_exec(db_.get(), "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
@@ -123,19 +153,32 @@ void session::open_file(const std::string& name) {
     // mode, so that it is in the file itself before any table is.
     if (empty) db_.exec("PRAGMA application_id = " + std::to_string(engine_application_id));
     db_.exec("PRAGMA journal_mode = WAL");
+    wal_path_ = path + "-wal";
+    sqlite3_wal_hook(db_.get(), &session::wal_written, this);
     db_.exec("PRAGMA synchronous = NORMAL");
-    // Every CREATE reads SQLite's whole schema table back (a scan of it):
-    // once that table outgrows the default 2 MB cache, each scan reads it
-    // from the file again, and a table costs far more the more came before
-    // it. 64 MB holds the schema of tens of thousands of tables; the cache
-    // only fills as far as pages are used.
-    db_.exec("PRAGMA cache_size = -65536");
   } catch (const ora_error& e) {
     if (e.number() == 54) throw ora_error(54, name + " is in use by another session");
     if (e.number() == 1122 || e.number() == 600) throw ora_error(1122, name + " is not a database file");
     throw;
   }
   catalog_ = std::make_unique<catalog>(db_.get());
+  size_cache();
+}
+
+// Every CREATE reads SQLite's whole schema table back (a scan of it): once
+// that table outgrows the cache, each scan reads it from the file again, and
+// a table costs far more the more came before it. A larger cache costs rows
+// time of their own, so the cache is SQLite's default until the schema needs
+// more, then about twice the schema, up to 64 MB (tens of thousands of
+// tables). Looked at again every `schema_check` statements of definition.
+void session::size_cache() {
+  constexpr std::int64_t default_kib = 2000, largest_kib = 65536;
+  sqlite_stmt bytes(db_.get(), "SELECT coalesce(sum(length(sql)), 0) + 100 * count(*) FROM sqlite_schema");
+  const std::int64_t schema_kib = bytes.step() ? bytes.integer(0) / 1024 : 0;
+  const std::int64_t wanted = std::clamp(2 * schema_kib + default_kib / 2, default_kib, largest_kib);
+  if (wanted == cache_kib_) return;
+  cache_kib_ = wanted;
+  db_.exec("PRAGMA cache_size = -" + std::to_string(wanted));
 }
 
 void session::claim_schema(const std::string& path, const std::string& user) {
@@ -167,22 +210,140 @@ void session::run(sqlite_stmt& statement) {
 }
 
 void session::begin_work() {
+  report_flusher_failure();
   if (!in_transaction()) run(begin_);
 }
 
+void session::report_flusher_failure() {
+  if (!flusher_failure_) return;
+  const ora_error failure = *flusher_failure_;
+  flusher_failure_.reset();
+  throw failure;
+}
+
+void session::open_work() {
+  if (promised_) commit();
+  begin_work();
+}
+
+void session::promise(std::size_t bytes) {
+  if (!in_transaction()) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (!promised_) {
+    // Without room for a group, each row is committed on its own.
+    if (!reserve_group_room()) return commit();
+    promised_ = true;
+    group_size_ = 0;
+    group_bytes_ = 0;
+    group_opened_ = now;
+  }
+  group_bytes_ += bytes;
+  if (++group_size_ >= group_rows || group_bytes_ >= group_bytes || now - group_opened_ >= group_delay) commit();
+}
+
+int session::wal_written(void* self, sqlite3* db, const char* schema, int frames) {
+  static_cast<session*>(self)->wal_frames_ = static_cast<std::size_t>(frames);
+  // What SQLite's own hook, which this one replaces, does.
+  constexpr int checkpoint_frames = 1000;
+  if (frames >= checkpoint_frames) sqlite3_wal_checkpoint(db, schema);
+  return SQLITE_OK;
+}
+
+bool session::reserve_group_room() {
+  if (wal_path_.empty()) return false;
+  if (page_size_ == 0) {
+    sqlite_stmt size(db_.get(), "PRAGMA page_size");
+    page_size_ = size.step() ? static_cast<std::size_t>(size.integer(0)) : 4096;
+  }
+  constexpr std::size_t wal_header = 32, frame_header = 24;
+  // A group's pages (the rows twice over, for their indexes and the
+  // b-tree's own), after the frames already in the -wal.
+  const std::size_t pages = 2 * group_bytes / page_size_ + 2 * group_rows / 64 + 64;
+  const std::size_t frame = frame_header + page_size_;
+  const std::size_t wanted = wal_header + (wal_frames_ + pages) * frame;
+  if (wanted <= wal_reserved_) return true;
+  // Taken a group ahead, so that rows do not each extend the file.
+  const std::size_t reserve = wanted + pages * frame;
+  const int fd = ::open(wal_path_.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool room = ::posix_fallocate(fd, 0, static_cast<off_t>(reserve)) == 0;
+  ::close(fd);
+  if (room) wal_reserved_ = reserve;
+  return room;
+}
+
 void session::commit() {
-  if (in_transaction()) run(commit_);
+  report_flusher_failure();
+  const std::size_t waiting = promised_ ? group_size_ : 0;
+  promised_ = false;
+  group_size_ = 0;
+  if (!in_transaction()) return;
+  int rc = sqlite3_step(commit_.get());
+  sqlite3_reset(commit_.get());
+  if (rc == SQLITE_DONE) return;
+  try {
+    throw_sqlite(db_.get(), rc);
+  } catch (const ora_error& e) {
+    // SQLite takes the transaction back when its commit cannot be written.
+    if (waiting == 0 || in_transaction()) throw;
+    throw with_group_lost(e, waiting);
+  }
+}
+
+void session::rethrow_failure(const ora_error& failure) {
+  if (!promised_ || in_transaction()) throw failure;
+  // The statement's failure took the whole transaction back.
+  const std::size_t waiting = group_size_;
+  promised_ = false;
+  group_size_ = 0;
+  catalog_->invalidate();
+  forget_inserts();
+  throw with_group_lost(failure, waiting);
 }
 
 void session::rollback() {
-  if (in_transaction()) run(rollback_);
+  // Committed rows waiting for their group are not taken back.
+  if (promised_) commit();
+  else if (in_transaction()) run(rollback_);
   catalog_->invalidate();
   forget_inserts();
 }
 
+void session::start_flusher() {
+  flusher_ = std::thread([this] { flusher_loop(); });
+}
+
+void session::stop_flusher() {
+  if (!flusher_.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(flusher_mutex_);
+    stopping_ = true;
+  }
+  flusher_wake_.notify_all();
+  flusher_.join();
+}
+
+// Commits a waiting group once it is due while the engine is between calls;
+// a call under way commits it itself when it promises the next row.
+void session::flusher_loop() {
+  constexpr std::chrono::milliseconds tick{25};
+  std::unique_lock<std::mutex> lock(flusher_mutex_);
+  while (!flusher_wake_.wait_for(lock, tick, [this] { return stopping_; })) {
+    std::unique_lock<std::recursive_mutex> work(engine_work_lock(), std::try_to_lock);
+    if (!work || !promised_ || std::chrono::steady_clock::now() - group_opened_ < group_delay) continue;
+    try {
+      commit();
+    } catch (const ora_error& e) {
+      // Said by the next call that works on the session.
+      flusher_failure_ = std::make_unique<ora_error>(e);
+    }
+  }
+}
+
 void session::run_ddl(const std::function<void()>& work) {
   commit();
-  cache_.clear();
+  // Prepared statements are kept: SQLite prepares one again by itself when
+  // the schema it was made for changed.
   forget_inserts();
   for (cursor* c : cursors_) c->close();
   db_.exec("BEGIN");
@@ -195,11 +356,17 @@ void session::run_ddl(const std::function<void()>& work) {
     throw;
   }
   catalog_->invalidate();
+  if (++definitions_ % schema_check == 0) size_cache();
 }
 
 sqlite_stmt& session::cached(const std::string& sql) {
   auto it = cache_.find(sql);
-  if (it == cache_.end()) it = cache_.emplace(sql, sqlite_stmt(db_.get(), sql, true)).first;
+  if (it == cache_.end()) {
+    // A run's tables each bring their own INSERT: memory stays flat.
+    constexpr std::size_t most_cached = 256;
+    if (cache_.size() >= most_cached) cache_.clear();
+    it = cache_.emplace(sql, sqlite_stmt(db_.get(), sql, true)).first;
+  }
   it->second.reset();
   return it->second;
 }

@@ -2,6 +2,8 @@
 
 #include "engine/eng_error.h"
 
+#include <sys/stat.h>
+
 namespace engine {
 
 sqlite_db::~sqlite_db() { close(); }
@@ -118,12 +120,24 @@ const exhausted_target* exhausted_target_of(int primary_code) {
   }
 }
 
+// Where the committed rows are when the file could take no more: the
+// latest of them may be in the -wal beside it, which must not be parted
+// from it (SQLite moves them into the file at its next open).
+std::string where_rows_are(sqlite3* db) {
+  const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
+  if (!file || !*file) return {};
+  const std::string wal = std::string(file) + "-wal";
+  struct stat st {};
+  if (::stat(wal.c_str(), &st) != 0 || st.st_size == 0) return {};
+  return "; keep " + wal + " with the database: it holds the latest rows";
+}
+
 }  // namespace
 
 void throw_sqlite(sqlite3* db, int rc, int error_number) {
   std::string detail = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
   if (const exhausted_target* target = exhausted_target_of(rc & 0xFF)) {
-    throw ora_error::with_text(target->number, std::string(target->text) + " - SQLite: " + detail);
+    throw ora_error::with_text(target->number, std::string(target->text) + " - SQLite: " + detail + where_rows_are(db));
   }
   switch (rc & 0xFF) {
     case SQLITE_BUSY:

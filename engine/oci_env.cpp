@@ -41,6 +41,7 @@ sword allocate(const void* parent, void** out, ub4 type, std::initializer_list<u
 }
 
 sword release(void* p, ub4 type) {
+  std::lock_guard<std::recursive_mutex> work(engine_work_lock());
   handle* h = find_handle(p, {type});
   if (!h) return OCI_INVALID_HANDLE;
   destroy(h);

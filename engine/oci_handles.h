@@ -20,6 +20,7 @@
 
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -192,6 +193,8 @@ error_handle* fresh_error(void* err);
 // without a heap copy of its captures.
 template <class Body>
 sword guarded(void* err, Body&& body) {
+  // A session's flusher commits only between calls.
+  std::lock_guard<std::recursive_mutex> work(engine_work_lock());
   error_handle* e = fresh_error(err);
   try {
     return body();

@@ -47,7 +47,7 @@ std::string read_content(lob_handle& lob) {
 
 void write_content(lob_handle& lob, const std::string& value) {
   if (!lob.address.writable || !lob.owner) throw ora_error(22990);
-  lob.owner->begin_work();
+  lob.owner->open_work();
   sqlite_stmt s(lob.owner->db(), "UPDATE " + sql_quote(lob.address.table) + " SET " + sql_quote(lob.address.column) +
                                      " = ? WHERE " + sql_quote(lob.address.row_handle) + " = ?");
   if (lob.is_clob) s.bind(1, value);
@@ -129,7 +129,7 @@ bool start_streaming(lob_handle& lob, ub4 total, ub4 offset, ub2 csid) {
   if (total == 0 || offset != 1 || !lob.address.writable || !lob.owner) return false;
   if (lob.is_clob && wants_utf16(lob, csid)) return false;
   if (!holds_nothing(lob)) return false;
-  lob.owner->begin_work();
+  lob.owner->open_work();
   {
     const std::unique_ptr<zero_bytes> zeros = lob.is_clob ? std::make_unique<zero_bytes>(total) : nullptr;
     sqlite_stmt s(lob.owner->db(), "UPDATE " + sql_quote(lob.address.table) + " SET " + sql_quote(lob.address.column) +

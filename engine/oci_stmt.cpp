@@ -263,12 +263,25 @@ sword run_insert_statement(session& db, stmt_handle& s, ub4 mode) {
     if (!bound[i]) bound[i].emplace();
     bound_value(*binds[i], s.env, *bound[i]);
   }
-  insert_result r = execute_insert(db, insert, bound, s.row_buffers);
+  const bool commits = (mode & OCI_COMMIT_ON_SUCCESS) != 0;
+  // A row left uncommitted must not share a transaction with rows whose
+  // commit is waiting for its group.
+  if (!commits) db.open_work();
+  insert_result r;
+  try {
+    r = execute_insert(db, insert, bound, s.row_buffers);
+  } catch (const ora_error& e) {
+    db.rethrow_failure(e);
+  }
   // As Oracle: a row not written is no error, a row count of 0 and nothing
   // returned into the RETURNING bind.
   s.row_count = r.stored ? 1 : 0;
   if (r.returns_rowid && r.stored) deliver_rowid(s, r.address, r.returning_position, r.returning_name);
-  if (mode & OCI_COMMIT_ON_SUCCESS) db.commit();
+  if (commits) {
+    std::size_t bytes = 0;
+    for (const stored_value& v : s.row_buffers.row) bytes += v.bytes.size() + sizeof v.integer;
+    db.promise(bytes);
+  }
   return OCI_SUCCESS;
 }
 
@@ -287,13 +300,20 @@ sword execute(svcctx_handle* svc, stmt_handle& s, ub4 iters, ub4 mode) {
   if (s.kind != statement_kind::select && iters == 0 && !parse_only)
     throw ora_error::with_text(24333, "zero iteration count");
   if (s.kind == statement_kind::insert && !parse_only) return run_insert_statement(db, s, mode);
-  statement_result r = run_statement(db, s.sql, parse_only);
+  const bool commits = (mode & OCI_COMMIT_ON_SUCCESS) != 0;
+  if (!commits && !parse_only && s.kind != statement_kind::select) db.open_work();
+  statement_result r;
+  try {
+    r = run_statement(db, s.sql, parse_only);
+  } catch (const ora_error& e) {
+    db.rethrow_failure(e);
+  }
   if (s.kind == statement_kind::select) {
     s.rows = std::move(r.rows);
     return execute_query(s, iters, mode);
   }
   s.row_count = r.row_count;
-  if (mode & OCI_COMMIT_ON_SUCCESS) db.commit();
+  if (commits) db.promise();
   return OCI_SUCCESS;
 }
 

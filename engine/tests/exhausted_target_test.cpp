@@ -64,9 +64,18 @@ TEST(exhausted_target, a_full_file_gives_ora_01653_and_keeps_the_rows_before_it)
     while (stored < 1000 && c.insert(insert_sql)) ++stored;
     ASSERT_LT(stored, 1000) << "the limited file never filled";
     EXPECT_EQ(c.error_code(), 1653) << c.error_text();
-    EXPECT_NE(c.error_text().find("full"), std::string::npos) << c.error_text();
-    EXPECT_FALSE(c.insert(insert_sql)) << "the next row meets the same end";
-    EXPECT_EQ(c.error_code(), 1653) << c.error_text();
+    const std::string text = c.error_text();
+    EXPECT_NE(text.find("full"), std::string::npos) << text;
+    // The latest rows are in the -wal: the message says to keep it.
+    EXPECT_NE(text.find("; keep " + path + "-wal with the database"), std::string::npos) << text;
+    // A page SQLite cannot add takes its whole transaction back: the rows
+    // of the group waiting for its commit are lost, and the message says
+    // how many.
+    const std::size_t lost = text.find(" committed row(s) not yet in the file are lost");
+    if (lost != std::string::npos) {
+      const std::size_t count_at = text.rfind("; ", lost) + 2;
+      stored -= std::stoi(text.substr(count_at, lost - count_at));
+    }
   }
   oci_client again;
   ASSERT_EQ(again.connect(path), OCI_SUCCESS) << again.error_text();

@@ -334,6 +334,49 @@ TEST(ownership, the_engine_takes_an_empty_file_and_its_own_files_only) {
   EXPECT_EQ(c.connect(unmarked), OCI_SUCCESS) << c.error_text();
 }
 
+// Regression: a run killed while it marked a new file left a zero-byte file
+// and a journal whose header SQLite had not yet written, and the next run
+// refused the file as someone else's. A journal that holds pages still
+// keeps its file from the engine, byte for byte.
+TEST(ownership, an_empty_file_is_taken_when_its_journal_holds_nothing_and_refused_when_it_holds_pages) {
+  const std::string dir = test_env::make_temp_dir("journal");
+  struct journal_case {
+    const char* name;
+    std::string suffix;
+    std::string bytes;
+    bool taken;
+  };
+  const std::string magic("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+  const journal_case cases[] = {
+      {"zeroed_journal", "-journal", std::string(512, '\0'), true},
+      {"short_journal", "-journal", std::string(3, '\0'), true},
+      {"wal_header_only", "-wal", std::string(32, '\x37'), true},
+      {"journal_of_an_empty_database", "-journal", magic + std::string(504, '\0'), true},
+      {"journal_with_pages", "-journal",
+       magic + std::string(8, '\0') + std::string("\0\0\0\1", 4) + std::string(492, '\0'), false},
+      {"journal_header_cut_short", "-journal", magic + std::string(4, '\0'), false},
+      {"wal_with_frames", "-wal", std::string(4200, '\x37'), false},
+  };
+  for (const journal_case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const std::string path = dir + "/" + k.name + ".db";
+    std::ofstream(path, std::ios::binary);
+    std::ofstream(path + k.suffix, std::ios::binary) << k.bytes;
+    oci_client c;
+    if (k.taken) {
+      ASSERT_EQ(c.connect(path), OCI_SUCCESS) << c.error_text();
+      EXPECT_EQ(c.exec("CREATE TABLE \"T\" (\"C\" NUMBER)"), OCI_SUCCESS) << c.error_text();
+      c.disconnect();
+      EXPECT_EQ(sqlite_integer(path, "PRAGMA application_id"), 0x54736C79);
+    } else {
+      EXPECT_NE(c.connect(path), OCI_SUCCESS);
+      EXPECT_EQ(c.error_code(), 1122) << c.error_text();
+      EXPECT_EQ(file_bytes(path), "");
+      EXPECT_EQ(file_bytes(path + k.suffix), k.bytes);
+    }
+  }
+}
+
 // Regression: with the database named through a link, SQLite kept its
 // journal files beside the file the link names, where no check looked. The
 // engine opens the resolved file itself; "//x" after the port is /x.
@@ -447,6 +490,8 @@ TEST(transactions, a_committed_row_survives_a_crash_of_the_program) {
     oci_client c;
     if (c.connect(path) != OCI_SUCCESS) _exit(2);
     c.insert("INSERT /*+ APPEND */ INTO \"T\" (\"C\") VALUES(1) RETURNING ROWID INTO :1", OCI_COMMIT_ON_SUCCESS);
+    // A commit reaches the file with its group, within a tenth of a second.
+    usleep(300000);
     c.insert("INSERT /*+ APPEND */ INTO \"T\" (\"C\") VALUES(2) RETURNING ROWID INTO :1", OCI_DEFAULT);
     _exit(0);  // no destructor, no session end: the process just stops
   }

@@ -55,6 +55,26 @@ TEST_F(agent_e2e, overwrite_keeps_the_existing_table_when_the_dumps_table_cannot
   }
 }
 
+// Regression: a target holding a table named like the overwrite trial's
+// table in another case (SQLite compares names without case) made the trial
+// fail with ORA-00955, and overwrite mode refused every existing table.
+TEST_F(agent_e2e, overwrite_replaces_tables_when_the_target_holds_the_trial_tables_name_in_any_case) {
+  const std::string source = dump({"--preset=sample"});
+  int n = 0;
+  for (const std::string held : {"tessaly$check", "TESSALY$CHECK"}) {
+    SCOPED_TRACE(held);
+    const std::string db = dir + "/trial" + std::to_string(++n) + ".db";
+    ASSERT_EQ(convert(source, db).status, 0);
+    run_sql(db, "CREATE TABLE \"" + held + "\" (x)");
+    const auto r = convert(source, db, {"--mode=0"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.err.find("ORA-00955"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("Replaced: 4 existing tables of the target\n"), std::string::npos) << r.out;
+    EXPECT_EQ(e2e::row_count(db, "EMP"), 14);
+    EXPECT_EQ(e2e::row_count(db, held), 0);
+  }
+}
+
 // Regression: a row the target's trigger ignored was counted stored (exit
 // 0), and the next row's LOBs were written into the row before it.
 TEST_F(agent_e2e, a_row_the_targets_trigger_drops_is_reported_and_no_lob_lands_in_another_row) {
