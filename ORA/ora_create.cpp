@@ -63,6 +63,11 @@ bool has_derived_type(VARTYPE type) {
   return types.count(type) != 0;
 }
 
+std::u16string type_name(oracle_code code) {
+  const std::string_view name = oracle_type_of(code)->name;
+  return std::u16string(name.begin(), name.end());
+}
+
 std::u16string decimal(int value) {
   std::u16string text;
   for (char ch : std::to_string(value)) text += static_cast<char16_t>(ch);
@@ -91,6 +96,7 @@ void ora_database::check_creatable(const std::u16string& table_name, const udb_s
   const udb_indexes no_indexes;
   ora_schema_initializer initializer(table_name, schema, no_indexes, true);
   if (!makes_temporary_tables()) initializer.kind = udb_table_kind::ordinary;
+  initializer.geometry_as_blob = !keeps_geometry_type();
   const std::u16string sql = initializer.create_statement(trial);
   tk_trace(3, "Run SQL query: {}\n", sql);
   query(sql);
@@ -107,6 +113,7 @@ std::unique_ptr<udb_recordset> ora_database::create_table(const std::u16string& 
     refuse_too_many_columns(table_name, schema);
     ora_schema_initializer initializer(table_name, schema, index_list);
     if (!makes_temporary_tables()) initializer.kind = udb_table_kind::ordinary;
+    initializer.geometry_as_blob = !keeps_geometry_type();
     initializer.build_schema(*this);
     if (!index_list.empty()) {
       // SQLite keys a text of any length; Oracle keys no LOB.
@@ -126,6 +133,11 @@ std::unique_ptr<udb_recordset> ora_database::create_table(const std::u16string& 
 bool ora_database::makes_temporary_tables() const {
   const auto library = port::current_oci_library();
   return !(library && library->embedded);
+}
+
+bool ora_database::keeps_geometry_type() const {
+  const auto library = port::current_oci_library();
+  return library && library->embedded;
 }
 
 ora_schema_initializer::ora_schema_initializer(const std::u16string& table_name, const udb_schema& source,
@@ -173,7 +185,8 @@ std::u16string ora_schema_initializer::column_clause(const t_ftd& column) const 
                            u")",
                        tk_level::recoverable);
   std::u16string clause = ora_quoted(column.name) + u" ";
-  clause += type_text_of(column);
+  const bool geometry = geometry_as_blob && ora_kind_of(column.native_type) == ora_column_kind::geometry;
+  clause += geometry ? type_name(oracle_code::blob) : type_text_of(column);
   const std::u16string default_literal = make_ora_def_val(&column);
   // An expression default was checked for the column's type already:
   // EMPTY_CLOB() on a CLOB is Oracle's own.

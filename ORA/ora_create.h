@@ -42,6 +42,8 @@ class ora_schema_initializer {
   // A temporary kind is made CREATE GLOBAL TEMPORARY TABLE ... ON COMMIT ...
   udb_table_kind kind = udb_table_kind::ordinary;
   bool quiet = false;
+  // An SDO_GEOMETRY column is made a BLOB (ora_database::keeps_geometry_type).
+  bool geometry_as_blob = false;
   udb_schema columns{0};
   std::u16string auto_increment_column;
   ora_fn_validator validator;

@@ -40,6 +40,11 @@ class ora_database : public udb_database {
   // does; the embedded engine, whose file holds no session's rows beyond
   // the run, makes it an ordinary table (ora_create.cpp).
   bool makes_temporary_tables() const;
+  // Whether an SDO_GEOMETRY column of the dump is made with its type: the
+  // embedded engine keeps the type's name over the value's bytes; Oracle
+  // takes no bytes into an object type, so there the column is a BLOB that
+  // holds each value's image as the dump stores it.
+  bool keeps_geometry_type() const;
   // Whether the target takes the table's CREATE TABLE: it is run under a
   // name of its own and dropped again, so that a table of the same name can
   // be kept when the new one would be refused. Raises what creating it
