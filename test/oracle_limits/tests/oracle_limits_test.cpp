@@ -96,6 +96,7 @@ std::size_t convert(const std::string& dump, const std::string& database, udb_ta
   convertor.user = u"scott";
   convertor.source = tk_utf8_to_ucs2(dump);
   convertor.mode = mode;
+  convertor.set_convert_sql(true);  // the dump's own statements are sent too
   convertor.connect_oracle_server(tk_utf8_to_ucs2(database));
   constexpr int long_names_from = 0xC0200;  // 12.2
   const std::size_t identifier_bytes = convertor.engine.get_version() >= long_names_from ? 128 : 30;
