@@ -97,6 +97,7 @@ void ora_database::check_creatable(const std::u16string& table_name, const udb_s
   ora_schema_initializer initializer(table_name, schema, no_indexes, true);
   if (!makes_temporary_tables()) initializer.kind = udb_table_kind::ordinary;
   initializer.geometry_as_blob = !keeps_geometry_type();
+  initializer.national_defaults = literals_pass_database_charset();
   const std::u16string sql = initializer.create_statement(trial);
   tk_trace(3, "Run SQL query: {}\n", sql);
   query(sql);
@@ -114,6 +115,7 @@ std::unique_ptr<udb_recordset> ora_database::create_table(const std::u16string& 
     ora_schema_initializer initializer(table_name, schema, index_list);
     if (!makes_temporary_tables()) initializer.kind = udb_table_kind::ordinary;
     initializer.geometry_as_blob = !keeps_geometry_type();
+    initializer.national_defaults = literals_pass_database_charset();
     initializer.build_schema(*this);
     if (!index_list.empty()) {
       // SQLite keys a text of any length; Oracle keys no LOB.
@@ -138,6 +140,11 @@ bool ora_database::makes_temporary_tables() const {
 bool ora_database::keeps_geometry_type() const {
   const auto library = port::current_oci_library();
   return library && library->embedded;
+}
+
+bool ora_database::literals_pass_database_charset() const {
+  const auto library = port::current_oci_library();
+  return !(library && library->embedded);
 }
 
 ora_schema_initializer::ora_schema_initializer(const std::u16string& table_name, const udb_schema& source,
@@ -186,8 +193,10 @@ std::u16string ora_schema_initializer::column_clause(const t_ftd& column) const 
                        tk_level::recoverable);
   std::u16string clause = ora_quoted(column.name) + u" ";
   const bool geometry = geometry_as_blob && ora_kind_of(column.native_type) == ora_column_kind::geometry;
-  clause += geometry ? type_name(oracle_code::blob) : type_text_of(column);
-  const std::u16string default_literal = make_ora_def_val(&column);
+  const std::u16string type = geometry ? type_name(oracle_code::blob) : type_text_of(column);
+  clause += type;
+  const bool national = national_defaults && is_national_sized_text(type.substr(0, type.find(u'(')));
+  const std::u16string default_literal = make_ora_def_val(&column, national);
   // An expression default was checked for the column's type already:
   // EMPTY_CLOB() on a CLOB is Oracle's own.
   if (!default_literal.empty() && (is_default_allowed(column) || column.default_is_expression))

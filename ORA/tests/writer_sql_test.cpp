@@ -171,6 +171,11 @@ std::vector<value_case> value_cases() {
        described(SQLT_NUM, "NUMBER", 22, 11), ole_variant(1), "1"},
       {"text default", col(VT_BSTR, 10, {}, false, ole_variant(u"it's")), "\"V\" NVARCHAR2(20) DEFAULT 'it''s'",
        described(SQLT_CHR, "NVARCHAR2", 40), ole_variant(u"a"), "N'a'"},
+      // A national column's default keeps what the database character set
+      // may lack.
+      {"national text default", col(VT_BSTR, 10, {}, false, ole_variant(u"\u4e2d'")),
+       "\"V\" NVARCHAR2(20) DEFAULT N'\xe4\xb8\xad'''", described(SQLT_CHR, "NVARCHAR2", 40), ole_variant(u"x"),
+       "N'x'"},
       {"large text loses its default, keeps not null", col(VT_BSTR, 0, {}, true, ole_variant(u"d")),
        "\"V\" CLOB NOT NULL", described(SQLT_CLOB, "CLOB", 4000), ole_variant(u""), "EMPTY_CLOB()"},
       {"blob keeps not null", col(VT_BLOB, 0, {}, true), "\"V\" BLOB NOT NULL", described(SQLT_BLOB, "BLOB", 4000),
