@@ -8,8 +8,9 @@
 // name (once per record layout), writes one INSERT per row (committed on
 // success, the new row's ROWID returned through a dynamic out-bind), then
 // writes the row's LOB values through locators selected by that ROWID and
-// commits them. Into Oracle every value is a literal of the statement text;
-// the embedded engine takes the same values bound in their own types to a
+// commits them. Into Oracle every value is a literal of the statement text,
+// but for a value one literal cannot hold (LONG RAW bytes, text past 4000
+// bytes), which is bound by name; the embedded engine takes the same values bound in their own types to a
 // statement prepared once per shape of the row, which it does not read
 // again. Built by ora_database::get_table and owned by
 // the caller; holds the INSERT statement handle for its whole life. Used by
