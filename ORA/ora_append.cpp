@@ -24,12 +24,6 @@ constexpr const char* structure_message = "The structure of data source does not
 // one marked NULL.
 bool has_no_value(const udb_field* field) { return !field || field->is_null() || field->is_empty(); }
 
-// The literal of a value as the hook gives it, or as the table writes it.
-std::u16string value_text(ora_table& table, int column, const udb_field* field) {
-  if (field && udb_custom_conversion::is_acceptable2(*field)) return udb_custom_conversion::handle2(*field);
-  return table.get_fld_append_wstr(column, field, table.schema[column].get());
-}
-
 }  // namespace
 
 ora_field_finder::ora_field_finder(const udb_record& record) : validator_(record) {
@@ -139,7 +133,7 @@ void ora_table::slow_append(const udb_record& record) {
 
 const std::u16string& ora_table::insert_literal(const udb_record& record) {
   cell_losses.clear();  // every value is decided again
-  long_raw_values_.clear();
+  long_values_.clear();
   std::u16string columns = u"INSERT /*+ APPEND */ INTO " + ora_quoted(name) + u" (";
   std::u16string values = u" VALUES(";
   bool first = true;
@@ -151,24 +145,24 @@ const std::u16string& ora_table::insert_literal(const udb_record& record) {
     first = false;
     columns += ora_quoted(schema[column]->name);
     const udb_field* value = record[field].get();
-    if (column_kinds_[column] == ora_column_kind::long_raw &&
-        !(value && udb_custom_conversion::is_acceptable2(*value))) {
-      ora_value& bytes = long_raw_values_.emplace_back();
-      decide_value(column, value, schema[column].get(), bytes);
-      if (bytes.kind == ora_value::form::long_raw) {
-        const std::string number = std::to_string(long_raw_values_.size());
-        values += u":L" + std::u16string(number.begin(), number.end());
-      } else {
-        values += literal_of(bytes);
-        long_raw_values_.pop_back();
-      }
+    if (value && udb_custom_conversion::is_acceptable2(*value)) {
+      values += udb_custom_conversion::handle2(*value);
       continue;
     }
-    values += value_text(*this, column, value);
+    decide_value(column, value, schema[column].get(), literal_value_);
+    if (!needs_bind(literal_value_)) {
+      values += literal_of(literal_value_);
+      continue;
+    }
+    // A value one literal cannot carry goes as a placeholder by name.
+    long_values_.push_back(std::move(literal_value_));
+    literal_value_ = ora_value();
+    const std::string number = std::to_string(long_values_.size());
+    values += u":L" + std::u16string(number.begin(), number.end());
   }
   // The statement handle now holds this text, not the bound one.
   bound_shapes_.clear();
-  return rowid.do_insert(columns + u")" + values, long_raw_values_);
+  return rowid.do_insert(columns + u")" + values, long_values_);
 }
 
 // The values decided as for the text, then bound to a statement whose text

@@ -63,6 +63,11 @@ bool has_derived_type(VARTYPE type) {
   return types.count(type) != 0;
 }
 
+std::u16string type_name(oracle_code code) {
+  const std::string_view name = oracle_type_of(code)->name;
+  return std::u16string(name.begin(), name.end());
+}
+
 std::u16string decimal(int value) {
   std::u16string text;
   for (char ch : std::to_string(value)) text += static_cast<char16_t>(ch);
@@ -89,6 +94,8 @@ void ora_database::check_creatable(const std::u16string& table_name, const udb_s
   const udb_indexes no_indexes;
   ora_schema_initializer initializer(table_name, schema, no_indexes, true);
   if (!makes_temporary_tables()) initializer.kind = udb_table_kind::ordinary;
+  initializer.geometry_as_blob = !keeps_geometry_type();
+  initializer.national_defaults = literals_pass_database_charset();
   // The target may hold the trial's name in another case (the embedded
   // engine compares names without case) or as another kind of object, which
   // the table list does not show: ORA-00955 moves on to the next name.
@@ -119,6 +126,8 @@ std::unique_ptr<udb_recordset> ora_database::create_table(const std::u16string& 
     refuse_too_many_columns(table_name, schema);
     ora_schema_initializer initializer(table_name, schema, index_list);
     if (!makes_temporary_tables()) initializer.kind = udb_table_kind::ordinary;
+    initializer.geometry_as_blob = !keeps_geometry_type();
+    initializer.national_defaults = literals_pass_database_charset();
     initializer.build_schema(*this);
     if (!index_list.empty()) {
       // SQLite keys a text of any length; Oracle keys no LOB.
@@ -136,6 +145,16 @@ std::unique_ptr<udb_recordset> ora_database::create_table(const std::u16string& 
 }
 
 bool ora_database::makes_temporary_tables() const {
+  const auto library = port::current_oci_library();
+  return !(library && library->embedded);
+}
+
+bool ora_database::keeps_geometry_type() const {
+  const auto library = port::current_oci_library();
+  return library && library->embedded;
+}
+
+bool ora_database::literals_pass_database_charset() const {
   const auto library = port::current_oci_library();
   return !(library && library->embedded);
 }
@@ -185,8 +204,11 @@ std::u16string ora_schema_initializer::column_clause(const t_ftd& column) const 
                            u")",
                        tk_level::recoverable);
   std::u16string clause = ora_quoted(column.name) + u" ";
-  clause += type_text_of(column);
-  const std::u16string default_literal = make_ora_def_val(&column);
+  const bool geometry = geometry_as_blob && ora_kind_of(column.native_type) == ora_column_kind::geometry;
+  const std::u16string type = geometry ? type_name(oracle_code::blob) : type_text_of(column);
+  clause += type;
+  const bool national = national_defaults && is_national_sized_text(type.substr(0, type.find(u'(')));
+  const std::u16string default_literal = make_ora_def_val(&column, national);
   // An expression default was checked for the column's type already:
   // EMPTY_CLOB() on a CLOB is Oracle's own.
   if (!default_literal.empty() && (is_default_allowed(column) || column.default_is_expression))

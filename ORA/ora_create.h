@@ -42,6 +42,11 @@ class ora_schema_initializer {
   // A temporary kind is made CREATE GLOBAL TEMPORARY TABLE ... ON COMMIT ...
   udb_table_kind kind = udb_table_kind::ordinary;
   bool quiet = false;
+  // An SDO_GEOMETRY column is made a BLOB (ora_database::keeps_geometry_type).
+  bool geometry_as_blob = false;
+  // A national column's default beyond ASCII is written N'...'
+  // (ora_database::literals_pass_database_charset).
+  bool national_defaults = false;
   udb_schema columns{0};
   std::u16string auto_increment_column;
   ora_fn_validator validator;

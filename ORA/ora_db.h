@@ -40,6 +40,15 @@ class ora_database : public udb_database {
   // does; the embedded engine, whose file holds no session's rows beyond
   // the run, makes it an ordinary table (ora_create.cpp).
   bool makes_temporary_tables() const;
+  // Whether an SDO_GEOMETRY column of the dump is made with its type: the
+  // embedded engine keeps the type's name over the value's bytes; Oracle
+  // takes no bytes into an object type, so there the column is a BLOB that
+  // holds each value's image as the dump stores it.
+  bool keeps_geometry_type() const;
+  // Whether a plain literal's text passes through the database character
+  // set on its way: Oracle's does, so a national column's default beyond
+  // ASCII is written N'...'; the embedded engine reads every literal whole.
+  bool literals_pass_database_charset() const;
   // Whether the target takes the table's CREATE TABLE: it is run under a
   // name of its own and dropped again, so that a table of the same name can
   // be kept when the new one would be refused. Raises what creating it

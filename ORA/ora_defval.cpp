@@ -1,4 +1,5 @@
 // make_ora_def_val: the literal of a column's default value.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -105,14 +106,17 @@ std::u16string expression_default(const t_ftd& column, const std::u16string& tex
   return {};
 }
 
-std::u16string text_default(const std::u16string& text, int size) {
+std::u16string text_default(const std::u16string& text, int size, bool national) {
   const auto limit = static_cast<size_t>(size < 0 ? 0 : size);
-  return to_oracle_str(text.size() > limit ? text.substr(0, limit) : text, VT_BSTR);
+  const std::u16string kept = text.size() > limit ? text.substr(0, limit) : text;
+  const bool beyond_ascii = std::any_of(kept.begin(), kept.end(), [](char16_t c) { return c > 0x7F; });
+  if (national && beyond_ascii) return quoted_literal(kept, true);
+  return to_oracle_str(kept, VT_BSTR);
 }
 
 }  // namespace
 
-std::u16string make_ora_def_val(const t_ftd* column) {
+std::u16string make_ora_def_val(const t_ftd* column, bool national) {
   if (!column) throw tk_mail_assertion("ora_util", 223);
   const std::u16string text = column->default_value.to_wstring();
   if (text.empty()) {
@@ -126,6 +130,6 @@ std::u16string make_ora_def_val(const t_ftd* column) {
   if (type == VT_UI8) return integer_default<unsigned long long>(text);
   if (type == VT_R4 || type == VT_R8 || type == VT_CY || type == VT_DECIMAL) return floating_default(text);
   if (type == VT_DATE) return date_default(text);
-  if (type == VT_BSTR) return text_default(text, column->size);
+  if (type == VT_BSTR) return text_default(text, column->size, national);
   return {};
 }

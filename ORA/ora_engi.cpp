@@ -56,8 +56,11 @@ void ora_engine::allocate(void** handle, ub4 type) { check_err(oci().OCIHandleAl
 void ora_engine::initialize() {
   load_library();
   oci_ = &port::oci();
-  check_err(oci().OCIEnvNlsCreate(&envhp, OCI_DEFAULT, nullptr, nullptr, nullptr, nullptr, 0, nullptr, OCI_UTF16ID,
-                                  OCI_UTF16ID));
+  // National literals keep characters the database character set lacks:
+  // without the mode Oracle reads N'...' through that set, and a Chinese
+  // name sent to a WE8MSWIN1252 database would arrive as question marks.
+  check_err(oci().OCIEnvNlsCreate(&envhp, OCI_NCHAR_LITERAL_REPLACE_ON, nullptr, nullptr, nullptr, nullptr, 0, nullptr,
+                                  OCI_UTF16ID, OCI_UTF16ID));
   allocate(reinterpret_cast<void**>(&errhp), OCI_HTYPE_ERROR);
   allocate(reinterpret_cast<void**>(&srvhp), OCI_HTYPE_SERVER);
   allocate(reinterpret_cast<void**>(&usrhp), OCI_HTYPE_SESSION);

@@ -76,6 +76,19 @@ std::u16string quoted_literal(const std::u16string& text, bool national) {
   return out.empty() ? open + u"'" : out;
 }
 
+std::size_t literal_bytes(const std::u16string& text, bool national) {
+  std::size_t bytes = 0;
+  for (char16_t ch : text) {
+    if (ch == u'\'') bytes += 2;
+    else if (ch < 0x80) bytes += 1;
+    else if (national) bytes += 5;
+    else if (ch < 0x800) bytes += 2;
+    else if (ch >= 0xD800 && ch <= 0xDFFF) bytes += 2;  // four for the pair
+    else bytes += 3;
+  }
+  return bytes;
+}
+
 std::u16string clob_literal(const std::u16string& text) {
   // 1000 UTF-16 units are at most 4000 UTF-8 bytes.
   constexpr std::size_t piece_units = 1000;

@@ -15,6 +15,16 @@
 // `national` writes N'...' (text beyond the database character set).
 std::u16string quoted_literal(const std::u16string& text, bool national = false);
 
+// The most bytes Oracle takes in one text literal (ORA-01704 beyond).
+inline constexpr std::size_t largest_literal_bytes = 4000;
+// The bytes the text between the quotes of quoted_literal(text, national)
+// takes on its way to the server, counted so as never to be too few: UTF-8
+// for a plain literal (no database character set needs more a character);
+// for a national one, whose characters beyond ASCII the client sends as
+// \XXXX escapes (OCI_NCHAR_LITERAL_REPLACE_ON), five for each such UTF-16
+// unit. A doubled quote counts two.
+std::size_t literal_bytes(const std::u16string& text, bool national);
+
 // A text of any length as a CLOB expression: TO_CLOB('...') || TO_CLOB('...')
 // in pieces that each stay within a literal's 4000 bytes.
 std::u16string clob_literal(const std::u16string& text);

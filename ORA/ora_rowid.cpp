@@ -12,14 +12,14 @@ ora_get_rowid::~ora_get_rowid() {
     if (slot.descriptor) engine_.oci().OCIDescriptorFree(slot.descriptor, slot.type);
 }
 
-const std::u16string& ora_get_rowid::do_insert(const std::u16string& insert_text, std::vector<ora_value>& long_raws) {
+const std::u16string& ora_get_rowid::do_insert(const std::u16string& insert_text, std::vector<ora_value>& long_values) {
   ora_engine& engine = engine_;
   const auto& oci = engine.oci();
   const std::u16string sql = insert_text + u") RETURNING ROWID INTO :1";
   tk_trace(3, "Run SQL query: {}\n", sql);
   stmt.prepare(sql);
   for (bound_buffer& kept : bound_buffers_) kept = bound_buffer{};
-  bind_long_raws(long_raws);
+  bind_long_values(long_values);
   // Set back every time: OCI leaves the last ROWID's length here, and a
   // longer ROWID after a shorter one would otherwise be cut.
   length = buffer_bytes;
@@ -33,32 +33,47 @@ const std::u16string& ora_get_rowid::do_insert(const std::u16string& insert_text
   return take_rowid();
 }
 
-// The LONG RAW placeholders of a statement written as text, :L1 ... :Ln,
-// bound by name before the ROWID's: bytes in memory as they are, a value
-// in a temporary file in pieces.
-void ora_get_rowid::bind_long_raws(std::vector<ora_value>& long_raws) {
+// The placeholders of a statement written as text, :L1 ... :Ln, bound by
+// name before the ROWID's: LONG RAW bytes in memory as they are, a value in
+// a temporary file in pieces; text as UTF-16, which national text keeps
+// (SQLCS_NCHAR) rather than passing through the database character set.
+void ora_get_rowid::bind_long_values(std::vector<ora_value>& long_values) {
   ora_engine& engine = engine_;
   const auto& oci = engine.oci();
-  long_raw_binds_.assign(long_raws.size(), nullptr);
-  if (piece_feeds_.size() < long_raws.size()) piece_feeds_.resize(long_raws.size());
-  for (std::size_t i = 0; i < long_raws.size(); ++i) {
-    const ora_value& value = long_raws[i];
+  long_value_binds_.assign(long_values.size(), nullptr);
+  if (piece_feeds_.size() < long_values.size()) piece_feeds_.resize(long_values.size());
+  for (std::size_t i = 0; i < long_values.size(); ++i) {
+    ora_value& value = long_values[i];
     const std::string number = std::to_string(i + 1);
     const std::u16string name = u":L" + std::u16string(number.begin(), number.end());
     const auto* name_text = reinterpret_cast<const OraText*>(name.data());
     const auto name_bytes = static_cast<sb4>(name.size() * 2);
+    if (value.kind == ora_value::form::text) {
+      // A LONG takes more than a VARCHAR2 bind's 4000 bytes; NVARCHAR2 and
+      // NCHAR values are at most 2000 characters.
+      const ub2 type = value.national ? SQLT_CHR : SQLT_LNG;
+      engine.check_err(oci.OCIBindByName(stmt.handle, &long_value_binds_[i], engine.errhp, name_text, name_bytes,
+                                         value.text.data(), static_cast<sb4>(value.text.size() * 2), type, nullptr,
+                                         nullptr, nullptr, 0, nullptr, OCI_DEFAULT));
+      if (value.national) {
+        ub1 form = SQLCS_NCHAR;
+        engine.check_err(
+            oci.OCIAttrSet(long_value_binds_[i], OCI_HTYPE_BIND, &form, 0, OCI_ATTR_CHARSET_FORM, engine.errhp));
+      }
+      continue;
+    }
     if (!value.raw_spill) {
-      engine.check_err(oci.OCIBindByName(stmt.handle, &long_raw_binds_[i], engine.errhp, name_text, name_bytes,
+      engine.check_err(oci.OCIBindByName(stmt.handle, &long_value_binds_[i], engine.errhp, name_text, name_bytes,
                                          const_cast<std::uint8_t*>(value.raw_bytes), static_cast<sb4>(value.raw_size),
                                          SQLT_LBI, nullptr, nullptr, nullptr, 0, nullptr, OCI_DEFAULT));
       continue;
     }
     piece_feeds_[i].start(*value.raw_spill);
-    engine.check_err(oci.OCIBindByName(stmt.handle, &long_raw_binds_[i], engine.errhp, name_text, name_bytes, nullptr,
+    engine.check_err(oci.OCIBindByName(stmt.handle, &long_value_binds_[i], engine.errhp, name_text, name_bytes, nullptr,
                                        longest_piecewise_value, SQLT_LBI, nullptr, nullptr, nullptr, 0, nullptr,
                                        OCI_DATA_AT_EXEC));
-    engine.check_err(oci.OCIBindDynamic(long_raw_binds_[i], engine.errhp, &piece_feeds_[i], &ora_piece_feed::next_piece,
-                                        nullptr, nullptr));
+    engine.check_err(oci.OCIBindDynamic(long_value_binds_[i], engine.errhp, &piece_feeds_[i],
+                                        &ora_piece_feed::next_piece, nullptr, nullptr));
   }
 }
 

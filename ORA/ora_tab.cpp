@@ -151,6 +151,8 @@ void ora_table::read_dictionary() {
 
 ole_variant ora_table::get_def_value(VARTYPE type, const std::u16string& text) {
   std::u16string value = tk_trim(text);
+  // A national column's default may be a national literal, N'...'.
+  if (value.size() >= 3 && (value.front() == u'N' || value.front() == u'n') && value[1] == u'\'') value.erase(0, 1);
   bool quoted = false;
   if (value.size() >= 2 && value.front() == u'\'' && value.back() == u'\'') {
     tk_trace(1, "Removing quotes");

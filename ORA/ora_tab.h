@@ -8,8 +8,9 @@
 // name (once per record layout), writes one INSERT per row (committed on
 // success, the new row's ROWID returned through a dynamic out-bind), then
 // writes the row's LOB values through locators selected by that ROWID and
-// commits them. Into Oracle every value is a literal of the statement text;
-// the embedded engine takes the same values bound in their own types to a
+// commits them. Into Oracle every value is a literal of the statement text,
+// but for a value one literal cannot hold (LONG RAW bytes, text past 4000
+// bytes), which is bound by name; the embedded engine takes the same values bound in their own types to a
 // statement prepared once per shape of the row, which it does not read
 // again. Built by ora_database::get_table and owned by
 // the caller; holds the INSERT statement handle for its whole life. Used by
@@ -51,8 +52,8 @@ class ora_get_rowid {
 
   // Runs `insert_text` + ") RETURNING ROWID INTO :1" with commit on
   // success; returns the new row's ROWID (valid until the next INSERT).
-  // `long_raws` are the values of its placeholders :L1 ... :Ln, in order.
-  const std::u16string& do_insert(const std::u16string& insert_text, std::vector<ora_value>& long_raws);
+  // `long_values` are the values of its placeholders :L1 ... :Ln, in order.
+  const std::u16string& do_insert(const std::u16string& insert_text, std::vector<ora_value>& long_values);
   const std::u16string& do_insert(const std::u16string& insert_text) {
     std::vector<ora_value> none;
     return do_insert(insert_text, none);
@@ -89,10 +90,10 @@ class ora_get_rowid {
   // The date-time descriptor a timestamp value is bound through (one per
   // value of the row, kept from row to row), filled with `value`.
   OCIDateTime** timestamp_bind(std::size_t at, const ora_value& value);
-  void bind_long_raws(std::vector<ora_value>& long_raws);
+  void bind_long_values(std::vector<ora_value>& long_values);
   // Runs the statement; a failure met by a piece feed is the one reported.
   void execute_with_feeds();
-  std::vector<OCIBind*> long_raw_binds_;
+  std::vector<OCIBind*> long_value_binds_;
   // Binds placeholder `position` (0-based) to `file`'s bytes, handed out in
   // pieces by the feed of value `slot`.
   void bind_in_pieces(std::size_t position, std::size_t slot, const port::spill_file& file);
@@ -236,10 +237,13 @@ class ora_table : public ora_query_results {
   // prepared); the values are kept per column, row after row.
   bool bind_values_ = false;
   std::vector<ora_value> row_values_;
-  // The LONG RAW values of a row written as statement text: bound by name
-  // (":L1" ...), never written as hex literals, which Oracle cuts at 4000
-  // characters.
-  std::vector<ora_value> long_raw_values_;
+  // The values of a row written as statement text that no literal can
+  // carry (ora_value's needs_bind): LONG RAW bytes and text of more than a
+  // literal's 4000 bytes, bound by name (":L1" ...). Oracle refuses a longer
+  // literal (ORA-01704).
+  std::vector<ora_value> long_values_;
+  // Each value of a row written as text is decided here first.
+  ora_value literal_value_;
   std::u16string row_shapes_;
   std::u16string bound_shapes_;
   const std::u16string& insert_literal(const udb_record& record);

@@ -34,8 +34,11 @@ std::u16string to_oracle_str(const udb_field* field, const t_ftd* column);
 
 // The literal of the column's default value, or empty when it has none or
 // the default does not pass the checks of its type.
+// `national`: the column is made NVARCHAR2, and a text default that holds a
+// character beyond ASCII is written N'...' so that it does not pass through
+// the database character set.
 // REQUIRES: column != nullptr (internal error ora_util 223).
-std::u16string make_ora_def_val(const t_ftd* column);
+std::u16string make_ora_def_val(const t_ftd* column, bool national = false);
 
 // The value type of an Oracle NUMBER(precision, scale); raises the
 // precision by one when it equals a non-zero scale. Only an unconstrained

@@ -313,6 +313,15 @@ std::u16string literal_of(const ora_value& value) {
   return u"NULL";
 }
 
+bool needs_bind(const ora_value& value) {
+  using f = ora_value::form;
+  if (value.kind == f::long_raw) return true;
+  // Cheap first: no text of fewer units than a quarter of the limit can
+  // take more bytes than it.
+  if (value.kind != f::text || value.text.size() * 5 <= largest_literal_bytes) return false;
+  return literal_bytes(value.text, value.national) > largest_literal_bytes;
+}
+
 bool is_bindable(const ora_value& value) { return value.kind != ora_value::form::sql; }
 
 char16_t shape_of(const ora_value& value) {

@@ -73,6 +73,11 @@ void ora_value_of(ora_column_kind kind, const udb_field& field, const t_ftd& col
 // The SQL literal of a value (not of form::null).
 std::u16string literal_of(const ora_value& value);
 
+// True when a statement written as text must still bind the value: the
+// bytes of a LONG RAW, and text longer than one literal may be
+// (largest_literal_bytes, counted by literal_bytes).
+bool needs_bind(const ora_value& value);
+
 // True when the value can be bound to a placeholder rather than written
 // into the statement text.
 bool is_bindable(const ora_value& value);

@@ -87,6 +87,9 @@ sword OCIAttrSet(void* trgthndlp, ub4 trghndltyp, void* attributep, ub4 size, ub
     if (auto* svc = dynamic_cast<svcctx_handle*>(h)) return set_service_attribute(svc, attributep, attrtype);
     if (auto* usr = dynamic_cast<session_handle*>(h)) return set_session_attribute(usr, attributep, size, attrtype);
     if (dynamic_cast<stmt_handle*>(h) && attrtype == OCI_ATTR_PREFETCH_ROWS) return OCI_SUCCESS;
+    // Every text reaches the engine in UTF-16 and is kept so: a bind's
+    // national form changes nothing here.
+    if (dynamic_cast<bind_handle*>(h) && attrtype == OCI_ATTR_CHARSET_FORM) return OCI_SUCCESS;
     throw ora_error::with_text(24315, "illegal attribute type");
   });
 }

@@ -17,13 +17,13 @@ namespace {
 
 using port::fake_oci;
 
-TEST(ora_engine_start, creates_a_utf16_environment_and_its_handles) {
+TEST(ora_engine_start, creates_a_utf16_environment_that_keeps_national_literals_and_its_handles) {
   fake_oci::install();
   {
     ora_engine engine;
     const auto env = fake_oci::calls_of("OCIEnvNlsCreate");
     ASSERT_EQ(env.size(), 1u);
-    EXPECT_EQ(env[0].mode, OCI_DEFAULT);
+    EXPECT_EQ(env[0].mode, OCI_NCHAR_LITERAL_REPLACE_ON);
     EXPECT_EQ(env[0].kind, OCI_UTF16ID);
     std::vector<ub4> types;
     for (const auto& c : fake_oci::calls_of("OCIHandleAlloc")) types.push_back(c.kind);

@@ -20,6 +20,9 @@ TEST(writer_default_test, dictionary_defaults_as_values) {
   const std::vector<default_case> cases = {
       {VT_BSTR, u"'N'", u"N"},
       {VT_BSTR, u" 'it''s'  ", u"it's"},
+      {VT_BSTR, u"N'\u4e2d''s'", u"\u4e2d's"},
+      {VT_BSTR, u"n'x'", u"x"},
+      {VT_BSTR, u"NULL", u""},
       {VT_BSTR, u"USER", u""},
       {VT_BSTR, u"''", u""},
       {VT_I4, u"0", u"0"},

@@ -44,6 +44,12 @@ fake_column described(ub2 type, const std::string& data_type, ub2 size = 0, sb2 
   return fake_column{"V", type, size, precision, scale, true, data_type, std::nullopt};
 }
 
+std::string repeated(const std::string& piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
 std::vector<value_case> value_cases() {
   const std::vector<std::uint8_t> bytes{0x1A, 0x2B};
   return {
@@ -133,6 +139,21 @@ std::vector<value_case> value_cases() {
        described(SQLT_CHR, "NVARCHAR2", 8), ole_variant(u"\u4e2d  "), "N'\xe4\xb8\xad  '"},
       {"long", col(VT_BSTR, 0, long_traits()), "\"V\" LONG", described(SQLT_LNG, "LONG"), ole_variant(u"long text"),
        "'long text'"},
+      // One literal holds 4000 bytes (ORA-01704 beyond): a longer value is
+      // bound by name, whether LONG or national text.
+      {"long of a whole literal", col(VT_BSTR, 0, long_traits()), "\"V\" LONG", described(SQLT_LNG, "LONG"),
+       ole_variant(std::u16string(3998, u'x') + u"'"), "'" + std::string(3998, 'x') + "'''"},
+      {"long past one literal", col(VT_BSTR, 0, long_traits()), "\"V\" LONG", described(SQLT_LNG, "LONG"),
+       ole_variant(std::u16string(3999, u'x') + u"'"), ":L1"},
+      {"national text past one literal", col(VT_BSTR, 2000, {}, false, ole_variant(), u"NVARCHAR2(2000)"),
+       "\"V\" NVARCHAR2(2000)", described(SQLT_CHR, "NVARCHAR2", 4000), ole_variant(std::u16string(2000, u'\u4e2d')),
+       ":L1"},
+      {"national text of one literal", col(VT_BSTR, 1000, {}, false, ole_variant(), u"NCHAR(1000)"),
+       "\"V\" NVARCHAR2(1000)", described(SQLT_CHR, "NVARCHAR2", 2000), ole_variant(std::u16string(800, u'\u4e2d')),
+       "N'" + repeated("\xe4\xb8\xad", 800) + "'"},
+      {"national text one character past", col(VT_BSTR, 1000, {}, false, ole_variant(), u"NCHAR(1000)"),
+       "\"V\" NVARCHAR2(1000)", described(SQLT_CHR, "NVARCHAR2", 2000), ole_variant(std::u16string(801, u'\u4e2d')),
+       ":L1"},
       {"clob", col(VT_BSTR, 0), "\"V\" CLOB", described(SQLT_CLOB, "CLOB", 4000), ole_variant(u"lob text"),
        "EMPTY_CLOB()"},
       {"raw", col(VT_BLOB, 16), "\"V\" RAW(16)", described(SQLT_BIN, "RAW", 16), ole_variant(bytes), "'1A2B'"},
@@ -150,6 +171,11 @@ std::vector<value_case> value_cases() {
        described(SQLT_NUM, "NUMBER", 22, 11), ole_variant(1), "1"},
       {"text default", col(VT_BSTR, 10, {}, false, ole_variant(u"it's")), "\"V\" NVARCHAR2(20) DEFAULT 'it''s'",
        described(SQLT_CHR, "NVARCHAR2", 40), ole_variant(u"a"), "N'a'"},
+      // A national column's default keeps what the database character set
+      // may lack.
+      {"national text default", col(VT_BSTR, 10, {}, false, ole_variant(u"\u4e2d'")),
+       "\"V\" NVARCHAR2(20) DEFAULT N'\xe4\xb8\xad'''", described(SQLT_CHR, "NVARCHAR2", 40), ole_variant(u"x"),
+       "N'x'"},
       {"large text loses its default, keeps not null", col(VT_BSTR, 0, {}, true, ole_variant(u"d")),
        "\"V\" CLOB NOT NULL", described(SQLT_CLOB, "CLOB", 4000), ole_variant(u""), "EMPTY_CLOB()"},
       {"blob keeps not null", col(VT_BLOB, 0, {}, true), "\"V\" BLOB NOT NULL", described(SQLT_BLOB, "BLOB", 4000),
@@ -184,6 +210,69 @@ TEST_F(writer_sql_fake_test, create_table_and_insert_texts) {
     EXPECT_EQ(inserts.front().mode, OCI_COMMIT_ON_SUCCESS);
     db().delete_tab(u"T");
   }
+}
+
+// Oracle takes no bytes into an object type (ORA-00932): an SDO_GEOMETRY
+// column is made a BLOB there, and each value's image, as the dump holds
+// it, is written through the row's locator. The embedded engine keeps the
+// type's name over the same bytes (writer_values_test).
+TEST_F(writer_sql_fake_test, a_geometry_column_holds_its_bytes_in_a_blob) {
+  EXPECT_FALSE(db().keeps_geometry_type());
+  udb_schema schema(0);
+  schema.push_back(column(u"ID", VT_I4, 0, true));
+  schema.push_back(column(u"GEOM", VT_BLOB, 0, false, {}, ole_variant(), u"SDO_GEOMETRY"));
+  script_table("SHAPES", {{"ID", SQLT_NUM, 22, 11, 0, false, "NUMBER"}, {"GEOM", SQLT_BLOB, 4000, 0, 0, true, "BLOB"}});
+  clear();
+  auto table = db().create_table(u"SHAPES", schema, udb_indexes());
+  const auto statements = executed();
+  ASSERT_FALSE(statements.empty());
+  EXPECT_EQ(statements.front(), "CREATE TABLE \"SHAPES\" (\"ID\" NUMBER(11,0) NOT NULL, \"GEOM\" BLOB)");
+  clear();
+  const std::vector<std::uint8_t> image = {0x00, 0xff, 0x10, 0x00, 0x27};
+  table->append_record(*record({{u"ID", ole_variant(1)}, {u"GEOM", ole_variant(image)}}));
+  const auto inserts = fake_oci::calls_of("OCIStmtExecute");
+  ASSERT_FALSE(inserts.empty());
+  EXPECT_EQ(inserts.front().text,
+            "INSERT /*+ APPEND */ INTO \"SHAPES\" (\"ID\", \"GEOM\") VALUES(1, EMPTY_BLOB()) RETURNING ROWID INTO :1");
+  const auto writes = fake_oci::calls_of("OCILobWrite");
+  ASSERT_EQ(writes.size(), 1u);
+  EXPECT_EQ(writes[0].text, std::string("\x00\xff\x10\x00\x27", 5));
+}
+
+// A value one literal cannot hold is bound by name as UTF-16 text: LONG as
+// SQLT_LNG; national text as SQLT_CHR in the national form, so that it does
+// not pass through the database character set. Other values of the row stay
+// literals.
+TEST_F(writer_sql_fake_test, values_past_one_literal_are_bound_in_their_form) {
+  udb_schema schema(0);
+  schema.push_back(column(u"ID", VT_I4, 0, true));
+  schema.push_back(column(u"L", VT_BSTR, 0, false, long_traits()));
+  schema.push_back(column(u"N", VT_BSTR, 2000, false, {}, ole_variant(), u"NVARCHAR2(2000)"));
+  script_table("T", {{"ID", SQLT_NUM, 22, 11, 0, false, "NUMBER"},
+                     {"L", SQLT_LNG, 0, 0, 0, true, "LONG"},
+                     {"N", SQLT_CHR, 4000, 0, 0, true, "NVARCHAR2"}});
+  auto table = db().create_table(u"T", schema, udb_indexes());
+  const std::u16string long_text = std::u16string(5000, u'l') + u"'";
+  const std::u16string national(2000, u'\u4e2d');
+  clear();
+  table->append_record(
+      *record({{u"ID", ole_variant(1)}, {u"L", ole_variant(long_text)}, {u"N", ole_variant(national)}}));
+  const auto inserts = fake_oci::calls_of("OCIStmtExecute");
+  ASSERT_FALSE(inserts.empty());
+  EXPECT_EQ(inserts.front().text,
+            "INSERT /*+ APPEND */ INTO \"T\" (\"ID\", \"L\", \"N\") VALUES(1, :L1, :L2) RETURNING ROWID INTO :1");
+  const auto binds = fake_oci::calls_of("OCIBindByName");
+  ASSERT_EQ(binds.size(), 3u);
+  EXPECT_EQ(binds[0].text, ":L1");
+  EXPECT_EQ(binds[0].kind, SQLT_LNG);
+  EXPECT_TRUE(binds[0].bytes == utf8(long_text));
+  EXPECT_EQ(binds[1].text, ":L2");
+  EXPECT_EQ(binds[1].kind, SQLT_CHR);
+  EXPECT_TRUE(binds[1].bytes == utf8(national));
+  std::vector<ub4> forms;
+  for (const auto& c : fake_oci::calls_of("OCIAttrSet"))
+    if (c.kind == OCI_ATTR_CHARSET_FORM && c.count == OCI_HTYPE_BIND) forms.push_back(c.mode);
+  EXPECT_EQ(forms, std::vector<ub4>{SQLCS_NCHAR});
 }
 
 // A global temporary table of the dump is made as one in Oracle, with how

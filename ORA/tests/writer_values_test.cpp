@@ -682,3 +682,44 @@ TEST_F(writer_values_test, numbers_of_40_digits_arrive_whole_bound_and_traced) {
     EXPECT_EQ(sqlite_column(std::string("SELECT V FROM ") + table + " ORDER BY ID"),
               (std::vector<std::string>{std::string("text:") + texts[0], std::string("text:") + texts[1]}));
 }
+
+namespace {
+
+using namespace writer_test;
+
+class writer_long_text_test : public WriterEngineTest {};
+
+// A table the target already holds, with a LONG and an NVARCHAR2(2000)
+// column, takes values longer than one literal in a run that writes its
+// values into the statement text (as it does into Oracle): each arrives
+// whole, bound by name.
+TEST_F(writer_long_text_test, long_values_into_an_existing_table_arrive_whole_when_written_as_text) {
+  db().query(u"CREATE TABLE \"OLD\" (\"ID\" NUMBER(10), \"L\" LONG, \"N\" NVARCHAR2(2000))");
+  db().get_tables();
+  std::u16string long_text;
+  while (long_text.size() < 9000) long_text += u"O'Brien \u00e9 ";
+  const std::u16string national(2000, u'\u4e2d');
+  {
+    const std::string log = test_env::make_temp_dir("long_text") + "/trace.log";
+    tk_logger logger(log.c_str(), true, 3, false);
+    auto target = db().get_table(u"OLD", 2);
+    EXPECT_NO_THROW(target->append_record(
+        *record({{u"ID", ole_variant(1)}, {u"L", ole_variant(long_text)}, {u"N", ole_variant(national)}})));
+  }
+  disconnect();
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* stmt = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(raw, "SELECT L, N FROM OLD", -1, &stmt, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+  auto text_of = [&](int c) {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+    return std::string(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt, c)));
+  };
+  EXPECT_TRUE(text_of(0) == tk_ucs2_to_utf8(long_text));
+  EXPECT_TRUE(text_of(1) == tk_ucs2_to_utf8(national));
+  sqlite3_finalize(stmt);
+  sqlite3_close(raw);
+}
+
+}  // namespace

@@ -17,10 +17,14 @@ TEST(shared_library, exports_every_function_the_writer_resolves) {
   auto create = reinterpret_cast<OCIEnvNlsCreate_fn>(dlsym(library, "OCIEnvNlsCreate"));
   auto release = reinterpret_cast<OCIHandleFree_fn>(dlsym(library, "OCIHandleFree"));
   ASSERT_TRUE(create && release);
-  OCIEnv* env = nullptr;
-  EXPECT_EQ(create(&env, OCI_DEFAULT, nullptr, nullptr, nullptr, nullptr, 0, nullptr, OCI_UTF16ID, OCI_UTF16ID),
-            OCI_SUCCESS);
-  EXPECT_EQ(release(env, OCI_HTYPE_ENV), OCI_SUCCESS);
+  // The writer asks for national literals kept whole; the engine, which
+  // reads every literal in UTF-16, takes the mode as it takes the default.
+  for (ub4 mode : {OCI_DEFAULT, OCI_NCHAR_LITERAL_REPLACE_ON}) {
+    OCIEnv* env = nullptr;
+    EXPECT_EQ(create(&env, mode, nullptr, nullptr, nullptr, nullptr, 0, nullptr, OCI_UTF16ID, OCI_UTF16ID), OCI_SUCCESS)
+        << mode;
+    EXPECT_EQ(release(env, OCI_HTYPE_ENV), OCI_SUCCESS);
+  }
   dlclose(library);
 }
 

@@ -83,6 +83,9 @@ inline constexpr ub4 OCI_DEFAULT = 0x00000000;
 inline constexpr ub4 OCI_THREADED = 0x00000001;
 inline constexpr ub4 OCI_OBJECT = 0x00000002;
 inline constexpr ub4 OCI_UTF16 = 0x00004000;
+// The client sends the text of N'...' literals as national characters, so
+// that they do not pass through the database character set on the way.
+inline constexpr ub4 OCI_NCHAR_LITERAL_REPLACE_ON = 0x00400000;
 // OCIStmtExecute
 inline constexpr ub4 OCI_BATCH_MODE = 0x00000001;
 inline constexpr ub4 OCI_EXACT_FETCH = 0x00000002;

@@ -29,8 +29,10 @@ namespace port {
 //   OCIDefineByPos    text = statement, count = position, kind = SQLT code
 //   OCIBindByName     text = placeholder, kind = SQLT code
 //   OCIHandleAlloc/Free, OCIDescriptorAlloc/Free   kind = type
-//   OCIAttrSet        kind = attribute; text = the value for user name
-//                     ("<password>" for the password, never the password)
+//   OCIAttrSet        kind = attribute, count = handle type; text = the
+//                     value for user name ("<password>" for the password,
+//                     never the password); mode = the form for
+//                     OCI_ATTR_CHARSET_FORM
 //   OCIAttrGet        kind = attribute
 //   OCIServerAttach   text = connect identifier
 //   OCISessionBegin   kind = credentials
@@ -47,7 +49,8 @@ struct fake_oci_call {
   ub4 mode = 0;
   ub1 piece = 0;   // OCILobWrite
   ub4 amount = 0;  // OCILobWrite: *amtp on entry
-  // OCIBindBy* of SQLT_LBI: the bytes bound; "in-bind piece" (a piece an
+  // OCIBindBy* of SQLT_LBI: the bytes bound; of SQLT_CHR or SQLT_LNG: the
+  // UTF-16 text bound, as UTF-8; "in-bind piece" (a piece an
   // in-callback of an OCI_DATA_AT_EXEC bind gave at execution): the piece.
   std::string bytes;
 };

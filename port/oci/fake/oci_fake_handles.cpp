@@ -113,6 +113,7 @@ static sword fake_attr_set(void* handle, ub4 htype, void* value, ub4 size, ub4 a
   c.count = htype;
   if (attr == OCI_ATTR_USERNAME) c.text = from_utf16(value, size);
   if (attr == OCI_ATTR_PASSWORD) c.text = "<password>";
+  if (attr == OCI_ATTR_CHARSET_FORM && value) c.mode = *static_cast<const ub1*>(value);
   if (!live(handle)) return OCI_INVALID_HANDLE;
   return scripted_status(c.function, live(errhp));
 }

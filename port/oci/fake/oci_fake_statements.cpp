@@ -248,6 +248,8 @@ static sword bind(const char* function, OCIStmt* stmtp, OCIBind** bindpp, OCIErr
   c.mode = mode;
   if (dty == SQLT_LBI && value && size > 0 && !(mode & OCI_DATA_AT_EXEC))
     c.bytes.assign(static_cast<const char*>(value), static_cast<size_t>(size));
+  if ((dty == SQLT_CHR || dty == SQLT_LNG) && value && size > 0 && !(mode & OCI_DATA_AT_EXEC))
+    c.bytes = from_utf16(value, static_cast<size_t>(size));
   object* stmt = live(stmtp);
   if (!stmt) return OCI_INVALID_HANDLE;
   stmt->bind = new_object(OCI_HTYPE_BIND, false);
