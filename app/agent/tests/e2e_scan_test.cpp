@@ -1,8 +1,8 @@
 // End to end: the classic scan reads every dump to its end. A definition
-// that does not parse
-// fails that table alone, named with its reason; a section whose line starts with a name in the export's own
-// character set ends a block as well as any other. Every other table
-// arrives, value for value.
+// that does not parse fails that table alone, named with its reason; a
+// section whose line starts with a name in the export's own character set
+// ends a block as well as any other. Every other table arrives, value for
+// value. (A nested table's storage table: e2e_user_types_test.cpp.)
 #include "app/agent/tests/e2e_fixture.h"
 
 namespace {
