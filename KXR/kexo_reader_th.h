@@ -201,12 +201,17 @@ class kexo_reader_th {
   // replacement, for the table to name.
   std::vector<kexo_replaced_text> m_replaced_text;
   // Each column of a classic column description as it gives it: the Oracle
-  // type number, the size and (CLOB, from version 9 on) the character-set id.
+  // type number, the size, the character-set id and its form (text from
+  // version 8 on, CLOB from version 9 on; form 2 is the national set, 0 not
+  // given) and, for a column of a user-defined type, the type's name.
   struct described_column {
     std::uint16_t type = 0;
     std::uint16_t size = 0;
     std::uint16_t charset_id = 0;
+    std::uint16_t charset_form = 0;
+    std::string type_name;
   };
+  static constexpr std::uint16_t national_charset_form = 2;
   // When set, skip_field_description appends every column it reads here, so
   // that rows whose table cannot be read can still be framed. Borrowed.
   std::vector<described_column>* m_described = nullptr;
@@ -298,8 +303,18 @@ class kexo_reader_th {
     for (auto it = m_replaced_text.rbegin(); it != m_replaced_text.rend() && !it->column; ++it) it->column = &column;
   }
   void note_described(std::uint16_t type, std::uint16_t size) {
-    if (m_described) m_described->push_back({type, size, 0});
+    if (m_described) m_described->push_back({type, size, 0, 0, {}});
   }
+  // The character-set id and form behind a text or CLOB column's entry.
+  void note_described_charset(std::uint16_t id, std::uint16_t form) {
+    if (m_described && !m_described->empty())
+      m_described->back().charset_id = id, m_described->back().charset_form = form;
+  }
+  // Behind a column of a user-defined type (object, nested table, VARRAY)
+  // Oracle writes its type's name and the column's own, each behind a
+  // length byte (09 ADDRESS_T 04 ADDR): read when both stand there, else
+  // nothing is read.
+  void read_user_type_names(kexo_stream& stream, std::uint16_t type);
   // The level-0 EOF error naming `offset`.
   [[noreturn, gnu::cold, gnu::noinline]] static void throw_eof_at(std::int64_t offset);
   // Chunks of a repeated size, the first differing size the last chunk;
@@ -467,6 +482,8 @@ class kexo_reader_th_8 : public kexo_reader_th {
 
  protected:
   void read_longraw(kexo_stream& stream, std::uint32_t n) override;
+  // The character-set id and form behind a CHAR or VARCHAR2 entry.
+  void read_charset_form(kexo_stream& stream);
 };
 
 class kexo_reader_th_9 : public kexo_reader_th_8 {

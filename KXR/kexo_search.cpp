@@ -149,3 +149,42 @@ std::string escaped_bytes(std::string_view bytes, std::size_t limit) {
   if (bytes.size() > limit) out += "...";
   return out;
 }
+
+namespace {
+
+// The quoted name at `at` (its quotes, a doubled quote inside it read as
+// one); *end: the byte after it. Empty when none stands there.
+std::string quoted_name_at(std::string_view text, std::size_t at, std::size_t* end) {
+  std::string name;
+  if (at >= text.size() || text[at] != '"') return name;
+  for (std::size_t i = at + 1; i < text.size(); ++i) {
+    if (text[i] != '"') {
+      name.push_back(text[i]);
+      continue;
+    }
+    if (i + 1 < text.size() && text[i + 1] == '"') {
+      name.push_back('"');
+      ++i;
+      continue;
+    }
+    *end = i + 1;
+    return name;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> kexo_nested_storage_clauses(std::string_view definition) {
+  constexpr std::string_view nested = "NESTED TABLE ";
+  constexpr std::string_view store = " STORE AS ";
+  std::vector<std::pair<std::string, std::string>> clauses;
+  for (std::size_t at = definition.find(nested); at != std::string_view::npos; at = definition.find(nested, at + 1)) {
+    std::size_t after_column = 0, after_table = 0;
+    std::string column = quoted_name_at(definition, at + nested.size(), &after_column);
+    if (column.empty() || definition.substr(after_column, store.size()) != store) continue;
+    std::string table = quoted_name_at(definition, after_column + store.size(), &after_table);
+    if (!table.empty()) clauses.emplace_back(std::move(column), std::move(table));
+  }
+  return clauses;
+}

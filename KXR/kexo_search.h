@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 class kexo_stream;
 
@@ -43,6 +45,11 @@ std::string escaped_bytes(std::string_view bytes, std::size_t limit = std::strin
 // "(". Empty, with the stream where it was, when the line (or the next
 // 4096 bytes) holds no "(", and empty when nothing stands before it.
 std::string read_object_name(kexo_stream& stream);
+
+// The nested tables a CREATE TABLE line declares, in its order: the column
+// and the storage table of each NESTED TABLE "<column>" STORE AS "<table>"
+// clause, their names without quotes.
+std::vector<std::pair<std::string, std::string>> kexo_nested_storage_clauses(std::string_view definition);
 
 // The column list of an INSERT line ("INSERT INTO <name> (<list>) VALUES
 // (...)"): the text between the " (" after the table's name (quoted, with a

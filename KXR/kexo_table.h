@@ -36,6 +36,7 @@
 #include <string_view>
 #include <vector>
 
+#include "KXR/kexo_reader_th.h"
 #include "KXR/kexo_table_info.h"
 #include "TK/tk_excep.h"
 #include "UDB/udb_db.h"
@@ -105,10 +106,8 @@ class kexo_table : public udb_recordset {
   // Classic set-up of a table the dump gives rows but no definition
   // (kexo_table_described.cpp).
   bool init_described(const table_info& info);
-  // One column of Oracle type number `type`, `size` bytes, character set
-  // `charset_id` (0 when the description gives none).
-  void add_described_column(const std::u16string& column_name, std::uint16_t type, std::uint16_t size,
-                            std::uint16_t charset_id);
+  // One column as the column description gives it.
+  void add_described_column(const std::u16string& column_name, const kexo_reader_th::described_column& described);
   bool read_definition();
   bool read_insert_block(std::int64_t data_position, std::string& column_list);
   bool process_table_desc(std::string_view text);
@@ -174,6 +173,8 @@ class kexo_table : public udb_recordset {
   std::optional<tk_exception> m_pending_error;
   udb_schema m_left_out{1};
   std::map<std::u16string, std::string> m_unknown_types;  // column -> type text
+  // Classic: the nested tables the definition declares, column -> storage table.
+  std::map<std::u16string, std::u16string> m_nested_storage;
   // Classic: a name the definition gives again -> the names its repeats are
   // read under, in order (an INSERT's list repeats it the same way).
   std::map<std::u16string, std::vector<std::u16string>> m_twice_named;

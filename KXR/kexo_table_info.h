@@ -73,6 +73,10 @@ struct table_info {
   // nested table's storage table); its columns are those of its first
   // INSERT line, typed by the column description behind it.
   bool described_only = false;
+  // Classic: the table and column whose NESTED TABLE clause names this
+  // table as its storage table (empty when none does).
+  std::u16string nested_owner;
+  std::u16string nested_column;
 };
 
 using kexo_table_map = std::map<std::u16string, table_info>;

@@ -94,6 +94,10 @@ class udb_schema : public std::vector<std::unique_ptr<t_ftd>> {
 
   int mode;  // kept for the implementation
   udb_table_kind table_kind = udb_table_kind::ordinary;
+  // A table that stores the elements of another table's nested-table
+  // column: that table and column (empty for any other table).
+  std::u16string nested_table_owner;
+  std::u16string nested_table_column;
 
  private:
   const t_ftd& field_or_empty(const std::u16string& name) const;

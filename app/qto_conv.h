@@ -130,6 +130,9 @@ class quarto_convertor : public udb_converter,
   // Says that a global temporary table of the dump was made an ordinary
   // table, where the target makes no temporary tables.
   void note_temporary_table(const std::u16string& target_name, udb_table_kind kind, bool existed);
+  // Says that a table is a nested table's storage table, which the dump
+  // gives no definition of its own.
+  void note_nested_storage(const std::u16string& target_name, const udb_schema& schema);
   // Names each index the dump lists that no converted table carries.
   void report_indexes_not_read();
   void run_tables();

@@ -208,6 +208,16 @@ void quarto_convertor::note_temporary_table(const std::u16string& target_name, u
   events_->note(note);
 }
 
+void quarto_convertor::note_nested_storage(const std::u16string& target_name, const udb_schema& schema) {
+  if (schema.nested_table_owner.empty()) return;
+  const std::string note =
+      "Note: table \"" + tk_ucs2_to_utf8(target_name) + "\" is the storage table of the nested table column \"" +
+      tk_ucs2_to_utf8(schema.nested_table_column) + "\" of table \"" + tk_ucs2_to_utf8(schema.nested_table_owner) +
+      "\"; the dump gives it no definition of its own, so it is made from its INSERT line.\n";
+  tk_trace(3, "{}", note);
+  events_->note(note);
+}
+
 void quarto_convertor::report_unexpected(const std::exception& e) {
   tk_trace(3, "ERROR:\n{}", e.what());
   error_handler::instance().count_report();
@@ -413,6 +423,7 @@ quarto_convertor::table_outcome quarto_convertor::convert_table(ora_tn_validator
   if (only_definitions) {
     end_table(name, existing + "definition only");
     note_temporary_table(target_name, dump_table->schema.table_kind, kept_existing);
+    note_nested_storage(target_name, dump_table->schema);
     return table_outcome::converted;
   }
   const row_counts counts = convert_rows(*dump_table, *target);
@@ -422,6 +433,7 @@ quarto_convertor::table_outcome quarto_convertor::convert_table(ora_tn_validator
   if (!counts.complete) outcome += ", the rest not read";
   end_table(name, outcome);
   note_temporary_table(target_name, dump_table->schema.table_kind, kept_existing);
+  note_nested_storage(target_name, dump_table->schema);
   target.reset();  // the target table goes before the dump table
   return counts.complete ? table_outcome::converted : table_outcome::failed;
 }

@@ -16,6 +16,9 @@
 // measure: it must report exactly what it always reports, and a changed
 // dump whose run reports nothing must bring every table's rows as the
 // undamaged one did; a row lost or moved without a message is a finding.
+// Classic dumps are changed the same way after "CLFX", where a run that
+// reports nothing must bring every table, row count and column as the
+// undamaged one did (fuzz_convert_classic.h).
 //
 // Two things differ from qrtoagent, because its rules end the process
 // (port::exit_now) where a fuzzer must go on to the next input: a dump the
@@ -49,6 +52,7 @@
 #include "TK/tk_utils.h"
 #include "UDB/udb_db.h"
 #include "app/qto_conv.h"
+#include "fuzz/fuzz_convert_classic.h"
 #include "port/oci/oci_linked.h"
 #include "port/oci/oci_loader.h"
 #include "test/dumpgen/generate.h"
@@ -174,6 +178,7 @@ bool dump_names_own_table(quarto_convertor& convertor) {
 struct run_result {
   std::map<std::string, long long> rows;
   long long reports = 0;
+  std::string content;  // every table's columns as the catalog describes them (fuzz_convert_classic.h)
   bool operator==(const run_result&) const = default;
 };
 
@@ -236,7 +241,8 @@ std::optional<run_result> convert(const fs::path& dump, const fs::path& database
     tk_console_write_internal_error("rows were not read without a report");
     std::abort();
   }
-  return run_result{table_rows(database), static_cast<long long>(summary.reports)};
+  return run_result{table_rows(database), static_cast<long long>(summary.reports),
+                    fuzz_classic::target_content(database, own_table)};
 }
 
 // Runs one input against a fresh copy of the target.
@@ -335,12 +341,58 @@ void convert_changed_pump(const process_objects& process, const std::uint8_t* da
   }
 }
 
+// A changed classic dump: a run that reports nothing brings every table, its
+// rows and its columns exactly as the undamaged dump's run did.
+void convert_changed_classic(const process_objects& process, const std::uint8_t* data, std::size_t size) {
+  static std::array<std::optional<pump_base>, fuzz_classic::base_count> bases;
+  const int which = size > sizeof fuzz_classic::tag ? data[sizeof fuzz_classic::tag] % fuzz_classic::base_count : 0;
+  if (!bases[which]) {
+    const dumpgen::options o =
+        fuzz_classic::base_options(which, (process.folder / ("classic_" + std::to_string(which) + ".dmp")).string());
+    dumpgen::generate(o);
+    pump_base base;
+    base.bytes = read_bytes(o.out);
+    std::error_code ignored;
+    fs::remove(o.out, ignored);
+    fs::remove(o.out + ".manifest", ignored);
+    auto whole = convert_fresh(process.folder, process.template_database,
+                               reinterpret_cast<const std::uint8_t*>(base.bytes.data()), base.bytes.size());
+    if (base.bytes.empty() || !whole || whole->reports != fuzz_classic::base_reports(which)) {
+      tk_console_write_internal_error("the undamaged classic dump " + o.preset + " does not arrive as it should");
+      std::abort();
+    }
+    base.whole = *whole;
+    bases[which] = std::move(base);
+  }
+  const pump_base& base = *bases[which];
+  std::string bytes = base.bytes;
+  for (std::size_t at = sizeof fuzz_classic::tag + 1; at + 4 <= size; at += 4) {
+    const std::size_t offset =
+        (std::size_t{data[at]} << 16 | std::size_t{data[at + 1]} << 8 | data[at + 2]) % bytes.size();
+    bytes[offset] = static_cast<char>(bytes[offset] ^ data[at + 3]);
+  }
+  auto result = convert_fresh(process.folder, process.template_database,
+                              reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  if (bytes == base.bytes && result != base.whole) {
+    tk_console_write_internal_error("the undamaged classic dump arrived otherwise than before");
+    std::abort();
+  }
+  if (!result || result->reports > 0 || (result->rows == base.whole.rows && result->content == base.whole.content))
+    return;
+  tk_console_write_internal_error("a damaged classic dump arrived otherwise than the undamaged one, without a report");
+  std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static process_objects process;
   if (size >= sizeof changed_pump_tag && std::memcmp(data, changed_pump_tag, sizeof changed_pump_tag) == 0) {
     convert_changed_pump(process, data, size);
+    return 0;
+  }
+  if (size >= sizeof fuzz_classic::tag && std::memcmp(data, fuzz_classic::tag, sizeof fuzz_classic::tag) == 0) {
+    convert_changed_classic(process, data, size);
     return 0;
   }
   convert_fresh(process.folder, process.template_database, data, size);

@@ -8,10 +8,6 @@
 
 namespace {
 
-bool contains_word(std::string_view upper_text, std::string_view word) {
-  return upper_text.find(word) != std::string_view::npos;
-}
-
 // The first word of a type's name (LONG of LONG RAW).
 std::string_view first_word(oracle_code code) {
   const std::string_view name = oracle_type_of(code)->name;
@@ -122,26 +118,17 @@ bool kexo_classic_type(std::string_view type_text, std::string_view next_word, k
   int sizes[4] = {};
   int count = 0;
   bool has_sizes = kexo_type_sizes(type_text, sizes, 4, &count);
-  // Types of several words are named in full: LONG RAW, TIMESTAMP WITH
-  // [LOCAL] TIME ZONE, INTERVAL YEAR TO MONTH, INTERVAL DAY TO SECOND.
-  std::string upper(type_text);
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  // Types of several words are named in full: LONG RAW (whose second word
+  // the caller hands apart), TIMESTAMP WITH [LOCAL] TIME ZONE, INTERVAL YEAR
+  // TO MONTH, INTERVAL DAY TO SECOND. A name is known whole or not at all:
+  // TIMESTAMP WITH TIME is no TIMESTAMP, INTERVAL alone no interval.
   auto named = [](oracle_code code) { return std::string(oracle_type_of(code)->name); };
-  if (name == first_word(oracle_code::long_raw) && upper_equals(type_name(next_word), named(oracle_code::raw))) {
+  if (name == first_word(oracle_code::long_raw) && upper_equals(type_name(next_word), named(oracle_code::raw)))
     name = named(oracle_code::long_raw);
-  } else if (name == first_word(oracle_code::timestamp)) {
-    name = contains_word(upper, "LOCAL")       ? named(oracle_code::timestamp_ltz)
-           : contains_word(upper, "TIME ZONE") ? named(oracle_code::timestamp_tz)
-                                               : named(oracle_code::timestamp);
-  } else if (name == first_word(oracle_code::interval_ym)) {
-    name = named(contains_word(upper, "YEAR") ? oracle_code::interval_ym : oracle_code::interval_ds);
-  }
-  // A name of several words written in the text itself (LONG RAW) is
-  // looked up whole.
   const std::string spelled = spelled_name(type_text);
   oracle_type_match word;
   if (spelled.find(' ') != std::string::npos) word = oracle_type_named(spelled, true);
-  if (!word) word = oracle_type_named(name, true);
+  else word = oracle_type_named(name, true);
   if (!word) {
     // A kind without a row of its own: the value decoding tells by the type
     // number whether it can read it; the table leaves it out when not.

@@ -2,7 +2,9 @@
 // form of each export version. Only the lengths of its parts matter, apart
 // from the character-set ids of CLOB columns, the LOB-section flag and (from
 // version 9 on) the Oracle type codes.
+#include <cctype>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <fmt/format.h>
@@ -24,6 +26,13 @@ constexpr std::uint16_t type_varray = oracle_code_number(oracle_code::varray);
 constexpr std::uint16_t charset_utf8 = 871;
 
 bool is_object_type(std::uint16_t type) { return type == type_xmltype || (type >= type_object && type <= type_varray); }
+bool is_user_type(std::uint16_t type) { return type >= type_object && type <= type_varray; }
+
+// A byte of a name as a column description spells it: an identifier's, a
+// quote or the dot of an owner's prefix, or a byte of a multi-byte set.
+bool is_name_byte(std::uint8_t b) {
+  return std::isalnum(b) || b == '_' || b == '$' || b == '#' || b == '"' || b == '.' || b >= 0x80;
+}
 bool is_lob_type(std::uint16_t type) { return type >= type_clob && type <= type_bfile; }
 
 t_orcale_ftd* column_at(udb_schema& schema, std::size_t i) {
@@ -40,6 +49,34 @@ void note_type_code(t_orcale_ftd* column, std::uint16_t type) {
 
 }  // namespace
 
+void kexo_reader_th::read_user_type_names(kexo_stream& stream, std::uint16_t type) {
+  constexpr std::uint8_t longest_name = 128;
+  const std::int64_t at = stream.tell();
+  std::string names[2];
+  for (std::string& name : names) {
+    std::uint8_t length = 0;
+    bool named = bytes_left(stream) > 0 && stream.read_u8(length) && length > 0 && length <= longest_name &&
+                 length <= bytes_left(stream);
+    if (named) {
+      name.resize(length);
+      named = stream.read_exact(name.data(), length);
+    }
+    for (std::size_t k = 0; named && k < name.size(); ++k) named = is_name_byte(static_cast<std::uint8_t>(name[k]));
+    if (!named) {
+      stream.clear();
+      stream.seek(at);
+      return;
+    }
+  }
+  tk_trace(2, "Column {} of type {} ({})", names[1], names[0], type);
+  if (m_described && !m_described->empty()) m_described->back().type_name = names[0];
+}
+
+void kexo_reader_th_8::read_charset_form(kexo_stream& stream) {
+  const std::uint16_t id = read_u16le(stream);
+  note_described_charset(id, read_u16le(stream));
+}
+
 void kexo_reader_th_7::skip_field_description(kexo_stream& stream, udb_schema&) {
   m_data_end = INT64_MAX;
   std::uint16_t count = read_u16le(stream);
@@ -49,6 +86,7 @@ void kexo_reader_th_7::skip_field_description(kexo_stream& stream, udb_schema&) 
     std::uint16_t size = read_u16le(stream);
     tk_trace(1, "Skip field #{}, type={}, size={}", i, type, size);
     note_described(type, size);
+    if (is_user_type(type)) read_user_type_names(stream, type);
     utf8 = utf8 || type == charset_utf8;
   }
   if (utf8) skip_bytes(stream, 16);
@@ -63,7 +101,8 @@ void kexo_reader_th_8::skip_field_description(kexo_stream& stream, udb_schema&) 
     std::uint16_t size = read_u16le(stream);
     tk_trace(1, "Skip field #{}, type={}, size={}", i, type, size);
     note_described(type, size);
-    if (type == type_varchar2 || type == type_char) skip_bytes(stream, 4);
+    if (type == type_varchar2 || type == type_char) read_charset_form(stream);
+    if (is_user_type(type)) read_user_type_names(stream, type);
   }
   std::uint16_t lobs = read_u16le(stream);
   // Early releases write no flag; their rows' LOB section is implied.
@@ -94,14 +133,24 @@ void kexo_reader_th_9::skip_description_9(kexo_stream& stream, udb_schema& schem
     note_described(type, size);
     types.push_back(type);
     t_orcale_ftd* column = column_at(schema, i);
-    if (type == type_varchar2 || type == type_char) skip_bytes(stream, 4);
+    if (type == type_varchar2 || type == type_char) read_charset_form(stream);
     if (type == type_clob) {
       std::uint16_t charset = read_u16le(stream);
       if (column) column->charset_id = charset;
-      if (m_described) m_described->back().charset_id = charset;
-      skip_bytes(stream, 2);
+      const std::uint16_t form = read_u16le(stream);
+      note_described_charset(charset, form);
     }
+    if (is_user_type(type)) read_user_type_names(stream, type);
     note_type_code(column, type);
+    // A column whose type word the reader does not know is left out; its
+    // values are framed by the type and size its description gives.
+    if (column && column->oratype == ORA_UNKNOWN_WORD && !is_object_type(type)) {
+      const int described = t_orcale_ftd::native2oratype(type, column->charset_id);
+      if (described != ORA_UNMAPPED) {
+        column->oratype = described;
+        column->size = size;
+      }
+    }
     bool marks = refine ? is_object_type(type) || is_lob_type(type)
                         : type == type_clob || type == type_blob || type == type_object;
     if (!marks) continue;

@@ -153,6 +153,10 @@ class kexo_classic_scan {
   // is open, and its name as an INSERT line gives it.
   std::u16string m_unreadable_key;
   std::string m_unreadable_name;
+  // The storage tables the CREATE TABLE lines declare (NESTED TABLE "C"
+  // STORE AS "T"): T -> its owner's key and C.
+  std::map<std::u16string, std::pair<std::u16string, std::u16string>> m_nested_storage;
+  void note_nested_storage(std::int64_t line_start, std::int64_t line_end, const std::u16string& key);
 
   kexo_reader& m_reader;
   kexo_stream& m_stream;

@@ -105,6 +105,10 @@ bool kexo_classic_scan::read_block_without_definition(std::int64_t line_start) {
     return true;
   }
   if (key != wide) info.name_in_dump = wide;
+  if (auto owner = m_nested_storage.find(wide); owner != m_nested_storage.end()) {
+    info.nested_owner = owner->second.first;
+    info.nested_column = owner->second.second;
+  }
   info.described_only = true;
   info.data_positions.push_back(line_start);
   return true;
@@ -189,8 +193,18 @@ void kexo_classic_scan::parse_table_description(std::int64_t line_start) {
   m_current_short = short_name;
   m_reader.set_progress(line_start, m_reader.file_size());
   tk_trace(2, "Table: {}", tk_log_utf8(key));
+  note_nested_storage(line_start, line_end, key);
   read_table_columns(line_start, key);
   m_stream.seek(line_start);
+}
+
+void kexo_classic_scan::note_nested_storage(std::int64_t line_start, std::int64_t line_end, const std::u16string& key) {
+  std::string line;
+  m_stream.seek(line_start);
+  m_stream.read_append(line, static_cast<std::size_t>(line_end - line_start));
+  m_stream.clear();
+  for (const auto& [column, storage] : kexo_nested_storage_clauses(line))
+    m_nested_storage[table_name_to_wide(storage)] = {key, table_name_to_wide(column)};
 }
 
 std::string kexo_classic_scan::find_tablespace(std::int64_t line_start, std::int64_t line_end) {

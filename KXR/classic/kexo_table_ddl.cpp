@@ -137,6 +137,23 @@ bool continues_type_name(std::string_view text, std::string_view word) {
   return false;
 }
 
+// Words that may follow a column's type in its definition.
+bool follows_type(std::string_view word) {
+  for (std::string_view w : {"DEFAULT", "NOT", "NULL", "CONSTRAINT", "ENABLE", "DISABLE", "PRIMARY", "UNIQUE", "CHECK",
+                             "REFERENCES", "COLLATE", "VISIBLE", "INVISIBLE", "GENERATED", "AS", "ENCRYPT", "SORT"})
+    if (is_keyword(word, w)) return true;
+  return false;
+}
+
+// Whether the type named so far in `text` is the start of a longer classic
+// type's name (LONG of LONG RAW, TIMESTAMP of TIMESTAMP WITH TIME ZONE).
+bool starts_longer_type_name(std::string_view text) {
+  const std::string named = bare_words(text) + ' ';
+  for (const oracle_type& row : oracle_type_rows())
+    if (row.is_classic_word() && row.name.starts_with(named)) return true;
+  return false;
+}
+
 // The column's type over as many words as it takes, in one spelling
 // whatever the blanks: Oracle writes a blank (or several) before a
 // parenthesis, "TIMESTAMP (6) WITH TIME ZONE", "INTERVAL DAY (2) TO
@@ -286,19 +303,29 @@ bool kexo_table::read_columns(kexo_stream& stream, std::int64_t start, std::int6
 void kexo_table::leave_out_undecodable_columns() {
   for (std::size_t i = 0; i < schema.size();) {
     auto& column = static_cast<t_orcale_ftd&>(*schema[i]);
-    const bool undecodable =
-        column.oratype == ORA_UNKNOWN_WORD &&
-        kexo_value_encoding_of(column.vartype, column.oratype, column.type_code) == kexo_value_encoding::skip;
+    auto known = m_unknown_types.find(column.name);
+    // A type word the reader does not know is never guessed at: the column
+    // is left out, whatever its values decode as by the type number the
+    // rows' description gives (a user-defined type's, an object, a nested
+    // table, a VARRAY, which the target knows no more than the reader).
+    const bool undecodable = known != m_unknown_types.end();
     if (!undecodable) {
       ++i;
       continue;
     }
-    auto known = m_unknown_types.find(column.name);
-    const std::string type = known == m_unknown_types.end() ? std::string("?") : known->second;
-    tk_exception e(fmt::format("Table \"{}\": column \"{}\" of type {} is left out: the reader cannot decode its "
-                               "values; the other columns and every row are read",
-                               port::utf16_to_utf8(name), port::utf16_to_utf8(column.name), type),
-                   tk_level::recoverable);
+    std::string kind;
+    if (column.oratype == ORA_OBJECT) kind = " (an object type)";
+    if (column.oratype == ORA_VARRAY) kind = " (a VARRAY)";
+    if (column.oratype == ORA_NESTED_TABLE) kind = " (a nested table)";
+    std::string storage;
+    if (auto stored = m_nested_storage.find(column.name); stored != m_nested_storage.end())
+      storage =
+          fmt::format("; its elements are the rows of its storage table \"{}\"", port::utf16_to_utf8(stored->second));
+    tk_exception e(
+        fmt::format("Table \"{}\": column \"{}\" of type {}{} is left out: the reader cannot decode its "
+                    "values; the other columns and every row are read{}",
+                    port::utf16_to_utf8(name), port::utf16_to_utf8(column.name), known->second, kind, storage),
+        tk_level::recoverable);
     tk_trace(3, "{}", e.message);
     m_left_out.push_back(std::move(schema[i]));
     schema.erase(schema.begin() + static_cast<std::ptrdiff_t>(i));
@@ -336,6 +363,9 @@ bool kexo_table::read_definition() {
   m_stream->read_append(text, static_cast<std::size_t>(*line_end - open_pos));
   m_columns_at = open_pos;
   schema.table_kind = temporary ? temporary_kind(text.c_str()) : udb_table_kind::ordinary;
+  m_nested_storage.clear();
+  for (const auto& [column, storage] : kexo_nested_storage_clauses(text.c_str()))
+    m_nested_storage[dump_text(column)] = dump_text(storage);
   return process_table_desc(text.c_str());
 }
 
@@ -445,7 +475,18 @@ bool kexo_table::add_field(std::string_view raw_piece) {
                            (words[0].starts_with('"') ? 1 : 0);
   const std::u16string column_name = ddl_text(embellish_name(words[0], '"'), name_at, "column name");
   std::size_t type_words = 1;
-  const std::string type_text = full_type_text(words, &type_words);
+  std::string type_text = full_type_text(words, &type_words);
+  // A type whose name goes on in a word that neither continues it nor may
+  // follow a type (LONG R\xDFW, TIMESTAMP(6) WITH TIME ZQNE) is no type the
+  // reader knows: the column is named, never read as the shorter type.
+  if (const std::size_t next = 1 + type_words; next < words.size() && starts_longer_type_name(type_text)) {
+    std::size_t k = next;
+    while (k < words.size() && words[k].empty()) ++k;
+    if (k < words.size() && !follows_type(words[k])) {
+      type_text += ' ' + words[k];
+      type_words = k;
+    }
+  }
   bool not_null = false;
   for (std::size_t i = 1 + type_words; i + 1 < words.size(); ++i)
     if (words[i] == "NOT" && words[i + 1] == "NULL") not_null = true;

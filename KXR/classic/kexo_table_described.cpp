@@ -70,8 +70,23 @@ bool kexo_table::init_described(const table_info& info) {
         tk_level::recoverable)
         .at_byte(info.data_positions.front())
         .in_table(name);
-  for (std::size_t i = 0; i < names.size(); ++i)
-    add_described_column(names[i], described[i].type, described[i].size, described[i].charset_id);
+  // A nested table's storage table is declared by its owner's definition;
+  // any other table without one is a dump that lost its CREATE TABLE line
+  // (or one whose name was damaged): its rows arrive, under the name the
+  // INSERT line gives, and the table is named.
+  schema.nested_table_owner = info.nested_owner;
+  schema.nested_table_column = info.nested_column;
+  if (info.nested_owner.empty()) {
+    tk_exception e(fmt::format("Table \"{}\": the dump holds no CREATE TABLE line for it, only its INSERT line at "
+                               "byte offset {}; it is made from that line, with the types its column description "
+                               "gives (numbers without their precision, text sized in bytes, no keys or defaults)",
+                               port::utf16_to_utf8(name), info.data_positions.front()),
+                   tk_level::recoverable);
+    e.at_byte(info.data_positions.front()).in_table(name);
+    tk_trace(3, "{}", e.message);
+    if (auto* handler = error_handler::instance_or_null()) handler->handle(e, false);
+  }
+  for (std::size_t i = 0; i < names.size(); ++i) add_described_column(names[i], described[i]);
 
   std::string column_list;
   for (std::int64_t data_position : info.data_positions)
@@ -82,9 +97,16 @@ bool kexo_table::init_described(const table_info& info) {
   return true;
 }
 
-void kexo_table::add_described_column(const std::u16string& column_name, std::uint16_t type, std::uint16_t size,
-                                      std::uint16_t charset) {
-  const int oratype = t_orcale_ftd::native2oratype(type, charset);
+void kexo_table::add_described_column(const std::u16string& column_name,
+                                      const kexo_reader_th::described_column& described) {
+  const std::uint16_t type = described.type;
+  const std::uint16_t size = described.size;
+  const std::uint16_t charset = described.charset_id;
+  // A text column is of the national set when its own entry says so (its
+  // form), whatever set that is.
+  const bool national = described.charset_form == kexo_reader_th::national_charset_form ||
+                        (described.charset_form == 0 && charset == m_charset.national_id() && charset != 0);
+  const int oratype = t_orcale_ftd::native2oratype_of_form(type, national);
   kexo_column_spec spec;
   spec.name = column_name;
   spec.oratype = oratype;
@@ -95,7 +117,8 @@ void kexo_table::add_described_column(const std::u16string& column_name, std::ui
   spec.charset_id = charset;
   spec.type_code = type;
   try {
-    if (oratype != ORA_UNMAPPED) spec.native_type = native2text(type, size, charset, spec.precision, spec.scale);
+    if (oratype != ORA_UNMAPPED)
+      spec.native_type = native2text_of_form(type, size, national, spec.precision, spec.scale);
   } catch (const tk_exception&) {
     spec.native_type.clear();
   }
@@ -105,10 +128,11 @@ void kexo_table::add_described_column(const std::u16string& column_name, std::ui
     // A name given twice: the second is left out with its values.
     column = kexo_build_column(spec);
   }
+  const std::string type_name = described.type_name.empty() ? std::string() : " " + described.type_name;
   tk_exception e(
-      fmt::format("Table \"{}\": column \"{}\" (Oracle type number {}) is left out: {}; the other "
+      fmt::format("Table \"{}\": column \"{}\" (Oracle type number {}{}) is left out: {}; the other "
                   "columns and every row are read",
-                  port::utf16_to_utf8(name), port::utf16_to_utf8(column_name), type,
+                  port::utf16_to_utf8(name), port::utf16_to_utf8(column_name), type, type_name,
                   spec.native_type.empty() ? "the reader cannot decode its values" : "its name is given twice"),
       tk_level::recoverable);
   tk_trace(3, "{}", e.message);

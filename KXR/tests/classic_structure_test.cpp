@@ -10,6 +10,7 @@
 
 #include "KXR/kexo_msg.h"
 #include "KXR/kexo_row_errors.h"
+#include "KXR/kexo_search.h"
 #include "KXR/kexo_table.h"
 #include "KXR/values/kexo_oratype.h"
 #include "TK/tk_errh.h"
@@ -559,6 +560,62 @@ TEST(classic_structure, real_dumps_read_with_their_truths) {
   ASSERT_NE(view, statements.end());
   EXPECT_TRUE(contains(*view, "\"PHONE_NUMBER\") AS \n(SELECT books.title,\n    author,\n")) << *view;
   EXPECT_TRUE(view->ends_with("AND is_valid = 1\n  )\nWITH CHECK OPTION\n/")) << *view;
+}
+
+}  // namespace
+
+namespace {
+
+// A column of a user-defined type: Oracle writes its type's name and its
+// own behind its entry of the column description (09 ADDRESS_T 01 A); a
+// description without them reads as well. Either way the column is left out
+// and named, its values are framed by their length, and the other columns
+// of every row arrive.
+TEST(classic_structure, a_column_of_a_user_defined_type_is_left_out_with_or_without_its_names) {
+  for (const bool named : {true, false}) {
+    SCOPED_TRACE(named ? "names in the description" : "no names");
+    kexo_reader reader;
+    dump d({.version = 7});
+    d.line("TABLE \"T\"").line("CREATE TABLE \"T\" (\"ID\" NUMBER(2), \"A\" \"ADDRESS_T\", \"S\" VARCHAR2(5))");
+    d.line("INSERT INTO \"T\" (\"ID\", \"A\", \"S\") VALUES (:1, :2, :3)");
+    d.u16(3).u16(2).u16(22).u16(121).u16(40);
+    if (named)
+      d.raw(
+          "\x09"
+          "ADDRESS_T"
+          "\x01"
+          "A");
+    d.u16(1).u16(5);
+    d.row({number(1),
+           std::string("\x02\x00"
+                       "ab",
+                       4),
+           std::string("a")});
+    d.row({number(2), std::nullopt, std::string("b")}).end_of_rows().line("EXIT");
+    auto file = open_bytes(d.bytes());
+    EXPECT_TRUE(reader.m_lst_losses.empty()) << reader.m_lst_losses.front();
+    testing::internal::CaptureStderr();
+    std::unique_ptr<udb_recordset> table;
+    {
+      error_handler handler(ora_error_texts_count, ora_error_texts);
+      table = file->get_table(u"T", 1);
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(table);
+    EXPECT_TRUE(contains(said, "Table \"T\": column \"A\" of type \"ADDRESS_T\"")) << said;
+    ASSERT_EQ(table->schema.size(), 2u);
+    EXPECT_EQ(walk(*table).rows, (std::vector<std::string>{"1|a", "2|b"}));
+  }
+}
+
+// NESTED TABLE clauses name each column's storage table; a quote inside a
+// name is doubled.
+TEST(classic_structure, nested_table_clauses_name_their_storage_tables) {
+  EXPECT_EQ(
+      kexo_nested_storage_clauses("(\"ID\" NUMBER, \"T\" \"L_T\") PCTFREE 10 NESTED TABLE \"T\" STORE AS "
+                                  "\"X_NT\"(PCTFREE 10) RETURN AS VALUE NESTED TABLE \"U\"\"2\" STORE AS \"Y\"\n"),
+      (std::vector<std::pair<std::string, std::string>>{{"T", "X_NT"}, {"U\"2", "Y"}}));
+  EXPECT_TRUE(kexo_nested_storage_clauses("NESTED TABLE \"T\" STORE \"X\"").empty());
 }
 
 }  // namespace

@@ -94,6 +94,14 @@ TEST(classic_table, column_types) {
       {"\"F\" FLOAT(126)", VT_R8, 4, 0, 0, false, ORA_FLOAT, u"FLOAT(126)"},
       {"\"C\" VARCHAR2 (20)", VT_BSTR, 20, 0, 0, false, ORA_VARCHAR2, u"VARCHAR2(20)"},
       {"\"U\" \"SCOTT\".\"MYDATE_T\"", VT_BLOB, 0, 0, 0, false, ORA_UNKNOWN_WORD, u"\"SCOTT\".\"MYDATE_T\"", true},
+      // A name of several words is known whole: one damaged word makes no
+      // shorter type of it (a CLOB of LONG RAW bytes, zones dropped).
+      {"\"R\" LONG RAX NOT NULL ENABLE", VT_BLOB, 0, 0, 0, false, ORA_UNKNOWN_WORD, u"LONG RAX", true},
+      {"\"T\" TIMESTAMP (6) WITH TIME ZQNE", VT_BLOB, 0, 0, 0, false, ORA_UNKNOWN_WORD, u"TIMESTAMP(6) WITH TIME ZQNE",
+       true},
+      {"\"T\" TIMESTAMP (6) WXTH TIME ZONE", VT_BLOB, 0, 0, 0, false, ORA_UNKNOWN_WORD, u"TIMESTAMP(6) WXTH", true},
+      {"\"I\" INTERVAL DAY (2) TO SEC0ND (6)", VT_BLOB, 0, 0, 0, false, ORA_UNKNOWN_WORD, u"INTERVAL DAY(2) TO SEC0ND",
+       true},
       // Oracle allows a scale above the precision: both are kept.
       {"\"N\" NUMBER(3,5)", VT_DECIMAL, 8, 3, 5, false, ORA_NUMBER, u"NUMBER(3,5)"},
       {"\"N\" NUMBER(10,-2)", VT_DECIMAL, 8, 10, -2, false, ORA_NUMBER, u"NUMBER(10,-2)"},

@@ -151,7 +151,7 @@ TEST(values_oratype, classic_type_words) {
       {"TIMESTAMP(6)", "WITH", VT_DATE, 0, 0, 0, 15},
       {"XMLTYPE", "", VT_BSTR, 0, 0, 0, 17},
       {"\"SYS\".\"XMLTYPE\"", "", VT_BSTR, 0, 0, 0, 17},
-      {"INTERVAL", "DAY(2)", VT_BSTR, 0, 0, 0, ORA_INTERVAL_DS},
+      {"INTERVAL DAY(2) TO SECOND(6)", "", VT_BSTR, 0, 0, 0, ORA_INTERVAL_DS},
       {"varchar2(7)", "", VT_BSTR, 7, 0, 0, 4},
       {"LONG RAW", "NOT", VT_BLOB, 0, 0, 0, 10},
       {"TIMESTAMP (6) WITH TIME ZONE", "", VT_DATE, 0, 0, 0, 15},
@@ -181,6 +181,11 @@ TEST(values_oratype, type_words_match_whole_names_only) {
   ASSERT_TRUE(kexo_classic_type("VARCHAR(10)", "", &t));
   EXPECT_EQ(t.oratype, ORA_VARCHAR2);
   EXPECT_EQ(t.size, 10);
+  // The first words of a longer name are no type of their own.
+  for (const char* part : {"INTERVAL", "TIMESTAMP(6) WITH TIME", "TIMESTAMP(6) WITH", "INTERVAL DAY(2) TO"}) {
+    ASSERT_TRUE(kexo_classic_type(part, "", &t)) << part;
+    EXPECT_EQ(t.oratype, ORA_UNKNOWN_WORD) << part;
+  }
 }
 
 TEST(values_oratype, sized_types_need_exactly_one_size) {

@@ -9,7 +9,7 @@ namespace {
 bool any_of_types(const std::vector<const column_def*>& cols, std::initializer_list<int> types) {
     for (const auto* c : cols)
         for (int t : types)
-            if (type_number(c->kind) == t) return true;
+            if (column_type_number(*c) == t) return true;
     return false;
 }
 
@@ -33,11 +33,14 @@ std::string charset_bytes(const column_def& c, const text_sets& sets) {
 std::string entries(const classic_version& v, const std::vector<const column_def*>& cols, const text_sets& sets) {
     std::string out = le16(uint16_t(cols.size()));
     for (const auto* c : cols) {
-        int type = type_number(c->kind);
+        int type = column_type_number(*c);
         // guess: the size is the column's largest value in bytes.
         out += le16(uint16_t(type)) + le16(uint16_t(column_byte_length(*c, sets)));
         if (v.major >= 8 && (type == 1 || type == 96)) out += charset_bytes(*c, sets);
         if (v.major >= 9 && type == 112) out += charset_bytes(*c, sets);
+        // A user-defined type's column: its type's name, then its own name,
+        // each behind a length byte (09 ADDRESS_T 04 ADDR), as Oracle writes them.
+        if (!c->user_type.empty()) out += char(c->user_type.size()) + c->user_type + char(c->name.size()) + c->name;
     }
     return out;
 }
@@ -64,7 +67,7 @@ uint16_t lob_count(const std::vector<const column_def*>& cols) {
 std::string extra_description(const std::vector<const column_def*>& cols) {
     std::string out = le16(uint16_t(cols.size()));
     for (const auto* c : cols) {
-        int type = type_number(c->kind);
+        int type = column_type_number(*c);
         if (type == 58 || (type >= 121 && type <= 123)) {
             out += char(16) + std::string(16, '\x11') + char(2) + std::string(2, '\x01') + char(0);
         } else if (type >= 112 && type <= 114) {

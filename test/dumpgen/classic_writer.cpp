@@ -59,8 +59,68 @@ std::vector<const column_def*> block_columns(const table_def& t, int block) {
     return cols;
 }
 
-void write_rows(byte_sink& out, const table_def& t, const classic_options& o, manifest& m) {
-    row_values values(t.columns.size()), ordered;
+// The first table's columns of user-defined types (not in the manifest), and
+// how its written rows take their values.
+struct user_columns {
+    table_def written;        // the table as the dump describes it
+    std::vector<int> source;  // per written column: its index in the manifest's row, or -1 for a user type's
+};
+
+const std::string nested_column = "TAGS";
+
+std::string nested_storage_name(const table_def& owner) { return owner.name + "_" + nested_column + "_NT"; }
+
+// The nested table's storage rows belong to the owner's first three rows.
+std::string set_id(uint64_t i) { return "5A1B2C3D4E5F60718293A4B5C6D7E8F" + std::to_string(i); }
+
+std::string hex_of(const std::string& bytes) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (unsigned char b : bytes) hex += std::string{digits[b >> 4], digits[b & 15]};
+    return hex;
+}
+
+// guess: an object's value holds its attributes as a row holds columns,
+// each behind a 2-byte length.
+std::string address_value(uint64_t i) {
+    std::string bytes;
+    for (const std::string& attribute : {"Main St " + std::to_string(i + 1), std::string("Oslo")})
+        bytes += le16(uint16_t(attribute.size())) + attribute;
+    return hex_of(bytes);
+}
+
+user_columns with_user_columns(const table_def& t, const classic_options& o, bool first) {
+    user_columns u{t, {}};
+    for (size_t i = 0; i < t.columns.size(); ++i) u.source.push_back(int(i));
+    if (!first || t.pool) return u;  // pooled rows are written as the manifest lists them
+    if (o.object_columns) {
+        column_def addr{"ADDR", col_kind::raw, 200};
+        addr.user_type = "ADDRESS_T";
+        addr.user_type_number = 121;
+        const size_t at = std::min<size_t>(1, u.written.columns.size());
+        u.written.columns.insert(u.written.columns.begin() + long(at), addr);
+        u.source.insert(u.source.begin() + long(at), -1);
+    }
+    if (o.nested_storage) {
+        // guess: a nested table's value in its owner's row is the 16 bytes of its set's id.
+        column_def tags{nested_column, col_kind::raw, 16};
+        tags.user_type = "TAG_LIST_T";
+        tags.user_type_number = 122;
+        u.written.columns.push_back(tags);
+        u.source.push_back(-1);
+    }
+    return u;
+}
+
+cell user_value(const column_def& c, uint64_t i) {
+    if (c.user_type_number == 122) return i < 3 ? cell(set_id(i)) : std::nullopt;
+    return i == 2 ? std::nullopt : cell(address_value(i));
+}
+
+void write_rows(byte_sink& out, const user_columns& u, const classic_options& o, manifest& m) {
+    const table_def& t = u.written;
+    const size_t listed = size_t(std::count_if(u.source.begin(), u.source.end(), [](int i) { return i >= 0; }));
+    row_values values(listed), full(t.columns.size()), ordered;
     int blocks = std::max(1, t.blocks);
     for (int b = 0; b < blocks; ++b) {
         uint64_t first = t.rows * b / blocks, last = t.rows * (b + 1) / blocks;
@@ -77,8 +137,10 @@ void write_rows(byte_sink& out, const table_def& t, const classic_options& o, ma
         for (uint64_t i = first; i < last; ++i) {
             t.make_row(i, values);
             m.add_row(values);
+            for (size_t j = 0; j < t.columns.size(); ++j)
+                full[j] = u.source[j] >= 0 ? values[size_t(u.source[j])] : user_value(t.columns[j], i);
             ordered.clear();
-            for (const auto* c : cols) ordered.push_back(values[c - t.columns.data()]);
+            for (const auto* c : cols) ordered.push_back(full[size_t(c - t.columns.data())]);
             rows.write_row(out, cols, ordered, i);
         }
         classic_row_writer::write_table_end(out);
@@ -96,19 +158,27 @@ void write_rows(byte_sink& out, const table_def& t, const classic_options& o, ma
 // on NESTED_TABLE_ID.
 void write_nested_storage(byte_sink& out, const table_def& owner, const classic_options& o) {
     table_def nt;
-    nt.name = owner.name + "_NT";
+    nt.name = nested_storage_name(owner);
     nt.tablespace = owner.tablespace;
     nt.columns = {{"NESTED_TABLE_ID", col_kind::raw, 16}, {"COLUMN_VALUE", col_kind::varchar2, 30}};
     const std::vector<const column_def*> cols{&nt.columns[0], &nt.columns[1]};
     put_text(out, o, insert_line(nt, cols));
     out.put(column_description(o.version, cols, o.sets));
     classic_row_writer rows(o.version, o.sets, rows_have_lob_section(o.version, cols), o.rows);
-    for (uint64_t i = 0; i < 3; ++i)
-        rows.write_row(out, cols, {"5A1B2C3D4E5F60718293A4B5C6D7E8F" + std::to_string(i), "tag " + std::to_string(i)},
-                       i);
+    for (uint64_t i = 0; i < 3; ++i) rows.write_row(out, cols, {set_id(i), "tag " + std::to_string(i)}, i);
     classic_row_writer::write_table_end(out);
     out.put("\n");
     put_text(out, o, create_index_line(nt, {"SYS_FK0000071234N00002$", false, {"NESTED_TABLE_ID"}}));
+}
+
+// The owner's CREATE TABLE line ends with where its nested table is stored.
+std::string with_nested_clause(std::string line, const table_def& owner) {
+    line.insert(line.size() - 1, " NESTED TABLE " + quoted(nested_column) + " STORE AS " +
+                                     quoted(nested_storage_name(owner)) +
+                                     "(PCTFREE 10 PCTUSED 40 INITRANS 1 MAXTRANS 255 STORAGE(INITIAL 65536) "
+                                     "TABLESPACE " +
+                                     quoted(owner.tablespace) + " LOGGING) RETURN AS VALUE");
+    return line;
 }
 
 // The CREATE TABLE line with the first column's type written as no reader
@@ -161,13 +231,18 @@ private:
 void write_table(byte_sink& out, const std::string& key, const table_def& t, const table_def& first_table,
                  const classic_options& o, manifest& m) {
     m.begin_table(key, t);
+    const bool first = &t == &first_table;
+    const user_columns u = with_user_columns(t, o, first);
     put_text(out, o, table_line(t));
-    put_text(out, o, t.name == o.broken_definition ? broken_create_table_line(t, o) : create_table_line(t, o.version));
+    std::string create = t.name == o.broken_definition ? broken_create_table_line(u.written, o)
+                                                       : create_table_line(u.written, o.version);
+    if (o.nested_storage && first) create = with_nested_clause(create, t);
+    put_text(out, o, create);
     for (const auto& c : t.columns)
         if (c.default_text && !c.inline_default) out.put(modify_default_clause(t, c, ddl_charset(o.sets)));
     // A temporary table's rows belong to sessions: exp writes no INSERT for it.
-    if (t.temporary_on_commit.empty()) write_rows(out, t, o, m);
-    if (o.nested_storage && &t == &first_table) write_nested_storage(out, t, o);
+    if (t.temporary_on_commit.empty()) write_rows(out, u, o, m);
+    if (o.nested_storage && first) write_nested_storage(out, t, o);
     put_text(out, o, primary_key_lines(t));
     put_text(out, o, unique_key_lines(t));
     for (const auto& i : t.indexes) put_text(out, o, create_index_line(t, i));

@@ -29,11 +29,21 @@ struct classic_options {
     std::string user = "SCOTT";
     std::string version_word;   // replaces the version's header word when not empty
     bool schema_twice = false;  // the tables (and their foreign keys) written twice, as one real dump holds them
-    // After the first table's rows, a nested table's storage table as Oracle
-    // writes it: an INSERT block and an index, no CREATE TABLE line. Not in
-    // the manifest (its three rows are fixed: IDs 5A1B...E8F0 to ...E8F2,
-    // values "tag 0" to "tag 2").
+    // The first table holds a column TAGS of the collection type TAG_LIST_T,
+    // stored as Oracle stores a nested table: its CREATE TABLE line ends
+    // NESTED TABLE "TAGS" STORE AS "<TABLE>_TAGS_NT"(...) RETURN AS VALUE,
+    // and after its rows comes the storage table: an INSERT block and an
+    // index, no CREATE TABLE line. Neither the column nor the storage table
+    // is in the manifest (its three rows are fixed: IDs 5A1B...E8F0 to
+    // ...E8F2, values "tag 0" to "tag 2", the owner's first three rows'
+    // TAGS; the others' are NULL).
     bool nested_storage = false;
+    // The first table holds, after its first column, a column ADDR of the
+    // object type ADDRESS_T (not in the manifest): "ADDR" "ADDRESS_T" in
+    // its CREATE TABLE line, the type's name in the column description, and
+    // values that are the type's attributes behind their own length (row 3's
+    // is NULL).
+    bool object_columns = false;
     // After each block of rows, the METRICST line (the table's name in the
     // session's set right behind the word) and a METRICET line (V10 on).
     bool metric_lines = false;

@@ -88,6 +88,7 @@ void write_classic(const options& o, preset_request r) {
     c.version_word = o.version_word;
     c.schema_twice = o.schema_twice;
     c.nested_storage = o.nested_storage;
+    c.object_columns = o.object_columns;
     c.metric_lines = o.metric_lines;
     c.broken_definition = o.broken_definition;
     r.classic_major = c.version.major;

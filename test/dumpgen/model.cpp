@@ -62,6 +62,7 @@ std::string type_text(const column_def& c) {
 }
 
 std::string ddl_type_text(const column_def& c) {
+    if (!c.user_type.empty()) return "\"" + c.user_type + "\"";
     switch (c.kind) {
     case col_kind::number:
         // NUMBER(*,0) keeps its form; a given precision and scale take a blank.
@@ -76,6 +77,10 @@ std::string ddl_type_text(const column_def& c) {
     case col_kind::interval_ds: return "INTERVAL DAY (2) TO SECOND (6)";
     default: return type_text(c);
     }
+}
+
+int column_type_number(const column_def& c) {
+    return c.user_type_number != 0 ? c.user_type_number : type_number(c.kind);
 }
 
 int type_number(col_kind k) {

@@ -54,6 +54,13 @@ struct column_def {
     // The default stands in the CREATE TABLE line ("C" CHAR(1) DEFAULT 'N' NOT NULL ENABLE), not in a
     // MODIFY DEFAULT record of its own.
     bool inline_default = false;
+    // A column of a user-defined type (classic only): its CREATE TABLE line
+    // names the type ("ADDR" "ADDRESS_T"), its column description gives that
+    // type number (121 object, 122 nested table) with the type's and the
+    // column's names, and its values, written as `kind` (RAW) writes them,
+    // are the type's own bytes behind their length.
+    std::string user_type{};
+    int user_type_number = 0;
 };
 
 struct key_def {
@@ -166,6 +173,9 @@ std::string type_text(const column_def& c);
 std::string ddl_type_text(const column_def& c);
 // Oracle's internal type number (Data Pump TYPE_NUM, classic column description).
 int type_number(col_kind k);
+// The type number a column description gives the column: its user type's,
+// else its kind's.
+int column_type_number(const column_def& c);
 bool is_lob(col_kind k);       // CLOB, NCLOB, BLOB
 bool is_national(col_kind k);  // NCHAR, NVARCHAR2, NCLOB
 bool is_text(col_kind k);      // values are text (not bytes, numbers or dates)

@@ -86,6 +86,7 @@ options parse_options(int argc, char** argv) {
         else if (a == "--keys-first") o.keys_first = true;
         else if (a == "--schema-twice") o.schema_twice = true;
         else if (a == "--nested-storage") o.nested_storage = true;
+        else if (a == "--object-columns") o.object_columns = true;
         else if (a == "--metric-lines") o.metric_lines = true;
         else if (a.starts_with("--") && a.find('=') != std::string_view::npos)
             apply(o, a.substr(2, a.find('=') - 2), a.substr(a.find('=') + 1));
@@ -96,9 +97,10 @@ options parse_options(int argc, char** argv) {
         throw std::invalid_argument("--schema-twice writes classic dumps only");
     if (!o.large_text.empty() && o.format != "datapump")
         throw std::invalid_argument("--large-text writes Data Pump dumps only");
-    if ((o.nested_storage || o.metric_lines || !o.broken_definition.empty()) && o.format != "classic")
+    if ((o.nested_storage || o.object_columns || o.metric_lines || !o.broken_definition.empty()) &&
+        o.format != "classic")
         throw std::invalid_argument(
-            "--nested-storage, --metric-lines and --broken-definition write classic dumps only");
+            "--nested-storage, --object-columns, --metric-lines and --broken-definition write classic dumps only");
     return o;
 }
 
@@ -151,8 +153,9 @@ std::string help_text() {
            "                             one) or its first column's NAME (read, so the table is refused)\n"
            "  --schema-twice             classic: every table section (and the foreign keys) written twice,\n"
            "                             the second copy with no CONNECT line before it\n"
-           "  --nested-storage           classic: after the first table's rows, the INSERT block of a nested\n"
-           "                             table's storage table (no CREATE TABLE of its own) and its index\n"
+           "  --nested-storage           classic: the first table holds a nested table TAGS; after its rows, the\n"
+           "                             INSERT block of the storage table (no CREATE TABLE of its own), its index\n"
+           "  --object-columns           classic: the first table holds a column ADDR of the object type ADDRESS_T\n"
            "  --metric-lines             classic: METRICST<name> and METRICET lines after each block of rows\n"
            "  --broken-definition=TABLE  classic (test only): TABLE's first column gets a type no reader parses\n"
            "  --help                     this text\n\n"

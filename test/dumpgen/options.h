@@ -37,7 +37,8 @@ struct options {
     std::string large_text;              // Data Pump: where the first table's TABLE_T holds a large text
     uint64_t large_text_bytes = 0;       // and how long it is
     bool schema_twice = false;           // classic: every table section written twice
-    bool nested_storage = false;         // classic: a nested table's storage block after the first table's rows
+    bool nested_storage = false;         // classic: a nested table and its storage block in the first table
+    bool object_columns = false;         // classic: the first table holds an object-typed column (not in the manifest)
     bool metric_lines = false;           // classic: METRICST and METRICET lines after each block of rows
     std::string broken_definition;       // classic (test only): this table's CREATE TABLE line does not parse
     bool help = false;

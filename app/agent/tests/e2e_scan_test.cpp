@@ -1,9 +1,8 @@
-// End to end: the classic scan reads every dump to its end. A nested
-// table's storage table, which has rows but no definition, converts from its
-// INSERT line and column description; a definition that does not parse
-// fails that table alone, named with its reason; a section whose line starts with a name in the export's own
-// character set ends a block as well as any other. Every other table
-// arrives, value for value.
+// End to end: the classic scan reads every dump to its end. A definition
+// that does not parse fails that table alone, named with its reason; a
+// section whose line starts with a name in the export's own character set
+// ends a block as well as any other. Every other table arrives, value for
+// value. (A nested table's storage table: e2e_user_types_test.cpp.)
 #include "app/agent/tests/e2e_fixture.h"
 
 namespace {
@@ -55,26 +54,6 @@ INSTANTIATE_TEST_SUITE_P(
                                 "Tables: 4 converted, 0 failed, 0 skipped\nRows: 23 stored, 0 rejected\n",
                                 ""}),
     [](const ::testing::TestParamInfo<scan_case>& info) { return std::string(info.param.name); });
-
-// A nested table's storage table has no CREATE TABLE line, only its INSERT
-// block behind its owner's rows: it is created from the INSERT line and the
-// column description, its rows and its index arrive, and so does every
-// table after it.
-TEST_F(agent_e2e, a_nested_tables_storage_block_converts_as_a_table) {
-  const std::string source = dump({"--preset=sample", "--nested-storage"});
-  const std::string db = dir + "/nested.db";
-  const auto r = convert(source, db);
-  EXPECT_EQ(r.status, 0) << r.out << r.err;
-  EXPECT_TRUE(has(r.out, "Converting table DEPT_NT (3 rows stored)\n")) << r.out;
-  EXPECT_TRUE(has(r.out, "Tables: 5 converted, 0 failed, 0 skipped\nRows: 26 stored, 0 rejected\n")) << r.out;
-  EXPECT_EQ(joined(e2e::compare(db, manifest_of(source))), "");
-  EXPECT_EQ(e2e::query(db, "select NESTED_TABLE_ID, COLUMN_VALUE from DEPT_NT order by COLUMN_VALUE"),
-            (std::vector<std::vector<std::string>>{{"5a1b2c3d4e5f60718293a4b5c6d7e8f0", "tag 0"},
-                                                   {"5a1b2c3d4e5f60718293a4b5c6d7e8f1", "tag 1"},
-                                                   {"5a1b2c3d4e5f60718293a4b5c6d7e8f2", "tag 2"}}));
-  EXPECT_EQ(e2e::query(db, "select name from pragma_index_list('DEPT_NT')"),
-            (std::vector<std::vector<std::string>>{{"DEPT_NT.SYS_FK0000071234N00002$"}}));
-}
 
 // METRICST lines that name their tables right behind the word, in Korean
 // and in lower case: each ends the block before it, and every table after
