@@ -123,6 +123,8 @@ class quarto_convertor : public udb_converter,
   // The parts of the run (qto_run.cpp, qto_sql.cpp).
   void run_guarded();
   void write_dump_notices();
+  // Takes the foreign keys the reader holds now into those seen.
+  void take_foreign_keys(const udb_relationships& keys);
   void note_foreign_keys();
   void note_checks_left_out();
   // Says that a global temporary table of the dump was made an ordinary
@@ -172,7 +174,10 @@ class quarto_convertor : public udb_converter,
   qto_program program_;
   std::atomic<bool> run_started_{false};
   std::string profile_error_;
-  std::size_t foreign_keys_seen_ = 0;
+  // Every foreign key of the dump the run has read, once each: the reader's
+  // list holds those of the table it opened last (classic) or grows as it
+  // reads on (Data Pump).
+  std::set<std::u16string> foreign_keys_seen_;
   // The objects this run created in the target (tables from the dump, and
   // what its statements created), named as the target names them (UTF-8):
   // the only ones a statement from the dump may change.
