@@ -127,6 +127,9 @@ class quarto_convertor : public udb_converter,
   void take_foreign_keys(const udb_relationships& keys);
   void note_foreign_keys();
   void note_checks_left_out();
+  // Counts the dump's statements a run that does not convert them leaves
+  // out, by kind.
+  void note_statements_not_collected();
   // Says that a global temporary table of the dump was made an ordinary
   // table, where the target makes no temporary tables.
   void note_temporary_table(const std::u16string& target_name, udb_table_kind kind, bool existed);

@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "KXR/classic/kexo_sql.h"
 #include "KXR/datapump/kexo_pump_index_list.h"
 #include "KXR/kexo_file.h"
 #include "KXR/kexo_row_errors.h"
@@ -115,6 +116,7 @@ void quarto_convertor::run_guarded() {
     report_indexes_not_read();
     note_foreign_keys();
     note_checks_left_out();
+    note_statements_not_collected();
     run_sql_statements();
   } catch (const qto_run_stop& stop) {
     summary_.stopped = stop.what() + statements_not_run_text();
@@ -174,6 +176,22 @@ void quarto_convertor::note_checks_left_out() {
   if (checks_left_out_ == 0) return;
   const std::string note = "Note: the dump holds " + std::to_string(checks_left_out_) +
                            " CHECK constraint(s); the run creates them only when it converts the dump's statements.\n";
+  tk_trace(3, "{}", note);
+  events_->note(note);
+}
+
+void quarto_convertor::note_statements_not_collected() {
+  // Left out by the user's choice, as the CHECK constraints are: noted, not a loss.
+  const auto& kinds = opener.reader.m_statements_not_collected;
+  if (kinds.empty()) return;
+  int total = 0;
+  std::string counted;
+  for (const auto& [kind, count] : kinds) {
+    total += count;
+    counted += (counted.empty() ? "" : ", ") + counted_kind(kind, count);
+  }
+  const std::string note = "Note: the dump holds " + std::to_string(total) + " statement(s) (" + counted +
+                           "); the run sends them to the target only when it converts the dump's statements.\n";
   tk_trace(3, "{}", note);
   events_->note(note);
 }
