@@ -27,6 +27,7 @@ kexo_reader::~kexo_reader() = default;
 void kexo_reader::start_read() {
   tk_trace(2, "kexo_reader::open(...)\n");
   m_lst_statements.clear();
+  m_statements_not_collected.clear();
   m_lst_losses.clear();
   m_loss_places.clear();
   m_rows_not_read = 0;

@@ -24,6 +24,8 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "KXR/kexo_dump_version.h"
 #include "KXR/kexo_progress_sink.h"
@@ -102,6 +104,10 @@ class kexo_reader : public tk_singleton<kexo_reader>, public kexo_progress_sink 
   bool m_compound_dump = false;
   bool m_first_multifile_part = false;
   std::list<std::string> m_lst_statements;
+  // Without statement collection: the kinds of the statements the dump
+  // carries (statement_kind) and how many of each, in the order first met,
+  // so that a run can say what it left out.
+  std::vector<std::pair<std::string, int>> m_statements_not_collected;
   // The losses the last `open` reported (their messages), in order.
   std::list<std::string> m_lst_losses;
   // Where each of them lies, in the same order.

@@ -125,8 +125,13 @@ class quarto_convertor : public udb_converter,
   void write_dump_notices();
   // Reports the trace log's lines that the file did not take (a full disk).
   void report_log_losses();
+  // Takes the foreign keys the reader holds now into those seen.
+  void take_foreign_keys(const udb_relationships& keys);
   void note_foreign_keys();
   void note_checks_left_out();
+  // Counts the dump's statements a run that does not convert them leaves
+  // out, by kind.
+  void note_statements_not_collected();
   // Says that a global temporary table of the dump was made an ordinary
   // table, where the target makes no temporary tables.
   void note_temporary_table(const std::u16string& target_name, udb_table_kind kind, bool existed);
@@ -184,7 +189,10 @@ class quarto_convertor : public udb_converter,
   qto_program program_;
   std::atomic<bool> run_started_{false};
   std::string profile_error_;
-  std::size_t foreign_keys_seen_ = 0;
+  // Every foreign key of the dump the run has read, once each: the reader's
+  // list holds those of the table it opened last (classic) or grows as it
+  // reads on (Data Pump).
+  std::set<std::u16string> foreign_keys_seen_;
   // The objects this run created in the target (tables from the dump, and
   // what its statements created), named as the target names them (UTF-8):
   // the only ones a statement from the dump may change.

@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "KXR/classic/kexo_sql.h"
 #include "KXR/datapump/kexo_pump_index_list.h"
 #include "KXR/kexo_file.h"
 #include "KXR/kexo_row_errors.h"
@@ -91,7 +92,7 @@ void quarto_convertor::operator()() {
   finished = false;
   run_started_ = false;
   summary_ = qto_run_summary{};
-  foreign_keys_seen_ = 0;
+  foreign_keys_seen_.clear();
   check_statements_.clear();
   checks_left_out_ = 0;
   tables_created_.clear();
@@ -130,6 +131,7 @@ void quarto_convertor::run_guarded() {
     report_indexes_not_read();
     note_foreign_keys();
     note_checks_left_out();
+    note_statements_not_collected();
     run_sql_statements();
   } catch (const qto_run_stop& stop) {
     summary_.stopped = stop.what() + statements_not_run_text();
@@ -180,11 +182,20 @@ void quarto_convertor::report_indexes_not_read() {
   error_handler::instance().clear_context();
 }
 
+void quarto_convertor::take_foreign_keys(const udb_relationships& keys) {
+  for (const udb_relationship& key : keys) {
+    // A key is the same key however often its table is read.
+    std::u16string id = key.referencing_table + u'\0' + key.name + u'\0' + key.referenced_table;
+    for (const auto* columns : {&key.referencing_columns, &key.referenced_columns})
+      for (const std::u16string& column : *columns) id += u'\0' + column;
+    foreign_keys_seen_.insert(std::move(id));
+  }
+}
+
 void quarto_convertor::note_foreign_keys() {
-  if (const kexo_file* dump = opener.source())
-    foreign_keys_seen_ = std::max(foreign_keys_seen_, dump->relationships.size());
-  if (foreign_keys_seen_ == 0) return;
-  const std::string note = "Note: the dump holds " + std::to_string(foreign_keys_seen_) +
+  if (const kexo_file* dump = opener.source()) take_foreign_keys(dump->relationships);
+  if (foreign_keys_seen_.empty()) return;
+  const std::string note = "Note: the dump holds " + std::to_string(foreign_keys_seen_.size()) +
                            " foreign key(s); the run creates none in the target.\n";
   tk_trace(3, "{}", note);
   events_->note(note);
@@ -194,6 +205,22 @@ void quarto_convertor::note_checks_left_out() {
   if (checks_left_out_ == 0) return;
   const std::string note = "Note: the dump holds " + std::to_string(checks_left_out_) +
                            " CHECK constraint(s); the run creates them only when it converts the dump's statements.\n";
+  tk_trace(3, "{}", note);
+  events_->note(note);
+}
+
+void quarto_convertor::note_statements_not_collected() {
+  // Left out by the user's choice, as the CHECK constraints are: noted, not a loss.
+  const auto& kinds = opener.reader.m_statements_not_collected;
+  if (kinds.empty()) return;
+  int total = 0;
+  std::string counted;
+  for (const auto& [kind, count] : kinds) {
+    total += count;
+    counted += (counted.empty() ? "" : ", ") + counted_kind(kind, count);
+  }
+  const std::string note = "Note: the dump holds " + std::to_string(total) + " statement(s) (" + counted +
+                           "); the run sends them to the target only when it converts the dump's statements.\n";
   tk_trace(3, "{}", note);
   events_->note(note);
 }
@@ -293,9 +320,8 @@ void quarto_convertor::run_tables() {
     // A report made while the table is set up names its own table.
     error_handler::instance().clear_context();
     count_table(convert_table_guarded(validator, dump_names));
-    // The classic reader learns a table's foreign keys while it scans on,
-    // and may forget them at the next table: the largest list seen counts.
-    foreign_keys_seen_ = std::max(foreign_keys_seen_, dump->relationships.size());
+    // The classic reader holds the foreign keys of the table it opened last.
+    take_foreign_keys(dump->relationships);
     ++tables_done;
   }
   error_handler::instance().clear_context();

@@ -80,6 +80,16 @@ void quarto_convertor::run_statement_text(const std::u16string& text, int number
     const std::string beyond = reaches_beyond_the_run(utf8);
     if (!beyond.empty()) verdict = {false, beyond};
   }
+  if (!verdict.allowed && verdict.by_design) {
+    // Named and counted, but no loss: the foreign-key note covers it.
+    ++summary_.statements_left_out;
+    ++summary_.statements_by_design;
+    const std::string note =
+        "Note: statement #" + std::to_string(number) + " left out (" + verdict.reason + "): " + first_line + "\n";
+    tk_trace(3, "{}", note);
+    events_->note(note);
+    return;
+  }
   if (!verdict.allowed) {
     ++summary_.statements_left_out;
     tk_trace(3, "LEFT OUT: {}", utf8);

@@ -180,7 +180,15 @@ qto_statement_verdict judge_alter(token_cursor& c, const std::vector<sql_token>&
   if (has_destructive_word(tokens) || holds_two_statements(tokens)) return refused(reason);
   if (c.take("TABLE")) {
     if (!c.take_name()) return refused(reason);
-    return c.take_any(std::array<std::string_view, 2>{"ADD", "ENABLE"}) ? allowed() : refused(reason);
+    if (!c.take_any(std::array<std::string_view, 2>{"ADD", "ENABLE"})) return refused(reason);
+    // The run creates no foreign keys: the note about them counts this one.
+    const bool foreign_key = std::any_of(tokens.begin(), tokens.end(), [](const sql_token& t) {
+      return t.kind == sql_token::word && (t.text == "FOREIGN" || t.text == "REFERENCES");
+    });
+    if (!foreign_key) return allowed();
+    qto_statement_verdict verdict = refused("the run creates no foreign keys in the target");
+    verdict.by_design = true;
+    return verdict;
   }
   if (c.take("TRIGGER")) {
     if (!c.take_name()) return refused(reason);

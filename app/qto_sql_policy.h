@@ -4,7 +4,8 @@
 // procedures, functions, packages, types, libraries and indexes (CREATE,
 // with OR REPLACE and the editioning and FORCE words), comments (COMMENT ON),
 // object grants (GRANT ... ON ...), and the ALTER forms an export writes
-// after them (ALTER TABLE ... ADD or ENABLE, ALTER TRIGGER ... ENABLE,
+// after them (ALTER TABLE ... ADD or ENABLE, but never a foreign key, which
+// the run does not create; ALTER TRIGGER ... ENABLE,
 // DISABLE or COMPILE, ALTER <program unit> ... COMPILE). Anything else,
 // above all every statement that changes or removes data or objects
 // (INSERT, UPDATE, DELETE, MERGE, TRUNCATE, DROP, ALTER ... DROP, PL/SQL
@@ -20,6 +21,9 @@
 struct qto_statement_verdict {
   bool allowed = false;
   std::string reason;  // why it is left out; empty when allowed
+  // Left out by design, not lost: a foreign key, which the run never
+  // creates (it notes the dump's foreign keys instead).
+  bool by_design = false;
 };
 
 qto_statement_verdict qto_judge_statement(std::string_view statement);

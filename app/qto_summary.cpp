@@ -27,7 +27,8 @@ std::string arrived_text(const qto_run_summary& s) {
 
 bool qto_run_summary::lost() const {
   return reports > 0 || tables_failed > 0 || tables_short > 0 || rows_rejected > 0 || rows_not_read > 0 ||
-         statements_failed > 0 || statements_left_out > 0 || statements_not_run > 0 || !stopped.empty();
+         statements_failed > 0 || statements_left_out > statements_by_design || statements_not_run > 0 ||
+         !stopped.empty();
 }
 
 std::string qto_elapsed_text(double seconds) {
@@ -52,6 +53,9 @@ std::vector<std::string> qto_summary_lines(const qto_run_summary& s) {
   lines.push_back(rows);
   std::string statements = fmt::format("Statements: {} run, {} failed, {} left out", s.statements_run,
                                        s.statements_failed, s.statements_left_out);
+  if (s.statements_by_design > 0)
+    statements += fmt::format(" ({} {} the run does not create)", s.statements_by_design,
+                              s.statements_by_design == 1 ? "foreign key" : "foreign keys");
   if (s.statements_not_run > 0) statements += fmt::format(", {} not run", s.statements_not_run);
   lines.push_back(statements);
   lines.push_back(fmt::format("Time: {}; destination: {}", qto_elapsed_text(s.elapsed_seconds), s.destination));

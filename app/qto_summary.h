@@ -24,8 +24,9 @@ struct qto_run_summary {
   int statements_run = 0;
   int statements_failed = 0;
   int statements_left_out = 0;
-  int statements_not_run = 0;  // never reached: the run stopped before them
-  int reports = 0;             // losses and refusals reported during the run
+  int statements_by_design = 0;  // of those left out, foreign keys: noted, not lost
+  int statements_not_run = 0;    // never reached: the run stopped before them
+  int reports = 0;               // losses and refusals reported during the run
   double elapsed_seconds = 0;
   std::string destination;  // UTF-8
   std::string stopped;      // why the run ended early, empty when it did not

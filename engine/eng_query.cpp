@@ -208,7 +208,17 @@ class query_translator {
         return append(k.text);
       }
       case tok::bind: return append(":" + k.text);
-      case tok::symbol: return append(k.text == "^=" ? "<>" : k.text);
+      case tok::symbol:
+        // SQLite divides two integers with truncation (7/2 is 3); Oracle's
+        // NUMBER division does not. Multiplying the dividend by 1.0 first
+        // keeps the operator's precedence and makes the division a real
+        // one, whatever its operands.
+        if (k.text == "/") {
+          append("*");
+          append("1.0");
+          return append("/");
+        }
+        return append(k.text == "^=" ? "<>" : k.text);
       case tok::end: return;
     }
   }
@@ -224,6 +234,8 @@ class query_translator {
       i_ += 2;
       return;
     }
+    // Oracle's NVL is SQLite's IFNULL: a view that uses it answers.
+    if (w == "NVL" && symbol_at(i_ + 1, "(")) return append("IFNULL");
     if (plain_word(w)) return append(w);
     emit_name(w);
   }

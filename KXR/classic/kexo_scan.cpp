@@ -1,6 +1,7 @@
 // The classic dump scan: finds each table's sections, line by line.
 #include "KXR/classic/kexo_scan.h"
 
+#include <algorithm>
 #include <list>
 
 #include <fmt/format.h>
@@ -78,7 +79,7 @@ void kexo_classic_scan::scan_line(std::int64_t line_start) {
     return read_table_end_line(line_start);
   } else if (token == kexo_text(KXM_ALTER)) {
     token = m_stream.read_word();
-    if (token == kexo_text(KXM_TABLE) && parse_alter()) return;
+    if (token == kexo_text(KXM_TABLE) && parse_alter(line_start)) return;
   } else if (token == kexo_text(KXM_INSERT)) {
     return read_insert_line(line_start);
   } else if (!is_sql_verb(token)) {
@@ -94,7 +95,16 @@ void kexo_classic_scan::scan_line(std::int64_t line_start) {
   } else {
     std::list<std::string> not_kept;
     read_sql_object(m_stream, line_start, not_kept);
+    if (!not_kept.empty()) count_statement_not_collected(not_kept.front());
   }
+}
+
+void kexo_classic_scan::count_statement_not_collected(std::string_view statement) {
+  const std::string kind = statement_kind(statement);
+  auto& kinds = m_reader.m_statements_not_collected;
+  auto found = std::find_if(kinds.begin(), kinds.end(), [&](const auto& counted) { return counted.first == kind; });
+  if (found == kinds.end()) kinds.emplace_back(kind, 1);
+  else ++found->second;
 }
 
 // CONNECT <user> starts the next schema's objects; "CONNECT BY" starts a

@@ -80,7 +80,9 @@ class kexo_classic_scan {
   // Records the INSERT line for its table; *key: the table's key.
   bool parse_insert(std::int64_t line_start, std::u16string* key);
   void parse_index(std::int64_t line_start, bool unique);
-  bool parse_alter();
+  bool parse_alter(std::int64_t line_start);
+  // The ALTER TABLE line's clause, from `clause_at`, adds a foreign key.
+  bool adds_foreign_key(std::int64_t clause_at);
   void read_table_end_line(std::int64_t line_start);
   void read_connect_line();
   void read_insert_line(std::int64_t line_start);
@@ -114,6 +116,8 @@ class kexo_classic_scan {
   std::u16string table_name_to_wide(const std::string& name) const;
   // Names the statement just collected when it is not valid text.
   void check_statement_text(std::int64_t line_start);
+  // A statement the scan steps over without collecting it: its kind counted.
+  void count_statement_not_collected(std::string_view statement);
   // CREATE TABLE lines that cannot be read: the table is listed with why.
   void note_unreadable_table(std::int64_t line_start, const std::string& name, const std::string& problem);
   std::string name_problem(const std::string& name, const std::u16string& wide) const;

@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include "KXR/classic/kexo_scan.h"
+#include "KXR/classic/kexo_sql.h"
 #include "KXR/kexo_msg.h"
 #include "KXR/kexo_reader.h"
 #include "KXR/kexo_search.h"
@@ -279,7 +280,7 @@ void kexo_classic_scan::back_before_line_end(std::int64_t end) {
   if (end > 0) m_stream.seek(end - 1);
 }
 
-bool kexo_classic_scan::parse_alter() {
+bool kexo_classic_scan::parse_alter(std::int64_t line_start) {
   tk_trace(1, "kexo_reader::parse_alter");
   const std::u16string short_name = table_name_to_wide(embellish_name(m_stream.read_word(), '"'));
   const std::u16string key = key_of(short_name);
@@ -296,6 +297,24 @@ bool kexo_classic_scan::parse_alter() {
     if (!seek_to_symbols(m_stream, std::string_view("\0", 1), end)) return true;
   }
   it->second.alter_sections.push_back({section_start, end});
+  // The run creates no foreign keys, but a run that converts the dump's
+  // statements names each one it leaves out: it is collected too.
+  if (m_reader.m_collect_sql && adds_foreign_key(section_start)) {
+    const std::size_t collected = m_reader.m_lst_statements.size();
+    read_sql_object(m_stream, line_start, m_reader.m_lst_statements);
+    if (m_reader.m_lst_statements.size() > collected) check_statement_text(line_start);
+  }
   back_before_line_end(end);
   return true;
+}
+
+bool kexo_classic_scan::adds_foreign_key(std::int64_t clause_at) {
+  m_stream.seek(clause_at);
+  if (m_stream.read_word() != kexo_text(KXM_ADD)) return false;
+  std::string word = m_stream.read_word();
+  if (word == kexo_text(KXM_CONSTRAINT)) {
+    m_stream.read_word();  // its name
+    word = m_stream.read_word();
+  }
+  return word == kexo_text(KXM_FOREIGN);
 }

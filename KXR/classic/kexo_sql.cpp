@@ -1,6 +1,7 @@
 // SQL statement collection from the lines and chunks of a classic dump.
 #include "KXR/classic/kexo_sql.h"
 
+#include <algorithm>
 #include <array>
 
 #include "KXR/kexo_search.h"
@@ -86,6 +87,55 @@ void read_line_statement(kexo_stream& stream, std::int64_t line_start, std::stri
 }
 
 }  // namespace
+
+namespace {
+
+// The statement's next word, upper-cased; empty at anything but a word.
+std::string next_word(std::string_view text, std::size_t& at) {
+  while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\r')) ++at;
+  std::string word;
+  for (; at < text.size(); ++at) {
+    const char c = text[at];
+    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    if (!letter) break;
+    word.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+  }
+  return word;
+}
+
+std::string lower(std::string word) {
+  for (char& c : word)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return word;
+}
+
+}  // namespace
+
+std::string statement_kind(std::string_view statement) {
+  std::size_t at = 0;
+  const std::string verb = next_word(statement, at);
+  if (verb == "GRANT") return "grant";
+  if (verb != "CREATE") return (verb.empty() ? std::string("other") : verb) + " statement";
+  constexpr std::array<std::string_view, 11> modifiers{"OR",     "REPLACE",     "FORCE",          "NOFORCE",
+                                                       "NO",     "EDITIONABLE", "NONEDITIONABLE", "EDITIONING",
+                                                       "PUBLIC", "UNIQUE",      "BITMAP"};
+  std::string word = next_word(statement, at);
+  while (std::find(modifiers.begin(), modifiers.end(), word) != modifiers.end()) word = next_word(statement, at);
+  constexpr std::array<std::string_view, 11> kinds{"VIEW",     "TRIGGER", "PROCEDURE", "FUNCTION", "PACKAGE",  "TYPE",
+                                                   "SEQUENCE", "SYNONYM", "INDEX",     "LIBRARY",  "DIRECTORY"};
+  if (word == "MATERIALIZED") return next_word(statement, at) == "VIEW" ? "materialized view" : "CREATE statement";
+  if (std::find(kinds.begin(), kinds.end(), word) == kinds.end()) return "CREATE statement";
+  if ((word == "PACKAGE" || word == "TYPE") && next_word(statement, at) == "BODY") return lower(word) + " body";
+  return lower(word);
+}
+
+std::string counted_kind(const std::string& kind, int count) {
+  std::string text = std::to_string(count) + " " + kind;
+  if (count == 1) return text;
+  if (kind.ends_with("y")) return text.substr(0, text.size() - 1) + "ies";
+  if (kind.ends_with("x")) return text + "es";
+  return text + "s";
+}
 
 bool is_sql_verb(std::string_view word) {
   for (auto verb : sql_verbs)

@@ -38,6 +38,15 @@ std::optional<std::size_t> read_chunks(kexo_stream& stream, std::string& text, s
 // chunk's length (0 at the end of a sequence), or -1 when the data ends.
 int read_chunk(kexo_stream& stream, std::string& text, std::string_view marker = {});
 
+// What a statement makes or does, in words for a note: the kind of object
+// a CREATE makes ("view", "procedure", "package body", "materialized view";
+// "CREATE statement" when it cannot be told), "grant", or the verb of any
+// other statement ("ALTER statement"). Read from its leading words, in any
+// letter case.
+std::string statement_kind(std::string_view statement);
+// The kind counted: "1 view", "2 package bodies", "3 indexes".
+std::string counted_kind(const std::string& kind, int count);
+
 // Every run of line ends becomes one; the text ends at its first zero byte.
 std::string collapse_newlines(std::string_view text);
 

@@ -86,7 +86,8 @@ TEST(classic_sql, chunked_triggers_and_packages) {
   kexo_reader reader;
   dump d({.version = 7});
   d.line("CREATE FORMAT92TRIG ")
-      .raw(fd_ff + chunk("TRIGGER \"T1\" BEFORE INSERT ON \"EMP\"\n") + chunk("BEGIN NULL; END;") + end_of_chunks);
+      .raw(fd_ff + chunk("TRIGGER \"T1\" BEFORE INSERT ON \"EMP\"\n") + chunk("BEGIN NULL; END;") + end_of_chunks +
+           "\n");
   d.raw("\n").line("CREATE FORMAT71 ").raw(fd_ff + chunk("PACKAGE P IS END;/") + end_of_chunks);
   d.raw("\n")
       .line("CREATE FORMAT71TRIG ")
@@ -125,6 +126,79 @@ TEST(classic_sql, chunk_reader_and_endings) {
   EXPECT_EQ(terminate_statement("A/"), "A/");
   EXPECT_EQ(terminate_statement("A\n"), "A\n/");
   EXPECT_EQ(terminate_statement("A"), "A\n/");
+}
+
+// Without collection, each statement the scan steps over is counted by its
+// kind, in the order the kinds are first met; collected ones are not.
+TEST(classic_sql, statements_not_collected_are_counted_by_kind) {
+  kexo_reader reader;
+  dump d({.version = 7});
+  d.line("CREATE SEQUENCE \"S\" START WITH 1")
+      .line("CREATE VIEW \"V\" (\"A\") AS ")
+      .raw(chunk("SELECT A FROM T"))
+      .raw("\n")
+      .line("CREATE FORMAT92TRIG ")
+      .raw(fd_ff + chunk("TRIGGER \"T1\" BEFORE INSERT ON \"X\"\nBEGIN NULL; END;") + end_of_chunks + "\n")
+      .line("CREATE SEQUENCE \"S2\" START WITH 1")
+      .line("GRANT SELECT ON \"EMP\" TO \"PUBLIC\"")
+      .line("ALTER SESSION SET CURRENT_SCHEMA= \"SCOTT\"")
+      .line("EXIT");
+  EXPECT_TRUE(collect(d, false).empty());
+  using counts = std::vector<std::pair<std::string, int>>;
+  EXPECT_EQ(kexo_reader::instance().m_statements_not_collected,
+            (counts{{"sequence", 2}, {"view", 1}, {"trigger", 1}, {"grant", 1}}));
+  collect(d, true);
+  EXPECT_TRUE(kexo_reader::instance().m_statements_not_collected.empty());
+}
+
+// A foreign key of a table the dump describes is read as the table's key
+// and, when statements are collected, also collected, so that a run can name
+// it; its ENABLE CONSTRAINT line and the table's other keys are not.
+TEST(classic_sql, a_foreign_key_line_is_collected_as_well_as_read) {
+  kexo_reader reader;
+  dump d({.version = 7});
+  const std::string fk = "ALTER TABLE \"A\" ADD  CONSTRAINT \"FK\" FOREIGN KEY (\"X\") REFERENCES \"B\" (\"Y\") ENABLE";
+  d.line("TABLE \"A\"").line("CREATE TABLE \"A\" (\"X\" NUMBER) PCTFREE 10");
+  d.line("ALTER TABLE \"A\" ADD  CONSTRAINT \"PK_A\" PRIMARY KEY (\"X\") ENABLE");
+  d.line(fk).line("ALTER TABLE \"A\" ENABLE CONSTRAINT \"FK\"");
+  d.line("ALTER TABLE \"A\" ADD FOREIGN KEY (\"X\") REFERENCES \"C\" (\"Z\") ENABLE");
+  d.line("DROP SEQUENCE S1").line("EXIT");
+  EXPECT_EQ(collect(d), (std::vector<std::string>{
+                            fk + "\n/", "ALTER TABLE \"A\" ADD FOREIGN KEY (\"X\") REFERENCES \"C\" (\"Z\") ENABLE\n/",
+                            "DROP SEQUENCE S1\n/"}));
+  auto file = open_bytes(d.bytes());
+  ASSERT_TRUE(file->get_table(u"A", 1));
+  EXPECT_EQ(file->relationships.size(), 2u);
+  EXPECT_EQ(kexo_reader::instance().m_statements_not_collected.size(), 0u);
+}
+
+TEST(classic_sql, statement_kinds_and_their_counts) {
+  const struct {
+    const char* statement;
+    const char* kind;
+  } cases[] = {
+      {"CREATE VIEW \"V\" AS SELECT 1 FROM DUAL", "view"},
+      {"CREATE OR REPLACE FORCE EDITIONABLE VIEW V AS SELECT 1 FROM DUAL", "view"},
+      {"CREATE procedure insert_into_members\n(\n)", "procedure"},
+      {"CREATE trigger t before insert on x", "trigger"},
+      {"CREATE OR REPLACE PACKAGE BODY \"P\" AS", "package body"},
+      {"CREATE PACKAGE \"P\" AS", "package"},
+      {"CREATE TYPE BODY \"T\" AS", "type body"},
+      {"CREATE UNIQUE INDEX \"I\" ON \"T\" (\"A\")", "index"},
+      {"CREATE PUBLIC SYNONYM \"S\" FOR \"T\"", "synonym"},
+      {"CREATE MATERIALIZED VIEW \"M\" AS SELECT 1 FROM DUAL", "materialized view"},
+      {"CREATE TABLESPACE X", "CREATE statement"},
+      {"GRANT SELECT ON \"EMP\" TO \"PUBLIC\"", "grant"},
+      {"ALTER TRIGGER \"T\" ENABLE", "ALTER statement"},
+      {"DROP SEQUENCE S1", "DROP statement"},
+      {"", "other statement"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(statement_kind(c.statement), c.kind) << c.statement;
+  EXPECT_EQ(counted_kind("view", 1), "1 view");
+  EXPECT_EQ(counted_kind("view", 3), "3 views");
+  EXPECT_EQ(counted_kind("package body", 2), "2 package bodies");
+  EXPECT_EQ(counted_kind("index", 2), "2 indexes");
+  EXPECT_EQ(counted_kind("DROP statement", 2), "2 DROP statements");
 }
 
 }  // namespace

@@ -28,7 +28,6 @@ TEST(qto_sql_policy, only_statements_that_re_create_exported_objects_are_run) {
       {"GRANT SELECT ON \"EMP\" TO \"PUBLIC\"", true},
       {"grant select, update on emp to scott", true},
       {"COMMENT ON TABLE \"EMP\" IS 'Staff; all of them'", true},
-      {"ALTER TABLE \"EMP\" ADD CONSTRAINT \"FK\" FOREIGN KEY (\"D\") REFERENCES \"DEPT\" (\"D\")", true},
       {"ALTER TABLE \"SCOTT\".\"EMP\" ENABLE CONSTRAINT \"FK\"", true},
       {"ALTER TRIGGER \"T\" ENABLE", true},
       {"ALTER PACKAGE \"P\" COMPILE BODY", true},
@@ -72,6 +71,23 @@ TEST(qto_sql_policy, only_statements_that_re_create_exported_objects_are_run) {
     EXPECT_EQ(verdict.allowed, c.allowed) << c.statement << "\n" << verdict.reason;
     EXPECT_EQ(verdict.reason.empty(), c.allowed) << c.statement;
   }
+}
+
+// The run creates no foreign keys: a statement that adds one is left out
+// with that reason, in each form an export or a user writes it; a key
+// named FOREIGN, or a quoted word, is not one.
+TEST(qto_sql_policy, a_foreign_key_is_left_out_as_the_run_creates_none) {
+  for (const char* statement :
+       {"ALTER TABLE \"EMP\" ADD  CONSTRAINT \"FK\" FOREIGN KEY (\"D\") REFERENCES \"DEPT\" (\"D\") ENABLE NOVALIDATE",
+        "ALTER TABLE \"MEMBERS\" ADD FOREIGN KEY (\"G\") REFERENCES \"GROUPS\" (\"ID\") ENABLE",
+        "alter table emp add (constraint fk foreign key (d) references dept)",
+        "ALTER TABLE EMP ADD (D2 NUMBER REFERENCES DEPT)"}) {
+    const qto_statement_verdict verdict = qto_judge_statement(statement);
+    EXPECT_FALSE(verdict.allowed) << statement;
+    EXPECT_EQ(verdict.reason, "the run creates no foreign keys in the target") << statement;
+    EXPECT_TRUE(verdict.by_design) << statement;
+  }
+  EXPECT_TRUE(qto_judge_statement("ALTER TABLE \"EMP\" ADD CONSTRAINT \"FOREIGN\" UNIQUE (\"REFERENCES\")").allowed);
 }
 
 TEST(qto_sql_policy, a_quoted_name_or_a_literal_is_never_a_word_of_the_statement) {

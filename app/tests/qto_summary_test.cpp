@@ -62,6 +62,22 @@ TEST(qto_summary, a_clean_run_and_a_run_with_losses) {
   EXPECT_EQ(lines[5], "Result: not everything arrived (2 problems reported).");
 }
 
+// A foreign key left out is counted and said, but the run creates no
+// foreign keys by design: it is no loss; another statement left out beside
+// it is.
+TEST(qto_summary, a_foreign_key_left_out_is_counted_but_not_lost) {
+  qto_run_summary s;
+  s.tables_converted = 1;
+  s.statements_left_out = 2;
+  s.statements_by_design = 2;
+  EXPECT_FALSE(s.lost());
+  const auto lines = qto_summary_lines(s);
+  EXPECT_EQ(lines[2], "Statements: 0 run, 0 failed, 2 left out (2 foreign keys the run does not create)");
+  EXPECT_EQ(lines.back(), "Result: everything the dump held arrived.");
+  s.statements_left_out = 3;
+  EXPECT_TRUE(s.lost());
+}
+
 TEST(qto_summary, a_skipped_table_short_of_rows_is_counted_and_an_empty_selection_is_said) {
   qto_run_summary s;
   s.tables_skipped = 2;

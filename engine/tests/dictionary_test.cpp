@@ -190,5 +190,34 @@ TEST_F(dictionary, view_clauses_that_exp_writes_are_read_and_the_view_answers) {
   }
 }
 
+// A view over NUMBERs answers as Oracle's does: a division never truncates,
+// whatever its operands hold (a Northwind view's Sum(UnitPrice*Quantity*
+// (1-Discount)/100*100) is 168 for a line of 14 x 12, not 100), and a
+// quotient Oracle gives as an integer reads back as that integer.
+TEST_F(dictionary, a_view_over_numbers_divides_as_oracle_does) {
+  run("CREATE TABLE \"LINES\" (\"ID\" NUMBER(4), \"PRICE\" NUMBER, \"QTY\" NUMBER(5), \"DISCOUNT\" NUMBER)");
+  for (const char* values : {"1, 14, 12, 0", "2, 42, 5, 0.25", "3, 7, 1, NULL"})
+    c.insert(std::string("INSERT /*+ APPEND */ INTO \"LINES\" (\"ID\", \"PRICE\", \"QTY\", \"DISCOUNT\") VALUES(") +
+             values + ") RETURNING ROWID INTO :1");
+  run("CREATE VIEW \"ORDER_TOTAL\" (\"TOTAL\") AS\nSELECT Sum(PRICE*QTY*(1-DISCOUNT)/100*100) FROM LINES");
+  EXPECT_EQ(ask("select TOTAL from ORDER_TOTAL"), V{"325.5"});
+
+  struct quotient {
+    std::string expression;  // over LINES where ID = 1 (PRICE 14, QTY 12)
+    std::string oracle;      // what Oracle answers
+  };
+  const std::vector<quotient> cases = {
+      {"QTY/5", "2.4"}, {"-QTY/5", "-2.4"},    {"PRICE/QTY*QTY", "14"},  {"QTY/4", "3"},
+      {"7/2", "3.5"},   {"PRICE/4/2", "1.75"}, {"(QTY+3)/(2*5)", "1.5"}, {"1+QTY/8*2", "4"},
+  };
+  for (const quotient& q : cases) {
+    SCOPED_TRACE(q.expression);
+    run("CREATE OR REPLACE VIEW \"Q\" (\"R\") AS SELECT " + q.expression + " FROM LINES WHERE ID = 1");
+    EXPECT_EQ(ask("select R from Q"), V{q.oracle});
+  }
+  // NVL is answered where a NULL stands.
+  EXPECT_EQ(ask("select NVL(DISCOUNT, 1)/4 from LINES where ID = 3"), V{".25"});
+}
+
 }  // namespace
 }  // namespace engine_test

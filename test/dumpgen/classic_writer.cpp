@@ -266,7 +266,18 @@ void write_one_dump(const dump_def& dump, const classic_options& o, byte_sink& o
             }
             write_table(out, keys.key_for(t, owner), t, dump.tables.front(), o, m);
         }
-        for (const auto& t : dump.tables) put_text(out, o, foreign_key_lines(t));
+        for (const auto& t : dump.tables) {
+            const std::string lines = foreign_key_lines(t);
+            put_text(out, o, lines);
+            // A reader that collects statements collects each ADD ... FOREIGN
+            // KEY line (not the ENABLE CONSTRAINT line after it).
+            for (std::size_t at = 0; at < lines.size();) {
+                const std::size_t end = lines.find('\n', at);
+                const std::string line = lines.substr(at, end - at);
+                if (line.find(" FOREIGN KEY ") != std::string::npos) m.add_statement(line + "\n/");
+                at = end + 1;
+            }
+        }
     }
     for (const auto& s : dump.statements) {
         out.put(statement_bytes(s));

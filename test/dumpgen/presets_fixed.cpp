@@ -176,7 +176,7 @@ table_def product_images() {
 }
 
 // Two unique indexes over the same columns in different orders (as a real
-// dump holds them), a plain index and a CHECK constraint.
+// dump holds them), a plain index, a CHECK constraint and a foreign key.
 table_def group_members() {
     table_def t;
     t.name = "GROUP_MEMBERS";
@@ -186,6 +186,8 @@ table_def group_members() {
                  {"GROUP_MEMBERS_I2", true, {"USER_ID", "GROUP_ID"}},
                  {"GROUP_MEMBERS_ROLE_IX", false, {"ROLE"}}};
     t.checks = {{"GROUP_MEMBERS_ROLE_CK", {"ROLE"}, "ROLE IN ('OWNER', 'MEMBER')"}};
+    // A foreign key on a second table, so that a dump's keys are more than one table's.
+    t.foreign_keys = {{"FK_GROUP_MEMBERS_USER", {"USER_ID"}, "EMP", {"EMPNO"}}};
     t.rows = 3;
     t.make_row = fixed_rows({{"1", "7", "OWNER"}, {"1", "8", "MEMBER"}, {"2", "7", "\\N"}});
     return t;

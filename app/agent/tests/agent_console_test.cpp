@@ -192,6 +192,25 @@ TEST_F(agent_e2e, foreign_keys_are_read_but_not_created_and_the_run_says_so_once
             "0");
 }
 
+// The keys preset holds FK_DEPTNO and FK_EMP_MGR on EMP and
+// FK_GROUP_MEMBERS_USER on GROUP_MEMBERS: the note counts the dump's keys,
+// not those of the table read last, in either format and however the Data
+// Pump dump gives them.
+TEST_F(agent_e2e, the_foreign_key_note_counts_the_keys_of_every_table) {
+  const std::vector<std::vector<std::string>> forms = {
+      {"--format=classic"}, {"--format=datapump"}, {"--format=datapump", "--constraint-docs"}};
+  for (const auto& form : forms) {
+    std::vector<std::string> args = {"--preset=keys"};
+    args.insert(args.end(), form.begin(), form.end());
+    SCOPED_TRACE(form.back());
+    const std::string db = dir + "/fk-" + std::to_string(&form - forms.data()) + ".db";
+    const auto r = convert(dump(args), db);
+    EXPECT_NE(r.out.find("Note: the dump holds 3 foreign key(s); the run creates none in the target.\n"),
+              std::string::npos)
+        << r.out;
+  }
+}
+
 TEST_F(agent_e2e, a_table_list_run_says_how_many_tables_of_the_dump_it_left_out) {
   const auto list = dir + "/list.txt";
   e2e::write_file(list, "DEPT\nemp\n");

@@ -135,22 +135,39 @@ TEST_F(agent_e2e, convert_sql_runs_the_dumps_statements_after_the_tables_and_rep
   const std::string with = dir + "/sql.db", without = dir + "/nosql.db";
   const auto r = convert(source, with, {"--convert_sql"});
   // The engine runs the sequence and the view; it refuses grants, synonyms,
-  // PL/SQL units; the DROP SEQUENCE is never run from a dump.
+  // PL/SQL units; the DROP SEQUENCE is never run from a dump, nor the
+  // foreign key FK_DEPTNO, which comes first: the run creates none, so it is
+  // named in a note, no loss.
   EXPECT_EQ(r.status, 2) << r.out << r.err;
-  EXPECT_NE(r.out.find("Statements: 2 run, 5 failed, 1 left out\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.err.find("Error:\nStatement #2 failed: GRANT SELECT ON \"EMP\" TO \"PUBLIC\": ORA-00900: "),
+  EXPECT_NE(r.out.find("Statements: 2 run, 5 failed, 2 left out (1 foreign key the run does not create)\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("Note: statement #1 left out (the run creates no foreign keys in the target): ALTER TABLE "
+                       "\"EMP\" ADD  CONSTRAINT \"FK_DEPTNO\" FOREIGN KEY (\"DEPTNO\") REFERENCES \"DEPT\" "
+                       "(\"DEPTNO\") ENABLE NOVALIDATE\n"),
             std::string::npos)
       << r.err;
-  EXPECT_NE(r.err.find("Error:\nStatement #7 failed: CREATE PROCEDURE \"RAISE_SAL\" (P NUMBER) AS: ORA-"),
+  EXPECT_NE(r.err.find("Error:\nStatement #3 failed: GRANT SELECT ON \"EMP\" TO \"PUBLIC\": ORA-00900: "),
             std::string::npos)
       << r.err;
-  EXPECT_NE(r.err.find("Error:\nStatement #3 left out (DROP changes or removes data or objects; it is never run "
+  EXPECT_NE(r.err.find("Error:\nStatement #8 failed: CREATE PROCEDURE \"RAISE_SAL\" (P NUMBER) AS: ORA-"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("Error:\nStatement #4 left out (DROP changes or removes data or objects; it is never run "
                        "from a dump): DROP SEQUENCE \"OLD_SEQ\"\n"),
             std::string::npos)
       << r.err;
+  // Without them, their number and kinds are noted: left out by the user's
+  // choice, no loss.
   const auto plain = convert(source, without);
   EXPECT_EQ(plain.status, 0) << plain.out << plain.err;
+  EXPECT_NE(plain.out.find("Note: the dump holds 8 statement(s) (1 sequence, 1 grant, 1 DROP statement, 1 synonym, "
+                           "1 view, 2 triggers, 1 procedure); the run sends them to the target only when it converts "
+                           "the dump's statements.\n"),
+            std::string::npos)
+      << plain.out;
   EXPECT_NE(plain.out.find("Statements: 0 run, 0 failed, 0 left out\n"), std::string::npos);
+  EXPECT_EQ(plain.err, "");
   const std::string objects = "select count(*) from _tessaly_objects where object_type <> 'TABLE'";
   EXPECT_NE(e2e::query(with, objects)[0][0], "0");
   EXPECT_EQ(e2e::query(without, objects)[0][0], "0");
