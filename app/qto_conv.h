@@ -17,7 +17,8 @@
 // get_current_table) and progress_percent(), and may ask the run to stop
 // (request_stop, as tk_thread::terminate does): the run stops between two
 // records or two tables, after the insert under way has committed, so the
-// target holds whole rows only. The console program uses its main thread for
+// target holds whole rows only; request_pause holds it at the same places
+// until resume or a stop. The console program uses its main thread for
 // everything.
 //
 // The wizard's convertor loads the remembered settings (the per-user
@@ -123,6 +124,9 @@ class quarto_convertor : public udb_converter,
   // The parts of the run (qto_run.cpp, qto_sql.cpp).
   void run_guarded();
   void write_dump_notices();
+  // A remark on the run as a whole (its line end included): traced, sent
+  // to the program's sink and kept in the summary.
+  void note_run(const std::string& note);
   void note_foreign_keys();
   void note_checks_left_out();
   // Says that a global temporary table of the dump was made an ordinary

@@ -151,22 +151,28 @@ void quarto_convertor::report_indexes_not_read() {
   error_handler::instance().clear_context();
 }
 
+void quarto_convertor::note_run(const std::string& note) {
+  tk_trace(3, "{}", note);
+  std::string kept = note;
+  while (!kept.empty() && kept.back() == '\n') kept.pop_back();
+  summary_.notes.push_back(std::move(kept));
+  events_->note(note);
+}
+
 void quarto_convertor::note_foreign_keys() {
   if (const kexo_file* dump = opener.source())
     foreign_keys_seen_ = std::max(foreign_keys_seen_, dump->relationships.size());
   if (foreign_keys_seen_ == 0) return;
   const std::string note = "Note: the dump holds " + std::to_string(foreign_keys_seen_) +
                            " foreign key(s); the run creates none in the target.\n";
-  tk_trace(3, "{}", note);
-  events_->note(note);
+  note_run(note);
 }
 
 void quarto_convertor::note_checks_left_out() {
   if (checks_left_out_ == 0) return;
   const std::string note = "Note: the dump holds " + std::to_string(checks_left_out_) +
                            " CHECK constraint(s); the run creates them only when it converts the dump's statements.\n";
-  tk_trace(3, "{}", note);
-  events_->note(note);
+  note_run(note);
 }
 
 void quarto_convertor::note_temporary_table(const std::u16string& target_name, udb_table_kind kind, bool existed) {
@@ -175,8 +181,7 @@ void quarto_convertor::note_temporary_table(const std::u16string& target_name, u
                            "\" is a global temporary table in the dump (ON COMMIT " +
                            (kind == udb_table_kind::temporary_session ? "PRESERVE" : "DELETE") +
                            " ROWS); the embedded database keeps it as an ordinary table.\n";
-  tk_trace(3, "{}", note);
-  events_->note(note);
+  note_run(note);
 }
 
 void quarto_convertor::report_unexpected(const std::exception& e) {
@@ -186,7 +191,9 @@ void quarto_convertor::report_unexpected(const std::exception& e) {
 }
 
 void quarto_convertor::check_stop() const {
-  // A console run stops on SIGINT or SIGTERM as on the wizard's Stop.
+  // Held here while the wizard asks whether to stop; a console run stops on
+  // SIGINT or SIGTERM as on the wizard's Stop.
+  pause_point();
   if (stop_requested() || port::stop_signal_caught() != 0) throw tk_final_exception();
 }
 

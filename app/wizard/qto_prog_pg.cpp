@@ -115,8 +115,15 @@ void progress_page::on_timer() {
   const int p = convertor_.run_progress();
   tk_trace(1, "Got progress: {}", p);
   bar_->setValue(p);
-  status_->setText(stopping_ ? tr("Stopping after the row under way...") : wiz_status_line(s.get_current_table()));
-  if (s.finished.load() && !worker_.is_running()) leave_to(0);
+  status_->setText(stopping_ ? tr("Stopping after the row under way...")
+                   : asking_ ? tr("Waiting for your answer...")
+                             : wiz_status_line(s.get_current_table()));
+  // A run that ended while the question was open is left when it is answered.
+  if (!s.finished.load() || worker_.is_running() || asking_) return;
+  // The target is released before the last page shows: nothing of the
+  // database is locked or left in a companion file while it is open.
+  convertor_.disconnect();
+  leave_to(0);
 }
 
 void progress_page::set_problem_files() {
@@ -132,12 +139,21 @@ void progress_page::set_problem_files() {
 
 bool progress_page::on_cancel() {
   if (!busy()) return wiz_work_page::on_cancel();
-  if (stopping_) return false;  // already asked: the run is stopping
-  if (!shell().question(tr("Are you sure you want to exit the wizard?\n\n"
-                           "The conversion stops after the row under way; the rows stored so far stay, "
-                           "and the last page shows what arrived."),
-                        true))
+  if (stopping_ || asking_) return false;  // already asked: the run is stopping, or the question is open
+  // The run waits for the answer where it would stop, so that "No" finds it
+  // where the question was asked.
+  tk_thread_functor& run = convertor_.run();
+  run.request_pause();
+  asking_ = true;
+  const bool stop = shell().question(tr("Are you sure you want to exit the wizard?\n\n"
+                                        "The conversion stops after the row under way; the rows stored so far stay, "
+                                        "and the last page shows what arrived."),
+                                     true);
+  asking_ = false;
+  if (!stop) {
+    run.resume();
     return false;
+  }
   stopping_ = true;
   status_->setText(tr("Stopping after the row under way..."));
   convertor_.run().request_stop();

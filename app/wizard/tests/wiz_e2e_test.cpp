@@ -17,6 +17,7 @@
 
 #include "GUI2/g_err_dlg.h"
 #include "GUI2/g_page_ids.h"
+#include "GUI2/g_text_block.h"
 #include "GUI2/g_wiz_sh.h"
 #include "TK/tk_errh.h"
 #include "app/wizard/qto_shel.h"
@@ -53,6 +54,24 @@ std::map<std::string, long> row_counts(const std::string& db) {
   return counts;
 }
 
+// What keeps the database file from being whole and free while the finish
+// page shows, empty when nothing does: another program can take its write
+// lock at once, and no companion file holds any of it.
+std::string held_or_incomplete(const std::string& db) {
+  for (const char* suffix : {"-wal", "-journal"}) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(db + suffix, ec);
+    if (!ec && size > 0) return db + suffix + " holds " + std::to_string(size) + " bytes";
+  }
+  sqlite3* h = nullptr;
+  std::string problem;
+  if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) problem = "cannot open";
+  else if (sqlite3_exec(h, "BEGIN IMMEDIATE; ROLLBACK;", nullptr, nullptr, nullptr) != SQLITE_OK)
+    problem = sqlite3_errmsg(h);
+  sqlite3_close(h);
+  return problem;
+}
+
 class wizard_end_to_end : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -85,7 +104,7 @@ std::vector<std::string> run_profile(const std::string& profile, modal_watcher& 
   sh.show();
   EXPECT_TRUE(wait_for([&] { return sh.currentId() == g_finish_page_id; })) << answers.seen.join("\n").toStdString();
   EXPECT_EQ(sh.visitedIds(), (QList<int>{kexo_progress_page_id, progress_page_id, g_finish_page_id}));
-  if (summary) *summary = sh.currentPage()->findChild<QLabel*>("summary")->text().toStdString();
+  if (summary) *summary = sh.currentPage()->findChild<g_text_block*>("summary")->text().toStdString();
   return sh.errors();
 }
 
@@ -134,12 +153,16 @@ TEST_F(wizard_end_to_end, converts_a_generated_dump_through_every_page) {
                                                              << answers.seen.join("\n").toStdString();
     EXPECT_TRUE(sh.errors().empty());
     // The same counts the console prints.
-    const std::string summary = sh.currentPage()->findChild<QLabel*>("summary")->text().toStdString();
+    const std::string summary = sh.currentPage()->findChild<g_text_block*>("summary")->text().toStdString();
     EXPECT_TRUE(summary.starts_with("Tables: " + std::to_string(tables) + " converted, 0 failed, 0 skipped\n"))
         << summary;
     EXPECT_NE(summary.find("Rows: 23 stored, 0 rejected\n"), std::string::npos) << summary;  // the sample preset
     EXPECT_NE(summary.find("; destination: " + db + "\n"), std::string::npos) << summary;
     EXPECT_TRUE(summary.ends_with("Result: everything the dump held arrived.")) << summary;
+    // Regression: the file stayed locked ("database is locked") and its tables
+    // only in its -wal file until Finish.
+    EXPECT_EQ(held_or_incomplete(db), "");
+    EXPECT_EQ(row_counts(db).at("EMP"), 14);
     sh.accept();
   }
   const auto counts = row_counts(db);
@@ -278,7 +301,7 @@ TEST_F(wizard_end_to_end, a_profile_without_tables_converts_nothing_and_says_no_
     ASSERT_TRUE(wait_for([&] { return sh.currentId() == g_finish_page_id; })) << answers.seen.join("\n").toStdString();
     const std::string outcome = sh.currentPage()->findChild<QLabel*>("outcome")->text().toStdString();
     EXPECT_TRUE(outcome.starts_with("No table was selected, so no table was converted.")) << outcome;
-    const std::string summary = sh.currentPage()->findChild<QLabel*>("summary")->text().toStdString();
+    const std::string summary = sh.currentPage()->findChild<g_text_block*>("summary")->text().toStdString();
     EXPECT_TRUE(summary.starts_with("Tables: 0 converted, 0 failed, 0 skipped\n")) << summary;
     EXPECT_TRUE(summary.ends_with("Result: no table was selected, so no table was converted.")) << summary;
     EXPECT_EQ(summary.find("everything"), std::string::npos) << summary;
