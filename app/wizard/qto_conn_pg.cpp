@@ -83,7 +83,7 @@ void oracle_settings_page::show_database_path() {
 }
 
 void oracle_settings_page::browse_database() {
-  save_file_dialog dialog(this, {tr("Database Files (.db)") + QStringLiteral(" (*.db)"), g_all_files_filter()},
+  save_file_dialog dialog(this, {g_files_filter(tr("Database Files"), QStringLiteral("db")), g_all_files_filter()},
                           tr("Select Database File"), database_->text().trimmed(), QStringLiteral("db"));
   dialog.allow_existing();
   if (dialog.run()) database_->setText(dialog.path());

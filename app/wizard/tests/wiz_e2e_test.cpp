@@ -159,6 +159,11 @@ TEST_F(wizard_end_to_end, converts_a_generated_dump_through_every_page) {
     EXPECT_NE(summary.find("Rows: 23 stored, 0 rejected\n"), std::string::npos) << summary;  // the sample preset
     EXPECT_NE(summary.find("; destination: " + db + "\n"), std::string::npos) << summary;
     EXPECT_TRUE(summary.ends_with("Result: everything the dump held arrived.")) << summary;
+    // The console's notes on the run as a whole, word for word.
+    const auto* notes = sh.currentPage()->findChild<g_text_block*>("notes");
+    EXPECT_TRUE(notes->isVisible());
+    EXPECT_EQ(notes->text().toStdString(),
+              "Note: the dump holds 1 foreign key(s); the run creates none in the target.");
     // Regression: the file stayed locked ("database is locked") and its tables
     // only in its -wal file until Finish.
     EXPECT_EQ(held_or_incomplete(db), "");
