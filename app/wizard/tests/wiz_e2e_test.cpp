@@ -5,7 +5,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QRadioButton>
+#include <QTimer>
 
 #include <fstream>
 #include <map>
@@ -221,13 +223,71 @@ TEST_F(wizard_end_to_end, a_row_error_asks_continue_or_abort_and_abort_ends_the_
   EXPECT_EQ(counts.count("SALGRADE"), 0u);  // the run ended before the next table
 }
 
-TEST_F(wizard_end_to_end, a_missing_profile_on_the_command_line_is_reported_and_the_wizard_ends) {
+TEST_F(wizard_end_to_end, a_missing_profile_on_the_command_line_is_reported_with_its_path_and_the_wizard_ends) {
   modal_watcher answers;
   const std::string missing = dir_ + "/no such job.qrto";
   EXPECT_EQ(qto_run(missing.c_str()), -1);
   ASSERT_EQ(answers.seen.size(), 1);
-  EXPECT_TRUE(answers.seen[0].startsWith("Error|Profile does not exist.")) << answers.seen[0].toStdString();
+  EXPECT_EQ(answers.seen[0].toStdString(),
+            "Error|Profile does not exist. Please verify the correct path/name was given: " + missing);
   EXPECT_FALSE(wizard_shell::get());  // no sheet was left behind
+}
+
+// Regression: `quarto BAD.qrto` opened the plain wizard without a word.
+TEST_F(wizard_end_to_end, a_profile_that_holds_no_settings_is_explained_before_the_plain_wizard) {
+  const std::string bad = dir_ + "/notes.qrto";
+  std::ofstream(bad) << "just some notes, no settings\n";
+  int shown_page = 0;
+  modal_watcher answers([&](QWidget* w) {
+    if (!qobject_cast<QMessageBox*>(w)) return false;
+    QTimer::singleShot(300, [&] {  // the wizard that follows: seen, then closed
+      wizard_shell* sh = wizard_shell::get();
+      if (!sh) return;
+      shown_page = sh->currentId();
+      sh->shutdown();
+      sh->reject();
+    });
+    return false;
+  });
+  qto_run(bad.c_str());
+  ASSERT_EQ(answers.seen.size(), 1);
+  EXPECT_TRUE(answers.seen[0].startsWith(QString::fromStdString("Error|" + bad + " holds no settings")))
+      << answers.seen[0].toStdString();
+  EXPECT_TRUE(answers.seen[0].endsWith("The wizard starts without it.")) << answers.seen[0].toStdString();
+  EXPECT_EQ(shown_page, g_welcome_page_id);
+}
+
+// Regression: a profile naming a missing dump gave a generic "cannot read"
+// and created the database all the same.
+TEST_F(wizard_end_to_end, a_profile_whose_dump_is_missing_names_it_and_creates_nothing) {
+  const std::string db = dir_ + "/never.db", profile = dir_ + "/gone.qrto";
+  const std::string dump = dir_ + "/gone.dmp";
+  write_profile(profile, dump, db, 0, {"EMP"});
+  modal_watcher answers;
+  EXPECT_EQ(qto_run(profile.c_str()), -1);
+  ASSERT_EQ(answers.seen.size(), 1);
+  EXPECT_TRUE(answers.seen[0].startsWith("Error|Source file does not exist.")) << answers.seen[0].toStdString();
+  EXPECT_TRUE(answers.seen[0].endsWith(QString::fromStdString(": " + dump))) << answers.seen[0].toStdString();
+  EXPECT_FALSE(std::filesystem::exists(db));
+  EXPECT_FALSE(wizard_shell::get());
+}
+
+TEST(wizard_command_line, help_goes_to_standard_output_and_an_unknown_option_is_refused) {
+  char program[] = "quarto", help[] = "--help", short_help[] = "-h", unknown[] = "--verbose";
+  for (char* option : {help, short_help}) {
+    char* argv[] = {program, option, nullptr};
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(qto_main(2, argv), 0);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(out.starts_with("Usage: quarto [PROFILE]\n")) << out;
+    EXPECT_NE(out.find("-h, --help"), std::string::npos) << out;
+  }
+  char* argv[] = {program, unknown, nullptr};
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(qto_main(2, argv), -1);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(err.starts_with("quarto: unknown option --verbose")) << err;
+  EXPECT_NE(err.find("Usage: quarto [PROFILE]"), std::string::npos) << err;
 }
 
 // Regression: a profile whose logfile= was its dest= overwrote the database
