@@ -54,9 +54,11 @@ class welcome_page_t : public wizard_page {
     title_ = new QLabel(tr("Tessaly\nConversion Wizard\n"), this);
     title_->setObjectName(QStringLiteral("title"));
     column->addWidget(title_);
-    column->addWidget(new QLabel(tr("This wizard helps you to migrate Oracle dump file\n"
-                                    "to Oracle server. Click 'Next' to continue."),
-                                 this));
+    intro_ = new QLabel(tr("This wizard helps you to migrate Oracle dump file\n"
+                           "to Oracle server. Click 'Next' to continue."),
+                        this);
+    intro_->setObjectName(QStringLiteral("intro"));
+    column->addWidget(intro_);
     column->addStretch();
     auto* load = new QPushButton(tr("&Load Settings..."), this);
     load->setObjectName(QStringLiteral("load"));
@@ -106,6 +108,7 @@ class welcome_page_t : public wizard_page {
  protected:
   C& convertor_;
   QLabel* title_;
+  QLabel* intro_;
   QLabel* link_;
 };
 

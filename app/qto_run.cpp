@@ -372,7 +372,8 @@ quarto_convertor::table_outcome quarto_convertor::convert_table(ora_tn_validator
     return table_outcome::converted;
   }
   const row_counts counts = convert_rows(*dump_table, *target);
-  std::string outcome = existing + std::to_string(counts.stored) + " rows stored";
+  std::string outcome =
+      existing + std::to_string(counts.stored) + (counts.stored == 1 ? " row stored" : " rows stored");
   if (counts.rejected > 0) outcome += ", " + std::to_string(counts.rejected) + " rejected";
   if (!counts.complete) outcome += ", the rest not read";
   end_table(name, outcome);

@@ -82,8 +82,11 @@ progress_page::progress_page(wiz_convertor& convertor, QWidget* parent)
   setTitle(tr("Step 4 of 4"));
   setSubTitle(tr("Data conversion is in progress"));
   auto* column = new QVBoxLayout(this);
-  column->addWidget(new QLabel(tr("Database conversion is in progress. Please wait until wizard completes\n"
-                                  "migrating your Oracle data to Oracle server."),
+  column->addWidget(new QLabel(convertor.embedded_engine()
+                                   ? tr("Database conversion is in progress. Please wait until wizard completes\n"
+                                        "migrating your Oracle data into the local database file.")
+                                   : tr("Database conversion is in progress. Please wait until wizard completes\n"
+                                        "migrating your Oracle data to Oracle server."),
                                this));
   column->addWidget(log_, 1);
   status_ = new QLabel(this);
@@ -102,7 +105,9 @@ bool progress_page::page_init() {
   if (convertor_.embedded_engine()) connect_database();
   if (!convertor_.connected()) {
     // Without a target (profile mode after a failed connect) nothing runs.
-    shell().add_error(tr("Cannot connect to Oracle").toStdString());
+    shell().add_error(
+        (convertor_.embedded_engine() ? tr("Cannot open the database file") : tr("Cannot connect to Oracle"))
+            .toStdString());
     QTimer::singleShot(0, wizard(), [w = wizard()] { w->next(); });
     return true;
   }

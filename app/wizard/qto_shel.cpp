@@ -23,7 +23,12 @@
 namespace {
 const QString profile_extension = QStringLiteral("qrto");
 
-QString success_text() {
+// Without Oracle (the embedded engine) the pages speak of the local file.
+QString success_text(bool embedded) {
+  if (embedded)
+    return QObject::tr(
+        "Wizard has converted your Oracle dump file into\nthe local database file successfully.\n\n"
+        "Click 'Finish' to exit the wizard.");
   return QObject::tr(
       "Wizard has converted your Oracle dump file into\nOracle database successfully.\n\n"
       "Click 'Finish' to exit the wizard.");
@@ -35,6 +40,13 @@ QString failure_text() {
 class welcome_page : public welcome_page_t<wiz_convertor> {
  public:
   using welcome_page_t<wiz_convertor>::welcome_page_t;
+  bool page_init() override {
+    if (convertor_.embedded_engine())
+      intro_->setText(
+          tr("This wizard helps you to migrate Oracle dump file\n"
+             "to a database file on this computer. Click 'Next' to continue."));
+    return welcome_page_t<wiz_convertor>::page_init();
+  }
   void on_help() override { shell().display_help_topic(1014); }
 };
 }  // namespace
@@ -54,7 +66,8 @@ qto_wizard::qto_wizard(wiz_convertor& convertor, bool profile_mode)
   auto* reading = new kexo_progress_page(convertor, profile_mode ? progress_page_id : sel_tables_page_id, &sh);
   auto* tables = new qto_sel_tables_page(convertor, &sh);
   auto* progress = new progress_page(convertor, &sh);
-  auto* finish = new gui_finish_page_t<wiz_convertor>(convertor, success_text(), failure_text(), &sh);
+  auto* finish =
+      new gui_finish_page_t<wiz_convertor>(convertor, success_text(convertor.embedded_engine()), failure_text(), &sh);
   finish->profile_extension = profile_extension;
   if (profile_mode) {
     for (QWidget* unused : std::initializer_list<QWidget*>{welcome, connection_, file, tables}) unused->hide();

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +27,7 @@
 
 #include "GUI2/g_err_dlg.h"
 #include "GUI2/g_finish.h"
+#include "GUI2/g_help.h"
 #include "GUI2/g_page_ids.h"
 #include "GUI2/g_text_block.h"
 #include "GUI2/g_wiz_sh.h"
@@ -623,6 +625,60 @@ TEST_F(wizard_flow, with_the_embedded_engine_the_connection_page_asks_for_a_data
   EXPECT_EQ(conv_.runs.load(), 1);  // connected for the run (a run needs its target)
   EXPECT_EQ(conv_.disconnects.load(), 1) << "released before the finish page";
   EXPECT_FALSE(conv_.connected());
+}
+
+// Regression: without Oracle the pages still spoke of an "Oracle server"
+// ("converted into Oracle database successfully"), and the connection help
+// listed Server, Port and Password, which the page does not show.
+TEST_F(wizard_flow, with_the_embedded_engine_no_page_speaks_of_an_oracle_server) {
+  modal_watcher answers;
+  conv_.embedded = true;
+  std::map<int, QString> shown;  // page -> every visible text
+  const auto note_page = [&] {
+    QString texts = shell().currentPage()->title() + "\n" + shell().currentPage()->subTitle() + "\n";
+    for (const QLabel* label : page()->findChildren<QLabel*>())
+      if (label->isVisible()) texts += label->text() + "\n";
+    shown[shell().currentId()] = texts;
+  };
+  start();
+  note_page();
+  shell().next();
+  ASSERT_TRUE(at(ora_settings_page_id));
+  note_page();
+  type("database", QString::fromStdString(test_env::make_temp_dir("engine") + "/t.db"));
+  shell().next();
+  ASSERT_TRUE(at(sel_file_page_id));
+  note_page();
+  type("source", QString::fromStdString(dump_));
+  shell().next();
+  ASSERT_TRUE(at(sel_tables_page_id));
+  note_page();
+  conv_.run_until_released = true;
+  button(page(), "add_all")->click();
+  shell().next();
+  ASSERT_TRUE(at(progress_page_id));
+  note_page();
+  conv_.release = true;
+  ASSERT_TRUE(at(g_finish_page_id));
+  note_page();
+  ASSERT_EQ(shown.size(), 6u);
+  for (const auto& [id, texts] : shown) {
+    EXPECT_FALSE(texts.contains("Oracle server")) << id << ": " << texts.toStdString();
+    EXPECT_FALSE(texts.contains("Oracle database")) << id << ": " << texts.toStdString();
+  }
+  EXPECT_TRUE(shown[g_welcome_page_id].contains("to a database file on this computer"));
+  EXPECT_TRUE(shown[sel_tables_page_id].contains("Select tables to migrate to the local database file."));
+  EXPECT_TRUE(shown[progress_page_id].contains("into the local database file"));
+  EXPECT_TRUE(shown[g_finish_page_id].contains("into\nthe local database file successfully"))
+      << shown[g_finish_page_id].toStdString();
+  // The connection page's help is the database file's: only the fields it shows.
+  const QString help = g_help_file(1002);
+  ASSERT_FALSE(help.isEmpty());
+  QFile file(help);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString html = QString::fromUtf8(file.readAll());
+  EXPECT_TRUE(html.contains("<b>Database file</b>") && html.contains("<b>Username</b>"));
+  for (const char* hidden : {"<b>Server</b>", "<b>Port</b>", "<b>Password</b>"}) EXPECT_FALSE(html.contains(hidden));
 }
 
 TEST_F(wizard_flow, the_finish_page_lists_this_attempts_problems_not_those_of_a_file_left_before) {

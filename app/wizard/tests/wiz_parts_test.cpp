@@ -94,6 +94,7 @@ TEST_F(wizard_shell_test, captions_and_the_error_list_follow_the_first_page) {
 TEST_F(wizard_shell_test, help_opens_the_page_of_the_topic_and_a_missing_page_is_reported) {
   modal_watcher answers;
   show();
+  QApplication::setActiveWindow(&shell());
   QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
   QApplication::sendEvent(&shell(), &f1);  // the welcome page: topic 1014
   QTextBrowser* help = nullptr;
@@ -103,6 +104,8 @@ TEST_F(wizard_shell_test, help_opens_the_page_of_the_topic_and_a_missing_page_is
     return help != nullptr;
   }));
   EXPECT_TRUE(help->source().toLocalFile().endsWith("/share/tessaly/help/1014.html"));
+  // Regression: F1 took the keyboard from the wizard.
+  EXPECT_TRUE(wait_for([&] { return QApplication::activeWindow() == &shell(); }, 1000));
   // A window of the wizard's own: the modal wizard does not block it.
   EXPECT_EQ(help->parentWidget(), &shell());
   EXPECT_TRUE(help->isWindow());
