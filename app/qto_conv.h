@@ -98,6 +98,9 @@ class quarto_convertor : public udb_converter,
   // What the last run did; empty counts before the first run ends. Any
   // thread (under a lock); complete once `finished` is set.
   qto_run_summary run_summary() const;
+  // The last run was stopped inside a table, which its summary counts as
+  // failed. After the run has ended.
+  bool stopped_inside_table() const { return !interrupted_table_.empty(); }
 
   bool convert_sql = false;
   bool use_schema = false;

@@ -32,6 +32,7 @@ bool wiz_quarto::run_failed() const {
   qto_run_summary besides_stop = convertor_.run_summary();
   besides_stop.stopped.clear();
   besides_stop.statements_not_run = 0;
+  if (convertor_.stopped_inside_table()) --besides_stop.tables_failed;  // the table the stop cut short
   return besides_stop.lost();
 }
 

@@ -192,6 +192,40 @@ TEST_F(wizard_end_to_end, a_profile_on_the_command_line_converts_without_the_int
   EXPECT_EQ(counts.at("DEPT"), 4);
 }
 
+// Regression: a run the user stopped, with nothing failed, was reported as
+// "There were some errors" (the table the stop cut short counted as failed).
+TEST_F(wizard_end_to_end, cancel_stops_a_real_run_and_the_finish_page_says_stopped_not_failed) {
+  const std::string dump = make_dump("--preset=big --rows=200000");
+  const std::string db = dir_ + "/stopped.db", profile = dir_ + "/big.qrto";
+  write_profile(profile, dump, db, 0, {"BIG"});
+  modal_watcher answers([](QWidget* w) {
+    auto* box = qobject_cast<QMessageBox*>(w);
+    if (!box || box->icon() != QMessageBox::Question) return false;
+    box->button(QMessageBox::Yes)->click();
+    return true;
+  });
+  {
+    wiz_quarto conv;
+    ASSERT_TRUE(conv.load_profile_file(qto_profile_argument(profile.c_str())));
+    qto_wizard wizard(conv, true);
+    wizard_shell& sh = wizard.shell();
+    sh.show();
+    ASSERT_TRUE(wait_for([&] { return sh.currentId() == progress_page_id && conv.settings().records_done > 100; }));
+    sh.reject();
+    ASSERT_TRUE(wait_for([&] { return sh.currentId() == g_finish_page_id; }));
+    EXPECT_EQ(sh.currentPage()->findChild<QLabel*>("title")->text(), "Conversion was Stopped");
+    const QString outcome = sh.currentPage()->findChild<QLabel*>("outcome")->text();
+    EXPECT_TRUE(outcome.startsWith("The conversion was stopped before its end. Nothing failed"))
+        << outcome.toStdString();
+    EXPECT_TRUE(sh.errors().empty());
+    EXPECT_EQ(held_or_incomplete(db), "");
+    const long stored = row_counts(db).at("BIG");
+    EXPECT_GT(stored, 0);
+    EXPECT_LT(stored, 200000);
+    sh.accept();
+  }
+}
+
 TEST_F(wizard_end_to_end, a_row_error_asks_continue_or_abort_and_abort_ends_the_run) {
   const std::string dump = make_dump("--preset=sample");
   const std::string db = dir_ + "/twice.db";
