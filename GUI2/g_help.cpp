@@ -51,6 +51,9 @@ void g_show_help(QPointer<QTextBrowser>& browser, const QString& file, const QSt
   const bool owner_active = owner && owner->isActiveWindow();
   browser->setWindowTitle(title);
   browser->setSource(QUrl::fromLocalFile(file));
+  // Placed before it is shown too: the window manager then takes the place
+  // as the program's, also when it maps the window later than show returns.
+  if (!placed && owner) place_beside(browser, owner);
   browser->show();
   // Placed once shown: a window manager places a new window by itself.
   if (!placed && owner) place_beside(browser, owner);
