@@ -11,11 +11,15 @@ dlg_animation::dlg_animation(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt:
   icon_ = new QLabel(this);
   icon_->setFixedSize(48, 48);
   row->addWidget(icon_);
-  row->addWidget(new QLabel(tr("Connecting to Oracle server.\nPlease wait..."), this));
+  text_ = new QLabel(tr("Connecting to Oracle server.\nPlease wait..."), this);
+  text_->setObjectName(QStringLiteral("text"));
+  row->addWidget(text_);
   setStyleSheet(QStringLiteral("dlg_animation { border: 1px solid palette(mid); }"));
   timer_.setInterval(interval_ms);
   connect(&timer_, &QTimer::timeout, this, &dlg_animation::advance);
 }
+
+void dlg_animation::set_text(const QString& text) { text_->setText(text); }
 
 void dlg_animation::finish() {
   QMetaObject::invokeMethod(

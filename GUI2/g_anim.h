@@ -1,5 +1,6 @@
 // dlg_animation: the small modal dialog shown while the wizard connects
-// ("Connecting to Oracle server. Please wait..."), with a ring of dots that
+// ("Connecting to Oracle server. Please wait...", or a text of the caller's),
+// with a ring of dots that
 // turns every 500 ms through eight frames. The worker that connects closes
 // it through finish(), from any thread: the close is queued to the GUI
 // thread, so a finish that comes before the dialog runs still closes it as
@@ -17,6 +18,8 @@ class dlg_animation : public QDialog {
   static constexpr int frames = 8;
   static constexpr int interval_ms = 500;
   explicit dlg_animation(QWidget* parent);
+  // In place of "Connecting to Oracle server. Please wait...".
+  void set_text(const QString& text);
 
   // Any thread: ends the dialog (result 0).
   void finish();
@@ -31,6 +34,7 @@ class dlg_animation : public QDialog {
  private:
   void advance();
   QLabel* icon_;
+  QLabel* text_;
   QTimer timer_;
   int frame_ = -1;
 };

@@ -50,7 +50,7 @@ void fit_to_page(QLabel* label) {
 }  // namespace
 
 gui_finish_page::gui_finish_page(QString success_text, QString failure_text, QWidget* parent)
-    : wizard_page(g_finish_page_id, wiz_finish, false, parent),
+    : wizard_page(g_finish_page_id, wiz_finish, true, parent),
       success_text_(std::move(success_text)),
       failure_text_(std::move(failure_text)) {
   tk_trace(2, "gui_finish_page::ctor");
@@ -62,11 +62,12 @@ gui_finish_page::gui_finish_page(QString success_text, QString failure_text, QWi
   outcome_ = new QLabel(this);
   outcome_->setObjectName(QStringLiteral("outcome"));
   fit_to_page(outcome_);
-  summary_ = new QLabel(this);
+  summary_ = new g_text_block(this);
   summary_->setObjectName(QStringLiteral("summary"));
-  summary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  fit_to_page(summary_);
   summary_->hide();
+  notes_ = new g_text_block(this, 6);
+  notes_->setObjectName(QStringLiteral("notes"));
+  notes_->hide();
   unlisted_ = new QLabel(this);
   unlisted_->setObjectName(QStringLiteral("unlisted"));
   unlisted_->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -79,46 +80,58 @@ gui_finish_page::gui_finish_page(QString success_text, QString failure_text, QWi
   column_->addWidget(title_);
   column_->addWidget(outcome_);
   column_->addWidget(summary_);
+  column_->addWidget(notes_);
   column_->addWidget(log_, 1);
   column_->addWidget(unlisted_);
 }
 
-void gui_finish_page::set_run_outcome(const std::vector<std::string>& summary_lines, bool lost, bool selected_nothing,
-                                      bool ended_early) {
-  run_ended_early_ = ended_early;
-  QStringList lines;
-  for (const std::string& line : summary_lines) lines << QString::fromStdString(line);
-  summary_->setText(lines.join(QLatin1Char('\n')));
-  summary_->setVisible(!lines.isEmpty());
-  run_lost_ = lost;
-  run_selected_nothing_ = selected_nothing;
+namespace {
+QString joined(const std::vector<std::string>& lines) {
+  QStringList list;
+  for (const std::string& line : lines) list << QString::fromStdString(line);
+  return list.join(QLatin1Char('\n'));
+}
+}  // namespace
+
+QString g_outcome_text(const g_run_outcome& outcome, bool errors_listed, const QString& success_text,
+                       const QString& failure_text) {
+  if (errors_listed || outcome.failed || (outcome.lost && !outcome.ended_early)) return failure_text;
+  if (outcome.ended_early)  // stopped, and nothing failed before the stop
+    return QObject::tr(
+        "The conversion was stopped before its end. Nothing failed: what arrived before the stop "
+        "is counted below; the rest of the dump was not converted.\n\nClick 'Finish' to exit the wizard.");
+  // Nothing converted is no success to report.
+  if (outcome.selected_nothing)
+    return QObject::tr("No table was selected, so no table was converted.\n\nClick 'Finish' to exit the wizard.");
+  return success_text;
+}
+
+void gui_finish_page::set_run_outcome(g_run_outcome outcome) {
+  run_ = std::move(outcome);
+  summary_->set_text(joined(run_.summary_lines));
+  summary_->setVisible(!run_.summary_lines.empty());
+  notes_->set_text(joined(run_.notes));
+  notes_->setVisible(!run_.notes.empty());
 }
 
 bool gui_finish_page::page_init() {
   tk_trace(2, "gui_finish_page::page_init");
   set_big_font(title_);
   // A run cut short is not "completed".
-  title_->setText(run_ended_early_ ? tr("Conversion was Stopped") : tr("Conversion is Completed"));
+  title_->setText(run_.ended_early ? tr("Conversion was Stopped") : tr("Conversion is Completed"));
   unlisted_->hide();
   shell().enable_button(QWizard::CancelButton, false);
-  shell().enable_button(QWizard::HelpButton, false);
   const std::vector<std::string> errors = shell().errors();
-  if (errors.empty() && !run_lost_) {
-    tk_trace(2, "Display success-message");
-    // Nothing converted is no success to report.
-    outcome_->setText(run_selected_nothing_ ? tr("No table was selected, so no table was converted.\n\n"
-                                                 "Click 'Finish' to exit the wizard.")
-                                            : success_text_);
-    log_->hide();
-    return true;
-  }
-  tk_trace(2, "Display errors");
-  outcome_->setText(failure_text_);
+  outcome_->setText(g_outcome_text(run_, !errors.empty(), success_text_, failure_text_));
+  tk_trace(2, "{}", errors.empty() ? "Display success-message" : "Display errors");
   log_->setPlainText(g_error_list_text(errors));
   log_->setVisible(!errors.empty());
   show_unlisted(errors.size());
   return true;
 }
+
+// The contents: what the outcome, the summary and the notes mean.
+void gui_finish_page::on_help() { shell().display_help_topic(0); }
 
 void gui_finish_page::show_unlisted(std::size_t listed) {
   const g_problem_log& problems = shell().problems();

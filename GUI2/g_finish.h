@@ -4,11 +4,13 @@
 // web page and "&Load Settings...", which loads a profile into the
 // convertor C (C::load_profile_file) so that the following pages show it.
 // gui_finish_page: the outcome (success text, or the failure text and the
-// shell's error list, or that no table was selected), the run's summary
-// when there is one, and disables Cancel and Help. gui_finish_page_t<C>
-// takes the summary from the convertor (C::run_summary_lines, C::run_lost,
-// C::run_selected_nothing) and adds "&Save Settings...", which
-// writes the settings as a profile (C::store_profile_file). GUI thread only; C must outlive the pages.
+// shell's error list, or that no table was selected, or that the run was
+// stopped with nothing failed), the run's summary and notes when there are
+// some, and disables Cancel; Help stays. gui_finish_page_t<C> takes the
+// outcome from the convertor (C::run_summary_lines, C::run_notes,
+// C::run_lost, C::run_failed, C::run_selected_nothing, C::run_ended_early)
+// and adds "&Save Settings...", which writes the settings as a profile
+// (C::store_profile_file). GUI thread only; C must outlive the pages.
 #pragma once
 
 #include <QLabel>
@@ -18,6 +20,7 @@
 
 #include "GUI2/g_f_dlg.h"
 #include "GUI2/g_pics.h"
+#include "GUI2/g_text_block.h"
 #include "GUI2/g_wiz_pg.h"
 #include "GUI2/g_wiz_sh.h"  // the welcome page's link calls the shell
 #include "TK/tk_excep.h"
@@ -51,9 +54,11 @@ class welcome_page_t : public wizard_page {
     title_ = new QLabel(tr("Tessaly\nConversion Wizard\n"), this);
     title_->setObjectName(QStringLiteral("title"));
     column->addWidget(title_);
-    column->addWidget(new QLabel(tr("This wizard helps you to migrate Oracle dump file\n"
-                                    "to Oracle server. Click 'Next' to continue."),
-                                 this));
+    intro_ = new QLabel(tr("This wizard helps you to migrate Oracle dump file\n"
+                           "to Oracle server. Click 'Next' to continue."),
+                        this);
+    intro_->setObjectName(QStringLiteral("intro"));
+    column->addWidget(intro_);
     column->addStretch();
     auto* load = new QPushButton(tr("&Load Settings..."), this);
     load->setObjectName(QStringLiteral("load"));
@@ -103,30 +108,43 @@ class welcome_page_t : public wizard_page {
  protected:
   C& convertor_;
   QLabel* title_;
+  QLabel* intro_;
   QLabel* link_;
 };
+
+// What the finished run did, as the finish page shows it.
+struct g_run_outcome {
+  std::vector<std::string> summary_lines;  // the counts the console prints
+  std::vector<std::string> notes;          // remarks on the whole run
+  bool lost = false;                       // not everything arrived (a stop included)
+  bool failed = false;                     // something failed besides a stop
+  bool selected_nothing = false;           // there was no table to convert
+  bool ended_early = false;                // stopped before its end
+};
+
+// The outcome text: the failure text when something failed or errors were
+// listed, the stopped text when the run was only stopped, the success text
+// (or that no table was selected) otherwise.
+QString g_outcome_text(const g_run_outcome& outcome, bool errors_listed, const QString& success_text,
+                       const QString& failure_text);
 
 class gui_finish_page : public wizard_page {
  public:
   gui_finish_page(QString success_text, QString failure_text, QWidget* parent = nullptr);
   bool page_init() override;
+  void on_help() override;
 
  protected:
-  // The run's summary lines, and whether it lost anything (then the
-  // failure text is shown even with an empty error list) or had no table
-  // to convert (then that is said in place of the success text).
-  void set_run_outcome(const std::vector<std::string>& summary_lines, bool lost, bool selected_nothing = false,
-                       bool ended_early = false);
+  void set_run_outcome(g_run_outcome outcome);
   // Below the list: how many problems it leaves out and where they are.
   void show_unlisted(std::size_t listed);
 
   QVBoxLayout* column_;
   QLabel* title_;
   QLabel* outcome_;
-  QLabel* summary_;
-  bool run_lost_ = false;
-  bool run_selected_nothing_ = false;
-  bool run_ended_early_ = false;
+  g_text_block* summary_;
+  g_text_block* notes_;
+  g_run_outcome run_;
   QPlainTextEdit* log_;
   QLabel* unlisted_;
   QString success_text_;
@@ -148,8 +166,14 @@ class gui_finish_page_t : public gui_finish_page {
   QString profile_extension = QStringLiteral("*");
 
   bool page_init() override {
-    set_run_outcome(convertor_.run_summary_lines(), convertor_.run_lost(), convertor_.run_selected_nothing(),
-                    convertor_.run_ended_early());
+    g_run_outcome outcome;
+    outcome.summary_lines = convertor_.run_summary_lines();
+    outcome.notes = convertor_.run_notes();
+    outcome.lost = convertor_.run_lost();
+    outcome.failed = convertor_.run_failed();
+    outcome.selected_nothing = convertor_.run_selected_nothing();
+    outcome.ended_early = convertor_.run_ended_early();
+    set_run_outcome(std::move(outcome));
     return gui_finish_page::page_init();
   }
 

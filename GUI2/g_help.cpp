@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QScreen>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -41,16 +42,25 @@ void g_show_help(QPointer<QTextBrowser>& browser, const QString& file, const QSt
     browser->setWindowFlags(Qt::Window);
     browser->setObjectName(QStringLiteral("help"));
     browser->setAttribute(Qt::WA_DeleteOnClose);
+    // Shown beside the wizard, not in its place: the keyboard stays with the wizard.
+    browser->setAttribute(Qt::WA_ShowWithoutActivating);
     browser->setOpenExternalLinks(true);
     browser->resize(560, 480);
   }
   const bool placed = browser->isVisible();
+  const bool owner_active = owner && owner->isActiveWindow();
   browser->setWindowTitle(title);
   browser->setSource(QUrl::fromLocalFile(file));
+  // Placed before it is shown too: the window manager then takes the place
+  // as the program's, also when it maps the window later than show returns.
+  if (!placed && owner) place_beside(browser, owner);
   browser->show();
   // Placed once shown: a window manager places a new window by itself.
   if (!placed && owner) place_beside(browser, owner);
-  if (!raise) return;
-  browser->raise();
-  browser->activateWindow();
+  if (raise) browser->raise();
+  // Some window systems activate a new window all the same: the keyboard goes back.
+  if (owner_active)
+    QTimer::singleShot(0, owner, [owner] {
+      if (!owner->isActiveWindow()) owner->activateWindow();
+    });
 }

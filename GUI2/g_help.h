@@ -16,5 +16,6 @@ class QWidget;
 QString g_help_file(int topic);
 // Shows `file` in `browser`, creating the window beside `owner` when there
 // is none; `raise` brings it to the front (not when it follows the page).
+// The keyboard stays with the wizard: the window is not activated.
 void g_show_help(QPointer<QTextBrowser>& browser, const QString& file, const QString& title, QWidget* owner,
                  bool raise = true);

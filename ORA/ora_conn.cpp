@@ -35,3 +35,11 @@ void ora_engine::connect(const std::u16string& data_source, const std::u16string
   check_err(api.OCISessionBegin(svchp, errhp, usrhp, OCI_CRED_RDBMS, OCI_DEFAULT));
   check_err(api.OCIAttrSet(svchp, OCI_HTYPE_SVCCTX, usrhp, 0, OCI_ATTR_SESSION, errhp));
 }
+
+void ora_engine::disconnect() {
+  const oci_functions& api = oci();
+  tk_trace(3, "Disconnecting from the Oracle data source");
+  if (svchp && usrhp) api.OCISessionEnd(svchp, errhp, usrhp, OCI_DEFAULT);
+  if (server_attached) api.OCIServerDetach(srvhp, errhp, OCI_DEFAULT);
+  server_attached = false;
+}

@@ -50,6 +50,10 @@ class ora_engine : public tk_singleton<ora_engine> {
                                         const std::u16string& password);
   // Detaches a server still attached, attaches, logs in, sets the session.
   void connect(const std::u16string& data_source, const std::u16string& user, const std::u16string& password);
+  // Ends the session (which commits it) and detaches from the server; the
+  // handles stay for a later connect. Statuses ignored: nothing is left to
+  // save when it fails. REQUIRES: nothing of the database is still in use.
+  void disconnect();
 
   // (major << 16) | (minor << 8) | third of the server's banner, 0 when none.
   int get_version();

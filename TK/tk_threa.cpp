@@ -41,6 +41,43 @@ void tk_thread_functor::operator()() {
   on_finish();
 }
 
+void tk_thread_functor::request_stop() {
+  {
+    std::lock_guard lock(pause_mutex_);
+    stop_.store(true, std::memory_order_release);
+  }
+  pause_ended_.notify_all();
+}
+
+void tk_thread_functor::reset_stop() {
+  std::lock_guard lock(pause_mutex_);
+  stop_.store(false, std::memory_order_release);
+  paused_ = false;
+}
+
+void tk_thread_functor::request_pause() {
+  std::lock_guard lock(pause_mutex_);
+  paused_ = true;
+}
+
+void tk_thread_functor::resume() {
+  {
+    std::lock_guard lock(pause_mutex_);
+    paused_ = false;
+  }
+  pause_ended_.notify_all();
+}
+
+bool tk_thread_functor::pause_requested() const {
+  std::lock_guard lock(pause_mutex_);
+  return paused_;
+}
+
+void tk_thread_functor::pause_point() const {
+  std::unique_lock lock(pause_mutex_);
+  pause_ended_.wait(lock, [this] { return !paused_ || stop_requested(); });
+}
+
 void tk_thread_functor::step() { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }
 
 tk_thread::tk_thread(bool own_functor) : own_functor_(own_functor) {}

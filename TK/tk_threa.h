@@ -6,7 +6,9 @@
 // Stopping is cooperative: tk_thread asks the functor to stop
 // (request_stop) and joins; the functor's work checks stop_requested() at
 // each step (the base loop does, every 100 ms; the conversion per record and
-// per table). A thread is never killed. tk_thread is driven from one thread
+// per table). A thread is never killed. The same checks are where the work
+// may be held (request_pause) while its front end asks the user whether to
+// stop: pause_point() waits there until resume() or a stop. tk_thread is driven from one thread
 // (the wizard's GUI thread); stop_requested(), `finished` and `silent` are
 // atomic and may be read from any thread. A thread that cannot be created
 // raises a level-1 tk_exception. An exception escaping the work is handed to
@@ -16,6 +18,8 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 
 #include "TK/tk_excep.h"
@@ -36,14 +40,27 @@ class tk_thread_functor {
   virtual void step();
   virtual void on_finish() {}
 
-  // Asked by tk_thread (any thread); the work stops at its next check.
-  void request_stop() { stop_.store(true, std::memory_order_release); }
+  // Asked by tk_thread (any thread); the work stops at its next check. A
+  // held pause ends with it.
+  void request_stop();
   bool stop_requested() const { return stop_.load(std::memory_order_acquire); }
-  // Cleared by tk_thread::start before each run.
-  void reset_stop() { stop_.store(false, std::memory_order_release); }
+  // Cleared by tk_thread::start before each run, with any pause.
+  void reset_stop();
+
+  // Any thread: the work waits at its next pause_point() until resume() or
+  // request_stop().
+  void request_pause();
+  void resume();
+  bool pause_requested() const;
+  // Called by the work where it checks for a stop; returns at once unless
+  // a pause is held.
+  void pause_point() const;
 
  private:
   std::atomic<bool> stop_{false};
+  mutable std::mutex pause_mutex_;
+  mutable std::condition_variable pause_ended_;
+  bool paused_ = false;  // under pause_mutex_
 };
 
 class tk_thread {

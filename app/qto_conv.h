@@ -17,7 +17,8 @@
 // get_current_table) and progress_percent(), and may ask the run to stop
 // (request_stop, as tk_thread::terminate does): the run stops between two
 // records or two tables, after the insert under way has committed, so the
-// target holds whole rows only. The console program uses its main thread for
+// target holds whole rows only; request_pause holds it at the same places
+// until resume or a stop. The console program uses its main thread for
 // everything.
 //
 // The wizard's convertor loads the remembered settings (the per-user
@@ -97,6 +98,9 @@ class quarto_convertor : public udb_converter,
   // What the last run did; empty counts before the first run ends. Any
   // thread (under a lock); complete once `finished` is set.
   qto_run_summary run_summary() const;
+  // The last run was stopped inside a table, which its summary counts as
+  // failed. After the run has ended.
+  bool stopped_inside_table() const { return !interrupted_table_.empty(); }
 
   bool convert_sql = false;
   bool use_schema = false;
@@ -127,6 +131,9 @@ class quarto_convertor : public udb_converter,
   void report_log_losses();
   // Takes the foreign keys the reader holds now into those seen.
   void take_foreign_keys(const udb_relationships& keys);
+  // A remark on the run as a whole (its line end included): traced, sent
+  // to the program's sink and kept in the summary.
+  void note_run(const std::string& note);
   void note_foreign_keys();
   void note_checks_left_out();
   // Counts the dump's statements a run that does not convert them leaves

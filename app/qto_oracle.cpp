@@ -34,6 +34,13 @@ void oracle_converter_impl::connect_oracle_server(const std::u16string& service)
   service_name = service;
 }
 
+void oracle_converter_impl::disconnect() {
+  if (!database) return;
+  tk_trace(2, "oracle_converter_impl::disconnect");
+  database.reset();  // its tables and statements go before the session
+  engine.disconnect();
+}
+
 void oracle_converter_impl::store_oracle_settings(const std::u16string& new_host, const std::u16string& new_user,
                                                   const std::u16string& new_password, const std::u16string& new_port) {
   tk_trace(2, "oracle_converter_impl::store_oracle_settings({},{},{},{})", new_host, new_user, "", new_port);

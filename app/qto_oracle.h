@@ -39,6 +39,10 @@ class oracle_converter_impl {
   // Writes the non-empty settings to "Oracle settings", the password sealed.
   bool store_profile(udb_profile& profile);
 
+  // Deletes the target database and ends its session, so that nothing of it
+  // is held open (the embedded engine then closes its file whole). A later
+  // connect_oracle_server connects again. REQUIRES: no run works.
+  void disconnect();
   bool is_connected() const { return database != nullptr; }
 
   ora_engine engine;

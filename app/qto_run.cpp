@@ -192,21 +192,27 @@ void quarto_convertor::take_foreign_keys(const udb_relationships& keys) {
   }
 }
 
+void quarto_convertor::note_run(const std::string& note) {
+  tk_trace(3, "{}", note);
+  std::string kept = note;
+  while (!kept.empty() && kept.back() == '\n') kept.pop_back();
+  summary_.notes.push_back(std::move(kept));
+  events_->note(note);
+}
+
 void quarto_convertor::note_foreign_keys() {
   if (const kexo_file* dump = opener.source()) take_foreign_keys(dump->relationships);
   if (foreign_keys_seen_.empty()) return;
   const std::string note = "Note: the dump holds " + std::to_string(foreign_keys_seen_.size()) +
                            " foreign key(s); the run creates none in the target.\n";
-  tk_trace(3, "{}", note);
-  events_->note(note);
+  note_run(note);
 }
 
 void quarto_convertor::note_checks_left_out() {
   if (checks_left_out_ == 0) return;
   const std::string note = "Note: the dump holds " + std::to_string(checks_left_out_) +
                            " CHECK constraint(s); the run creates them only when it converts the dump's statements.\n";
-  tk_trace(3, "{}", note);
-  events_->note(note);
+  note_run(note);
 }
 
 void quarto_convertor::note_statements_not_collected() {
@@ -221,8 +227,7 @@ void quarto_convertor::note_statements_not_collected() {
   }
   const std::string note = "Note: the dump holds " + std::to_string(total) + " statement(s) (" + counted +
                            "); the run sends them to the target only when it converts the dump's statements.\n";
-  tk_trace(3, "{}", note);
-  events_->note(note);
+  note_run(note);
 }
 
 void quarto_convertor::note_temporary_table(const std::u16string& target_name, udb_table_kind kind, bool existed) {
@@ -231,8 +236,7 @@ void quarto_convertor::note_temporary_table(const std::u16string& target_name, u
                            "\" is a global temporary table in the dump (ON COMMIT " +
                            (kind == udb_table_kind::temporary_session ? "PRESERVE" : "DELETE") +
                            " ROWS); the embedded database keeps it as an ordinary table.\n";
-  tk_trace(3, "{}", note);
-  events_->note(note);
+  note_run(note);
 }
 
 void quarto_convertor::note_nested_storage(const std::u16string& target_name, const udb_schema& schema) {
@@ -241,8 +245,7 @@ void quarto_convertor::note_nested_storage(const std::u16string& target_name, co
       "Note: table \"" + tk_ucs2_to_utf8(target_name) + "\" is the storage table of the nested table column \"" +
       tk_ucs2_to_utf8(schema.nested_table_column) + "\" of table \"" + tk_ucs2_to_utf8(schema.nested_table_owner) +
       "\"; the dump gives it no definition of its own, so it is made from its INSERT line.\n";
-  tk_trace(3, "{}", note);
-  events_->note(note);
+  note_run(note);
 }
 
 void quarto_convertor::report_unexpected(const std::exception& e) {
@@ -252,7 +255,9 @@ void quarto_convertor::report_unexpected(const std::exception& e) {
 }
 
 void quarto_convertor::check_stop() const {
-  // A console run stops on SIGINT or SIGTERM as on the wizard's Stop.
+  // Held here while the wizard asks whether to stop; a console run stops on
+  // SIGINT or SIGTERM as on the wizard's Stop.
+  pause_point();
   if (stop_requested() || port::stop_signal_caught() != 0) throw tk_final_exception();
 }
 
@@ -340,8 +345,7 @@ bool quarto_convertor::named_again(const qto_table_match& dump_names, std::u16st
   const std::string note = "Note: the table list names " + tk_ucs2_to_utf8(name) +
                            (name == entry ? "" : " (as " + tk_ucs2_to_utf8(std::u16string(entry)) + ")") +
                            " again; the table is taken once.\n";
-  tk_trace(3, "{}", note);
-  events_->note(note);
+  note_run(note);
   return true;
 }
 
@@ -454,7 +458,8 @@ quarto_convertor::table_outcome quarto_convertor::convert_table(ora_tn_validator
   }
   const row_counts counts = convert_rows(*dump_table, *target);
   make_rows_durable();
-  std::string outcome = existing + std::to_string(counts.stored) + " rows stored";
+  std::string outcome =
+      existing + std::to_string(counts.stored) + (counts.stored == 1 ? " row stored" : " rows stored");
   if (counts.rejected > 0) outcome += ", " + std::to_string(counts.rejected) + " rejected";
   if (!counts.complete) outcome += ", the rest not read";
   end_table(name, outcome);

@@ -29,7 +29,8 @@ int quarto_convertor::statements_handled() const {
 
 void quarto_convertor::run_sql_statements() {
   const auto& statements = opener.reader.m_lst_statements;
-  tk_trace(3, "Converting SQL statements ({} items)", statements.size() + check_statements_.size());
+  const std::size_t count = statements.size() + check_statements_.size();
+  tk_trace(3, "Converting SQL statements ({} {})", count, count == 1 ? "statement" : "statements");
   int number = 0;
   try {
     for (const std::string& statement : statements) {
@@ -86,8 +87,7 @@ void quarto_convertor::run_statement_text(const std::u16string& text, int number
     ++summary_.statements_by_design;
     const std::string note =
         "Note: statement #" + std::to_string(number) + " left out (" + verdict.reason + "): " + first_line + "\n";
-    tk_trace(3, "{}", note);
-    events_->note(note);
+    note_run(note);
     return;
   }
   if (!verdict.allowed) {

@@ -30,6 +30,10 @@ struct qto_run_summary {
   double elapsed_seconds = 0;
   std::string destination;  // UTF-8
   std::string stopped;      // why the run ended early, empty when it did not
+  // The run's remarks on the whole run as its program printed them, each
+  // without a line end (foreign keys not created, CHECK constraints left
+  // out, ...). Not losses: lost() does not read them, nor the lines below.
+  std::vector<std::string> notes;
 
   // Something did not arrive as the dump holds it, or the run ended early.
   bool lost() const;

@@ -448,7 +448,7 @@ bool kexo_table::process_table_desc(std::string_view text) {
     m_piece_at = at;
     if (at >= 0) at += static_cast<std::int64_t>(piece.size()) + 1;
     if (add_field(piece)) continue;
-    throw tk_exception(u"Cannot parse table decription, [TABLE] " + name + u": " + dump_text(piece),
+    throw tk_exception(u"Cannot parse table description, [TABLE] " + name + u": " + dump_text(piece),
                        tk_level::recoverable);
   }
   return true;

@@ -232,7 +232,7 @@ TEST(classic_table, column_that_cannot_be_parsed_fails_the_table) {
     open_t(table_dump("\"A\" NUMBER, \"C\" VARCHAR2"), file);
     ADD_FAILURE();
   } catch (const tk_exception& e) {
-    EXPECT_EQ(e.message, "Cannot parse table decription, [TABLE] T: \"C\" VARCHAR2");
+    EXPECT_EQ(e.message, "Cannot parse table description, [TABLE] T: \"C\" VARCHAR2");
     EXPECT_EQ(e.level, tk_level::recoverable);
   }
   // A column list that is never closed: the table cannot be set up.

@@ -83,7 +83,7 @@ void oracle_settings_page::show_database_path() {
 }
 
 void oracle_settings_page::browse_database() {
-  save_file_dialog dialog(this, {tr("Database Files (.db)") + QStringLiteral(" (*.db)"), g_all_files_filter()},
+  save_file_dialog dialog(this, {g_files_filter(tr("Database Files"), QStringLiteral("db")), g_all_files_filter()},
                           tr("Select Database File"), database_->text().trimmed(), QStringLiteral("db"));
   dialog.allow_existing();
   if (dialog.run()) database_->setText(dialog.path());
@@ -126,6 +126,7 @@ int oracle_settings_page::on_next() {
     if (file <= 0) return file;  // a new file is created only when the conversion starts
   }
   dlg_animation dialog(QApplication::activeWindow());
+  if (embedded_) dialog.set_text(tr("Opening the database file.\nPlease wait..."));
   connect_.set_dialog(&dialog);
   worker_.start();
   shell().run_dialog(dialog, 0);
@@ -140,7 +141,8 @@ int oracle_settings_page::on_next() {
   return -1;
 }
 
-void oracle_settings_page::on_help() { shell().display_help_topic(1001); }
+// Without Oracle, the page of the database file: only the fields shown.
+void oracle_settings_page::on_help() { shell().display_help_topic(embedded_ ? 1002 : 1001); }
 
 void oracle_settings_page::connect_step::operator()() {
   tk_trace(2, "oracle_settings_page::animation::operator()");

@@ -109,19 +109,23 @@ sel_file_page::sel_file_page(wiz_convertor& convertor, QWidget* parent)
   }
   column->addWidget(group);
   column->addStretch();
-  connect(browse_source, &QPushButton::clicked, this, [this] {
-    browse(source_, {tr("Oracle Dump Files (.dmp)") + QStringLiteral(" (*.dmp)"), g_all_files_filter()},
-           tr("Select Oracle Dump File"));
-  });
-  connect(browse_log, &QPushButton::clicked, this, [this] {
-    browse(log_file_, {tr("Log Files (.log)") + QStringLiteral(" (*.log)"), g_all_files_filter()},
-           tr("Select Log File"));
-  });
+  connect(browse_source, &QPushButton::clicked, this, [this] { this->browse_source(); });
+  connect(browse_log, &QPushButton::clicked, this, [this] { this->browse_log(); });
 }
 
-void sel_file_page::browse(QLineEdit* field, const QStringList& filters, const QString& title) {
-  open_file_dialog dlg(this, filters, title, field->text());
-  if (dlg.run()) field->setText(dlg.path());
+void sel_file_page::browse_source() {
+  open_file_dialog dlg(this, {g_files_filter(tr("Oracle Dump Files"), QStringLiteral("dmp")), g_all_files_filter()},
+                       tr("Select Oracle Dump File"), source_->text());
+  if (dlg.run()) source_->setText(dlg.path());
+}
+
+// The log is written, so it is chosen as a file is saved: a new name is
+// taken, and an existing file (which the log replaces) only once agreed.
+void sel_file_page::browse_log() {
+  save_file_dialog dlg(this, {g_files_filter(tr("Log Files"), QStringLiteral("log")), g_all_files_filter()},
+                       tr("Select Log File"), log_file_->text(), QStringLiteral("log"));
+  dlg.extension_only_without_one();
+  if (dlg.run()) log_file_->setText(dlg.path());
 }
 
 bool sel_file_page::page_init() {

@@ -24,7 +24,8 @@ class sel_file_page : public wizard_page {
   void store_file_info();
 
  private:
-  void browse(QLineEdit* field, const QStringList& filters, const QString& title);
+  void browse_source();
+  void browse_log();
   wiz_convertor& convertor_;
   QLineEdit* source_;
   QLineEdit* log_file_;

@@ -82,8 +82,11 @@ progress_page::progress_page(wiz_convertor& convertor, QWidget* parent)
   setTitle(tr("Step 4 of 4"));
   setSubTitle(tr("Data conversion is in progress"));
   auto* column = new QVBoxLayout(this);
-  column->addWidget(new QLabel(tr("Database conversion is in progress. Please wait until wizard completes\n"
-                                  "migrating your Oracle data to Oracle server."),
+  column->addWidget(new QLabel(convertor.embedded_engine()
+                                   ? tr("Database conversion is in progress. Please wait until wizard completes\n"
+                                        "migrating your Oracle data into the local database file.")
+                                   : tr("Database conversion is in progress. Please wait until wizard completes\n"
+                                        "migrating your Oracle data to Oracle server."),
                                this));
   column->addWidget(log_, 1);
   status_ = new QLabel(this);
@@ -102,7 +105,9 @@ bool progress_page::page_init() {
   if (convertor_.embedded_engine()) connect_database();
   if (!convertor_.connected()) {
     // Without a target (profile mode after a failed connect) nothing runs.
-    shell().add_error(tr("Cannot connect to Oracle").toStdString());
+    shell().add_error(
+        (convertor_.embedded_engine() ? tr("Cannot open the database file") : tr("Cannot connect to Oracle"))
+            .toStdString());
     QTimer::singleShot(0, wizard(), [w = wizard()] { w->next(); });
     return true;
   }
@@ -115,8 +120,15 @@ void progress_page::on_timer() {
   const int p = convertor_.run_progress();
   tk_trace(1, "Got progress: {}", p);
   bar_->setValue(p);
-  status_->setText(stopping_ ? tr("Stopping after the row under way...") : wiz_status_line(s.get_current_table()));
-  if (s.finished.load() && !worker_.is_running()) leave_to(0);
+  status_->setText(stopping_ ? tr("Stopping after the row under way...")
+                   : asking_ ? tr("Waiting for your answer...")
+                             : wiz_status_line(s.get_current_table()));
+  // A run that ended while the question was open is left when it is answered.
+  if (!s.finished.load() || worker_.is_running() || asking_) return;
+  // The target is released before the last page shows: nothing of the
+  // database is locked or left in a companion file while it is open.
+  convertor_.disconnect();
+  leave_to(0);
 }
 
 void progress_page::set_problem_files() {
@@ -132,12 +144,21 @@ void progress_page::set_problem_files() {
 
 bool progress_page::on_cancel() {
   if (!busy()) return wiz_work_page::on_cancel();
-  if (stopping_) return false;  // already asked: the run is stopping
-  if (!shell().question(tr("Are you sure you want to exit the wizard?\n\n"
-                           "The conversion stops after the row under way; the rows stored so far stay, "
-                           "and the last page shows what arrived."),
-                        true))
+  if (stopping_ || asking_) return false;  // already asked: the run is stopping, or the question is open
+  // The run waits for the answer where it would stop, so that "No" finds it
+  // where the question was asked.
+  tk_thread_functor& run = convertor_.run();
+  run.request_pause();
+  asking_ = true;
+  const bool stop = shell().question(tr("Are you sure you want to exit the wizard?\n\n"
+                                        "The conversion stops after the row under way; the rows stored so far stay, "
+                                        "and the last page shows what arrived."),
+                                     true);
+  asking_ = false;
+  if (!stop) {
+    run.resume();
     return false;
+  }
   stopping_ = true;
   status_->setText(tr("Stopping after the row under way..."));
   convertor_.run().request_stop();

@@ -51,8 +51,10 @@ class kexo_progress_page : public wiz_work_page {
   wiz_page_id next_page_;
 };
 
-// Cancel while the run works, once confirmed, stops the run after the row
-// under way; the finish page then shows what arrived, as after Abort.
+// Cancel while the run works holds the run while it asks; once confirmed,
+// the run stops after the row under way, else it goes on where it was held.
+// The finish page then shows what arrived, as after Abort. When the run has
+// ended the page releases the target before the finish page shows.
 class progress_page : public wiz_work_page {
  public:
   explicit progress_page(wiz_convertor& convertor, QWidget* parent = nullptr);
@@ -68,4 +70,5 @@ class progress_page : public wiz_work_page {
 
   QLabel* status_;
   bool stopping_ = false;
+  bool asking_ = false;  // the exit question is open; the run is held
 };

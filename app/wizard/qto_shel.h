@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <memory>
+#include <string>
 
 #include "app/wizard/wiz_conv.h"
 
@@ -48,6 +49,11 @@ std::u16string qto_profile_argument(const char* argument);
 // sheet's result otherwise.
 int qto_run(const char* profile);
 
+// What `quarto --help` prints.
+std::string qto_usage_text();
+
 // The program's entry: the first argument, when there is one, is the path
-// of a settings profile, taken as it stands. The exit status.
+// of a settings profile, taken as it stands; --help (-h) prints the usage to
+// standard output (status 0), another option is refused with it on standard
+// error (-1). The exit status.
 int qto_main(int argc, char** argv);

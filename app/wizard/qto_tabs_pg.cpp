@@ -159,7 +159,8 @@ bool qto_sel_tables_page::page_init() {
         tr("This is the first part of multifile dump. The program extracts data stored in this file only, other "
            "parts of the dump will not be processed. See 'Troubleshooting' article of the product documentation "
            "for solution."));
-  prompt_label_->setText(tr("Select tables to migrate to Oracle server."));
+  prompt_label_->setText(convertor_.embedded_engine() ? tr("Select tables to migrate to the local database file.")
+                                                      : tr("Select tables to migrate to Oracle server."));
   available_label_->setText(tr("&Available tables:"));
   selected_label_->setText(tr("&Selected tables:"));
   names() = convertor_.all_tables();

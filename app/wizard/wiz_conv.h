@@ -43,6 +43,9 @@ class wiz_convertor {
   // error).
   virtual void connect(const std::u16string& service) = 0;
   virtual bool connected() const = 0;
+  // Releases the target after a run, so that nothing of it stays open or
+  // locked while the wizard shows its outcome. GUI thread, no worker running.
+  virtual void disconnect() {}
 
   // The reading page's work: opens settings().source.
   virtual tk_thread_functor& opener() = 0;
@@ -74,6 +77,12 @@ class wiz_convertor {
   virtual bool run_selected_nothing() const = 0;
   // The last run ended before its end (Abort, Cancel, a full target).
   virtual bool run_ended_early() const { return false; }
+  // The last run lost something for another reason than ending early (a
+  // failed table, a rejected row, a statement left out, a problem reported).
+  virtual bool run_failed() const { return run_lost(); }
+  // The last run's remarks on the whole run, as the console prints them
+  // (foreign keys, CHECK constraints, statements left out), one a line.
+  virtual std::vector<std::string> run_notes() const { return {}; }
   // Whether the embedded engine answers in place of Oracle: the database
   // name is then the path of a database file on this computer.
   virtual bool embedded_engine() const { return false; }

@@ -24,3 +24,19 @@ bool wiz_quarto::run_selected_nothing() const {
 bool wiz_quarto::run_ended_early() const {
   return convertor_.run_started() && !convertor_.run_summary().stopped.empty();
 }
+
+bool wiz_quarto::run_failed() const {
+  if (!convertor_.run_started()) return false;
+  // What a stop alone leaves behind (the statements not reached, the reason)
+  // is no failure.
+  qto_run_summary besides_stop = convertor_.run_summary();
+  besides_stop.stopped.clear();
+  besides_stop.statements_not_run = 0;
+  if (convertor_.stopped_inside_table()) --besides_stop.tables_failed;  // the table the stop cut short
+  return besides_stop.lost();
+}
+
+std::vector<std::string> wiz_quarto::run_notes() const {
+  if (!convertor_.run_started()) return {};
+  return convertor_.run_summary().notes;
+}

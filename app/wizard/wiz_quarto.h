@@ -21,6 +21,7 @@ class wiz_quarto : public wiz_convertor {
   void set_convert_sql(bool on) override { convertor_.set_convert_sql(on); }
   void connect(const std::u16string& service) override { convertor_.connect_oracle_server(service); }
   bool connected() const override { return convertor_.is_connected(); }
+  void disconnect() override { convertor_.disconnect(); }
   tk_thread_functor& opener() override { return convertor_.opener; }
   tk_thread_functor& run() override { return convertor_; }
   int read_progress() override { return convertor_.opener.reader.get_progress(); }
@@ -35,6 +36,8 @@ class wiz_quarto : public wiz_convertor {
   bool run_lost() const override;
   bool run_selected_nothing() const override;
   bool run_ended_early() const override;
+  bool run_failed() const override;
+  std::vector<std::string> run_notes() const override;
   bool embedded_engine() const override { return convertor_.engine.embedded(); }
 
  private:

@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(scan_case{"definition_that_does_not_parse",
                                 {"--preset=sample", "--broken-definition=DEPT"},
                                 2,
-                                {"DEPT: Cannot parse table decription, [TABLE] DEPT: \"DEPTNO\" VARCHAR2()"},
+                                {"DEPT: Cannot parse table description, [TABLE] DEPT: \"DEPTNO\" VARCHAR2()"},
                                 "Tables: 3 converted, 1 failed, 0 skipped\nRows: 19 stored, 0 rejected, 4 not read\n",
                                 "DEPT"},
                       scan_case{"metric_lines_after_rows",

@@ -5,7 +5,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QRadioButton>
+#include <QTimer>
 
 #include <fstream>
 #include <map>
@@ -17,6 +19,7 @@
 
 #include "GUI2/g_err_dlg.h"
 #include "GUI2/g_page_ids.h"
+#include "GUI2/g_text_block.h"
 #include "GUI2/g_wiz_sh.h"
 #include "TK/tk_errh.h"
 #include "app/wizard/qto_shel.h"
@@ -53,6 +56,24 @@ std::map<std::string, long> row_counts(const std::string& db) {
   return counts;
 }
 
+// What keeps the database file from being whole and free while the finish
+// page shows, empty when nothing does: another program can take its write
+// lock at once, and no companion file holds any of it.
+std::string held_or_incomplete(const std::string& db) {
+  for (const char* suffix : {"-wal", "-journal"}) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(db + suffix, ec);
+    if (!ec && size > 0) return db + suffix + " holds " + std::to_string(size) + " bytes";
+  }
+  sqlite3* h = nullptr;
+  std::string problem;
+  if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) problem = "cannot open";
+  else if (sqlite3_exec(h, "BEGIN IMMEDIATE; ROLLBACK;", nullptr, nullptr, nullptr) != SQLITE_OK)
+    problem = sqlite3_errmsg(h);
+  sqlite3_close(h);
+  return problem;
+}
+
 class wizard_end_to_end : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -85,7 +106,7 @@ std::vector<std::string> run_profile(const std::string& profile, modal_watcher& 
   sh.show();
   EXPECT_TRUE(wait_for([&] { return sh.currentId() == g_finish_page_id; })) << answers.seen.join("\n").toStdString();
   EXPECT_EQ(sh.visitedIds(), (QList<int>{kexo_progress_page_id, progress_page_id, g_finish_page_id}));
-  if (summary) *summary = sh.currentPage()->findChild<QLabel*>("summary")->text().toStdString();
+  if (summary) *summary = sh.currentPage()->findChild<g_text_block*>("summary")->text().toStdString();
   return sh.errors();
 }
 
@@ -134,12 +155,21 @@ TEST_F(wizard_end_to_end, converts_a_generated_dump_through_every_page) {
                                                              << answers.seen.join("\n").toStdString();
     EXPECT_TRUE(sh.errors().empty());
     // The same counts the console prints.
-    const std::string summary = sh.currentPage()->findChild<QLabel*>("summary")->text().toStdString();
+    const std::string summary = sh.currentPage()->findChild<g_text_block*>("summary")->text().toStdString();
     EXPECT_TRUE(summary.starts_with("Tables: " + std::to_string(tables) + " converted, 0 failed, 0 skipped\n"))
         << summary;
     EXPECT_NE(summary.find("Rows: 23 stored, 0 rejected\n"), std::string::npos) << summary;  // the sample preset
     EXPECT_NE(summary.find("; destination: " + db + "\n"), std::string::npos) << summary;
     EXPECT_TRUE(summary.ends_with("Result: everything the dump held arrived.")) << summary;
+    // The console's notes on the run as a whole, word for word.
+    const auto* notes = sh.currentPage()->findChild<g_text_block*>("notes");
+    EXPECT_TRUE(notes->isVisible());
+    EXPECT_EQ(notes->text().toStdString(),
+              "Note: the dump holds 1 foreign key(s); the run creates none in the target.");
+    // Regression: the file stayed locked ("database is locked") and its tables
+    // only in its -wal file until Finish.
+    EXPECT_EQ(held_or_incomplete(db), "");
+    EXPECT_EQ(row_counts(db).at("EMP"), 14);
     sh.accept();
   }
   const auto counts = row_counts(db);
@@ -160,6 +190,40 @@ TEST_F(wizard_end_to_end, a_profile_on_the_command_line_converts_without_the_int
   EXPECT_EQ(counts.size(), 2u);
   EXPECT_EQ(counts.at("EMP"), 14);
   EXPECT_EQ(counts.at("DEPT"), 4);
+}
+
+// Regression: a run the user stopped, with nothing failed, was reported as
+// "There were some errors" (the table the stop cut short counted as failed).
+TEST_F(wizard_end_to_end, cancel_stops_a_real_run_and_the_finish_page_says_stopped_not_failed) {
+  const std::string dump = make_dump("--preset=big --rows=200000");
+  const std::string db = dir_ + "/stopped.db", profile = dir_ + "/big.qrto";
+  write_profile(profile, dump, db, 0, {"BIG"});
+  modal_watcher answers([](QWidget* w) {
+    auto* box = qobject_cast<QMessageBox*>(w);
+    if (!box || box->icon() != QMessageBox::Question) return false;
+    box->button(QMessageBox::Yes)->click();
+    return true;
+  });
+  {
+    wiz_quarto conv;
+    ASSERT_TRUE(conv.load_profile_file(qto_profile_argument(profile.c_str())));
+    qto_wizard wizard(conv, true);
+    wizard_shell& sh = wizard.shell();
+    sh.show();
+    ASSERT_TRUE(wait_for([&] { return sh.currentId() == progress_page_id && conv.settings().records_done > 100; }));
+    sh.reject();
+    ASSERT_TRUE(wait_for([&] { return sh.currentId() == g_finish_page_id; }));
+    EXPECT_EQ(sh.currentPage()->findChild<QLabel*>("title")->text(), "Conversion was Stopped");
+    const QString outcome = sh.currentPage()->findChild<QLabel*>("outcome")->text();
+    EXPECT_TRUE(outcome.startsWith("The conversion was stopped before its end. Nothing failed"))
+        << outcome.toStdString();
+    EXPECT_TRUE(sh.errors().empty());
+    EXPECT_EQ(held_or_incomplete(db), "");
+    const long stored = row_counts(db).at("BIG");
+    EXPECT_GT(stored, 0);
+    EXPECT_LT(stored, 200000);
+    sh.accept();
+  }
 }
 
 TEST_F(wizard_end_to_end, a_row_error_asks_continue_or_abort_and_abort_ends_the_run) {
@@ -193,13 +257,71 @@ TEST_F(wizard_end_to_end, a_row_error_asks_continue_or_abort_and_abort_ends_the_
   EXPECT_EQ(counts.count("SALGRADE"), 0u);  // the run ended before the next table
 }
 
-TEST_F(wizard_end_to_end, a_missing_profile_on_the_command_line_is_reported_and_the_wizard_ends) {
+TEST_F(wizard_end_to_end, a_missing_profile_on_the_command_line_is_reported_with_its_path_and_the_wizard_ends) {
   modal_watcher answers;
   const std::string missing = dir_ + "/no such job.qrto";
   EXPECT_EQ(qto_run(missing.c_str()), -1);
   ASSERT_EQ(answers.seen.size(), 1);
-  EXPECT_TRUE(answers.seen[0].startsWith("Error|Profile does not exist.")) << answers.seen[0].toStdString();
+  EXPECT_EQ(answers.seen[0].toStdString(),
+            "Error|Profile does not exist. Please verify the correct path/name was given: " + missing);
   EXPECT_FALSE(wizard_shell::get());  // no sheet was left behind
+}
+
+// Regression: `quarto BAD.qrto` opened the plain wizard without a word.
+TEST_F(wizard_end_to_end, a_profile_that_holds_no_settings_is_explained_before_the_plain_wizard) {
+  const std::string bad = dir_ + "/notes.qrto";
+  std::ofstream(bad) << "just some notes, no settings\n";
+  int shown_page = 0;
+  modal_watcher answers([&](QWidget* w) {
+    if (!qobject_cast<QMessageBox*>(w)) return false;
+    QTimer::singleShot(300, [&] {  // the wizard that follows: seen, then closed
+      wizard_shell* sh = wizard_shell::get();
+      if (!sh) return;
+      shown_page = sh->currentId();
+      sh->shutdown();
+      sh->reject();
+    });
+    return false;
+  });
+  qto_run(bad.c_str());
+  ASSERT_EQ(answers.seen.size(), 1);
+  EXPECT_TRUE(answers.seen[0].startsWith(QString::fromStdString("Error|" + bad + " holds no settings")))
+      << answers.seen[0].toStdString();
+  EXPECT_TRUE(answers.seen[0].endsWith("The wizard starts without it.")) << answers.seen[0].toStdString();
+  EXPECT_EQ(shown_page, g_welcome_page_id);
+}
+
+// Regression: a profile naming a missing dump gave a generic "cannot read"
+// and created the database all the same.
+TEST_F(wizard_end_to_end, a_profile_whose_dump_is_missing_names_it_and_creates_nothing) {
+  const std::string db = dir_ + "/never.db", profile = dir_ + "/gone.qrto";
+  const std::string dump = dir_ + "/gone.dmp";
+  write_profile(profile, dump, db, 0, {"EMP"});
+  modal_watcher answers;
+  EXPECT_EQ(qto_run(profile.c_str()), -1);
+  ASSERT_EQ(answers.seen.size(), 1);
+  EXPECT_TRUE(answers.seen[0].startsWith("Error|Source file does not exist.")) << answers.seen[0].toStdString();
+  EXPECT_TRUE(answers.seen[0].endsWith(QString::fromStdString(": " + dump))) << answers.seen[0].toStdString();
+  EXPECT_FALSE(std::filesystem::exists(db));
+  EXPECT_FALSE(wizard_shell::get());
+}
+
+TEST(wizard_command_line, help_goes_to_standard_output_and_an_unknown_option_is_refused) {
+  char program[] = "quarto", help[] = "--help", short_help[] = "-h", unknown[] = "--verbose";
+  for (char* option : {help, short_help}) {
+    char* argv[] = {program, option, nullptr};
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(qto_main(2, argv), 0);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(out.starts_with("Usage: quarto [PROFILE]\n")) << out;
+    EXPECT_NE(out.find("-h, --help"), std::string::npos) << out;
+  }
+  char* argv[] = {program, unknown, nullptr};
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(qto_main(2, argv), -1);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(err.starts_with("quarto: unknown option --verbose")) << err;
+  EXPECT_NE(err.find("Usage: quarto [PROFILE]"), std::string::npos) << err;
 }
 
 // Regression: a profile whose logfile= was its dest= overwrote the database
@@ -278,7 +400,7 @@ TEST_F(wizard_end_to_end, a_profile_without_tables_converts_nothing_and_says_no_
     ASSERT_TRUE(wait_for([&] { return sh.currentId() == g_finish_page_id; })) << answers.seen.join("\n").toStdString();
     const std::string outcome = sh.currentPage()->findChild<QLabel*>("outcome")->text().toStdString();
     EXPECT_TRUE(outcome.starts_with("No table was selected, so no table was converted.")) << outcome;
-    const std::string summary = sh.currentPage()->findChild<QLabel*>("summary")->text().toStdString();
+    const std::string summary = sh.currentPage()->findChild<g_text_block*>("summary")->text().toStdString();
     EXPECT_TRUE(summary.starts_with("Tables: 0 converted, 0 failed, 0 skipped\n")) << summary;
     EXPECT_TRUE(summary.ends_with("Result: no table was selected, so no table was converted.")) << summary;
     EXPECT_EQ(summary.find("everything"), std::string::npos) << summary;

@@ -39,8 +39,12 @@ void fake_convertor::run_work::operator()() {
       }
     }
     owner.settings_.set_current_table(u"EMP");
-    while ((owner.run_until_stopped || (owner.run_until_released && !owner.release)) && !stop_requested())
+    // Each step checks for a stop where the real run does, and is held there.
+    while ((owner.run_until_stopped || (owner.run_until_released && !owner.release)) && !stop_requested()) {
+      pause_point();
+      owner.run_steps++;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     owner.settings_.set_current_table(u"");
     owner.run_stopped = stop_requested();
   } catch (const tk_final_exception&) {

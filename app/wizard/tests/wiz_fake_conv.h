@@ -25,6 +25,8 @@ class fake_convertor : public wiz_convertor {
   std::vector<std::u16string> tables = {u"DEPT", u"EMP"};
   std::vector<std::string> summary_lines;  // the run's summary
   bool lost = false;                       // the run lost something
+  bool failed_besides_stop = false;        // of a stopped run: something failed before the stop
+  std::vector<std::string> notes;          // the run's remarks on the whole run
   bool selected_nothing = false;           // the run had no table to convert
 
   // What they did.
@@ -33,6 +35,8 @@ class fake_convertor : public wiz_convertor {
   std::atomic<bool> run_aborted{false};
   std::atomic<bool> run_stopped{false};
   std::atomic<bool> run_active{false};
+  std::atomic<int> run_steps{0};    // steps of a run that works until stopped or released
+  std::atomic<int> disconnects{0};  // the target released
 
   udb_converter& settings() override { return settings_; }
   wiz_oracle_settings oracle_settings() const override { return oracle_; }
@@ -41,6 +45,10 @@ class fake_convertor : public wiz_convertor {
   void set_convert_sql(bool on) override { convert_sql_ = on; }
   void connect(const std::u16string& service) override;
   bool connected() const override { return connected_; }
+  void disconnect() override {
+    disconnects++;
+    connected_ = false;
+  }
   tk_thread_functor& opener() override { return opener_; }
   tk_thread_functor& run() override { return run_; }
   int read_progress() override { return progress_.load(); }
@@ -56,6 +64,8 @@ class fake_convertor : public wiz_convertor {
   bool run_lost() const override { return lost; }
   bool run_selected_nothing() const override { return selected_nothing; }
   bool run_ended_early() const override { return run_stopped.load(); }
+  bool run_failed() const override { return run_stopped.load() ? failed_besides_stop : lost; }
+  std::vector<std::string> run_notes() const override { return notes; }
   bool embedded_engine() const override { return embedded; }
   bool embedded = false;  // the connection page's engine mode
 

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,7 +27,9 @@
 
 #include "GUI2/g_err_dlg.h"
 #include "GUI2/g_finish.h"
+#include "GUI2/g_help.h"
 #include "GUI2/g_page_ids.h"
+#include "GUI2/g_text_block.h"
 #include "GUI2/g_wiz_sh.h"
 #include "TK/tk_errh.h"
 #include "app/wizard/qto_shel.h"
@@ -163,7 +167,7 @@ TEST_F(wizard_walk, back_and_next_follow_the_rules_of_every_page) {
               s.finish);
   }
   EXPECT_FALSE(shell().button(QWizard::CancelButton)->isEnabled());
-  EXPECT_FALSE(shell().button(QWizard::HelpButton)->isEnabled());
+  EXPECT_TRUE(shell().button(QWizard::HelpButton)->isEnabled());  // the last page has its help too
   EXPECT_EQ(conv_.reads.load(), 2);
   EXPECT_EQ(conv_.runs.load(), 1);
   EXPECT_TRUE(conv_.settings().table_list.empty());
@@ -374,38 +378,71 @@ TEST_F(wizard_flow, a_level_zero_error_asks_and_abort_ends_the_run) {
 // Regression: Cancel during the run closed the wizard at once and hid how
 // far the run had come. It now stops the run after the row under way and
 // shows the finish page with the stopped run's summary, as Abort does.
-TEST_F(wizard_flow, cancel_while_the_run_works_stops_it_and_shows_what_arrived) {
-  modal_watcher answers;  // the exit question: its default is No, so answer Yes below
-  answers.answer = [](QWidget* w) {
-    auto* box = qobject_cast<QMessageBox*>(w);
-    if (!box || box->icon() != QMessageBox::Question) return false;
-    box->button(QMessageBox::Yes)->click();
-    return true;
-  };
-  conv_.run_until_stopped = true;
-  conv_.lost = true;
-  conv_.summary_lines = {"Tables: 1 converted, 1 failed, 0 skipped",
-                         "The run stopped early: stopped at the user's request; table EMP was under way: 7 rows "
-                         "handled, the rest not stored",
-                         "Result: not everything arrived."};
-  start();
-  ASSERT_NO_FATAL_FAILURE(start_conversion());
-  ASSERT_TRUE(at(progress_page_id));
-  ASSERT_TRUE(wait_for([&] { return conv_.run_active.load(); }));
-  EXPECT_FALSE(enabled(QWizard::BackButton));
-  EXPECT_FALSE(enabled(QWizard::NextButton));
-  EXPECT_TRUE(enabled(QWizard::CancelButton));
-  shell().reject();
-  ASSERT_TRUE(at(g_finish_page_id));
-  EXPECT_TRUE(shell().isVisible());
-  EXPECT_FALSE(conv_.run_active.load());
-  EXPECT_TRUE(conv_.run_stopped.load());
-  ASSERT_EQ(answers.seen.size(), 1);
-  EXPECT_TRUE(answers.seen[0].contains("Are you sure you want to exit the wizard?")) << answers.seen[0].toStdString();
-  EXPECT_EQ(page()->findChild<QLabel*>("title")->text(), "Conversion was Stopped");
-  EXPECT_TRUE(page()->findChild<QLabel*>("summary")->text().contains("table EMP was under way"));
-  EXPECT_TRUE(page()->findChild<QLabel*>("outcome")->text().startsWith("There were some errors"));
-  EXPECT_TRUE(enabled(QWizard::FinishButton));
+// Regression: the run went on behind the question (20% to 90% before Yes);
+// it is held until the answer, and "No" lets it go on. A stop alone is no
+// error: the finish page says it was stopped, not "There were some errors",
+// unless something failed before the stop.
+TEST_F(wizard_flow, cancel_holds_the_run_while_it_asks_and_stops_it_on_yes) {
+  for (const bool failed_before : {false, true}) {
+    SCOPED_TRACE(failed_before);
+    bool yes = false;
+    int held_steps = -1, steps_after_wait = -2;
+    QString status_while_asked;
+    modal_watcher answers([&](QWidget* w) {
+      auto* box = qobject_cast<QMessageBox*>(w);
+      if (!box || box->icon() != QMessageBox::Question) return false;
+      wait_for([] { return false; }, 100);  // a step under way ends at its check
+      held_steps = conv_.run_steps.load();
+      wait_for([] { return false; }, 300);
+      steps_after_wait = conv_.run_steps.load();
+      status_while_asked = page()->findChild<QLabel*>("status")->text();
+      box->button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
+      return true;
+    });
+    conv_.run_until_stopped = true;
+    conv_.run_stopped = false;
+    conv_.lost = true;
+    conv_.failed_besides_stop = failed_before;
+    conv_.summary_lines = {"Tables: 1 converted, 0 failed, 0 skipped",
+                           "The run stopped early: stopped at the user's request; table EMP was under way: 7 rows "
+                           "handled, the rest not stored",
+                           "Result: not everything arrived."};
+    start();
+    ASSERT_NO_FATAL_FAILURE(start_conversion());
+    ASSERT_TRUE(at(progress_page_id));
+    ASSERT_TRUE(wait_for([&] { return conv_.run_steps.load() > 2; }));
+    EXPECT_FALSE(enabled(QWizard::BackButton));
+    EXPECT_FALSE(enabled(QWizard::NextButton));
+    EXPECT_TRUE(enabled(QWizard::CancelButton));
+    for (const bool answer : {false, true}) {
+      yes = answer;
+      shell().reject();  // returns once the question is answered
+      EXPECT_GE(held_steps, 0);
+      EXPECT_EQ(steps_after_wait, held_steps) << "the run went on behind the question";
+      EXPECT_EQ(status_while_asked, "Waiting for your answer...");
+      if (!yes) {
+        EXPECT_TRUE(wait_for([&] { return conv_.run_steps.load() > held_steps + 2; })) << "No lets the run go on";
+        EXPECT_EQ(shell().currentId(), progress_page_id);
+      }
+    }
+    ASSERT_TRUE(at(g_finish_page_id));
+    EXPECT_TRUE(shell().isVisible());
+    EXPECT_FALSE(conv_.run_active.load());
+    EXPECT_TRUE(conv_.run_stopped.load());
+    EXPECT_EQ(conv_.disconnects.load(), 1);  // released before the page showed
+    ASSERT_EQ(answers.seen.size(), 2);
+    EXPECT_TRUE(answers.seen[0].contains("Are you sure you want to exit the wizard?")) << answers.seen[0].toStdString();
+    EXPECT_EQ(page()->findChild<QLabel*>("title")->text(), "Conversion was Stopped");
+    EXPECT_TRUE(page()->findChild<g_text_block*>("summary")->text().contains("table EMP was under way"));
+    const QString outcome = page()->findChild<QLabel*>("outcome")->text();
+    if (failed_before) EXPECT_TRUE(outcome.startsWith("There were some errors")) << outcome.toStdString();
+    else
+      EXPECT_TRUE(outcome.startsWith("The conversion was stopped before its end. Nothing failed"))
+          << outcome.toStdString();
+    EXPECT_TRUE(enabled(QWizard::FinishButton));
+    wizard_.reset();
+    conv_.disconnects = 0;
+  }
 }
 
 TEST_F(wizard_flow, closing_the_program_while_the_run_works_stops_it_and_waits) {
@@ -464,7 +501,7 @@ TEST_F(wizard_flow, the_finish_page_shows_the_runs_summary_and_a_loss_even_witho
     ASSERT_NO_FATAL_FAILURE(start_conversion());
     ASSERT_TRUE(at(g_finish_page_id));
     EXPECT_TRUE(shell().errors().empty());
-    const auto* summary = page()->findChild<QLabel*>("summary");
+    const auto* summary = page()->findChild<g_text_block*>("summary");
     ASSERT_TRUE(summary);
     EXPECT_TRUE(summary->isVisible());
     EXPECT_EQ(summary->text().toStdString(),
@@ -476,13 +513,17 @@ TEST_F(wizard_flow, the_finish_page_shows_the_runs_summary_and_a_loss_even_witho
 }
 
 // Regression: a stopped run's summary line, a list of hundreds of tables,
-// widened the window past the screen and pushed Finish out of reach.
+// widened the window past the screen and pushed Finish out of reach; a
+// table name of 128 characters, which no blank breaks, was cut off at the
+// page's edge.
 TEST_F(wizard_flow, the_finish_page_wraps_long_lines_and_keeps_the_windows_width) {
   modal_watcher answers;
   std::string names;
   for (int i = 0; i < 300; ++i) names += (i ? ", TABLE_" : "TABLE_") + std::to_string(i);
+  const std::string long_name = "T" + std::string(126, 'X') + "Z";
   conv_.summary_lines = {"Tables: 1 converted, 300 failed, 0 skipped",
-                         "The run stopped early: stopped at the user's request; 300 tables not converted: " + names,
+                         "The run stopped early: stopped at the user's request; table " + long_name +
+                             " was under way; 300 tables not converted: " + names,
                          "Time: 0.1 s; destination: /a/very/long/folder/name/that/goes/on/and/on/and/on/and/on/"
                          "and/on/and/on/and/on/and/on/and/on/and/on/and/on/and/on/database.db",
                          "Result: not everything arrived."};
@@ -493,8 +534,14 @@ TEST_F(wizard_flow, the_finish_page_wraps_long_lines_and_keeps_the_windows_width
   ASSERT_TRUE(at(g_finish_page_id));
   QApplication::processEvents();
   EXPECT_LE(shell().width(), width);
-  EXPECT_TRUE(page()->findChild<QLabel*>("summary")->wordWrap());
+  const auto* summary = page()->findChild<g_text_block*>("summary");
+  EXPECT_TRUE(summary->text().contains(QString::fromStdString(long_name)));
+  // Wrapped within the page, the long name included: nothing reaches past its edge.
+  EXPECT_LE(summary->document()->idealWidth(), summary->viewport()->width());
   EXPECT_TRUE(enabled(QWizard::FinishButton));
+  QAbstractButton* finish_button = shell().button(QWizard::FinishButton);
+  const QRect finish(finish_button->mapTo(&shell(), QPoint(0, 0)), finish_button->size());
+  EXPECT_TRUE(shell().rect().contains(finish)) << finish.x() << "," << finish.y();
 }
 
 // More problems than the page lists: it says how many are not listed and
@@ -575,8 +622,63 @@ TEST_F(wizard_flow, with_the_embedded_engine_the_connection_page_asks_for_a_data
   button(page(), "add_all")->click();
   shell().next();
   ASSERT_TRUE(at(g_finish_page_id));
-  EXPECT_TRUE(conv_.connected());
-  EXPECT_EQ(conv_.runs.load(), 1);
+  EXPECT_EQ(conv_.runs.load(), 1);  // connected for the run (a run needs its target)
+  EXPECT_EQ(conv_.disconnects.load(), 1) << "released before the finish page";
+  EXPECT_FALSE(conv_.connected());
+}
+
+// Regression: without Oracle the pages still spoke of an "Oracle server"
+// ("converted into Oracle database successfully"), and the connection help
+// listed Server, Port and Password, which the page does not show.
+TEST_F(wizard_flow, with_the_embedded_engine_no_page_speaks_of_an_oracle_server) {
+  modal_watcher answers;
+  conv_.embedded = true;
+  std::map<int, QString> shown;  // page -> every visible text
+  const auto note_page = [&] {
+    QString texts = shell().currentPage()->title() + "\n" + shell().currentPage()->subTitle() + "\n";
+    for (const QLabel* label : page()->findChildren<QLabel*>())
+      if (label->isVisible()) texts += label->text() + "\n";
+    shown[shell().currentId()] = texts;
+  };
+  start();
+  note_page();
+  shell().next();
+  ASSERT_TRUE(at(ora_settings_page_id));
+  note_page();
+  type("database", QString::fromStdString(test_env::make_temp_dir("engine") + "/t.db"));
+  shell().next();
+  ASSERT_TRUE(at(sel_file_page_id));
+  note_page();
+  type("source", QString::fromStdString(dump_));
+  shell().next();
+  ASSERT_TRUE(at(sel_tables_page_id));
+  note_page();
+  conv_.run_until_released = true;
+  button(page(), "add_all")->click();
+  shell().next();
+  ASSERT_TRUE(at(progress_page_id));
+  note_page();
+  conv_.release = true;
+  ASSERT_TRUE(at(g_finish_page_id));
+  note_page();
+  ASSERT_EQ(shown.size(), 6u);
+  for (const auto& [id, texts] : shown) {
+    EXPECT_FALSE(texts.contains("Oracle server")) << id << ": " << texts.toStdString();
+    EXPECT_FALSE(texts.contains("Oracle database")) << id << ": " << texts.toStdString();
+  }
+  EXPECT_TRUE(shown[g_welcome_page_id].contains("to a database file on this computer"));
+  EXPECT_TRUE(shown[sel_tables_page_id].contains("Select tables to migrate to the local database file."));
+  EXPECT_TRUE(shown[progress_page_id].contains("into the local database file"));
+  EXPECT_TRUE(shown[g_finish_page_id].contains("into\nthe local database file successfully"))
+      << shown[g_finish_page_id].toStdString();
+  // The connection page's help is the database file's: only the fields it shows.
+  const QString help = g_help_file(1002);
+  ASSERT_FALSE(help.isEmpty());
+  QFile file(help);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString html = QString::fromUtf8(file.readAll());
+  EXPECT_TRUE(html.contains("<b>Database file</b>") && html.contains("<b>Username</b>"));
+  for (const char* hidden : {"<b>Server</b>", "<b>Port</b>", "<b>Password</b>"}) EXPECT_FALSE(html.contains(hidden));
 }
 
 TEST_F(wizard_flow, the_finish_page_lists_this_attempts_problems_not_those_of_a_file_left_before) {

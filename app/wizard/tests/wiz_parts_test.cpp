@@ -5,12 +5,18 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTextBrowser>
+#include <QTimer>
+
+#include <fstream>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +32,7 @@
 #include "app/wizard/qto_tabs_pg.h"
 #include "app/wizard/tests/wiz_fake_conv.h"
 #include "app/wizard/tests/wiz_test_util.h"
+#include "testsupport/test_env.h"
 
 using namespace wiz_test;
 
@@ -87,6 +94,7 @@ TEST_F(wizard_shell_test, captions_and_the_error_list_follow_the_first_page) {
 TEST_F(wizard_shell_test, help_opens_the_page_of_the_topic_and_a_missing_page_is_reported) {
   modal_watcher answers;
   show();
+  QApplication::setActiveWindow(&shell());
   QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
   QApplication::sendEvent(&shell(), &f1);  // the welcome page: topic 1014
   QTextBrowser* help = nullptr;
@@ -96,6 +104,8 @@ TEST_F(wizard_shell_test, help_opens_the_page_of_the_topic_and_a_missing_page_is
     return help != nullptr;
   }));
   EXPECT_TRUE(help->source().toLocalFile().endsWith("/share/tessaly/help/1014.html"));
+  // Regression: F1 took the keyboard from the wizard.
+  EXPECT_TRUE(wait_for([&] { return QApplication::activeWindow() == &shell(); }, 1000));
   // A window of the wizard's own: the modal wizard does not block it.
   EXPECT_EQ(help->parentWidget(), &shell());
   EXPECT_TRUE(help->isWindow());
@@ -236,6 +246,78 @@ TEST_F(wizard_shell_test, saving_and_loading_settings_confirm_where) {
   EXPECT_EQ(answers.seen[2],
             "Tessaly 1.3 Error|/p/notes.txt holds no settings this wizard can use; nothing was changed. "
             "Cannot write the profile.");
+}
+
+// Regression: the log's Browse... was an Open dialog, so a new name gave
+// "File not found". Both save dialogs take a new name, and ask before they
+// replace a file, also when the extension they add leads to one.
+TEST_F(wizard_shell_test, save_dialogs_take_a_new_name_and_ask_before_replacing_a_file) {
+  const std::string dir = test_env::make_temp_dir("save");
+  std::ofstream(dir + "/old.log") << "kept";
+  std::ofstream(dir + "/job.qrto") << "kept";
+  const struct {
+    const char* what;  // "log" or "profile"
+    const char* typed;
+    bool replace;          // the answer when asked
+    const char* expected;  // the path chosen, empty when none
+    bool asked;
+  } cases[] = {
+      {"log", "new", false, "new.log", false},
+      {"log", "trace.txt", false, "trace.txt", false},
+      {"log", "old.log", false, "", true},
+      {"log", "old", true, "old.log", true},
+      {"profile", "fresh", false, "fresh.qrto", false},
+      {"profile", "job", false, "", true},
+      {"profile", "job", true, "job.qrto", true},
+  };
+  show();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + " " + c.typed);
+    QStringList replace_asked;
+    modal_watcher answers([&](QWidget* w) {
+      if (auto* fd = qobject_cast<QFileDialog*>(w)) {
+        if (!replace_asked.isEmpty()) {  // shown again after No
+          fd->reject();
+          return true;
+        }
+        // Typed and confirmed as a user does; Qt's own question is seen by this watcher.
+        fd->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(dir + "/" + c.typed));
+        QAbstractButton* save = fd->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Save);
+        QTimer::singleShot(50, save, &QAbstractButton::click);
+        return true;
+      }
+      auto* box = qobject_cast<QMessageBox*>(w);
+      if (!box) return false;
+      replace_asked << box->text();
+      box->button(c.replace ? QMessageBox::Yes : QMessageBox::No)->click();
+      // Qt's own question leaves its dialog open after No: give it up.
+      if (!c.replace)
+        QTimer::singleShot(0, [] {
+          if (auto* fd = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) fd->reject();
+        });
+      return true;
+    });
+    const bool log = std::string(c.what) == "log";
+    const QString chosen = [&] {
+      if (log) {
+        save_file_dialog dlg(&shell(), {g_all_files_filter()}, "Select Log File", QString(), "log");
+        dlg.extension_only_without_one();
+        return dlg.run() ? dlg.path() : QString();
+      }
+      save_file_dialog dlg(&shell(), g_profile_filters("qrto"), "Select Profile File", QString(), "qrto");
+      return dlg.run() ? dlg.path() : QString();
+    }();
+    EXPECT_EQ(chosen.toStdString(), *c.expected ? dir + "/" + c.expected : std::string());
+    EXPECT_EQ(replace_asked.size(), c.asked ? 1 : 0) << replace_asked.join("|").toStdString();
+  }
+  std::ifstream in(dir + "/old.log");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept");  // choosing writes nothing
+}
+
+// The file filters show the pattern they stand for.
+TEST(wizard_pieces, file_filters_read_as_their_patterns) {
+  EXPECT_EQ(g_files_filter("Oracle Dump Files", "dmp").toStdString(), "Oracle Dump Files (*.dmp) (*.dmp)");
+  EXPECT_EQ(g_profile_filters("qrto").first().toStdString(), "Profile Files (*.qrto) (*.qrto)");
 }
 
 }  // namespace

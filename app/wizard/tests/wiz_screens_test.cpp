@@ -1,8 +1,11 @@
 // Pictures of every page and dialog for docs/screens/: run by hand with
 // TESSALY_SCREENS_DIR naming the folder (skipped otherwise), over the
-// stand-in convertor so that each page can be held while it is taken.
+// stand-in convertor so that each page can be held while it is taken. The
+// pages are those a user without an Oracle client sees: the embedded
+// engine's database file.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -39,9 +42,9 @@ class wizard_screens : public ::testing::Test {
     reset_error_handler();
     dump_ = test_env::make_temp_dir("screens") + "/scott.dmp";
     std::ofstream(dump_) << "x";
-    conv_.oracle_settings();
-    conv_.store_oracle_settings({u"dbhost.example.com", u"scott", u"tiger", u"1521"});
-    conv_.settings().destination = u"ORCL";
+    conv_.embedded = true;
+    conv_.store_oracle_settings({u"", u"scott", u"", u""});
+    database_ = QString::fromStdString(test_env::make_temp_dir("screens") + "/scott.db");
   }
   void shoot(QWidget* w, const char* name) {
     QApplication::processEvents();
@@ -49,6 +52,7 @@ class wizard_screens : public ::testing::Test {
   }
   QString dir_;
   std::string dump_;
+  QString database_;
   fake_convertor conv_;
 };
 
@@ -63,8 +67,8 @@ TEST_F(wizard_screens, every_page_and_dialog) {
       name = box->icon() == QMessageBox::Question      ? "box-question"
              : box->icon() == QMessageBox::Information ? "box-message"
                                                        : "box-error";
-    else if (qobject_cast<QDialog*>(w) && w->objectName() == "file_dialog") {
-      name = "dialog-open-file";
+    else if (auto* fd = qobject_cast<QFileDialog*>(w); fd && w->objectName() == "file_dialog") {
+      name = fd->acceptMode() == QFileDialog::AcceptSave ? "dialog-save-log" : "dialog-open-file";
       wait_for([] { return false; }, 500);  // the folder is listed in the background
     }
     if (name) shoot(w, name);
@@ -78,21 +82,26 @@ TEST_F(wizard_screens, every_page_and_dialog) {
   shoot(&sh, "page-1-welcome");
   sh.next();
   ASSERT_TRUE(wait_for([&] { return sh.currentId() == ora_settings_page_id; }));
+  sh.currentPage()->findChild<QLineEdit*>("database")->setText(database_);
   shoot(&sh, "page-2-connection");
   {
     dlg_animation anim(&sh);
+    anim.set_text(QObject::tr("Opening the database file.\nPlease wait..."));
     anim.show();
     shoot(&anim, "dialog-connecting");
   }
   sh.currentPage()->findChild<QLineEdit*>("database")->clear();
   sh.next();  // the information box
-  sh.currentPage()->findChild<QLineEdit*>("database")->setText("ORCL");
+  sh.currentPage()->findChild<QLineEdit*>("database")->setText(database_);
   sh.next();
   ASSERT_TRUE(wait_for([&] { return sh.currentId() == sel_file_page_id; }));
   sh.currentPage()->findChild<QLineEdit*>("source")->setText(QString::fromStdString(dump_));
-  sh.currentPage()->findChild<QLineEdit*>("log_file")->setText("/tmp/scott.log");
+  sh.currentPage()
+      ->findChild<QLineEdit*>("log_file")
+      ->setText(QString::fromStdString(dump_).replace("scott.dmp", "scott.log"));
   shoot(&sh, "page-3-dump-file");
   button(sh.currentPage(), "browse_source")->click();  // the file dialog, shot and cancelled
+  button(sh.currentPage(), "browse_log")->click();     // the log's save dialog, the same
   sh.currentPage()->findChild<QLineEdit*>("source")->setText("/no/such/file.dmp");
   sh.next();  // the error box
   sh.currentPage()->findChild<QLineEdit*>("source")->setText(QString::fromStdString(dump_));
@@ -118,6 +127,12 @@ TEST_F(wizard_screens, every_page_and_dialog) {
   shoot(&sh, "page-5-tables");
   conv_.run_until_released = true;
   conv_.run_reports_error = true;
+  conv_.lost = true;
+  conv_.summary_lines = {"Tables: 3 converted, 0 failed, 0 skipped", "Rows: 22 stored, 1 rejected",
+                         "Statements: 0 run, 0 failed, 0 left out",
+                         "Time: 0.2 s; destination: " + database_.toStdString(),
+                         "Result: not everything arrived (1 problem reported)."};
+  conv_.notes = {"Note: the dump holds 1 foreign key(s); the run creates none in the target."};
   conv_.progress_value = 38;
   sh.next();
   ASSERT_TRUE(wait_for([&] { return sh.currentId() == progress_page_id; }));
