@@ -128,6 +128,7 @@ class quarto_convertor : public udb_converter,
   // Says that a global temporary table of the dump was made an ordinary
   // table, where the target makes no temporary tables.
   void note_temporary_table(const std::u16string& target_name, udb_table_kind kind, bool existed);
+  void note_disabled_keys(const std::u16string& target_name, const udb_indexes& keys, bool existed);
   // Names each index the dump lists that no converted table carries.
   void report_indexes_not_read();
   void run_tables();

@@ -25,6 +25,9 @@ class kexo_parser::elem_handler {
   // Whether the handler reads the text of its element; other texts are
   // never kept.
   virtual bool wants_text() const { return false; }
+  // Whether a text longer than the parser's limit is only dropped (the
+  // handler then sees text_cut()), not a reason to stop the parse.
+  virtual bool may_drop_long_text() const { return false; }
   // Default: pop this handler at its own end tag.
   virtual void endElement(const std::u16string& name);
 
