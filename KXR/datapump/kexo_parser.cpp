@@ -24,6 +24,7 @@
 #include "KXR/kexo_column_default.h"
 #include "KXR/kexo_msg.h"
 #include "KXR/values/kexo_charset.h"
+#include "KXR/values/kexo_charset_table.h"
 #include "KXR/values/kexo_oratype.h"
 #include "TK/tk_log.h"
 #include "port/sys/codepage.h"
@@ -391,7 +392,10 @@ void kexo_parser::store_column() {
   // A key's columns go in their key order, which need not be the table's.
   const bool key_order = section != sec_columns && current.pos_num > 0;
   auto [entry, inserted] = m_columns.try_emplace(key_order ? current.pos_num : position_of(current), current);
-  if (!inserted) entry->second.charset_id = current.charset_id;
+  if (!inserted) {
+    entry->second.charset_id = current.charset_id;
+    entry->second.charset_text = current.charset_text;
+  }
 }
 
 void kexo_parser::clear_columns() { m_columns.clear(); }
@@ -473,6 +477,7 @@ void kexo_parser::add_field(const kexo_column_record& column) {
   spec.native_type = native;
   auto field = kexo_build_column(spec);
   set_default(*field, column);
+  if (spec.vartype == VT_BSTR) check_charset(column);
   field->hidden_before = m_hidden_pending;
   m_hidden_pending = 0;
   // Names that differ only in case are two columns in Oracle (ID and Id)
@@ -486,6 +491,22 @@ void kexo_parser::add_field(const kexo_column_record& column) {
                           tk_level::recoverable);
   }
   current.reset();
+}
+
+// A text column whose character set the reader does not know cannot have
+// its values decoded: said once, at the table's set-up, whatever its values
+// then look like (a CLOB's as replaced characters, an XMLTYPE's as text
+// that may end early).
+void kexo_parser::check_charset(const kexo_column_record& column) {
+  if (column.charset_id == 0) return;
+  const bool unreadable = !column.charset_text.empty();
+  if (!unreadable && kexo_charset_row_of(static_cast<std::uint16_t>(column.charset_id))) return;
+  const std::string id = unreadable ? "\"" + port::utf16_to_utf8(column.charset_text) + "\" (not a number)"
+                                    : std::to_string(column.charset_id);
+  m_losses.emplace_back(fmt::format("Column \"{}\" of table \"{}\" names a character set the reader does not know "
+                                    "(CHARSETID {}): its values cannot be decoded and arrive garbled or empty",
+                                    port::utf16_to_utf8(column.name), port::utf16_to_utf8(m_table_name), id),
+                        tk_level::recoverable);
 }
 
 // DEFAULT_VAL is the default as the column's DDL writes it, read as a

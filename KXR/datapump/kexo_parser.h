@@ -48,7 +48,8 @@ struct kexo_column_record {
   int length = 0;
   int type_num = 0;
   int charset_id = 0;
-  int charset_form = 0;  // CHARSETFORM: 1 the database set, 2 the national set, 0 not given
+  std::u16string charset_text;  // CHARSETID as written when it is no whole number
+  int charset_form = 0;         // CHARSETFORM: 1 the database set, 2 the national set, 0 not given
   std::u16string name;
   bool not_null = false;
   int precision = 0;
@@ -173,6 +174,7 @@ class kexo_parser : public xercesc::HandlerBase {
   int position_of(const kexo_column_record& column) const;
   void add_field(const kexo_column_record& column);
   void set_default(t_ftd& field, const kexo_column_record& column);
+  void check_charset(const kexo_column_record& column);
   std::vector<std::u16string> key_columns() const;
   void leave_out(const kexo_column_record& column, const std::string& why);
 

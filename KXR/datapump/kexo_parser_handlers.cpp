@@ -111,7 +111,12 @@ class col_list_item_handler : public kexo_parser::elem_handler {
     } else if (kexo_same_name(name, "POS_NUM")) {
       p.push(int_handler(p, name, &kexo_column_record::pos_num));
     } else if (kexo_same_name(name, "CHARSETID")) {
-      p.push(int_handler(p, name, &kexo_column_record::charset_id));
+      // Read whole: a damaged id (8O3) is not the id of its first digits.
+      p.push(value(p, name, [](kexo_parser& q, const std::u16string& t) {
+        const auto id = kexo_text_to_id(t);
+        q.current.charset_id = id ? *id : kexo_unreadable_charset_id;
+        q.current.charset_text = id ? std::u16string() : t;
+      }));
     } else if (kexo_same_name(name, "CHARSETFORM")) {
       p.push(int_handler(p, name, &kexo_column_record::charset_form));
     } else if (kexo_same_name(name, "TYPE_NUM")) {
@@ -452,6 +457,19 @@ int kexo_text_to_int(std::u16string_view text) {
   if (v > INT_MAX) return INT_MAX;
   if (v < INT_MIN) return INT_MIN;
   return static_cast<int>(v);
+}
+
+std::optional<int> kexo_text_to_id(std::u16string_view text) {
+  while (!text.empty() && text.front() == u' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == u' ') text.remove_suffix(1);
+  if (text.empty() || text.size() > 5) return std::nullopt;
+  int v = 0;
+  for (char16_t c : text) {
+    if (c < u'0' || c > u'9') return std::nullopt;
+    v = v * 10 + (c - u'0');
+  }
+  if (v > 0xFFFF) return std::nullopt;
+  return v;
 }
 
 bool kexo_has_char_semantics(std::u16string_view property) {
