@@ -66,7 +66,10 @@ void kexo_file::init() {
   if (!m_tables) return;
   table_names.clear();
   table_names_changed();
-  for (const auto& entry : *m_tables) table_names.push_back(entry.first);
+  // The export job's master table is the job's bookkeeping, not the
+  // user's data: it is read for its list of objects, never converted.
+  for (const auto& entry : *m_tables)
+    if (m_job_table.empty() || entry.second.owner_name != m_job_table) table_names.push_back(entry.first);
 }
 
 std::unique_ptr<udb_recordset> kexo_file::create_table(const std::u16string&, const udb_schema&, const udb_indexes&) {

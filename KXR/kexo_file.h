@@ -52,7 +52,9 @@ class kexo_file : public udb_database {
     return found == m_checks.end() ? nullptr : &found->second;
   }
   // Data Pump: the export job's master table ("OWNER.NAME") the header
-  // names, whose rows list the dump's objects; empty when none is named.
+  // names (or, when it names none, the one the scan found by its name),
+  // whose rows list the dump's objects; empty when there is none. It is no
+  // table of the dump's list (table_names): get_table still opens it.
   void set_job_table(const std::u16string& owner_and_name);
   const std::u16string& job_table() const { return m_job_table; }
   // Data Pump: the indexes the master table lists, held against the tables

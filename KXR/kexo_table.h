@@ -121,6 +121,9 @@ class kexo_table : public udb_recordset {
   bool parse_indexes(const std::vector<index_section>& sections);
   bool parse_alters(const std::vector<alter_section>& sections);
   void parse_add_constraint(std::int64_t limit, udb_relationships& foreign_keys);
+  // Whether the key whose columns were just read is enabled (no DISABLE
+  // before the statement's end); the stream stays where it is.
+  bool key_state_enabled(std::int64_t limit);
   void parse_default_clause(std::int64_t limit);
   // Adds a key to the index list. A key Oracle named itself has no name in
   // the dump and is one of its own: never merged with another unnamed one.

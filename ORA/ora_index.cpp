@@ -41,6 +41,7 @@ ora_indexes_initializer::ora_indexes_initializer(const std::u16string& table_nam
                                                        : validator.take_reported_name(index.name, u"Index", table);
     if (accepted != index.name) tk_trace(2, "Store generated index name '{}'", accepted);
     indexes.emplace_back(accepted, index.unique, index.primary, mapped);
+    indexes.back().enabled = index.enabled;
     if (index.primary) primary_position = static_cast<int>(indexes.size()) - 1;
   }
 }
@@ -78,13 +79,16 @@ std::u16string ora_indexes_initializer::statement_of(const udb_index& index, boo
   else if (index.unique && !as_index)
     sql = u"ALTER TABLE " + ora_quoted(table) + u" ADD CONSTRAINT " + ora_quoted(index.name) + u" UNIQUE (";
   else
-    sql = std::u16string(index.unique ? u"CREATE UNIQUE INDEX " : u"CREATE INDEX ") + ora_quoted(index.name) + u" ON " +
-          ora_quoted(table) + u" (";
+    sql = std::u16string(index.unique && index.enabled ? u"CREATE UNIQUE INDEX " : u"CREATE INDEX ") +
+          ora_quoted(index.name) + u" ON " + ora_quoted(table) + u" (";
   for (std::size_t i = 0; i < index.columns.size(); ++i) {
     if (i > 0) sql += u", ";
     sql += ora_quoted(index.columns[i]);
   }
-  return sql + u")";
+  // A key the dump holds disabled keeps that state: the dump's rows may
+  // break it, and all of them arrive.
+  const bool key = (index.primary || index.unique) && !as_index;
+  return sql + (key && !index.enabled ? u") DISABLE" : u")");
 }
 
 std::vector<std::size_t> ora_indexes_initializer::sending_order() const {

@@ -30,6 +30,9 @@ class udb_index {
   std::u16string name;
   bool unique = false;
   bool primary = false;  // independent of unique: producers set both as read
+  // A key the dump declares disabled (or not validated): its rows may break
+  // it, so it is created in a state that does not refuse them.
+  bool enabled = true;
   std::vector<std::u16string> columns;
 };
 

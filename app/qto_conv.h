@@ -145,6 +145,7 @@ class quarto_convertor : public udb_converter,
   // Says that a table is a nested table's storage table, which the dump
   // gives no definition of its own.
   void note_nested_storage(const std::u16string& target_name, const udb_schema& schema);
+  void note_disabled_keys(const std::u16string& target_name, const udb_indexes& keys, bool existed);
   // Names each index the dump lists that no converted table carries.
   void report_indexes_not_read();
   void run_tables();

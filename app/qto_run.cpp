@@ -248,6 +248,20 @@ void quarto_convertor::note_nested_storage(const std::u16string& target_name, co
   note_run(note);
 }
 
+// A key the dump declares disabled is created disabled: its rows arrive,
+// and the user hears that the key does not hold them to it.
+void quarto_convertor::note_disabled_keys(const std::u16string& target_name, const udb_indexes& keys, bool existed) {
+  if (existed || skip_indexes) return;
+  for (const udb_index& key : keys) {
+    if (key.enabled || (!key.primary && !key.unique)) continue;
+    const std::string named = key.name.empty() ? std::string() : " \"" + tk_ucs2_to_utf8(key.name) + "\"";
+    const std::string note = "Note: " + std::string(key.primary ? "primary" : "unique") + " key" + named +
+                             " of table \"" + tk_ucs2_to_utf8(target_name) +
+                             "\" is disabled in the dump; it is created disabled and is not enforced.\n";
+    note_run(note);
+  }
+}
+
 void quarto_convertor::report_unexpected(const std::exception& e) {
   tk_trace(3, "ERROR:\n{}", e.what());
   error_handler::instance().count_report();
@@ -454,6 +468,7 @@ quarto_convertor::table_outcome quarto_convertor::convert_table(ora_tn_validator
     end_table(name, existing + "definition only");
     note_temporary_table(target_name, dump_table->schema.table_kind, kept_existing);
     note_nested_storage(target_name, dump_table->schema);
+    note_disabled_keys(target_name, dump_table->indexes, kept_existing);
     return table_outcome::converted;
   }
   const row_counts counts = convert_rows(*dump_table, *target);
@@ -465,6 +480,7 @@ quarto_convertor::table_outcome quarto_convertor::convert_table(ora_tn_validator
   end_table(name, outcome);
   note_temporary_table(target_name, dump_table->schema.table_kind, kept_existing);
   note_nested_storage(target_name, dump_table->schema);
+  note_disabled_keys(target_name, dump_table->indexes, kept_existing);
   target.reset();  // the target table goes before the dump table
   return counts.complete ? table_outcome::converted : table_outcome::failed;
 }

@@ -379,8 +379,9 @@ std::vector<key_info> catalog::indexes_of(const std::string& table) {
 
 void catalog::add_constraint(const key_info& k, bool generated) {
   run("INSERT INTO _tessaly_constraints(constraint_name, constraint_type, table_name,"
-      " index_name, generated) VALUES(?, ?, ?, nullif(?, ''), ?)",
-      {k.name, k.type, k.table, k.index_name, generated ? "GENERATED NAME" : "USER NAME"});
+      " index_name, generated, status) VALUES(?, ?, ?, nullif(?, ''), ?, ?)",
+      {k.name, k.type, k.table, k.index_name, generated ? "GENERATED NAME" : "USER NAME",
+       k.enabled ? "ENABLED" : "DISABLED"});
   int position = 1;
   for (const std::string& c : k.columns)
     run("INSERT INTO _tessaly_cons_columns VALUES(?, ?, ?, ?)", {k.name, k.table, c, std::to_string(position++)});

@@ -56,6 +56,7 @@ struct key_info {  // a constraint (P, U, R, C) or an index
   std::string type;  // constraint: P U R C; index: UNIQUE / NONUNIQUE
   std::vector<std::string> columns;
   std::string index_name;  // constraint: its index; index: its SQLite name
+  bool enabled = true;     // constraint: DISABLED in the catalog when false
 };
 
 // Prefix of the engine's own tables; no Oracle object may take it.

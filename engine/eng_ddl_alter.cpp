@@ -12,19 +12,31 @@ namespace engine {
 
 namespace {
 
+// The state words after a constraint: ENABLE / VALIDATE change nothing
+// here; DISABLE keeps the key in the catalog without enforcing it.
+bool read_enabled(ddl_input& d) {
+  bool enabled = true;
+  while (true) {
+    if (d.in.accept_word("DISABLE")) enabled = false;
+    else if (!d.in.accept_word("ENABLE") && !d.in.accept_word("VALIDATE") && !d.in.accept_word("NOVALIDATE")) break;
+  }
+  return enabled;
+}
+
 // The constraint clause after ADD: [CONSTRAINT n] PRIMARY KEY | UNIQUE |
-// FOREIGN KEY, then ENABLE / VALIDATE words that change nothing here.
+// FOREIGN KEY, then its state words.
 void add_constraint(ddl_input& d, const std::string& table) {
   catalog& cat = d.s.dictionary();
   auto t_ref = cat.require_table(table);
   const table_info& t = *t_ref;
   std::string name;
   if (d.in.accept_word("CONSTRAINT")) name = d.in.name();
-  if (d.in.accept_word("PRIMARY")) {
-    d.in.expect_word("KEY");
-    add_key_constraint(d.s, table, name, true, read_column_list(d.in, t));
-  } else if (d.in.accept_word("UNIQUE")) {
-    add_key_constraint(d.s, table, name, false, read_column_list(d.in, t));
+  if (d.in.accept_word("PRIMARY") || d.in.is_word("UNIQUE")) {
+    const bool primary = !d.in.accept_word("UNIQUE");
+    if (primary) d.in.expect_word("KEY");
+    std::vector<std::string> columns = read_column_list(d.in, t);
+    add_key_constraint(d.s, table, name, primary, columns, read_enabled(d));
+    return;
   } else if (d.in.accept_word("FOREIGN")) {
     d.in.expect_word("KEY");
     std::vector<std::string> columns = read_column_list(d.in, t);
@@ -43,8 +55,7 @@ void add_constraint(ddl_input& d, const std::string& table) {
   } else {
     throw ora_error(902);
   }
-  while (d.in.accept_word("ENABLE") || d.in.accept_word("VALIDATE") || d.in.accept_word("NOVALIDATE")) {
-  }
+  read_enabled(d);
 }
 
 bool column_has_values(session& s, const std::string& table, const std::string& column) {

@@ -91,7 +91,7 @@ std::string generated_constraint_name(session& s) {
 }
 
 void add_key_constraint(session& s, const std::string& table, std::string name, bool primary,
-                        const std::vector<std::string>& columns) {
+                        const std::vector<std::string>& columns, bool enabled) {
   catalog& cat = s.dictionary();
   auto t_ref = cat.require_table(table);
   const table_info& t = *t_ref;
@@ -104,9 +104,15 @@ void add_key_constraint(session& s, const std::string& table, std::string name, 
     if (primary && k.type == "P") throw ora_error(2260);
     if ((k.type == "P" || k.type == "U") && same_set(k.columns, columns)) throw ora_error(2261);
   }
+  key_info constraint{name, table, primary ? "P" : "U", columns, name};
+  if (!enabled) {
+    constraint.index_name.clear();
+    constraint.enabled = false;
+    cat.add_constraint(constraint, generated);
+    return;
+  }
   if (primary) require_not_null(s, table, columns);
   std::string detail = "(" + s.owner() + "." + name + ")";
-  key_info constraint{name, table, primary ? "P" : "U", columns, name};
   const key_info* reuse = nullptr;
   auto indexes = cat.indexes_of(table);
   for (const key_info& i : indexes)

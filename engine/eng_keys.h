@@ -18,9 +18,11 @@ struct table_info;
 class token_reader;
 std::vector<std::string> read_column_list(token_reader& in, const table_info& table);
 
-// ALTER TABLE ... ADD CONSTRAINT name PRIMARY KEY / UNIQUE (columns).
+// ALTER TABLE ... ADD CONSTRAINT name PRIMARY KEY / UNIQUE (columns)
+// [DISABLE]. A disabled key is in the catalog (status DISABLED) with no
+// index behind it: it refuses no row, as in Oracle.
 void add_key_constraint(session& s, const std::string& table, std::string name, bool primary,
-                        const std::vector<std::string>& columns);
+                        const std::vector<std::string>& columns, bool enabled = true);
 
 // CREATE [UNIQUE] INDEX name ON table (columns).
 void add_index(session& s, const std::string& table, const std::string& name, bool unique,

@@ -9,13 +9,17 @@
 // read without a report.
 //
 // Data Pump dumps changed in known places: an input that starts with "DPFX"
-// names one of two Data Pump dumps the generator writes at start-up (the
-// schemas preset, whose notes hold descriptions of IMPORTANT, and the types
-// preset with the export job's master table) and byte changes to it
-// (3-byte offset, 1-byte mask, repeated). The undamaged dump's run is the
-// measure: it must report exactly what it always reports, and a changed
-// dump whose run reports nothing must bring every table's rows as the
-// undamaged one did; a row lost or moved without a message is a finding.
+// names one of three Data Pump dumps the generator writes at start-up (the
+// schemas preset, whose notes hold descriptions of IMPORTANT; the types
+// preset with the export job's master table; the structure preset in 4 KB
+// blocks, with an ordinary user's job its header does not name and disabled
+// keys broken by their rows) and byte changes to it (3-byte offset, 1-byte
+// mask, repeated; mask 0 cuts the dump where the 4 KB block of the offset
+// starts). The undamaged dump's run is the measure: it must report exactly what it always reports, and a changed
+// dump whose run reports nothing must bring every table's rows, their
+// declarations (defaults, keys and their state) and, when only descriptions
+// changed, their values as the undamaged one did; anything else without a
+// message is a finding.
 // Classic dumps are changed the same way after "CLFX", where a run that
 // reports nothing must bring every table, row count and column as the
 // undamaged one did (fuzz_convert_classic.h).
@@ -40,6 +44,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sqlite3.h>
@@ -174,16 +179,39 @@ bool dump_names_own_table(quarto_convertor& convertor) {
   return false;
 }
 
-// What a run brought: the rows of each table it made, and its reports.
+// What a run brought: the rows of each table it made and a digest of their
+// values, the tables' declarations (columns, defaults, keys and their
+// state), and its reports.
 struct run_result {
   std::map<std::string, long long> rows;
+  std::map<std::string, std::uint64_t> values;
+  std::string declared;
   long long reports = 0;
   std::string content;  // every table's columns as the catalog describes them (fuzz_convert_classic.h)
   bool operator==(const run_result&) const = default;
 };
 
+// Every row of a query's answer as text, through one 64-bit digest.
+std::uint64_t digest_of(sqlite3* db, const std::string& sql) {
+  std::uint64_t h = 1469598103934665603ULL;
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK) {
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+      for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
+        const std::string cell = text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, i)))
+                                      : std::string("\x01NULL");
+        for (char c : cell + '\x1F') h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+      }
+    }
+  }
+  sqlite3_finalize(statement);
+  return h;
+}
+
 // The rows of every table of the target but IMPORTANT and the engine's own.
-std::map<std::string, long long> table_rows(const fs::path& database) {
+std::map<std::string, long long> table_rows(const fs::path& database, std::map<std::string, std::uint64_t>* values,
+                                            std::string* declared) {
   std::map<std::string, long long> rows;
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(database.string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
@@ -204,7 +232,15 @@ std::map<std::string, long long> table_rows(const fs::path& database) {
           sqlite3_step(statement) == SQLITE_ROW)
         rows[name] = sqlite3_column_int64(statement, 0);
       sqlite3_finalize(statement);
+      (*values)[name] = digest_of(db, "SELECT * FROM " + quoted + " ORDER BY rowid");
     }
+    *declared = std::to_string(digest_of(db,
+                                         "SELECT table_name, column_name, data_type, nullable, data_default FROM "
+                                         "_tessaly_columns WHERE table_name <> 'IMPORTANT' ORDER BY 1, column_id")) +
+                "/" +
+                std::to_string(digest_of(db,
+                                         "SELECT table_name, constraint_name, constraint_type, status FROM "
+                                         "_tessaly_constraints ORDER BY 1, 2"));
   }
   sqlite3_close(db);
   return rows;
@@ -241,8 +277,11 @@ std::optional<run_result> convert(const fs::path& dump, const fs::path& database
     tk_console_write_internal_error("rows were not read without a report");
     std::abort();
   }
-  return run_result{table_rows(database), static_cast<long long>(summary.reports),
-                    fuzz_classic::target_content(database, own_table)};
+  run_result result;
+  result.rows = table_rows(database, &result.values, &result.declared);
+  result.reports = static_cast<long long>(summary.reports);
+  result.content = fuzz_classic::target_content(database, own_table);
+  return result;
 }
 
 // Runs one input against a fresh copy of the target.
@@ -274,34 +313,64 @@ constexpr char changed_pump_tag[] = {'D', 'P', 'F', 'X'};
 struct pump_base {
   std::string bytes;
   run_result whole;
+  std::vector<std::pair<std::size_t, std::size_t>> descriptions;  // where its XML documents lie
+  bool in_description(std::size_t offset) const {
+    for (const auto& [from, to] : descriptions)
+      if (offset >= from && offset < to) return true;
+    return false;
+  }
 };
+
+// The XML documents of a dump, single-byte or UTF-16 text: a change there
+// is a change of structure, never of one value.
+std::vector<std::pair<std::size_t, std::size_t>> descriptions_of(const std::string& bytes) {
+  std::vector<std::pair<std::size_t, std::size_t>> out;
+  const std::string utf16_start("\0<\0?\0x\0m\0l", 10), utf16_end("<\0/\0R\0O\0W\0S\0E\0T\0>", 17);
+  for (const auto& [start, end] : {std::pair<std::string, std::string>{"<?xml", "</ROWSET>"}, {utf16_start, utf16_end}})
+    for (std::size_t at = bytes.find(start); at != std::string::npos; at = bytes.find(start, at + 1)) {
+      const std::size_t stop = bytes.find(end, at);
+      if (stop == std::string::npos) break;
+      out.emplace_back(at, stop + end.size());
+    }
+  return out;
+}
 
 std::string read_bytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+constexpr int pump_bases = 3;
+
 pump_base make_pump_base(const process_objects& process, int which) {
   dumpgen::options o;
   o.format = "datapump";
   if (which == 0) {
     o.preset = "schemas";
-  } else {
+  } else if (which == 1) {
     o.preset = "types";
     o.rows = 2;
     o.xml = "master";
+  } else {
+    // In 4 KB blocks as Oracle lays it out, a job of an ordinary user the
+    // header does not name, disabled keys broken by their rows.
+    o.preset = "structure";
+    o.block_size = 4096;
+    o.job = "SCOTT.SYS_EXPORT_TABLE_01";
+    o.job_named = false;
   }
   o.out = (process.folder / ("pump_" + std::to_string(which) + ".dmp")).string();
   dumpgen::generate(o);
   pump_base base;
   base.bytes = read_bytes(o.out);
+  base.descriptions = descriptions_of(base.bytes);
   std::error_code ignored;
   fs::remove(o.out, ignored);
   fs::remove(o.out + ".manifest", ignored);
   auto whole = convert_fresh(process.folder, process.template_database,
                              reinterpret_cast<const std::uint8_t*>(base.bytes.data()), base.bytes.size());
   // The schemas dump tells HR's ORDERS apart, which is its one report; the
-  // types dump arrives whole.
+  // others arrive whole.
   if (base.bytes.empty() || !whole || whole->reports != (which == 0 ? 1 : 0)) {
     tk_console_write_internal_error("the undamaged Data Pump dump " + o.preset + " does not arrive as it should");
     std::abort();
@@ -311,18 +380,28 @@ pump_base make_pump_base(const process_objects& process, int which) {
 }
 
 // A changed Data Pump dump: a run that reports nothing brings every table
-// with rows exactly as the undamaged dump's run did.
+// with rows exactly as the undamaged dump's run did, the same values, and
+// the same declarations (and, when only descriptions changed, the same
+// values). A change whose mask is 0 cuts the dump where the
+// 4 KB block of its offset starts (where a cut dump looks whole).
 void convert_changed_pump(const process_objects& process, const std::uint8_t* data, std::size_t size) {
-  static std::array<std::optional<pump_base>, 2> bases;
-  const int which = size > sizeof changed_pump_tag ? data[sizeof changed_pump_tag] % 2 : 0;
+  static std::array<std::optional<pump_base>, pump_bases> bases;
+  const int which = size > sizeof changed_pump_tag ? data[sizeof changed_pump_tag] % pump_bases : 0;
   if (!bases[which]) bases[which] = make_pump_base(process, which);
   const pump_base& base = *bases[which];
   std::string bytes = base.bytes;
-  for (std::size_t at = sizeof changed_pump_tag + 1; at + 4 <= size; at += 4) {
+  bool structure_only = true;  // every byte changed lies in a description
+  for (std::size_t at = sizeof changed_pump_tag + 1; at + 4 <= size && !bytes.empty(); at += 4) {
     const std::size_t offset =
         (std::size_t{data[at]} << 16 | std::size_t{data[at + 1]} << 8 | data[at + 2]) % bytes.size();
+    if (data[at + 3] == 0) {
+      bytes.resize(offset / 4096 * 4096);
+      continue;
+    }
+    structure_only = structure_only && base.in_description(offset);
     bytes[offset] = static_cast<char>(bytes[offset] ^ data[at + 3]);
   }
+  if (bytes.empty()) return;
   auto result = convert_fresh(process.folder, process.template_database,
                               reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   if (bytes == base.bytes && result != base.whole) {
@@ -338,6 +417,16 @@ void convert_changed_pump(const process_objects& process, const std::uint8_t* da
                                       " instead of " + std::to_string(rows));
       std::abort();
     }
+    // A changed value byte changes its value and nothing else can tell;
+    // a changed description (a column's character set) must not.
+    if (rows > 0 && structure_only && result->values.at(table) != base.whole.values.at(table)) {
+      tk_console_write_internal_error("table " + table + " holds other values without a report");
+      std::abort();
+    }
+  }
+  if (result->declared != base.whole.declared) {
+    tk_console_write_internal_error("the tables are declared otherwise (columns, defaults or keys) without a report");
+    std::abort();
   }
 }
 

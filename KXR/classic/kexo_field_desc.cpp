@@ -18,6 +18,7 @@ namespace {
 constexpr std::uint16_t type_varchar2 = oracle_code_number(oracle_code::varchar2);
 constexpr std::uint16_t type_char = oracle_code_number(oracle_code::char_);
 constexpr std::uint16_t type_xmltype = oracle_code_number(oracle_code::opaque);
+constexpr std::uint8_t oid_size = 16;  // a type's identifier (TOID)
 constexpr std::uint16_t type_clob = oracle_code_number(oracle_code::clob);
 constexpr std::uint16_t type_blob = oracle_code_number(oracle_code::blob);
 constexpr std::uint16_t type_bfile = oracle_code_number(oracle_code::bfile);
@@ -186,7 +187,20 @@ void kexo_reader_th_9::skip_extra_description(kexo_stream& stream, const std::ve
         .at_byte(at);
   for (std::uint16_t type : types) {
     if (is_object_type(type)) {
-      for (int block = 0; block < 3; ++block) skip_bytes(stream, read_u8(stream));
+      // An XMLTYPE column's first block is its type's identifier, an OID
+      // of 16 bytes: a damaged length would carry the reading into the
+      // rows, which then lost rows with no word.
+      const std::int64_t block_at = stream.tell();
+      const std::uint8_t first = read_u8(stream);
+      if (type == type_xmltype && first != oid_size)
+        throw tk_exception(fmt::format("The column description at byte offset {} gives an XMLTYPE column's type "
+                                       "identifier {} bytes, not {}: the description is damaged; its rows cannot "
+                                       "be read.",
+                                       block_at, first, oid_size),
+                           tk_level::recoverable)
+            .at_byte(block_at);
+      skip_bytes(stream, first);
+      for (int block = 1; block < 3; ++block) skip_bytes(stream, read_u8(stream));
     } else if (is_lob_type(type)) {
       skip_bytes(stream, 2);
       std::uint8_t length = read_u8(stream);

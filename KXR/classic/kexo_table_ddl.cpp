@@ -559,13 +559,18 @@ bool kexo_table::read_inline_constraint(std::string_view piece) {
     // CHECK (...), FOREIGN KEY (...) ..., named or not.
     return at > 0 || is_keyword(words[0], "CHECK") || equals_nocase(words[0], "FOREIGN");
   }
-  for (; at < words.size(); ++at) rest += ' ' + words[at];
+  bool enabled = true;  // DISABLE [NOVALIDATE] after the columns
+  for (; at < words.size(); ++at) {
+    rest += ' ' + words[at];
+    if (equals_nocase(words[at], "DISABLE")) enabled = false;
+  }
   auto list = parenthesised(rest);
   if (!list) return true;
   std::vector<std::u16string> columns;
   for (const std::string& column : split_outside(*list, ','))
     columns.push_back(ddl_text(embellish_name(trim_blanks(column), '"'), m_piece_at, "key column name"));
   m_inline_keys.emplace_back(ddl_text(key_name, m_piece_at, "key name"), unique, primary, columns);
+  m_inline_keys.back().enabled = enabled;
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "KXR/kexo_column_default.h"
 #include "KXR/kexo_file.h"
 #include "KXR/kexo_msg.h"
 #include "KXR/kexo_search.h"
@@ -149,71 +150,16 @@ bool kexo_table::parse_alters(const std::vector<alter_section>& sections) {
   return ok;
 }
 
-namespace {
-
-// One quoted SQL literal, 'it''s', and not an expression that merely starts
-// and ends with a quote ('a' || 'b').
-bool is_one_literal(std::string_view text) {
-  if (text.size() < 2 || text.front() != '\'' || text.back() != '\'') return false;
-  for (std::size_t i = 1; i + 1 < text.size(); ++i) {
-    if (text[i] != '\'') continue;
-    if (i + 2 >= text.size() || text[i + 1] != '\'') return false;
-    ++i;
-  }
-  return true;
-}
-
-// The value of a quoted SQL literal: enclosing quotes removed, each doubled
-// quote made single.
-std::string unquoted_literal(std::string_view literal) {
-  std::string value;
-  for (std::size_t i = 1; i + 1 < literal.size(); ++i) {
-    value += literal[i];
-    if (literal[i] == '\'' && i + 2 < literal.size() && literal[i + 1] == '\'') ++i;
-  }
-  return value;
-}
-
-// A plain decimal number: [sign] digits [. digits] [E [sign] digits].
-bool is_number_literal(std::string_view text) {
-  std::size_t i = 0;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-  std::size_t digits = 0;
-  while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, ++digits;
-  if (i < text.size() && text[i] == '.') ++i;
-  while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, ++digits;
-  if (digits == 0) return false;
-  if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
-    ++i;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-    const std::size_t exponent_start = i;
-    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
-    if (i == exponent_start) return false;
-  }
-  return i == text.size();
-}
-
-}  // namespace
-
 void kexo_table::set_default(t_ftd& column, std::string_view text) const {
-  std::string value = smart_trim_tail(trim_blanks(text));
-  column.default_is_expression = false;
+  const auto read = kexo_read_default(text);
+  column.default_is_expression = read && read->expression;
   // DEFAULT NULL is no default at all.
-  if (value.empty() || strcasecmp(value.c_str(), "NULL") == 0) {
+  if (!read) {
     column.default_value = ole_variant();
     return;
   }
-  if (is_one_literal(value)) {
-    // The literal's value: the writer doubles its quotes again, so 'it''s'
-    // arrives as 'it''s'.
-    value = unquoted_literal(value);
-  } else if (!is_number_literal(value)) {
-    // SYSDATE, USER, EMPTY_BLOB() ...: what the database computes, kept as
-    // written for the writer to judge.
-    column.default_is_expression = true;
-  }
-  column.default_value = ole_variant(dump_text(value));
-  tk_trace(2, "Got def.value: '{}' for field {}", value, port::utf16_to_utf8(column.name));
+  column.default_value = ole_variant(dump_text(read->value));
+  tk_trace(2, "Got def.value: '{}' for field {}", read->value, port::utf16_to_utf8(column.name));
 }
 
 void kexo_table::parse_default_clause(std::int64_t limit) {
@@ -296,6 +242,20 @@ void kexo_table::add_key(const udb_index& key) {
   }
 }
 
+bool kexo_table::key_state_enabled(std::int64_t limit) {
+  // The words behind a key's columns up to the statement's end: USING INDEX
+  // ... ENABLE, or DISABLE [NOVALIDATE] for a key whose rows may break it.
+  const std::int64_t saved = m_stream->tell();
+  bool enabled = true;
+  for (std::string word = word_before(*m_stream, limit); !word.empty(); word = word_before(*m_stream, limit)) {
+    if (word == kexo_text(KXM_ADD) || word == kexo_text(KXM_MODIFY)) break;
+    if (strcasecmp(word.c_str(), "DISABLE") == 0) enabled = false;
+  }
+  m_stream->clear();
+  m_stream->seek(saved);
+  return enabled;
+}
+
 void kexo_table::parse_add_constraint(std::int64_t limit, udb_relationships& foreign_keys) {
   std::string constraint_name;
   const std::int64_t clause_at = m_stream->tell();
@@ -312,7 +272,9 @@ void kexo_table::parse_add_constraint(std::int64_t limit, udb_relationships& for
     if (primary) word_before(*m_stream, limit);  // KEY
     std::vector<std::u16string> columns;
     get_field_list(limit, columns);
-    add_key(udb_index(ddl_text(constraint_name, clause_at, "key name"), !primary, primary, columns));
+    udb_index key(ddl_text(constraint_name, clause_at, "key name"), !primary, primary, columns);
+    key.enabled = key_state_enabled(limit);
+    add_key(key);
   } else if (word == kexo_text(KXM_FOREIGN)) {
     word_before(*m_stream, limit);  // KEY
     std::vector<std::u16string> columns, referenced;

@@ -21,8 +21,10 @@
 #include "KXR/datapump/kexo_xml_bound.h"
 #include "KXR/datapump/kexo_xml_text.h"
 #include "KXR/kexo_column_builder.h"
+#include "KXR/kexo_column_default.h"
 #include "KXR/kexo_msg.h"
 #include "KXR/values/kexo_charset.h"
+#include "KXR/values/kexo_charset_table.h"
 #include "KXR/values/kexo_oratype.h"
 #include "TK/tk_log.h"
 #include "port/sys/codepage.h"
@@ -129,6 +131,7 @@ void kexo_parser::pop() {
 void kexo_parser::startElement(const XMLCh* name, xercesc::AttributeList& attributes) {
   if (m_stop) return;
   m_text.clear();
+  m_text_cut = false;
   for (XMLSize_t i = 0; i < attributes.getLength(); ++i) {
     const XMLCh* value = attributes.getValue(i);
     if (value && !deliver(xercesc::XMLString::stringLen(value))) return;
@@ -154,6 +157,7 @@ void kexo_parser::endElement(const XMLCh* name) {
     stop_with(e);
   }
   m_text.clear();
+  m_text_cut = false;
 }
 
 // Text and attribute values handed over, counted: without entities they
@@ -170,8 +174,13 @@ bool kexo_parser::deliver(std::size_t characters) {
 
 void kexo_parser::characters(const XMLCh* text, XMLSize_t length) {
   if (m_stop || !text || !deliver(length)) return;
-  if (!m_handlers.back()->wants_text()) return;
+  if (!m_handlers.back()->wants_text() || m_text_cut) return;
   if (m_text.size() + length > m_limits.text) {
+    if (m_handlers.back()->may_drop_long_text()) {
+      m_text.clear();
+      m_text_cut = true;
+      return;
+    }
     stop_with(tk_exception(fmt::format("the description holds a text longer than {} characters", m_limits.text),
                            tk_level::recoverable));
     return;
@@ -383,7 +392,10 @@ void kexo_parser::store_column() {
   // A key's columns go in their key order, which need not be the table's.
   const bool key_order = section != sec_columns && current.pos_num > 0;
   auto [entry, inserted] = m_columns.try_emplace(key_order ? current.pos_num : position_of(current), current);
-  if (!inserted) entry->second.charset_id = current.charset_id;
+  if (!inserted) {
+    entry->second.charset_id = current.charset_id;
+    entry->second.charset_text = current.charset_text;
+  }
 }
 
 void kexo_parser::clear_columns() { m_columns.clear(); }
@@ -464,6 +476,8 @@ void kexo_parser::add_field(const kexo_column_record& column) {
   spec.type_code = static_cast<std::uint16_t>(column.type_num);
   spec.native_type = native;
   auto field = kexo_build_column(spec);
+  set_default(*field, column);
+  if (spec.vartype == VT_BSTR) check_charset(column);
   field->hidden_before = m_hidden_pending;
   m_hidden_pending = 0;
   // Names that differ only in case are two columns in Oracle (ID and Id)
@@ -477,6 +491,41 @@ void kexo_parser::add_field(const kexo_column_record& column) {
                           tk_level::recoverable);
   }
   current.reset();
+}
+
+// A text column whose character set the reader does not know cannot have
+// its values decoded: said once, at the table's set-up, whatever its values
+// then look like (a CLOB's as replaced characters, an XMLTYPE's as text
+// that may end early).
+void kexo_parser::check_charset(const kexo_column_record& column) {
+  if (column.charset_id == 0) return;
+  const bool unreadable = !column.charset_text.empty();
+  if (!unreadable && kexo_charset_row_of(static_cast<std::uint16_t>(column.charset_id))) return;
+  const std::string id = unreadable ? "\"" + port::utf16_to_utf8(column.charset_text) + "\" (not a number)"
+                                    : std::to_string(column.charset_id);
+  m_losses.emplace_back(fmt::format("Column \"{}\" of table \"{}\" names a character set the reader does not know "
+                                    "(CHARSETID {}): its values cannot be decoded and arrive garbled or empty",
+                                    port::utf16_to_utf8(column.name), port::utf16_to_utf8(m_table_name), id),
+                        tk_level::recoverable);
+}
+
+// DEFAULT_VAL is the default as the column's DDL writes it, read as a
+// classic dump's default is.
+void kexo_parser::set_default(t_ftd& field, const kexo_column_record& column) {
+  if (column.default_cut) {
+    m_losses.emplace_back(
+        fmt::format("The default of column \"{}\" of table \"{}\" is left out: it is longer than {} "
+                    "characters; the column and its values are read",
+                    port::utf16_to_utf8(column.name), port::utf16_to_utf8(m_table_name), m_limits.text),
+        tk_level::recoverable);
+    return;
+  }
+  if (!column.default_text) return;
+  const auto read = kexo_read_default(port::utf16_to_utf8(*column.default_text));
+  if (!read) return;
+  field.default_value = ole_variant(port::utf8_to_utf16(read->value));
+  field.default_is_expression = read->expression;
+  tk_trace(2, "Got def.value: '{}' for field {}", read->value, port::utf16_to_utf8(field.name));
 }
 
 std::vector<std::u16string> kexo_parser::key_columns() const {
@@ -503,6 +552,7 @@ void kexo_parser::add_index() {
   if (constraint_type == contype_foreign) return add_foreign_key();
   std::vector<std::u16string> names = key_columns();
   udb_index index(constraint_name, constraint_type == contype_unique, constraint_type == contype_primary, names);
+  index.enabled = constraint_enabled;
   if (!is_key(constraint_type)) tk_trace(2, "Constraint '{}' is no key, it is passed over", constraint_name);
   if (m_target && !names.empty() && is_key(constraint_type)) m_pending_keys.push_back(index);
   if (m_target && constraint_type == contype_check) add_check();
@@ -554,6 +604,7 @@ void kexo_parser::add_global_index() {
   std::vector<std::u16string> names = key_columns();
   if (m_constraint_indexes && !names.empty() && is_key(constraint_type)) {
     udb_index index(constraint_name, constraint_type == contype_unique, constraint_type == contype_primary, names);
+    index.enabled = constraint_enabled;
     (*m_constraint_indexes)[{m_owner_name, m_table_name}].push_back(index);
   }
   current.reset();

@@ -48,7 +48,8 @@ struct kexo_column_record {
   int length = 0;
   int type_num = 0;
   int charset_id = 0;
-  int charset_form = 0;  // CHARSETFORM: 1 the database set, 2 the national set, 0 not given
+  std::u16string charset_text;  // CHARSETID as written when it is no whole number
+  int charset_form = 0;         // CHARSETFORM: 1 the database set, 2 the national set, 0 not given
   std::u16string name;
   bool not_null = false;
   int precision = 0;
@@ -58,7 +59,9 @@ struct kexo_column_record {
   bool char_semantics = false;
   int col_num = -1;
   int segcol_num = -1;
-  int pos_num = -1;  // POS_NUM: the column's place in a key or index
+  int pos_num = -1;                            // POS_NUM: the column's place in a key or index
+  std::optional<std::u16string> default_text;  // DEFAULT_VAL as written
+  bool default_cut = false;                    // DEFAULT_VAL longer than the reader keeps
   void reset() { *this = kexo_column_record(); }
 };
 
@@ -144,12 +147,15 @@ class kexo_parser : public xercesc::HandlerBase {
   void clear_columns();
   // The text gathered since the last start tag.
   const std::u16string& text() const { return m_text; }
+  // The current element's text was longer than the limit and dropped.
+  bool text_cut() const { return m_text_cut; }
 
   int section = sec_none;
   int row_kind_value = 0;
   int constraint_type = 0;
   std::u16string constraint_name;
   std::u16string constraint_condition;  // a CHECK constraint's CONDITION
+  bool constraint_enabled = true;       // ENABLED: 0 for a disabled key
   std::u16string referenced_name;
   kexo_column_record current;
   std::vector<kexo_column_record> target_columns;
@@ -167,6 +173,8 @@ class kexo_parser : public xercesc::HandlerBase {
   bool deliver(std::size_t characters);
   int position_of(const kexo_column_record& column) const;
   void add_field(const kexo_column_record& column);
+  void set_default(t_ftd& field, const kexo_column_record& column);
+  void check_charset(const kexo_column_record& column);
   std::vector<std::u16string> key_columns() const;
   void leave_out(const kexo_column_record& column, const std::string& why);
 
@@ -187,6 +195,7 @@ class kexo_parser : public xercesc::HandlerBase {
   std::u16string m_table_name;
   std::u16string m_owner_name;
   std::u16string m_text;
+  bool m_text_cut = false;
   std::map<int, kexo_column_record> m_columns;
   std::set<int> m_type58_columns;
   udb_relationships m_foreign_keys;

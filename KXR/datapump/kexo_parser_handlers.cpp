@@ -48,6 +48,22 @@ handler_ptr owner_handler(kexo_parser& p, const std::u16string& n) {
 handler_ptr int_handler(kexo_parser& p, const std::u16string& n, int kexo_column_record::*field) {
   return value(p, n, [field](kexo_parser& q, const std::u16string& t) { q.current.*field = kexo_text_to_int(t); });
 }
+// DEFAULT_VAL: the column's default as its DDL writes it. One longer than
+// the reader keeps is dropped, and the column says so, not the table.
+class default_handler : public kexo_parser::elem_handler {
+ public:
+  using elem_handler::elem_handler;
+  bool wants_text() const override { return true; }
+  bool may_drop_long_text() const override { return true; }
+  void endElement(const std::u16string& name) override {
+    if (is_own(name)) {
+      m_parser.current.default_cut = m_parser.text_cut();
+      if (!m_parser.text_cut()) m_parser.current.default_text = m_parser.text();
+    }
+    elem_handler::endElement(name);
+  }
+};
+
 handler_ptr plain(kexo_parser& p, const std::u16string& n) { return std::make_unique<kexo_parser::elem_handler>(p, n); }
 
 // Handlers whose own element holds a NAME and an OWNER_NAME.
@@ -95,7 +111,12 @@ class col_list_item_handler : public kexo_parser::elem_handler {
     } else if (kexo_same_name(name, "POS_NUM")) {
       p.push(int_handler(p, name, &kexo_column_record::pos_num));
     } else if (kexo_same_name(name, "CHARSETID")) {
-      p.push(int_handler(p, name, &kexo_column_record::charset_id));
+      // Read whole: a damaged id (8O3) is not the id of its first digits.
+      p.push(value(p, name, [](kexo_parser& q, const std::u16string& t) {
+        const auto id = kexo_text_to_id(t);
+        q.current.charset_id = id ? *id : kexo_unreadable_charset_id;
+        q.current.charset_text = id ? std::u16string() : t;
+      }));
     } else if (kexo_same_name(name, "CHARSETFORM")) {
       p.push(int_handler(p, name, &kexo_column_record::charset_form));
     } else if (kexo_same_name(name, "TYPE_NUM")) {
@@ -118,6 +139,8 @@ class col_list_item_handler : public kexo_parser::elem_handler {
     } else if (kexo_same_name(name, "NOT_NULL")) {
       p.push(value(p, name,
                    [](kexo_parser& q, const std::u16string& t) { q.current.not_null = kexo_text_to_int(t) != 0; }));
+    } else if (kexo_same_name(name, "DEFAULT_VAL")) {
+      p.push(std::make_unique<default_handler>(p, name));
     } else if (kexo_same_name(name, "CON") || kexo_same_name(name, "LOBMD") || kexo_same_name(name, "TYPEMD")) {
       p.push(plain(p, name));
     }
@@ -214,6 +237,9 @@ class conx_item_handler : public kexo_parser::elem_handler {
       p.push(value(p, name, [](kexo_parser& q, const std::u16string& t) { q.constraint_condition = t; }));
     } else if (kexo_same_name(name, "CONTYPE")) {
       p.push(value(p, name, [](kexo_parser& q, const std::u16string& t) { q.constraint_type = kexo_text_to_int(t); }));
+    } else if (kexo_same_name(name, "ENABLED")) {
+      p.push(value(p, name,
+                   [](kexo_parser& q, const std::u16string& t) { q.constraint_enabled = kexo_text_to_int(t) != 0; }));
     }
   }
   void endElement(const std::u16string& name) override {
@@ -235,6 +261,7 @@ class conx_list_handler : public kexo_parser::elem_handler {
     if (!kexo_is_con_list_item(name)) return;
     m_parser.current.reset();
     m_parser.constraint_condition.clear();
+    m_parser.constraint_enabled = true;
     m_parser.push(std::make_unique<conx_item_handler>(m_parser, name));
   }
   void endElement(const std::u16string& name) override {
@@ -289,6 +316,7 @@ class index_handler : public kexo_parser::elem_handler {
     } else if (kexo_same_name(name, m_item)) {
       m_parser.section = kexo_parser::sec_constraint;
       empty_lists(m_parser);
+      m_parser.constraint_enabled = true;
       m_parser.push(std::make_unique<conx_item_handler>(m_parser, name));
     }
   }
@@ -429,6 +457,19 @@ int kexo_text_to_int(std::u16string_view text) {
   if (v > INT_MAX) return INT_MAX;
   if (v < INT_MIN) return INT_MIN;
   return static_cast<int>(v);
+}
+
+std::optional<int> kexo_text_to_id(std::u16string_view text) {
+  while (!text.empty() && text.front() == u' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == u' ') text.remove_suffix(1);
+  if (text.empty() || text.size() > 5) return std::nullopt;
+  int v = 0;
+  for (char16_t c : text) {
+    if (c < u'0' || c > u'9') return std::nullopt;
+    v = v * 10 + (c - u'0');
+  }
+  if (v > 0xFFFF) return std::nullopt;
+  return v;
 }
 
 bool kexo_has_char_semantics(std::u16string_view property) {

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include <optional>
+
 #include "KXR/datapump/kexo_parser.h"
 
 class kexo_parser::elem_handler {
@@ -25,6 +27,9 @@ class kexo_parser::elem_handler {
   // Whether the handler reads the text of its element; other texts are
   // never kept.
   virtual bool wants_text() const { return false; }
+  // Whether a text longer than the parser's limit is only dropped (the
+  // handler then sees text_cut()), not a reason to stop the parse.
+  virtual bool may_drop_long_text() const { return false; }
   // Default: pop this handler at its own end tag.
   virtual void endElement(const std::u16string& name);
 
@@ -45,6 +50,11 @@ bool kexo_is_con_list_item(std::u16string_view name);
 // The C runtime's reading of a number: blanks skipped, optional sign,
 // digits; no digits gives 0; out of range is clamped.
 int kexo_text_to_int(std::u16string_view text);
+// A character-set id written whole: digits alone (blanks around them
+// allowed), at most 65535; none for any other text.
+std::optional<int> kexo_text_to_id(std::u16string_view text);
+// The id a column gets whose CHARSETID is no id: one no set has.
+inline constexpr int kexo_unreadable_charset_id = 0xFFFF;
 // Whether a column's PROPERTY flags (decimal text) mark a length given in
 // characters (VARCHAR2(10 CHAR)).
 bool kexo_has_char_semantics(std::u16string_view property);

@@ -21,6 +21,7 @@ constexpr std::size_t header_size = 52;
 constexpr std::size_t multipart_at = 33;
 constexpr std::size_t charset_at = 39;
 constexpr std::size_t flags_at = 51;
+constexpr std::size_t block_size_at = 35;
 // The export job's name, "OWNER"."NAME", lies in the header's first block.
 constexpr std::size_t job_from = 0x40;
 constexpr std::size_t job_to = 0x100;
@@ -127,9 +128,12 @@ std::unique_ptr<kexo_file> kexo_reader::open_datapump(std::unique_ptr<kexo_strea
   kexo_pump_scan scan(*this, file->stream(), *file);
   const std::u16string job = job_table(header, got);
   scan.set_job_table(job);
+  scan.set_block_size(static_cast<std::uint32_t>(be16(header + block_size_at)) << 16 |
+                      be16(header + block_size_at + 2));
   file->set_job_table(job);
   scan.run();
   scan.finish();
+  if (job.empty()) file->set_job_table(scan.job_table());
   file->stream().clear();
   file->init();
   {

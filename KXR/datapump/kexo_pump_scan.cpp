@@ -62,6 +62,19 @@ bool kexo_is_pump_row_marker(int byte) {
   return byte == 0x08 || byte == 0x09 || byte == 0x0C || byte == 0x18 || byte == 0x1C || byte == 0x3C;
 }
 
+bool kexo_is_job_table_name(std::u16string_view name) {
+  constexpr std::u16string_view head = u"SYS_EXPORT_";
+  if (!name.starts_with(head)) return false;
+  name.remove_prefix(head.size());
+  for (std::u16string_view kind : {u"SCHEMA_", u"TABLE_", u"FULL_", u"TABLESPACE_", u"TRANSPORTABLE_"}) {
+    if (!name.starts_with(kind)) continue;
+    const std::u16string_view number = name.substr(kind.size());
+    return number.size() == 2 &&
+           std::all_of(number.begin(), number.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
+  }
+  return false;
+}
+
 kexo_pump_scan::kexo_pump_scan(kexo_reader& reader, kexo_stream& stream, kexo_file& file)
     : m_reader(reader), m_stream(stream), m_file(file), m_tables(*file.tables()) {}
 
@@ -401,8 +414,10 @@ void kexo_pump_scan::take_data_segment(table_info& info, const std::u16string& k
   m_latest = &info;
   // The directory is the job's master table: the one the header names, or
   // by the name an export gives it when the header names none.
-  const bool directory = m_job_table.empty() ? key.starts_with(u"SYS_EXPORT_") : info.owner_name == m_job_table;
+  const std::u16string_view own_name = std::u16string_view(info.owner_name).substr(info.owner_name.find(u'.') + 1);
+  const bool directory = m_job_table.empty() ? kexo_is_job_table_name(own_name) : info.owner_name == m_job_table;
   if (directory) m_directory = {h.data, h.data_end};
+  if (directory && m_job_table.empty()) m_found_job = info.owner_name;
 }
 
 void kexo_pump_scan::report_short(const std::string& message) {
@@ -476,6 +491,16 @@ void kexo_pump_scan::finish() {
         fmt::format("The dump is cut: it ends at byte {} without the export job's master table {}, which "
                     "an export writes last; the tables after byte {} are missing.",
                     m_stream.end(), port::utf16_to_utf8(m_job_table), m_previous_end));
+  } else if (m_job_table.empty() && m_found_job.empty() && (m_block_size > 0 || m_headers_seen)) {
+    // Every export writes its job's master table after the tables: a dump
+    // of one file without it ends early, whatever its last table looks like.
+    // (Only a file laid out as an export lays it out, in blocks or with its
+    // data placed by segment headers, can be held to that.)
+    mark_cut(false);
+    report_short(
+        fmt::format("The dump is cut: it ends at byte {} without an export job's master table, which an "
+                    "export writes last; the tables after byte {} are missing.",
+                    m_stream.end(), m_previous_end));
   }
   for (const lost_rows& lost : m_lost) {
     auto owner = std::find_if(m_tables.begin(), m_tables.end(), [&](const auto& entry) {
@@ -507,10 +532,12 @@ void kexo_pump_scan::finish() {
       }
   // A table known only by the description of its data, in a dump that
   // describes its tables: most likely a damaged name, whose rows belong to
-  // another table. The export's own tables (owner SYS) are described so.
+  // another table. The export's own tables are described so: its job's
+  // master table, of whichever user ran it, and those of owner SYS.
   if (m_headers_seen && !m_described.empty())
     for (const auto& [key, info] : m_tables)
-      if (!info.data_starts.empty() && !m_described.contains(info.owner_name) && !info.owner_name.starts_with(u"SYS."))
+      if (!info.data_starts.empty() && !m_described.contains(info.owner_name) &&
+          !info.owner_name.starts_with(u"SYS.") && info.owner_name != job_table())
         m_reader.report_loss(tk_exception(
             fmt::format("The dump holds rows for table {} but no table description of it; they are read by the "
                         "description of their data, and may belong to another table.",

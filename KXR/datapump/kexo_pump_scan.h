@@ -17,6 +17,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -28,6 +29,9 @@ class kexo_stream;
 
 // The bytes that start a Data Pump row (and so a data segment).
 bool kexo_is_pump_row_marker(int byte);
+// The name an export job gives its master table: SYS_EXPORT_ and the job's
+// kind (SCHEMA, TABLE, FULL, TABLESPACE, TRANSPORTABLE), _ and two digits.
+bool kexo_is_job_table_name(std::u16string_view name);
 
 class kexo_pump_scan {
  public:
@@ -43,6 +47,13 @@ class kexo_pump_scan {
   // The export job's master table named by the header ("OWNER.NAME"),
   // which an export writes last: without it, the dump is cut.
   void set_job_table(const std::u16string& owner_and_name) { m_job_table = owner_and_name; }
+  // The header's block size: a dump laid out in blocks is an export's
+  // file, which ends with its job's master table.
+  void set_block_size(std::uint32_t bytes) { m_block_size = bytes; }
+  // After the scan: the job's master table ("OWNER.NAME"), the one the
+  // header names or, when it names none, the one found by the name an
+  // export gives it; empty when the dump holds none.
+  const std::u16string& job_table() const { return m_job_table.empty() ? m_found_job : m_job_table; }
   // After the scan: the last data start closes the latest table's segment
   // ends, and entries that never got a description are dropped. A dump cut
   // short (no table at all, the job's master table missing, a data segment
@@ -106,6 +117,8 @@ class kexo_pump_scan {
   table_info* m_latest = nullptr;  // the table that received the latest data segment
   bool m_cut_reported = false;
   std::u16string m_job_table;
+  std::u16string m_found_job;  // a master table found by its name
+  std::uint32_t m_block_size = 0;
   std::int64_t m_previous_end = 0;  // where the last description ended
   std::int64_t m_header_from = -1;  // m_next_header is the first header at or after this
   std::int64_t m_next_header = -1;

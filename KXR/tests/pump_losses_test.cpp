@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <set>
 
 #include "KXR/datapump/kexo_parser.h"
 #include "KXR/datapump/kexo_pump_index_list.h"
@@ -417,6 +418,52 @@ TEST(pump_losses, the_real_dump_cut_at_every_table_boundary_says_so) {
   EXPECT_TRUE(recorder.reports.empty()) << recorder.reports[0];
 }
 
+// A dump in 4 KB blocks, as Oracle lays it out, cut where a block, a
+// description or a data segment starts looks whole up to there; the
+// export job's master table, which comes last, proves it is not, whether
+// the header names the job or not. Every such cut before the master
+// table's rows end is reported; the whole dump reports nothing, and its
+// master table is no table of the dump's list.
+TEST(pump_losses, a_dump_in_blocks_cut_at_any_boundary_says_so) {
+  for (const char* args : {"--preset=sample", "--preset=sample --unnamed-job", "--preset=sample --xml=master",
+                           "--preset=lobs --rows=3 --unnamed-job --job=SCOTT.SYS_EXPORT_TABLE_01"}) {
+    SCOPED_TRACE(args);
+    const std::string whole = generate("--format=datapump --block-size=4096 "s + args);
+    ASSERT_GT(whole.size(), 4096u * 4);
+    {
+      kexo_reader reader;
+      report_recorder recorder;
+      auto file = classic_fixture::open_bytes(whole);
+      ASSERT_TRUE(file);
+      EXPECT_TRUE(recorder.reports.empty()) << recorder.reports[0];
+      for (const auto& name : file->get_tables()) EXPECT_EQ(name.find(u"SYS_EXPORT_"), std::u16string::npos);
+    }
+    // Behind the master table's rows lie only zero bytes.
+    const std::size_t last = whole.find_last_not_of('\0') + 1;
+    std::set<std::size_t> cuts;
+    for (std::size_t at = 4096; at < last; at += 4096) cuts.insert(at);
+    for (std::size_t at = whole.find("\xFF\xFF$$\n"); at != std::string::npos; at = whole.find("\xFF\xFF$$\n", at + 1))
+      cuts.insert(at);
+    const std::string utf16_xml("\0<\0?\0x\0m\0l", 10);
+    for (const std::string& mark : {std::string("<?xml version"), utf16_xml})
+      for (std::size_t at = whole.find(mark); at != std::string::npos; at = whole.find(mark, at + 1)) {
+        cuts.insert(at - 4);
+        const std::size_t end = whole.find("</ROW></ROWSET>", at);
+        if (end != std::string::npos) cuts.insert(end + 15);
+      }
+    ASSERT_GE(cuts.size(), 8u);
+    for (std::size_t cut : cuts) {
+      if (cut >= last) continue;
+      SCOPED_TRACE(cut);
+      kexo_reader reader;
+      report_recorder recorder;
+      classic_fixture::open_bytes(whole.substr(0, cut));
+      EXPECT_GE(recorder.count("cut") + recorder.count("ends at byte"), 1u)
+          << (recorder.reports.empty() ? "" : recorder.reports[0]);
+    }
+  }
+}
+
 // The indexes the master table lists against those the tables were set up
 // with: with compressed metadata an index's description cannot be read, and
 // each such index of a table set up is named with that reason; the indexes
@@ -434,7 +481,8 @@ TEST(pump_losses, indexes_the_master_table_lists_without_a_readable_description_
         "EMP|Index \"I_EMP_MGR\" of table \"EMP\" is not created: its description in the dump is compressed "
         "(metadata compression), which the reader cannot read"}},
       {"--preset=keys --xml=master", {}},
-      {"--preset=keys --xml=single --compressed=metadata", {}},  // no master table: nothing listed
+      // The descriptions stand in documents of their own: every index is read.
+      {"--preset=keys --xml=single --compressed=metadata", {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);

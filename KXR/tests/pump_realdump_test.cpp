@@ -41,11 +41,12 @@ TEST(pump_realdump, lists_every_table_with_a_description) {
   auto file = open_real(reader);
   ASSERT_TRUE(file);
   EXPECT_EQ(reader.get_progress(), 100);
-  // The SCOTT tables (BONUS without rows), the statistics table and the
-  // export job's master table.
-  std::vector<std::u16string> expected = {u"BONUS",       u"DEPT",     u"EMP",
-                                          u"IMPDP_STATS", u"SALGRADE", u"SYS_EXPORT_SCHEMA_01"};
+  // The SCOTT tables (BONUS without rows) and the statistics table; the
+  // export job's master table is known as the job's, and not listed.
+  std::vector<std::u16string> expected = {u"BONUS", u"DEPT", u"EMP", u"IMPDP_STATS", u"SALGRADE"};
   EXPECT_EQ(file->get_tables(), expected);
+  EXPECT_EQ(file->job_table(), u"SYS.SYS_EXPORT_SCHEMA_01");
+  EXPECT_TRUE(file->tables()->count(u"SYS_EXPORT_SCHEMA_01"));
   EXPECT_EQ(file->tables()->at(u"EMP").owner_name, u"SCOTT.EMP");
   EXPECT_EQ(file->tables()->at(u"EMP").data_positions.size(), 1u);
   EXPECT_TRUE(file->tables()->at(u"BONUS").data_positions.empty());

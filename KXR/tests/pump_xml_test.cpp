@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "KXR/datapump/kexo_parser.h"
+#include "KXR/datapump/kexo_parser_handlers.h"
 #include "KXR/datapump/kexo_xml_platform.h"
 #include "KXR/kexo_file.h"
 #include "KXR/kexo_reader.h"
@@ -383,4 +384,14 @@ TEST(pump_xml, a_column_named_twice_is_renamed_and_reported) {
   ASSERT_EQ(recorder.reports.size(), 1u);
   EXPECT_NE(recorder.reports[0].find("\"ID\" is named twice"), std::string::npos) << recorder.reports[0];
   EXPECT_NE(recorder.reports[0].find("\"ID_\""), std::string::npos) << recorder.reports[0];
+}
+
+// A character-set id is read whole or not at all: a damaged "8O3" is no
+// id, where reading its leading digits made it set 8.
+TEST(pump_xml, a_character_set_id_is_read_whole) {
+  const std::vector<std::pair<std::u16string, std::optional<int>>> cases = {
+      {u"873", 873},         {u" 2000 ", 2000},        {u"0", 0},
+      {u"65535", 65535},     {u"8O3", std::nullopt},   {u"", std::nullopt},
+      {u"-1", std::nullopt}, {u"65536", std::nullopt}, {u"87 3", std::nullopt}};
+  for (const auto& [text, id] : cases) EXPECT_EQ(kexo_text_to_id(text), id) << port::utf16_to_utf8(text);
 }

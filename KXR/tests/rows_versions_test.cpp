@@ -126,7 +126,9 @@ TEST(rows_description, version_10_refines_unknown_words_and_marks_ieee_columns) 
   bytes b;
   b.u16(3).u16(58).u16(0).u16(100).u16(4).u16(2).u16(22);  // XMLTYPE, BINARY_FLOAT, NUMBER
   b.u16(3);
-  for (int block = 0; block < 3; ++block) b.u8(2).raw({1, 2});
+  // XMLTYPE's blocks: its type's identifier (16 bytes), then two more.
+  b.u8(16).fill(16, 0x11);
+  for (int block = 1; block < 3; ++block) b.u8(2).raw({1, 2});
   b.fill(3, 0).fill(3, 0);
   description_case v10(10, "", with_row(b));
   add(v10.schema, u"X", ORA_UNKNOWN_WORD, VT_BLOB);
@@ -136,6 +138,26 @@ TEST(rows_description, version_10_refines_unknown_words_and_marks_ieee_columns) 
   EXPECT_EQ(static_cast<t_orcale_ftd&>(*v10.schema[0]).oratype, ORA_XMLTYPE);
   EXPECT_EQ(static_cast<t_orcale_ftd&>(*v10.schema[1]).type_code, ORA_CODE_BINARY_FLOAT);
   EXPECT_EQ(static_cast<t_orcale_ftd&>(*v10.schema[2]).type_code, 0);
+}
+
+// An XMLTYPE column's type identifier is 16 bytes: a damaged length (80)
+// carried the reading into the rows, which were lost without a word. The
+// description is named as damaged where that length stands.
+TEST(rows_description, a_damaged_xmltype_identifier_length_is_named) {
+  bytes b;
+  b.u16(2).u16(2).u16(22).u16(58).u16(4000);
+  b.u16(2).fill(3, 0).u8(80).fill(16, 0x11).u8(2).raw({1, 1}).u8(0);
+  description_case v10(10, "", with_row(b));
+  add(v10.schema, u"ID", ORA_NUMBER, VT_R8);
+  add(v10.schema, u"DOC", ORA_XMLTYPE, VT_BSTR);
+  try {
+    v10.skip();
+    ADD_FAILURE() << "the damaged description was read";
+  } catch (const tk_exception& e) {
+    EXPECT_EQ(e.level, tk_level::recoverable);
+    EXPECT_EQ(e.place.offset, 15) << e.message;  // the length byte
+    EXPECT_NE(e.message.find("type identifier 80 bytes, not 16"), std::string::npos) << e.message;
+  }
 }
 
 TEST(rows_description, leading_zero_bytes_before_the_first_row_are_skipped) {

@@ -99,6 +99,7 @@ std::string primary_key_lines(const table_def& t) {
     if (!t.primary_key || t.index_organized) return "";
     const key_def& k = *t.primary_key;
     const bool index_line = k.index_line && !k.system_named;
+    if (!k.enabled) return add_key(t, k) + "PRIMARY KEY (" + quoted_list(k.columns) + ") DISABLE\n";
     return (index_line ? create_index_line(t, {k.name, true, k.columns}) : "") + add_key(t, k) + "PRIMARY KEY (" +
            quoted_list(k.columns) + ") USING INDEX PCTFREE 10 INITRANS 2 MAXTRANS 255 TABLESPACE " +
            quoted(t.tablespace) + " LOGGING ENABLE\n";
@@ -108,6 +109,11 @@ std::string unique_key_lines(const table_def& t) {
     std::string s;
     for (const auto& k : t.unique_keys) {
         const bool index_line = k.index_line && !k.system_named;
+        // A disabled key has no index: Oracle writes it bare, DISABLE last.
+        if (!k.enabled) {
+            s += add_key(t, k) + "UNIQUE (" + quoted_list(k.columns) + ") DISABLE NOVALIDATE\n";
+            continue;
+        }
         s += (index_line ? create_index_line(t, {k.name, true, k.columns}) : "") + add_key(t, k) + "UNIQUE (" +
              quoted_list(k.columns) + ") USING INDEX PCTFREE 10 ENABLE\n";
     }

@@ -30,7 +30,9 @@ public:
 private:
     uint64_t write_document(const std::string& utf8, bool utf16);
     void write_metadata(const dump_def& dump);
-    void write_table_data(const table_def& t, const std::string& key);
+    // `listed`: the table is the dump's data, in the manifest (the job's
+    // master table is not).
+    void write_table_data(const table_def& t, const std::string& key, bool listed = true);
     table_def master_table(const dump_def& dump) const;
 
     const datapump_options& p_;
@@ -70,8 +72,8 @@ void dp_dump_writer::write_metadata(const dump_def& dump) {
     }
 }
 
-void dp_dump_writer::write_table_data(const table_def& t, const std::string& key) {
-    m_.begin_table(key, t);
+void dp_dump_writer::write_table_data(const table_def& t, const std::string& key, bool listed) {
+    if (listed) m_.begin_table(key, t);
     if (t.rows == 0) return;  // a table without rows has no data segment
     row_values values(t.columns.size());
     dp_row_writer rows(t, p_.sets, p_.lob_chunk);
@@ -90,12 +92,12 @@ void dp_dump_writer::write_table_data(const table_def& t, const std::string& key
         for (uint64_t i = first; i < last; ++i) {
             if (t.pool) {
                 t.pool->pick_row(i, picks);
-                m_.add_pooled_row(picks, i);
+                if (listed) m_.add_pooled_row(picks, i);
                 rows.write_pooled_row(out_, picks, i);
                 continue;
             }
             t.make_row(i, values);
-            m_.add_row(values);
+            if (listed) m_.add_row(values);
             rows.write_row(out_, values);
         }
         finish_dp_segment(out_, h, doc, doc_end, data, out_.position());
@@ -110,8 +112,9 @@ void dp_dump_writer::write_table_data(const table_def& t, const std::string& key
 // DUMP_ORIG_LENGTH).
 table_def dp_dump_writer::master_table(const dump_def& dump) const {
     table_def m;
-    m.owner = "SYS";
-    m.name = "SYS_EXPORT_SCHEMA_01";
+    const std::size_t dot = p_.job.find('.');
+    m.owner = p_.job.substr(0, dot);
+    m.name = p_.job.substr(dot + 1);
     m.tablespace = "SYSTEM";
     m.columns = {col("PROCESS_ORDER", col_kind::number),
                  col("OBJECT_TYPE", col_kind::varchar2, 30),
@@ -122,11 +125,15 @@ table_def dp_dump_writer::master_table(const dump_def& dump) const {
                  col("DUMP_LENGTH", col_kind::number),
                  col("DUMP_ORIG_LENGTH", col_kind::number),
                  col("XML_CLOB", col_kind::clob)};
+    // Where the descriptions stand as documents of their own, the rows
+    // only list them.
+    const bool carries = p_.xml == xml_form::master_table;
     std::vector<std::vector<std::string>> rows;
     for (const auto& t : dump.tables) {
         const std::string xml = table_t_document(t, p_.sets, p_.keys_first);
         const std::string length = std::to_string(xml.size());
-        rows.push_back({std::to_string(rows.size() + 1), "TABLE", t.owner, t.name, "\\N", "\\N", length, length, xml});
+        rows.push_back({std::to_string(rows.size() + 1), "TABLE", t.owner, t.name, "\\N", "\\N", length, length,
+                        carries ? xml : "\\N"});
     }
     const bool compressed = (p_.flags & 0x02) != 0;
     for (const auto& t : dump.tables)
@@ -134,7 +141,8 @@ table_def dp_dump_writer::master_table(const dump_def& dump) const {
             const std::string xml = index_t_document(t, i);
             const std::string length = std::to_string(xml.size());
             rows.push_back({std::to_string(rows.size() + 1), "INDEX", t.owner, i.name, t.owner, t.name,
-                            compressed ? std::to_string(xml.size() / 3) : length, length, compressed ? "\\N" : xml});
+                            compressed ? std::to_string(xml.size() / 3) : length, length,
+                            compressed || !carries ? "\\N" : xml});
         }
     m.rows = rows.size();
     m.make_row = fixed_rows(std::move(rows));
@@ -150,13 +158,14 @@ void dp_dump_writer::write(const dump_def& dump) {
     h.charset_id = p_.sets.db->id;
     h.charset_name = p_.sets.db->name;
     h.flags = p_.flags;
-    h.names_job = p_.xml == xml_form::master_table;
+    h.job = p_.job_named ? p_.job : std::string();
     write_dp_header(out_, h);
     if (p_.xml != xml_form::master_table) write_metadata(dump);
     for (const auto& t : dump.tables) write_table_data(t, datapump_table_key(dump, t));
-    if (p_.xml == xml_form::master_table) {
+    // The job's master table comes last, as an export writes it.
+    if (!p_.job.empty()) {
         table_def master = master_table(dump);
-        write_table_data(master, master.name);
+        write_table_data(master, master.name, false);
     }
     start_dp_block(out_, p_.block_size);
 }
@@ -187,7 +196,13 @@ datapump_options datapump_options_from(const options& o, const text_sets& sets) 
     p.large_text = o.large_text;
     p.large_text_bytes = o.large_text_bytes;
     p.block_size = o.block_size ? static_cast<uint32_t>(o.block_size) : o.preset == "big" ? 4096 : 16;
+    p.job = o.job;
+    p.job_named = o.job_named;
     return p;
+}
+
+std::string default_job_table(const dump_def& dump) {
+    return (dump.tables.empty() ? std::string("SYSTEM") : dump.tables.front().owner) + ".SYS_EXPORT_SCHEMA_01";
 }
 
 std::string datapump_table_key(const dump_def& dump, const table_def& t) {
@@ -201,6 +216,9 @@ std::string datapump_table_key(const dump_def& dump, const table_def& t) {
 
 void write_datapump_dump(const dump_def& dump, const datapump_options& options, byte_sink& out, manifest& m) {
     dump_def shown = dump;
+    datapump_options chosen = options;
+    if (chosen.job.empty()) chosen.job = default_job_table(dump);
+    if (chosen.job == "none") chosen.job.clear();
     // guess: a descending index is over a hidden column of its own, which
     // the generator does not write.
     for (auto& t : shown.tables)
@@ -208,7 +226,7 @@ void write_datapump_dump(const dump_def& dump, const datapump_options& options, 
             return std::any_of(i.columns.begin(), i.columns.end(),
                                [](const std::string& c) { return c.find(' ') != std::string::npos; });
         });
-    dp_dump_writer(options, out, m).write(shown);
+    dp_dump_writer(chosen, out, m).write(shown);
 }
 
 }  // namespace dumpgen

@@ -28,11 +28,19 @@ struct datapump_options {
     uint64_t large_text_bytes = 0;
     size_t lob_chunk = 1000;   // bytes per LOB chunk
     uint32_t block_size = 16;  // documents and segments start at block boundaries (4096 in a real dump)
+    // The export job's master table, OWNER.NAME, written last; empty: the
+    // default one (default_job_table), "none": none. Its rows carry the
+    // TABLE_T documents with --xml=master only.
+    std::string job;
+    bool job_named = true;  // the header names the job
 
     std::string version_text() const;
 };
 
 datapump_options datapump_options_from(const options& o, const text_sets& sets);
+// The job's master table a dump of these tables gets by default, as Oracle
+// names it: owned by the user who ran the export (the first table's owner).
+std::string default_job_table(const dump_def& dump);
 
 // The name a reader shows the table under: its name, or OWNER.NAME when an
 // earlier table of another owner has that name.

@@ -47,7 +47,10 @@ void write_dp_header(byte_sink& out, const dp_header_fields& h) {
     block[52] = 0x02;
     // guess: the export job (whose master table a real dump holds last) is
     // named from 0x43, ended by a zero byte, as in a real 12c dump.
-    if (h.names_job) put_at(block, 0x43, std::string("\"SYS\".\"SYS_EXPORT_SCHEMA_01\""));
+    if (!h.job.empty()) {
+        const std::size_t dot = h.job.find('.');
+        put_at(block, 0x43, "\"" + h.job.substr(0, dot) + "\".\"" + h.job.substr(dot + 1) + "\"");
+    }
     put_at(block, 0x200, "x86_64/Linux 2.4.xx");
     put_at(block, 0x265, "xe");
     put_at(block, 0x2a2, h.charset_name);

@@ -27,7 +27,7 @@ struct dp_header_fields {
     std::string charset_name = "AL32UTF8";
     uint8_t flags = 0;
     uint64_t seed = 1;
-    bool names_job = false;  // the header names the job: its master table is in the dump
+    std::string job;  // OWNER.NAME of the job the header names (empty: none)
 };
 
 // The header block (at least 512 bytes, or one block).

@@ -50,6 +50,10 @@ std::string column_item(const column_def& c, int number, const text_sets& sets) 
                     number_details(c) + el("NOT_NULL", c.not_null ? 1 : 0) + el("CHARSETID", charset) +
                     el("CHARSETFORM", form);
     if (is_text(c.kind) && c.length) s += el("CHARLENGTH", c.length);
+    // The default as the DDL writes it, its length beside it (as a real
+    // 11.2 dump has them).
+    if (c.default_text)
+        s += el("DEFLENGTH", static_cast<long long>(c.default_text->size())) + el("DEFAULT_VAL", *c.default_text);
     return s + "</COL_LIST_ITEM>";
 }
 
@@ -76,8 +80,9 @@ std::string key_columns(const table_def* t, const std::vector<std::string>& name
 }
 
 std::string key_body(const table_def& t, const key_def& k, int contype) {
-    return el("NAME", k.name) + el("CONTYPE", contype) + key_columns(&t, k.columns, "COL_LIST", "COL_LIST_ITEM") +
-           "<IND>" + schema_obj(t.owner, k.name, "INDEX", 1) + "</IND>";
+    return el("NAME", k.name) + el("CONTYPE", contype) + el("ENABLED", k.enabled ? 1 : 0) +
+           key_columns(&t, k.columns, "COL_LIST", "COL_LIST_ITEM") + "<IND>" + schema_obj(t.owner, k.name, "INDEX", 1) +
+           "</IND>";
 }
 
 std::string foreign_key_body(const table_def& t, const foreign_key_def& f) {

@@ -29,8 +29,12 @@ std::vector<std::string> table_head_lines(const std::string& key, const table_de
         if (c.default_text) line += "\tdefault=" + escape_field(*c.default_text);
         out.push_back(line);
     }
-    if (t.primary_key) out.push_back("pk\t" + key + "\t" + t.primary_key->name + "\t" + join(t.primary_key->columns));
-    for (const auto& u : t.unique_keys) out.push_back("unique\t" + key + "\t" + u.name + "\t" + join(u.columns));
+    auto state = [](const key_def& k) { return k.enabled ? std::string() : std::string("\tdisabled"); };
+    if (t.primary_key)
+        out.push_back("pk\t" + key + "\t" + t.primary_key->name + "\t" + join(t.primary_key->columns) +
+                      state(*t.primary_key));
+    for (const auto& u : t.unique_keys)
+        out.push_back("unique\t" + key + "\t" + u.name + "\t" + join(u.columns) + state(u));
     for (const auto& i : t.indexes)
         out.push_back("index\t" + key + "\t" + i.name + "\t" + (i.unique ? "unique" : "nonunique") + "\t" +
                       join(i.columns));

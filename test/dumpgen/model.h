@@ -72,6 +72,9 @@ struct key_def {
     // Its index is exported on a line of its own (CREATE UNIQUE INDEX with
     // the key's name) before the key; a system-named key's never is.
     bool index_line = true;
+    // Declared disabled: Oracle keeps no index for it, and its rows may
+    // break it (ENABLED 0 in Data Pump, DISABLE in a classic ALTER TABLE).
+    bool enabled = true;
 };
 
 struct index_def {

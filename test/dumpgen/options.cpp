@@ -63,7 +63,11 @@ void apply(options& o, std::string_view name, std::string_view value) {
     else if (name == "block-size") o.block_size = number_arg(name, v);
     else if (name == "manifest-rows") one_of(name, o.manifest_rows = v, {"auto", "all", "none"});
     else if (name == "xml") one_of(name, o.xml = v, {"single", "utf16", "master"});
-    else if (name == "compressed") one_of(name, o.compressed = v, {"none", "metadata", "data", "all"});
+    else if (name == "job") {
+        if (v != "none" && (v.find('.') == std::string::npos || v.front() == '.' || v.back() == '.'))
+            throw std::invalid_argument("--job=OWNER.NAME or none");
+        o.job = v;
+    } else if (name == "compressed") one_of(name, o.compressed = v, {"none", "metadata", "data", "all"});
     else if (name == "encrypted") one_of(name, o.encrypted = v, {"none", "metadata", "data", "all"});
     else if (name == "broken-definition") o.broken_definition = v;
     else if (name == "large-text") {
@@ -84,6 +88,7 @@ options parse_options(int argc, char** argv) {
         else if (a == "--no-row-terminator") o.row_terminator = false;
         else if (a == "--constraint-docs") o.constraint_docs = true;
         else if (a == "--keys-first") o.keys_first = true;
+        else if (a == "--unnamed-job") o.job_named = false;
         else if (a == "--schema-twice") o.schema_twice = true;
         else if (a == "--nested-storage") o.nested_storage = true;
         else if (a == "--object-columns") o.object_columns = true;
@@ -95,6 +100,8 @@ options parse_options(int argc, char** argv) {
     if (!o.help && o.out.empty()) throw std::invalid_argument("--out=FILE is required (see --help)");
     if (o.schema_twice && o.format != "classic")
         throw std::invalid_argument("--schema-twice writes classic dumps only");
+    if ((!o.job.empty() || !o.job_named) && o.format != "datapump")
+        throw std::invalid_argument("--job and --unnamed-job write Data Pump dumps only");
     if (!o.large_text.empty() && o.format != "datapump")
         throw std::invalid_argument("--large-text writes Data Pump dumps only");
     if ((o.nested_storage || o.object_columns || o.metric_lines || !o.broken_definition.empty()) &&
@@ -146,11 +153,14 @@ std::string help_text() {
            "  --compressed=none|metadata|data|all   datapump header compression flags\n"
            "  --encrypted=none|metadata|data|all    datapump header encryption flags\n"
            "  --block-size=N             datapump: block size of the layout (16; big 4096, as a real dump)\n"
+           "  --job=OWNER.NAME|none      datapump: the export job's master table, written last (the first\n"
+           "                             table's owner.SYS_EXPORT_SCHEMA_01); none: no master table\n"
+           "  --unnamed-job              datapump: the header names no job (its master table is still written)\n"
            "  --constraint-docs          datapump: keys as CONSTRAINT_T/REF_CONSTRAINT_T documents\n"
            "  --keys-first               datapump: TABLE_T key lists before COL_LIST (as newer exports)\n"
            "  --large-text=PLACE:BYTES   datapump: the first table's TABLE_T holds a text of BYTES bytes: an\n"
-           "                             attribute, a comment, its first column's DEFAULT_VAL (read by no\n"
-           "                             one) or its first column's NAME (read, so the table is refused)\n"
+           "                             attribute, a comment, its first column's DEFAULT_VAL (too long:\n"
+           "                             left out, said) or its first column's NAME (the table is refused)\n"
            "  --schema-twice             classic: every table section (and the foreign keys) written twice,\n"
            "                             the second copy with no CONNECT line before it\n"
            "  --nested-storage           classic: the first table holds a nested table TAGS; after its rows, the\n"

@@ -30,6 +30,8 @@ struct options {
     bool row_terminator = true;
     std::string manifest_rows = "auto";  // auto | all | none
     std::string xml = "single";          // single | utf16 | master
+    std::string job;                     // Data Pump: the job's master table OWNER.NAME, "none" (empty: default)
+    bool job_named = true;               // Data Pump: the header names the job
     std::string compressed = "none";     // none | metadata | data | all
     std::string encrypted = "none";      // none | metadata | data | all
     bool keys_first = false;             // Data Pump: the key lists before COL_LIST in TABLE_T

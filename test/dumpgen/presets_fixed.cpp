@@ -447,11 +447,28 @@ table_def outline_table() {
     return t;
 }
 
+// A table whose keys are declared disabled and whose rows break them, as a
+// real export holds them: two bookings share a seat under the disabled
+// unique key, two share an id under the disabled primary key.
+table_def bookings() {
+    table_def t;
+    t.name = "BOOKINGS";
+    t.columns = {col("BOOKING_ID", col_kind::number, 0, 8, 0), col("SEAT", col_kind::varchar2, 4),
+                 col("GUEST", col_kind::varchar2, 20)};
+    t.primary_key = key_def{"BOOKINGS_PK", {"BOOKING_ID"}};
+    t.primary_key->enabled = false;
+    t.unique_keys = {{"BOOKINGS_SEAT_UK", {"SEAT"}}};
+    t.unique_keys[0].enabled = false;
+    t.rows = 3;
+    t.make_row = fixed_rows({{"1", "A1", "Ada"}, {"2", "A1", "Alan"}, {"2", "B2", "Grace"}});
+    return t;
+}
+
 }  // namespace
 
 dump_def structure_preset(const preset_request& r) {
     dump_def d;
-    d.tables = {instructor(r), countries(), outline_table()};
+    d.tables = {instructor(r), countries(), outline_table(), bookings()};
     return d;
 }
 

@@ -90,7 +90,8 @@ std::optional<std::string> unescape(const std::string& field) {
 }
 
 manifest_index index_of(const std::vector<std::string>& f, bool unique, std::size_t columns_at) {
-  return manifest_index{f[2], unique, split(f[columns_at], ',')};
+  const bool disabled = f.size() > columns_at + 1 && f[columns_at + 1] == "disabled";
+  return manifest_index{f[2], unique, split(f[columns_at], ','), disabled};
 }
 
 }  // namespace
@@ -298,7 +299,7 @@ std::string index_text(const std::string& kind, const manifest_index& index) {
   std::string text = (unique_entry ? std::string("unique") : kind) + " " + index.name +
                      (index.unique && !unique_entry ? " unique" : "") + " (";
   for (const std::string& column : index.columns) text += target_column(column) + ",";
-  return text + ")";
+  return text + ")" + (index.disabled ? " disabled" : "");
 }
 
 void compare_indexes(sqlite3* db, const manifest_table& t, std::vector<std::string>& diffs) {
@@ -315,11 +316,21 @@ void compare_indexes(sqlite3* db, const manifest_table& t, std::vector<std::stri
       names.push_back(r[0]);
     return names;
   };
+  // A key's columns are its own (a disabled key has no index).
+  auto key_columns = [&](const std::string& key) {
+    std::vector<std::string> names;
+    for (const auto& r : rows_of(db,
+                                 "select column_name from _tessaly_cons_columns where constraint_name = ? "
+                                 "and table_name = ? order by position",
+                                 {key, t.key}))
+      names.push_back(r[0]);
+    return names;
+  };
   for (const auto& r : rows_of(db,
-                               "select constraint_name, constraint_type, index_name from "
+                               "select constraint_name, constraint_type, status from "
                                "_tessaly_constraints where table_name = ? and constraint_type in ('P','U')",
                                {t.key}))
-    got.push_back(index_text(r[1], manifest_index{r[0], true, columns_of(r[2])}));
+    got.push_back(index_text(r[1], manifest_index{r[0], true, key_columns(r[0]), r[2] == "DISABLED"}));
   for (const auto& r : rows_of(db,
                                "select index_name, uniqueness from _tessaly_indexes where table_name = ? "
                                "and index_name not in (select index_name from _tessaly_constraints "

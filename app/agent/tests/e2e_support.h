@@ -32,6 +32,7 @@ struct manifest_index {
   std::string name;
   bool unique = false;
   std::vector<std::string> columns;
+  bool disabled = false;  // a key the dump declares disabled
 };
 using manifest_row = std::vector<std::optional<std::string>>;
 struct manifest_table {

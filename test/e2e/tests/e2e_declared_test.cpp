@@ -123,8 +123,12 @@ TEST(declared_columns, type_texts_hold_what_the_dump_column_holds) {
 // temporary table with its index: each arrives as a key of the target, in
 // its dictionary and as a SQLite index, and the run ends with 0.
 TEST(declared_columns, keys_and_temporary_tables_of_a_classic_dump_arrive) {
-  const std::vector<std::string> constraints = {"COUNTRIES|P|COUNTRY_ID", "INSTRUCTOR|P|INS_ID",
-                                                "INSTRUCTOR|U|FIRST_NAME,LAST_NAME", "INSTRUCTOR|U|INS_EMAIL",
+  const std::vector<std::string> constraints = {"BOOKINGS|P|BOOKING_ID",
+                                                "BOOKINGS|U|SEAT",
+                                                "COUNTRIES|P|COUNTRY_ID",
+                                                "INSTRUCTOR|P|INS_ID",
+                                                "INSTRUCTOR|U|FIRST_NAME,LAST_NAME",
+                                                "INSTRUCTOR|U|INS_EMAIL",
                                                 "OL$|U|OL_NAME"};
   for (const std::string version : {"9", "12"}) {
     for (const std::string charset : {"AL32UTF8", "ZHS16GBK"}) {
@@ -139,11 +143,11 @@ TEST(declared_columns, keys_and_temporary_tables_of_a_classic_dump_arrive) {
                         "ORDER BY 1, 2, 3"),
                 constraints);
       // The named ones keep the dump's names; Oracle's own are named after their table.
-      EXPECT_EQ(
-          rows_of(target, "SELECT constraint_name FROM _tessaly_constraints ORDER BY 1"),
-          (std::vector<std::string>{"COUNTRY_C_ID_PK", "INS_NAME_UK", "OL$NAME", "PK_INSTRUCTOR", "UK_INSTRUCTOR"}));
-      for (const auto& [table, indexes] :
-           std::map<std::string, std::string>{{"INSTRUCTOR", "3|3"}, {"COUNTRIES", "1|1"}, {"OL$", "1|1"}})
+      EXPECT_EQ(rows_of(target, "SELECT constraint_name FROM _tessaly_constraints ORDER BY 1"),
+                (std::vector<std::string>{"BOOKINGS_PK", "BOOKINGS_SEAT_UK", "COUNTRY_C_ID_PK", "INS_NAME_UK",
+                                          "OL$NAME", "PK_INSTRUCTOR", "UK_INSTRUCTOR"}));
+      for (const auto& [table, indexes] : std::map<std::string, std::string>{
+               {"INSTRUCTOR", "3|3"}, {"COUNTRIES", "1|1"}, {"OL$", "1|1"}, {"BOOKINGS", "0|~"}})
         EXPECT_EQ(rows_of(target, "SELECT count(*), sum(\"unique\") FROM pragma_index_list('" + table + "')"),
                   std::vector<std::string>{indexes})
             << table;
@@ -210,6 +214,63 @@ TEST(declared_columns, a_quoted_default_keeps_its_text) {
   ASSERT_TRUE(columns.count("NOTE"));
   EXPECT_EQ(columns.at("NOTE").default_text, "'it''s'");
   EXPECT_EQ(columns.at("JOB").default_text, "'CLERK'");
+}
+
+// A key the dump declares disabled (DISABLE at the end of its ALTER TABLE,
+// ENABLED 0 in a Data Pump description) over rows that break it: every row
+// arrives, the key is in the catalog as DISABLED with no index refusing
+// them, the console names it, and the run ends with 0.
+TEST(declared_columns, disabled_keys_keep_their_state_and_every_row) {
+  for (const format& f : formats) {
+    SCOPED_TRACE(f.name);
+    const std::string dir = test_env::make_temp_dir("e2e_disabled");
+    const std::string dump = dir + "/d.dmp", target = dir + "/t.db", console = dir + "/console.txt";
+    ASSERT_EQ(std::system((test_env::binary_path("bin/dumpgen") + " " + f.options + " --preset=structure --out='" +
+                           dump + "' > /dev/null 2>&1")
+                              .c_str()),
+              0);
+    const int result = std::system(("timeout 300 " + test_env::binary_path("bin/qrtoagent") + " --src='" + dump +
+                                    "' --dest='" + target + "' --user=scott > '" + console + "' 2>&1")
+                                       .c_str());
+    EXPECT_TRUE(WIFEXITED(result) && WEXITSTATUS(result) == 0);
+    EXPECT_EQ(rows_of(target, "SELECT BOOKING_ID, SEAT, GUEST FROM BOOKINGS ORDER BY rowid"),
+              (std::vector<std::string>{"1|A1|Ada", "2|A1|Alan", "2|B2|Grace"}));
+    EXPECT_EQ(rows_of(target,
+                      "SELECT c.constraint_name, c.constraint_type, c.status, group_concat(k.column_name) "
+                      "FROM _tessaly_constraints c JOIN _tessaly_cons_columns k "
+                      "ON k.constraint_name = c.constraint_name WHERE c.table_name = 'BOOKINGS' "
+                      "GROUP BY c.constraint_name ORDER BY 1"),
+              (std::vector<std::string>{"BOOKINGS_PK|P|DISABLED|BOOKING_ID", "BOOKINGS_SEAT_UK|U|DISABLED|SEAT"}));
+    EXPECT_EQ(rows_of(target, "SELECT count(*) FROM pragma_index_list('BOOKINGS')"), std::vector<std::string>{"0"});
+    // The keys that hold stay enforced.
+    EXPECT_EQ(rows_of(target, "SELECT DISTINCT status FROM _tessaly_constraints WHERE table_name <> 'BOOKINGS'"),
+              std::vector<std::string>{"ENABLED"});
+    std::ifstream in(console);
+    const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const char* key : {"primary key \"BOOKINGS_PK\"", "unique key \"BOOKINGS_SEAT_UK\""})
+      EXPECT_NE(said.find(std::string("Note: ") + key +
+                          " of table \"BOOKINGS\" is disabled in the dump; it is created disabled and is not "
+                          "enforced.\n"),
+                std::string::npos)
+          << said;
+  }
+}
+
+// Data Pump gives each default in its column's description (DEFAULT_VAL,
+// the DDL's text): they arrive exactly as a classic dump's do.
+TEST(declared_columns, data_pump_defaults_arrive_as_classic_ones) {
+  const char* query =
+      "SELECT table_name, column_name, data_default FROM _tessaly_columns WHERE data_default IS NOT NULL "
+      "ORDER BY table_name, column_id";
+  for (const std::string charset : {"WE8MSWIN1252", "AL32UTF8"}) {
+    SCOPED_TRACE(charset);
+    const std::vector<std::string> classic = rows_of(convert(formats[0].options, charset, "keys"), query);
+    const std::vector<std::string> pump = rows_of(convert(formats[1].options, charset, "keys"), query);
+    EXPECT_EQ(pump, classic);
+    EXPECT_NE(std::find(pump.begin(), pump.end(), "EMP|HIREDATE|SYSDATE"), pump.end());
+    EXPECT_NE(std::find(pump.begin(), pump.end(), "EMP|NOTE|'it''s'"), pump.end());
+    EXPECT_NE(std::find(pump.begin(), pump.end(), "EMP|COMM|0"), pump.end());
+  }
 }
 
 // Most defaults stand in the CREATE TABLE line ("JOB" VARCHAR2(9) DEFAULT
