@@ -164,8 +164,13 @@ TEST_F(wizard_end_to_end, converts_a_generated_dump_through_every_page) {
     // The console's notes on the run as a whole, word for word.
     const auto* notes = sh.currentPage()->findChild<g_text_block*>("notes");
     EXPECT_TRUE(notes->isVisible());
-    EXPECT_EQ(notes->text().toStdString(),
-              "Note: the dump holds 1 foreign key(s); the run creates none in the target.");
+    // The wizard converts the dump's statements by default: the foreign key's
+    // ALTER TABLE is named as left out.
+    EXPECT_EQ(
+        notes->text().toStdString(),
+        "Note: the dump holds 1 foreign key(s); the run creates none in the target.\n"
+        "Note: statement #1 left out (the run creates no foreign keys in the target): ALTER TABLE \"EMP\" "
+        "ADD  CONSTRAINT \"FK_DEPTNO\" FOREIGN KEY (\"DEPTNO\") REFERENCES \"DEPT\" (\"DEPTNO\") ENABLE NOVALIDATE");
     // Regression: the file stayed locked ("database is locked") and its tables
     // only in its -wal file until Finish.
     EXPECT_EQ(held_or_incomplete(db), "");
