@@ -309,8 +309,8 @@ std::optional<run_result> convert_fresh(const fs::path& folder, const fs::path& 
 
 constexpr char changed_pump_tag[] = {'D', 'P', 'F', 'X'};
 
-// A generated Data Pump dump and the run of it undamaged.
-struct pump_base {
+// A generated dump and the run of it undamaged.
+struct base_dump {
   std::string bytes;
   run_result whole;
   std::vector<std::pair<std::size_t, std::size_t>> descriptions;  // where its XML documents lie
@@ -340,9 +340,30 @@ std::string read_bytes(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Writes the generated dump o names, keeps its bytes and converts it
+// undamaged; a run that does not bring the reports it always brings ends
+// the fuzzer, since every finding is measured against it.
+base_dump make_base(const process_objects& process, const dumpgen::options& o, long long expected_reports,
+                    const std::string& what) {
+  dumpgen::generate(o);
+  base_dump base;
+  base.bytes = read_bytes(o.out);
+  std::error_code ignored;
+  fs::remove(o.out, ignored);
+  fs::remove(o.out + ".manifest", ignored);
+  auto whole = convert_fresh(process.folder, process.template_database,
+                             reinterpret_cast<const std::uint8_t*>(base.bytes.data()), base.bytes.size());
+  if (base.bytes.empty() || !whole || whole->reports != expected_reports) {
+    tk_console_write_internal_error("the undamaged " + what + " dump " + o.preset + " does not arrive as it should");
+    std::abort();
+  }
+  base.whole = *whole;
+  return base;
+}
+
 constexpr int pump_bases = 3;
 
-pump_base make_pump_base(const process_objects& process, int which) {
+base_dump make_pump_base(const process_objects& process, int which) {
   dumpgen::options o;
   o.format = "datapump";
   if (which == 0) {
@@ -360,22 +381,10 @@ pump_base make_pump_base(const process_objects& process, int which) {
     o.job_named = false;
   }
   o.out = (process.folder / ("pump_" + std::to_string(which) + ".dmp")).string();
-  dumpgen::generate(o);
-  pump_base base;
-  base.bytes = read_bytes(o.out);
-  base.descriptions = descriptions_of(base.bytes);
-  std::error_code ignored;
-  fs::remove(o.out, ignored);
-  fs::remove(o.out + ".manifest", ignored);
-  auto whole = convert_fresh(process.folder, process.template_database,
-                             reinterpret_cast<const std::uint8_t*>(base.bytes.data()), base.bytes.size());
   // The schemas dump tells HR's ORDERS apart, which is its one report; the
   // others arrive whole.
-  if (base.bytes.empty() || !whole || whole->reports != (which == 0 ? 1 : 0)) {
-    tk_console_write_internal_error("the undamaged Data Pump dump " + o.preset + " does not arrive as it should");
-    std::abort();
-  }
-  base.whole = *whole;
+  base_dump base = make_base(process, o, which == 0 ? 1 : 0, "Data Pump");
+  base.descriptions = descriptions_of(base.bytes);
   return base;
 }
 
@@ -385,10 +394,10 @@ pump_base make_pump_base(const process_objects& process, int which) {
 // values). A change whose mask is 0 cuts the dump where the
 // 4 KB block of its offset starts (where a cut dump looks whole).
 void convert_changed_pump(const process_objects& process, const std::uint8_t* data, std::size_t size) {
-  static std::array<std::optional<pump_base>, pump_bases> bases;
+  static std::array<std::optional<base_dump>, pump_bases> bases;
   const int which = size > sizeof changed_pump_tag ? data[sizeof changed_pump_tag] % pump_bases : 0;
   if (!bases[which]) bases[which] = make_pump_base(process, which);
-  const pump_base& base = *bases[which];
+  const base_dump& base = *bases[which];
   std::string bytes = base.bytes;
   bool structure_only = true;  // every byte changed lies in a description
   for (std::size_t at = sizeof changed_pump_tag + 1; at + 4 <= size && !bytes.empty(); at += 4) {
@@ -433,27 +442,14 @@ void convert_changed_pump(const process_objects& process, const std::uint8_t* da
 // A changed classic dump: a run that reports nothing brings every table, its
 // rows and its columns exactly as the undamaged dump's run did.
 void convert_changed_classic(const process_objects& process, const std::uint8_t* data, std::size_t size) {
-  static std::array<std::optional<pump_base>, fuzz_classic::base_count> bases;
+  static std::array<std::optional<base_dump>, fuzz_classic::base_count> bases;
   const int which = size > sizeof fuzz_classic::tag ? data[sizeof fuzz_classic::tag] % fuzz_classic::base_count : 0;
   if (!bases[which]) {
     const dumpgen::options o =
         fuzz_classic::base_options(which, (process.folder / ("classic_" + std::to_string(which) + ".dmp")).string());
-    dumpgen::generate(o);
-    pump_base base;
-    base.bytes = read_bytes(o.out);
-    std::error_code ignored;
-    fs::remove(o.out, ignored);
-    fs::remove(o.out + ".manifest", ignored);
-    auto whole = convert_fresh(process.folder, process.template_database,
-                               reinterpret_cast<const std::uint8_t*>(base.bytes.data()), base.bytes.size());
-    if (base.bytes.empty() || !whole || whole->reports != fuzz_classic::base_reports(which)) {
-      tk_console_write_internal_error("the undamaged classic dump " + o.preset + " does not arrive as it should");
-      std::abort();
-    }
-    base.whole = *whole;
-    bases[which] = std::move(base);
+    bases[which] = make_base(process, o, fuzz_classic::base_reports(which), "classic");
   }
-  const pump_base& base = *bases[which];
+  const base_dump& base = *bases[which];
   std::string bytes = base.bytes;
   for (std::size_t at = sizeof fuzz_classic::tag + 1; at + 4 <= size; at += 4) {
     const std::size_t offset =
