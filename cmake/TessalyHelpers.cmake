@@ -22,9 +22,10 @@ endfunction()
 #   --gtest_list_tests before the tests run; a parameterised case by the name
 #   its generator gives, never by its parameter's bytes), with the given test
 #   properties added to each. Each case runs in a process of its own; the shared test
-#   main points XDG_CONFIG_HOME at a fresh temporary folder per process whose
+#   main points HOME and XDG_CONFIG_HOME at a fresh temporary folder per test whose
 #   settings name the embedded engine, so no test reaches a real server, the
-#   user's settings or another case's files.
+#   user's settings or another case's files, and the program passes as well when
+#   it runs all its cases in one process.
 function(tessaly_tests name)
   cmake_parse_arguments(T "" "DIR" "LIBS;PROPERTIES" ${ARGN})
   if(NOT T_DIR)

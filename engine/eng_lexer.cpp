@@ -124,11 +124,14 @@ class lexer {
   }
 
   void read_symbol(token& t) {
-    static const char* const two[] = {"||", "<=", ">=", "<>", "!=", "^=", "=>"};
+    static constexpr std::string_view two[] = {"||", "<=", ">=", "<>", "!=", "^=", "=>"};
     t.kind = tok::symbol;
-    for (const char* op : two) {
+    for (const std::string_view op : two) {
       if (s_.substr(i_, 2) == op) {
-        t.text = op;
+        // A string of its own, moved in: assigning the characters into t.text
+        // in place made GCC 12 at -O3 see a copy that might overlap and read
+        // t.text's bytes before they were set.
+        t.text = std::string(op);
         i_ += 2;
         return;
       }

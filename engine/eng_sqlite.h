@@ -34,7 +34,6 @@ class sqlite_db {
   // Runs statements without results; throws ora_error `error_number` with
   // SQLite's message as the detail.
   void exec(std::string_view sql, int error_number = 600);
-  std::string last_message() const;
 
  private:
   sqlite3* db_ = nullptr;

@@ -41,6 +41,20 @@ std::string make_temp_dir(const std::string& hint) {
   return p.string();
 }
 
+std::string use_fresh_settings() {
+  const fs::path home = make_temp_dir("home");
+  const fs::path settings = home / "config" / "tessaly" / "settings.ini";
+  fs::create_directories(settings.parent_path());
+  {
+    std::ofstream out(settings);
+    out << "[Software\\Morrowgate\\Tessaly]\noci_library=embedded\n";
+  }
+  fs::permissions(settings, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+  ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+  ::setenv("HOME", home.c_str(), 1);
+  return home.string();
+}
+
 std::string source_path(const std::string& rel) { return std::string(TESSALY_SOURCE_DIR) + "/" + rel; }
 std::string binary_path(const std::string& rel) { return std::string(TESSALY_BINARY_DIR) + "/" + rel; }
 std::string real_dump_path(const std::string& file_name) { return source_path("test/realdumps/" + file_name); }

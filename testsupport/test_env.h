@@ -1,9 +1,10 @@
 // Test environment shared by every test program.
 //
-// Before any test runs, the test main gives the process a private
-// XDG_CONFIG_HOME (a fresh temporary folder) whose settings file names the
-// embedded engine as the OCI library, so that no test reads the user's
-// settings or reaches a real Oracle server by accident.
+// Before each test, the test main gives it a private HOME and XDG_CONFIG_HOME
+// (fresh temporary folders) whose settings file names the embedded engine as
+// the OCI library, so that no test reads the user's settings, reaches a real
+// Oracle server by accident or finds what an earlier test of the same process
+// remembered (the wizard and the console save their settings as they end).
 #pragma once
 
 #include <cstddef>
@@ -16,6 +17,10 @@ const std::string& temp_root();
 
 // A new empty folder below temp_root(), named after `hint`.
 std::string make_temp_dir(const std::string& hint);
+
+// Points HOME and XDG_CONFIG_HOME at a new folder below temp_root() whose
+// settings file names only the embedded engine; returns that HOME.
+std::string use_fresh_settings();
 
 // Path of a file in the source tree or the build tree.
 std::string source_path(const std::string& rel);

@@ -1,25 +1,25 @@
-// The main of every test program: a private settings folder naming the
-// embedded engine, then GoogleTest.
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-
+// The main of every test program: before each test, a private settings folder
+// naming the embedded engine; then GoogleTest.
 #include <gtest/gtest.h>
 
 #include "testsupport/test_env.h"
 
+namespace {
+
+// A folder per test, not per process: a test that saves remembered settings
+// (a convertor does as it ends) must not change what the next test of the
+// same run starts from, whether CTest runs each case alone or a program runs
+// them all at once.
+class fresh_settings_per_test : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo&) override { test_env::use_fresh_settings(); }
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  namespace fs = std::filesystem;
-  const fs::path config = fs::path(test_env::temp_root()) / "config";
-  fs::create_directories(config / "tessaly");
-  {
-    std::ofstream settings(config / "tessaly" / "settings.ini");
-    settings << "[Software\\Morrowgate\\Tessaly]\noci_library=embedded\n";
-  }
-  fs::permissions(config / "tessaly" / "settings.ini", fs::perms::owner_read | fs::perms::owner_write,
-                  fs::perm_options::replace);
-  ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-  ::setenv("HOME", test_env::temp_root().c_str(), 1);
+  // Also before any test, for what a test program does outside its tests.
+  test_env::use_fresh_settings();
   ::testing::InitGoogleTest(&argc, argv);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new fresh_settings_per_test);
   return RUN_ALL_TESTS();
 }

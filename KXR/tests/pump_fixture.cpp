@@ -133,13 +133,6 @@ dump& dump::document(const std::string& xml) {
   return *this;
 }
 
-dump& dump::utf16_document(const std::string& ascii_xml) {
-  std::string text;
-  for (char c : ascii_xml) text += std::string(1, '\0') + c;
-  m_bytes += std::string("\x01\xFE", 2) + be16(text.size()) + text;
-  return *this;
-}
-
 dump& dump::raw(const std::string& bytes) {
   m_bytes += bytes;
   return *this;

@@ -48,8 +48,6 @@ class dump {
   explicit dump(const header_options& options = {});
   // An XML description behind the 4-byte chunk header 00 00 03 69.
   dump& document(const std::string& xml);
-  // The same as UTF-16 big-endian text behind 01 FE and its length.
-  dump& utf16_document(const std::string& ascii_xml);
   dump& raw(const std::string& bytes);
   const std::string& bytes() const { return m_bytes; }
 

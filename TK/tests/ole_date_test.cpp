@@ -20,6 +20,12 @@ struct text_case {
   std::string without_ms;
 };
 
+// A failing case names itself by its texts, not by its bytes.
+void PrintTo(const text_case& c, std::ostream* os) {
+  *os << ::testing::PrintToString(c.text) << " (kind " << c.kind << ") prints " << ::testing::PrintToString(c.with_ms)
+      << " / " << ::testing::PrintToString(c.without_ms);
+}
+
 class ole_date_text : public ::testing::TestWithParam<text_case> {};
 
 TEST_P(ole_date_text, parses_and_prints_as_the_table_says) {

@@ -116,6 +116,13 @@ struct from_case {
 
 constexpr VARTYPE kThrows = 0xFFFF;
 
+// A failing case names itself by its texts and types, not by its bytes.
+void PrintTo(const from_case& c, std::ostream* os) {
+  *os << ::testing::PrintToString(c.text) << " as VT " << c.vt;
+  if (c.result_vt == kThrows) *os << " throws";
+  else *os << " gives VT " << c.result_vt << " " << ::testing::PrintToString(c.result_text);
+}
+
 class ole_variant_from_string : public ::testing::TestWithParam<from_case> {};
 
 // A case's name: its text and the type asked for, "minus_1_as_UI1".

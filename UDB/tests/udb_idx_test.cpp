@@ -20,12 +20,21 @@ struct merge_case {
   bool added_wins;
 };
 
+const char* kind_name(kind k) {
+  const char* const kind_names[] = {"plain", "unique", "primary"};
+  return kind_names[k];
+}
+
+// A failing case names itself by its kinds, not by its bytes.
+void PrintTo(const merge_case& c, std::ostream* os) {
+  *os << kind_name(c.existing) << " then " << kind_name(c.added) << (c.added_wins ? ": the added wins" : ": kept");
+}
+
 class index_merge : public ::testing::TestWithParam<merge_case> {};
 
 // "plain_then_unique": the kind of the entry kept, then of the one added.
 std::string merge_case_name(const ::testing::TestParamInfo<merge_case>& info) {
-  const char* const kind_names[] = {"plain", "unique", "primary"};
-  return std::string(kind_names[info.param.existing]) + "_then_" + kind_names[info.param.added];
+  return std::string(kind_name(info.param.existing)) + "_then_" + kind_name(info.param.added);
 }
 
 // An entry E named "Key" is followed by N named "KEY": one entry stays, at

@@ -33,11 +33,6 @@ void byte_sink::put_zeros(size_t n) {
     spill_if_full();
 }
 
-void byte_sink::put_be32(uint32_t v) {
-    char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-    put(std::string_view(b, 4));
-}
-
 void byte_sink::put_le64(uint64_t v) {
     char b[8];
     for (int i = 0; i < 8; ++i) b[i] = char(v >> (8 * i));

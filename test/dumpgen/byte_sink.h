@@ -44,7 +44,6 @@ public:
         const char b[2] = {char(v >> 8), char(v & 0xFF)};
         put(std::string_view(b, 2));
     }
-    void put_be32(uint32_t v);
     void put_le64(uint64_t v);
     void put_be64(uint64_t v);
     // Zero bytes up to the next multiple of `alignment`.

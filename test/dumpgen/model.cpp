@@ -129,8 +129,4 @@ bool is_text(col_kind k) {
     }
 }
 
-bool is_binary(col_kind k) {
-    return k == col_kind::raw || k == col_kind::long_raw || k == col_kind::blob || k == col_kind::sdo_geometry;
-}
-
 }  // namespace dumpgen

@@ -182,6 +182,5 @@ int column_type_number(const column_def& c);
 bool is_lob(col_kind k);       // CLOB, NCLOB, BLOB
 bool is_national(col_kind k);  // NCHAR, NVARCHAR2, NCLOB
 bool is_text(col_kind k);      // values are text (not bytes, numbers or dates)
-bool is_binary(col_kind k);    // values are bytes, written as hex
 
 }  // namespace dumpgen

@@ -43,11 +43,6 @@ sword scripted_status(const std::string& function, object* error) {
     s.call_errors.erase(it);
     return OCI_ERROR;
   }
-  if (auto it = s.call_answers.find(function); it != s.call_answers.end()) {
-    const sword status = it->second;
-    s.call_answers.erase(it);
-    return status;
-  }
   return OCI_SUCCESS;
 }
 
@@ -85,8 +80,6 @@ void fake_oci::fail_statement(const std::string& statement, sb4 number, const st
 void fake_oci::fail_next(const std::string& function, sb4 number, const std::string& message) {
   the_state().call_errors[function] = {number, message};
 }
-
-void fake_oci::answer_next(const std::string& function, sword status) { the_state().call_answers[function] = status; }
 
 void fake_oci::next_rowids(std::vector<std::string> rowids) {
   auto& q = the_state().rowids;

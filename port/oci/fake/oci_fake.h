@@ -84,8 +84,6 @@ class fake_oci {
   static void fail_statement(const std::string& statement, sb4 number, const std::string& message);
   // The next call of `function` returns OCI_ERROR with this error record.
   static void fail_next(const std::string& function, sb4 number, const std::string& message);
-  // The next call of `function` returns `status` (OCI_INVALID_HANDLE ...).
-  static void answer_next(const std::string& function, sword status);
   // The ROWID text handed to the out-bind of the next INSERT executions,
   // in order; unscripted inserts get "AAAAAAAAAAAAAAAAA" and a number.
   static void next_rowids(std::vector<std::string> rowids);

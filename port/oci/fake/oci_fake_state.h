@@ -70,7 +70,6 @@ struct state {
   std::map<std::string, fake_oci_result> queries;
   std::map<std::string, scripted_error> statement_errors;
   std::map<std::string, scripted_error> call_errors;
-  std::map<std::string, sword> call_answers;
   std::deque<std::string> rowids;
   int rowid_counter = 0;
   int stale = 0;

@@ -24,6 +24,12 @@ struct dec_case {
 
 const std::string k38nines(38, '9');
 
+// A failing case names itself by its texts and result, not by its bytes.
+void PrintTo(const dec_case& c, std::ostream* os) {
+  *os << ::testing::PrintToString(c.text) << " gives HRESULT 0x" << std::hex << static_cast<std::uint32_t>(c.hr)
+      << std::dec << ", " << ::testing::PrintToString(c.plain) << " / " << ::testing::PrintToString(c.with_scale);
+}
+
 class dec_from_str : public ::testing::TestWithParam<dec_case> {};
 
 TEST_P(dec_from_str, converts_as_the_table_says) {
@@ -191,6 +197,11 @@ struct round_case {
   int decimals;
   const char* result;
 };
+
+void PrintTo(const round_case& c, std::ostream* os) {
+  *os << ::testing::PrintToString(c.text) << " to " << c.decimals << " decimals gives "
+      << ::testing::PrintToString(c.result);
+}
 
 class decimal_round : public ::testing::TestWithParam<round_case> {};
 

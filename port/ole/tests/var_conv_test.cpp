@@ -16,6 +16,12 @@ struct cy_case {
   std::int64_t int64;
 };
 
+// A failing case names itself by its text and results, not by its bytes.
+void PrintTo(const cy_case& c, std::ostream* os) {
+  *os << ::testing::PrintToString(c.text) << " gives HRESULT 0x" << std::hex << static_cast<std::uint32_t>(c.hr)
+      << std::dec << ", " << c.int64;
+}
+
 class cy_from_str : public ::testing::TestWithParam<cy_case> {};
 
 TEST_P(cy_from_str, converts_as_the_table_says) {

@@ -109,6 +109,12 @@ struct parse_case {
   const char* result;  // the SYSTEMTIME of the DATE
 };
 
+// A failing case names itself by its texts, not by its bytes.
+void PrintTo(const parse_case& c, std::ostream* os) {
+  *os << ::testing::PrintToString(c.text) << " gives HRESULT 0x" << std::hex << static_cast<std::uint32_t>(c.hr)
+      << std::dec << ", " << ::testing::PrintToString(c.result);
+}
+
 class var_date_from_str : public ::testing::TestWithParam<parse_case> {};
 
 TEST_P(var_date_from_str, accepts_exactly_the_listed_forms) {

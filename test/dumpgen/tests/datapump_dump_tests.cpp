@@ -141,6 +141,23 @@ TEST(datapump_layout, the_walker_reads_the_real_dumps_scott_tables) {
     expect_reads_back(real, sample, r.sets);
 }
 
+const char* form_name(xml_form form) {
+    switch (form) {
+    case xml_form::single_byte: return "single_byte";
+    case xml_form::utf16: return "utf16";
+    case xml_form::master_table: return "master_table";
+    }
+    return "unknown";
+}
+
+}  // namespace
+
+// A failing case names its form, not its bytes (beside xml_form, where
+// GoogleTest looks for it).
+void PrintTo(xml_form form, std::ostream* os) { *os << form_name(form); }
+
+namespace {
+
 class every_form : public ::testing::TestWithParam<xml_form> {};
 
 TEST_P(every_form, presets_read_back) {
@@ -157,14 +174,7 @@ TEST_P(every_form, presets_read_back) {
 
 INSTANTIATE_TEST_SUITE_P(datapump, every_form,
                          ::testing::Values(xml_form::single_byte, xml_form::utf16, xml_form::master_table),
-                         [](const auto& info) {
-                             switch (info.param) {
-                             case xml_form::single_byte: return "single_byte";
-                             case xml_form::utf16: return "utf16";
-                             case xml_form::master_table: return "master_table";
-                             }
-                             return "unknown";
-                         });
+                         [](const auto& info) { return std::string(form_name(info.param)); });
 
 TEST(datapump_documents, table_descriptions_and_keys) {
     built b = build("keys", dp_options());
