@@ -6,7 +6,8 @@
 
 #include <algorithm>
 
-g_text_block::g_text_block(QWidget* parent, int max_lines) : QTextEdit(parent), max_lines_(max_lines) {
+g_text_block::g_text_block(QWidget* parent, int max_lines, int min_lines)
+    : QTextEdit(parent), max_lines_(max_lines), min_lines_(min_lines) {
   setReadOnly(true);
   setAcceptRichText(false);
   setFrameShape(QFrame::NoFrame);
@@ -25,6 +26,7 @@ g_text_block::g_text_block(QWidget* parent, int max_lines) : QTextEdit(parent), 
 }
 
 void g_text_block::set_text(const QString& text) {
+  if (text == toPlainText()) return;  // a line refreshed by a timer keeps its selection
   setPlainText(text);
   fit();
 }
@@ -32,7 +34,7 @@ void g_text_block::set_text(const QString& text) {
 int g_text_block::fitting_height() const {
   const int line = QFontMetrics(font()).lineSpacing();
   const int text_height = static_cast<int>(document()->size().height() + 0.5);
-  return std::min(text_height, line * max_lines_) + 2 * frameWidth();
+  return std::clamp(text_height, line * min_lines_, line * std::max(min_lines_, max_lines_)) + 2 * frameWidth();
 }
 
 void g_text_block::fit() {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "GUI2/g_text_block.h"
 #include "GUI2/g_wiz_sh.h"
 #include "TK/tk_log.h"
 #include "TK/tk_utils.h"
@@ -17,7 +18,10 @@
 
 namespace {
 constexpr int log_box_limit = 1000000;
-}
+// Room for "Processing table '...'" with the longest table name the page
+// meets, so that the log box above keeps its size from table to table.
+constexpr int status_lines = 4;
+}  // namespace
 
 QString wiz_status_line(const std::u16string& table) {
   if (table.empty()) return QString();
@@ -89,7 +93,7 @@ progress_page::progress_page(wiz_convertor& convertor, QWidget* parent)
                                         "migrating your Oracle data to Oracle server."),
                                this));
   column->addWidget(log_, 1);
-  status_ = new QLabel(this);
+  status_ = new g_text_block(this, status_lines, status_lines);
   status_->setObjectName(QStringLiteral("status"));
   column->addWidget(status_);
   column->addWidget(bar_);
@@ -120,9 +124,9 @@ void progress_page::on_timer() {
   const int p = convertor_.run_progress();
   tk_trace(1, "Got progress: {}", p);
   bar_->setValue(p);
-  status_->setText(stopping_ ? tr("Stopping after the row under way...")
-                   : asking_ ? tr("Waiting for your answer...")
-                             : wiz_status_line(s.get_current_table()));
+  status_->set_text(stopping_ ? tr("Stopping after the row under way...")
+                    : asking_ ? tr("Waiting for your answer...")
+                              : wiz_status_line(s.get_current_table()));
   // A run that ended while the question was open is left when it is answered.
   if (!s.finished.load() || worker_.is_running() || asking_) return;
   // The target is released before the last page shows: nothing of the
@@ -160,7 +164,7 @@ bool progress_page::on_cancel() {
     return false;
   }
   stopping_ = true;
-  status_->setText(tr("Stopping after the row under way..."));
+  status_->set_text(tr("Stopping after the row under way..."));
   convertor_.run().request_stop();
   return false;  // the finish page follows when the run has ended
 }

@@ -14,9 +14,9 @@
 #include "app/wizard/wiz_conv.h"
 #include "app/wizard/wiz_worker.h"
 
-class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
+class g_text_block;
 
 // "Processing table '%1'", or empty without a current table.
 QString wiz_status_line(const std::u16string& table);
@@ -68,7 +68,7 @@ class progress_page : public wiz_work_page {
   // Engine mode: connects to the database file, creating it.
   void connect_database();
 
-  QLabel* status_;
+  g_text_block* status_;  // wraps a table name of 128 characters within the page
   bool stopping_ = false;
   bool asking_ = false;  // the exit question is open; the run is held
 };

@@ -69,7 +69,12 @@ void sel_tables_page::do_page_init() {
   tk_trace(2, "sel_tables_page::do_page_init");
   available_->clear();
   selected_->clear();
-  for (const std::u16string& name : names_) available_->addItem(QString::fromStdU16String(name));
+  for (const std::u16string& name : names_) {
+    // A name wider than the list (up to 128 characters) is reached by the
+    // list's scroll bar; the tooltip shows it whole where the pointer is.
+    auto* item = new QListWidgetItem(QString::fromStdU16String(name), available_);
+    item->setToolTip(item->text());
+  }
   if (available_->count() > 0) available_->setCurrentRow(0);
 }
 

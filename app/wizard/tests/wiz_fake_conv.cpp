@@ -38,7 +38,7 @@ void fake_convertor::run_work::operator()() {
         error_handler::instance().handle(e, false);
       }
     }
-    owner.settings_.set_current_table(u"EMP");
+    owner.settings_.set_current_table(owner.current_table);
     // Each step checks for a stop where the real run does, and is held there.
     while ((owner.run_until_stopped || (owner.run_until_released && !owner.release)) && !stop_requested()) {
       pause_point();

@@ -23,6 +23,7 @@ class fake_convertor : public wiz_convertor {
   std::atomic<bool> release{false};
   int progress_value = 0;  // the run's percent
   std::vector<std::u16string> tables = {u"DEPT", u"EMP"};
+  std::u16string current_table = u"EMP";   // the table the run is converting
   std::vector<std::string> summary_lines;  // the run's summary
   bool lost = false;                       // the run lost something
   bool failed_besides_stop = false;        // of a stopped run: something failed before the stop

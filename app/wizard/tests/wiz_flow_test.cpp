@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -395,7 +396,7 @@ TEST_F(wizard_flow, cancel_holds_the_run_while_it_asks_and_stops_it_on_yes) {
       held_steps = conv_.run_steps.load();
       wait_for([] { return false; }, 300);
       steps_after_wait = conv_.run_steps.load();
-      status_while_asked = page()->findChild<QLabel*>("status")->text();
+      status_while_asked = page()->findChild<g_text_block*>("status")->text();
       box->button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
       return true;
     });
@@ -542,6 +543,55 @@ TEST_F(wizard_flow, the_finish_page_wraps_long_lines_and_keeps_the_windows_width
   QAbstractButton* finish_button = shell().button(QWizard::FinishButton);
   const QRect finish(finish_button->mapTo(&shell(), QPoint(0, 0)), finish_button->size());
   EXPECT_TRUE(shell().rect().contains(finish)) << finish.x() << "," << finish.y();
+}
+
+// A 128-character table name is wider than the table lists: it is not cut
+// off in silence, the list scrolls to it and its tooltip shows it whole.
+TEST_F(wizard_flow, the_table_lists_reach_a_long_table_name_whole) {
+  modal_watcher answers;
+  const std::u16string long_name = u"T" + std::u16string(126, u'X') + u"Z";
+  conv_.tables = {u"DEPT", long_name};
+  start();
+  const int width = shell().width();
+  ASSERT_NO_FATAL_FAILURE(read_dump());
+  ASSERT_TRUE(at(sel_tables_page_id));
+  auto* available = page()->findChild<QListWidget*>("available");
+  const auto found = available->findItems(QString::fromStdU16String(long_name), Qt::MatchExactly);
+  ASSERT_EQ(found.size(), 1);
+  EXPECT_EQ(found[0]->toolTip(), found[0]->text());
+  QApplication::processEvents();
+  EXPECT_GT(available->horizontalScrollBar()->maximum(), 0);
+  EXPECT_LE(shell().width(), width);
+}
+
+// Regression: the progress page's "Processing table '...'" line cut a table
+// name of 128 characters off at the page's edge. It wraps within the page,
+// and the line keeps its height whatever the table, so the page neither
+// widens nor jumps as the run goes from table to table.
+TEST_F(wizard_flow, the_progress_page_shows_a_long_table_name_whole_within_its_width) {
+  modal_watcher answers;
+  const std::u16string long_name = u"T" + std::u16string(126, u'X') + u"Z";
+  conv_.run_until_released = true;
+  start();
+  const int width = shell().width();
+  ASSERT_NO_FATAL_FAILURE(start_conversion());
+  ASSERT_TRUE(at(progress_page_id));
+  auto* status = page()->findChild<g_text_block*>("status");
+  auto* log = page()->findChild<QPlainTextEdit*>("log");
+  ASSERT_TRUE(wait_for([&] { return status->text() == "Processing table 'EMP'"; }));
+  const int height = status->height(), log_height = log->height();
+  conv_.settings().set_current_table(long_name);
+  const QString expected = "Processing table '" + QString::fromStdU16String(long_name) + "'";
+  ASSERT_TRUE(wait_for([&] { return status->text() == expected; }));
+  QApplication::processEvents();
+  EXPECT_LE(shell().width(), width);
+  EXPECT_LE(status->document()->idealWidth(), status->viewport()->width());
+  EXPECT_LE(status->document()->size().height(), status->viewport()->height()) << "the name's end is hidden";
+  EXPECT_EQ(status->height(), height);
+  EXPECT_EQ(log->height(), log_height);
+  EXPECT_LE(status->mapTo(&shell(), QPoint(status->width(), 0)).x(), shell().width());
+  conv_.release = true;
+  ASSERT_TRUE(at(g_finish_page_id));
 }
 
 // More problems than the page lists: it says how many are not listed and

@@ -21,6 +21,7 @@
 #include "GUI2/g_err_dlg.h"
 #include "GUI2/g_f_dlg.h"
 #include "GUI2/g_page_ids.h"
+#include "GUI2/g_text_block.h"
 #include "GUI2/g_wiz_sh.h"
 #include "TK/tk_errh.h"
 #include "app/wizard/qto_shel.h"
@@ -139,6 +140,13 @@ TEST_F(wizard_screens, every_page_and_dialog) {
   ASSERT_TRUE(wait_for([&] { return conv_.run_active.load(); }));
   wait_for([] { return false; }, 500);
   shoot(&sh, "page-6-progress");
+  // The longest table name there is (128 characters) wraps on the page.
+  const std::u16string long_name = u"T_LONGEST_" + std::u16string(118, u'X');
+  conv_.settings().set_current_table(long_name);
+  ASSERT_TRUE(wait_for([&] {
+    return sh.currentPage()->findChild<g_text_block*>("status")->text().contains(QString::fromStdU16String(long_name));
+  }));
+  shoot(&sh, "page-6-progress-long-name");
   conv_.release = true;
   ASSERT_TRUE(wait_for([&] { return sh.currentId() == g_finish_page_id; }));
   shoot(&sh, "page-7-finish-errors");
