@@ -2,7 +2,7 @@
 // into the embedded engine, and how much memory the reader needs, each set
 // against a reference measured in the same run on the same machine.
 //
-//   build/bin/tessaly_bench [--benchmarks=decode,memory,convert,wide,wide_text,tables]
+//   build/bin/tessaly_bench [--benchmarks=decode,memory,convert,wide,wide_cells,wide_text,tables]
 //                           [--size_mb=1024] [--small_size_mb=100]
 //                           [--convert_rows=200000] [--lob_rows=20000]
 //                           [--wide_values=400000] [--text_rows=20000] [--tables=2500]

@@ -109,6 +109,7 @@ void run_workloads(const bench_options& options, bench_scratch& scratch, bench_r
   if (wanted(options, "memory")) memory_workload(options, scratch, big, report);
   if (wanted(options, "convert")) convert_workload(options, scratch, report);
   if (wanted(options, "wide")) wide_workload(options, scratch, report);
+  if (wanted(options, "wide_cells")) wide_cells_workload(options, scratch, report);
   if (wanted(options, "wide_text")) wide_text_workload(options, scratch, report);
   if (wanted(options, "tables")) tables_workload(options, scratch, report);
 }

@@ -12,6 +12,9 @@
 //   wide       rows of 10, 100 and 400 columns decoded and converted, about
 //              `wide_values` values at each width: the cost of a row against
 //              the number of its columns
+//   wide_cells `wide_values` / 1000 rows of 1 000 columns inserted through
+//              the engine's OCI in this process, against SQLite's prepared
+//              INSERT of the same stored rows: CPU time per cell
 //   wide_text  `text_rows` rows of long text values decoded (against read())
 //              and converted (against .import)
 //   tables     `tables` and four times as many small tables converted: the
@@ -31,7 +34,7 @@ class bench_report;
 class bench_scratch;
 
 struct bench_options {
-  std::string benchmarks = "decode,memory,convert,wide,wide_text,tables";
+  std::string benchmarks = "decode,memory,convert,wide,wide_cells,wide_text,tables";
   std::int64_t size_mb = 1024;
   std::int64_t small_size_mb = 100;
   std::int64_t convert_rows = 200000;
@@ -48,6 +51,8 @@ void run_workloads(const bench_options& options, bench_scratch& scratch, bench_r
 
 // The wide and wide_text workloads (bench_wide.cpp).
 void wide_workload(const bench_options& options, bench_scratch& scratch, bench_report& report);
+// The wide_cells workload (bench_cells.cpp).
+void wide_cells_workload(const bench_options& options, bench_scratch& scratch, bench_report& report);
 void wide_text_workload(const bench_options& options, bench_scratch& scratch, bench_report& report);
 // The tables workload (bench_tables.cpp).
 void tables_workload(const bench_options& options, bench_scratch& scratch, bench_report& report);

@@ -217,8 +217,10 @@ insert_result execute_insert(session& s, const prepared_insert& insert,
     if (row[i].is_null() && !c.nullable)
       throw ora_error::with_text(1400, "cannot insert NULL into (" + column_path(s, t, c).path() + ")");
   }
-  sqlite_stmt& stmt = s.cached(insert.sqlite_sql);
-  for (std::size_t i = 0; i < row.size(); ++i) bind_value(stmt.get(), static_cast<int>(i + 1), row[i]);
+  sqlite_stmt& stmt = s.cached(insert.sqlite_sql, buffers.statement);
+  // The cells stay as they are until the step has run; the cache clears the
+  // bindings before the statement is used again.
+  for (std::size_t i = 0; i < row.size(); ++i) bind_value_in_place(stmt.get(), static_cast<int>(i + 1), row[i]);
   int rc = sqlite3_step(stmt.get());
   if (rc != SQLITE_DONE) {
     if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY) throw_unique_violation(s, t);

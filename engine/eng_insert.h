@@ -7,6 +7,7 @@
 // Thread use: the session's thread.
 
 #include "engine/eng_rowid.h"
+#include "engine/eng_sqlite.h"
 #include "engine/eng_value.h"
 
 #include <memory>
@@ -57,6 +58,7 @@ prepared_insert prepare_insert(session& s, token_reader& in);
 struct insert_buffers {
   std::vector<stored_value> row;
   std::vector<unsigned char> given;
+  cached_statement statement;  // the SQLite INSERT the last row ran
 };
 
 // Stores one row of `insert` in the session's open transaction; `bound`

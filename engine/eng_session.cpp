@@ -118,6 +118,7 @@ session::~session() {
   }
   inserts_.clear();
   cache_.clear();
+  cache_generation_ = next_cache_generation();
   begin_ = sqlite_stmt();
   commit_ = sqlite_stmt();
   rollback_ = sqlite_stmt();
@@ -364,11 +365,34 @@ sqlite_stmt& session::cached(const std::string& sql) {
   if (it == cache_.end()) {
     // A run's tables each bring their own INSERT: memory stays flat.
     constexpr std::size_t most_cached = 256;
-    if (cache_.size() >= most_cached) cache_.clear();
+    if (cache_.size() >= most_cached) {
+      cache_.clear();
+      cache_generation_ = next_cache_generation();
+    }
     it = cache_.emplace(sql, sqlite_stmt(db_.get(), sql, true)).first;
   }
   it->second.reset();
   return it->second;
+}
+
+sqlite_stmt& session::cached(const std::string& sql, cached_statement& last) {
+  // The cache's statements stay where they are until it drops them all,
+  // which changes its generation.
+  if (last.stmt && last.owner == this && last.generation == cache_generation_ && last.sql == sql) {
+    last.stmt->reset();
+    return *last.stmt;
+  }
+  sqlite_stmt& stmt = cached(sql);
+  last.owner = this;
+  last.generation = cache_generation_;
+  last.sql = sql;
+  last.stmt = &stmt;
+  return stmt;
+}
+
+std::uint64_t session::next_cache_generation() {
+  static std::atomic<std::uint64_t> counter{0};
+  return ++counter;
 }
 
 void session::forget_inserts() {

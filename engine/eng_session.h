@@ -93,6 +93,10 @@ class session {
 
   // A prepared statement for `sql`, reset and ready to bind; kept for reuse.
   sqlite_stmt& cached(const std::string& sql);
+  // The same, found through `last` without hashing the text again when it
+  // names the statement this session's cache still holds for `sql` (a
+  // statement of a thousand columns is run row after row).
+  sqlite_stmt& cached(const std::string& sql, cached_statement& last);
 
   // An INSERT with placeholders, read once and kept until data definition
   // runs (it holds its table's description); null when not kept.
@@ -134,6 +138,10 @@ class session {
   std::unique_ptr<catalog> catalog_;
   std::string owner_;
   std::unordered_map<std::string, sqlite_stmt> cache_;
+  // Changes whenever the cache drops its statements; unique to the process,
+  // so that no other session's remembered statement can match this one's.
+  std::uint64_t cache_generation_ = next_cache_generation();
+  static std::uint64_t next_cache_generation();
   std::unordered_map<std::string, std::unique_ptr<prepared_insert>> inserts_;
   std::uint64_t insert_generation_ = 1;
   void forget_inserts();

@@ -148,16 +148,18 @@ void throw_sqlite(sqlite3* db, int rc, int error_number) {
   }
 }
 
-void bind_value(sqlite3_stmt* stmt, int index, const stored_value& v) {
+namespace {
+
+void bind_with(sqlite3_stmt* stmt, int index, const stored_value& v, sqlite3_destructor_type bytes_kept) {
   switch (v.k) {
     case stored_value::kind::null: sqlite3_bind_null(stmt, index); break;
     case stored_value::kind::integer: sqlite3_bind_int64(stmt, index, v.integer); break;
     case stored_value::kind::real: sqlite3_bind_double(stmt, index, v.real); break;
     case stored_value::kind::text:
-      sqlite3_bind_text(stmt, index, v.bytes.data(), static_cast<int>(v.bytes.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_text(stmt, index, v.bytes.data(), static_cast<int>(v.bytes.size()), bytes_kept);
       break;
     case stored_value::kind::blob:
-      sqlite3_bind_blob(stmt, index, v.bytes.data(), static_cast<int>(v.bytes.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_blob(stmt, index, v.bytes.data(), static_cast<int>(v.bytes.size()), bytes_kept);
       break;
     case stored_value::kind::streamed_blob:
       // Refused only for its size; the row must not go in with NULL there.
@@ -166,6 +168,14 @@ void bind_value(sqlite3_stmt* stmt, int index, const stored_value& v) {
                                              " bytes is longer than the embedded database stores in one cell");
       break;
   }
+}
+
+}  // namespace
+
+void bind_value(sqlite3_stmt* stmt, int index, const stored_value& v) { bind_with(stmt, index, v, SQLITE_TRANSIENT); }
+
+void bind_value_in_place(sqlite3_stmt* stmt, int index, const stored_value& v) {
+  bind_with(stmt, index, v, SQLITE_STATIC);
 }
 
 std::string sql_quote(std::string_view name) {

@@ -81,6 +81,19 @@ class sqlite_stmt {
 
 // Binds a stored value with its own storage class.
 void bind_value(sqlite3_stmt* stmt, int index, const stored_value& value);
+// The same without SQLite's copy of text and bytes: `value` must stay as it
+// is until the statement has run and its bindings are cleared (a row's
+// cells bound for one step).
+void bind_value_in_place(sqlite3_stmt* stmt, int index, const stored_value& value);
+
+// What a caller remembers of the last statement the session's cache gave it
+// (see session::cached): the session, the cache's generation and the text.
+struct cached_statement {
+  const void* owner = nullptr;
+  std::uint64_t generation = 0;
+  std::string sql;
+  sqlite_stmt* stmt = nullptr;
+};
 
 // A name between double quotes for SQLite (the engine's names never hold a
 // double quote; one would be doubled all the same).

@@ -296,6 +296,28 @@ TEST_F(binds, each_row_stores_only_its_own_values) {
   EXPECT_EQ(stored, expected);
 }
 
+// A statement run row after row finds its SQLite INSERT again without a
+// look-up; once the session's cache has dropped its statements (a run's
+// tables each bring their own INSERT), the next row must not reach the one
+// it remembered.
+TEST_F(binds, a_kept_statement_stores_its_rows_after_the_cache_dropped_its_inserts) {
+  ASSERT_EQ(c.exec("CREATE TABLE \"T\" (\"ID\" NUMBER(5), \"NAME\" VARCHAR2(30))"), OCI_SUCCESS) << c.error_text();
+  ASSERT_EQ(prepare("INSERT INTO \"T\" (\"ID\", \"NAME\") VALUES(:1, :2)"), OCI_SUCCESS);
+  std::vector<bound> first = {scalar<std::int64_t>(SQLT_INT, 1), text("before")};
+  ASSERT_EQ(execute(first), OCI_SUCCESS) << c.error_text();
+  for (int i = 0; i < 300; ++i) {
+    const std::string table = "\"O" + std::to_string(i) + "\"";
+    ASSERT_EQ(c.exec("CREATE TABLE " + table + " (\"V\" NUMBER(5))"), OCI_SUCCESS) << c.error_text();
+    ASSERT_TRUE(c.insert("INSERT INTO " + table + " (\"V\") VALUES(" + std::to_string(i) + ") RETURNING ROWID INTO :1"))
+        << c.error_text();
+  }
+  std::vector<bound> second = {scalar<std::int64_t>(SQLT_INT, 2), text("after the cache was emptied")};
+  ASSERT_EQ(execute(second), OCI_SUCCESS) << c.error_text();
+  const std::vector<row> expected = {{"1", "before"}, {"2", "after the cache was emptied"}};
+  EXPECT_EQ(c.query("SELECT \"ID\", \"NAME\" FROM \"T\" ORDER BY \"ID\""), expected);
+  EXPECT_EQ(c.query("SELECT count(*) FROM \"O299\""), std::vector<row>{{"1"}});
+}
+
 // Seven bytes of Oracle's DATE.
 bound oracle_date(int year, int month, int day, int hour, int minute, int second) {
   const unsigned char b[7] = {static_cast<unsigned char>(year / 100 + 100),
