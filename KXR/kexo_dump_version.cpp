@@ -27,7 +27,9 @@ const kexo_version_rule* kexo_version_rule_of(const kexo_dump_version& version) 
 }
 
 tk_exception kexo_version_refusal(const kexo_version_rule& rule, const kexo_dump_version& version) {
-  return tk_exception(fmt::format("{}: {}", kexo_text(rule.refusal), version.label()), tk_level::ends_operation);
+  // The version is read from the header the file begins with.
+  return tk_exception(fmt::format("{}: {}", kexo_text(rule.refusal), version.label()), tk_level::ends_operation)
+      .at_byte(0);
 }
 
 namespace {

@@ -52,7 +52,7 @@ std::unique_ptr<kexo_file> kexo_reader::open(const std::u16string& path) {
   if (!source) {
     tk_wtrace(3, u"Couldn't open dump file {}\n", path);
     tk_trace(3, "{}", why);
-    fail_read(KXM_CORRUPT_DUMP);
+    fail_read(KXM_CORRUPT_DUMP, 0);
   }
   return open(std::move(source), path);
 }
@@ -66,7 +66,7 @@ std::unique_ptr<kexo_file> kexo_reader::open(std::unique_ptr<kexo_source> source
   tk_trace(3, "Dump file length: {}", m_file_size);
   if (m_file_size <= 0) {
     tk_trace(3, "File has 0 size.\n");
-    fail_not_a_dump("it is empty");
+    fail_not_a_dump("it is empty", 0);
   }
   std::uint8_t first[3] = {0, 0, 0};
   std::size_t got = stream->read(first, 3);
@@ -93,7 +93,7 @@ std::unique_ptr<kexo_file> kexo_reader::read_classic(std::unique_ptr<kexo_stream
   std::unique_ptr<kexo_reader_th> decoder = kexo_reader_th::create(version);
   if (!decoder) {
     tk_trace(3, "Couldn't get propper tocken handlerfor value {}\n", version.number());
-    fail_read(KXM_CORRUPT_DUMP);
+    fail_read(KXM_CORRUPT_DUMP, 0);
   }
   kexo_file_params params;
   params.user_line = without_first_char(stream->read_word());
@@ -136,7 +136,7 @@ void kexo_reader::read_binary_header(kexo_stream& stream, bool any_national_set)
   kexo_binary_header header;
   if (!read_classic_binary_header(stream, header)) {
     tk_trace(3, "The dump's header ends early or is damaged");
-    fail_read(KXM_CORRUPT_DUMP);
+    fail_read(KXM_CORRUPT_DUMP, 0);  // the header it begins with
   }
   check_charset_id(header.charset_id, header.charset_id_at, "database");
   // Told by the first national column, if any.
@@ -147,7 +147,7 @@ void kexo_reader::read_binary_header(kexo_stream& stream, bool any_national_set)
 
   if (header.multipart_word != kexo_single_dump && header.multipart_word != kexo_multipart_dump) {
     tk_trace(3, "{}", kexo_text(KXM_NON_LEADING_PART));
-    fail_read(KXM_NON_LEADING_PART);
+    fail_read(KXM_NON_LEADING_PART, 0);
   }
   if (header.multipart_word != kexo_multipart_dump || header.first_dump_length == 0) return;
   if (header.first_dump_length < m_file_size) {
@@ -218,12 +218,15 @@ void kexo_reader::fail_read(const tk_exception& e) {
   throw e;
 }
 
-void kexo_reader::fail_not_a_dump(std::string_view why) {
+void kexo_reader::fail_not_a_dump(std::string_view why, std::int64_t at) {
   const std::string file = m_name.empty() ? std::string("This file") : port::utf16_to_utf8(m_name);
-  fail_read(tk_exception(fmt::format("{} is not an Oracle export dump: {}.", file, why), tk_level::ends_operation));
+  fail_read(tk_exception(fmt::format("{} is not an Oracle export dump: {}.", file, why), tk_level::ends_operation)
+                .at_byte(at));
 }
 
-void kexo_reader::fail_read(int msg_id) { fail_read(tk_exception(kexo_text(msg_id), tk_level::ends_operation)); }
+void kexo_reader::fail_read(int msg_id, std::int64_t at) {
+  fail_read(tk_exception(kexo_text(msg_id), tk_level::ends_operation).at_byte(at));
+}
 
 void kexo_reader::report_scan_failure(const tk_exception& e) {
   if (e.level != tk_level::recoverable) fail_read(e);

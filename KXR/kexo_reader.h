@@ -88,11 +88,13 @@ class kexo_reader : public tk_singleton<kexo_reader>, public kexo_progress_sink 
 
   // Ends a read: progress -1, `e` to the error handler, then `e` thrown.
   [[noreturn]] void fail_read(const tk_exception& e);
-  // The same with the message of entry `msg_id` at level 1.
-  [[noreturn]] void fail_read(int msg_id);
+  // The same with the message of entry `msg_id` at level 1, found at byte
+  // `at` of the file.
+  [[noreturn]] void fail_read(int msg_id, std::int64_t at);
   // Ends a read of a file that is no export dump at all (empty, or no
-  // header the reader knows), naming the file opened and `why`.
-  [[noreturn]] void fail_not_a_dump(std::string_view why);
+  // header the reader knows), naming the file opened and `why`; `at` is
+  // the byte where that was found.
+  [[noreturn]] void fail_not_a_dump(std::string_view why, std::int64_t at);
   // Reports a failure inside a scan; returns only for a level-0 error the
   // user went on past (progress stays -1 until the read ends well).
   void report_scan_failure(const tk_exception& e);

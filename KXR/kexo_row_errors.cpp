@@ -56,6 +56,16 @@ kexo_row_end kexo_table_end(const std::u16string& table, std::int64_t rows, cons
   return e;
 }
 
+tk_exception kexo_cut_inside_table(const std::u16string& table, std::int64_t dump_end, const std::string& detail,
+                                   const std::string& prefix) {
+  std::string message =
+      fmt::format("{}the dump ends at byte {} inside table \"{}\"", prefix, dump_end, port::utf16_to_utf8(table));
+  if (!detail.empty()) message += fmt::format(" ({})", detail);
+  tk_exception e(message, tk_level::recoverable);
+  e.at_byte(dump_end).in_table(table);
+  return e;
+}
+
 tk_exception kexo_no_progress(std::int64_t offset) {
   tk_exception e = coded(fmt::format("Can't read record. The row at byte offset {} holds no data; "
                                      "the table's remaining rows cannot be read.",

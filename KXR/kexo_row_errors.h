@@ -56,6 +56,12 @@ kexo_row_end kexo_early_end(std::int64_t offset, const std::u16string& column);
 // could not be. Its place names the table only: the caller adds where the
 // rows broke.
 kexo_row_end kexo_table_end(const std::u16string& table, std::int64_t rows, const std::string& reason);
+// "the dump ends at byte N inside table "T"": the dump was cut inside
+// `table`, whose rows or definition ran past its end. `detail` (which may
+// be empty) is added in parentheses; `prefix` goes before it. Its place
+// names the dump's end and the table, so no such error is made without them.
+tk_exception kexo_cut_inside_table(const std::u16string& table, std::int64_t dump_end, const std::string& detail,
+                                   const std::string& prefix = {});
 // A row that consumed no bytes: reading on would repeat it for ever.
 tk_exception kexo_no_progress(std::int64_t offset);
 // Adds the column and the row's offset to `e`'s message and to its place

@@ -204,9 +204,7 @@ void kexo_table::end_table(const tk_exception& e) {
   // dump: the dump was cut inside it.
   const bool cut = m_end_pos >= m_stream->end() && kexo_is_dump_end(e);
   std::string reason = e.message;
-  if (cut)
-    reason = fmt::format("the dump ends at byte {} inside table \"{}\" ({})", m_stream->end(),
-                         port::utf16_to_utf8(name), e.message);
+  if (cut) reason = kexo_cut_inside_table(name, m_stream->end(), e.message).message;
   tk_trace(3, "{}", reason);
   tell_replaced_text_counts();
   kexo_row_end end = kexo_table_end(name, m_rows_read, reason);

@@ -34,7 +34,8 @@ void kexo_classic_scan::run() {
     m_reader.report_scan_failure(e);
   } catch (const std::exception&) {
     tk_trace(3, "Couldn't read dump file");
-    m_reader.report_scan_failure(tk_exception(kexo_text(KXM_CORRUPT_DUMP), tk_level::ends_operation));
+    m_reader.report_scan_failure(tk_exception(kexo_text(KXM_CORRUPT_DUMP), tk_level::ends_operation)
+                                     .at_byte(std::min(m_stream.tell(), m_stream.end())));
   }
   tk_trace(1, "Right after the cycle");
   finish();

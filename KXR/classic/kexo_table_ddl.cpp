@@ -273,11 +273,17 @@ bool kexo_table::_init2(std::int64_t return_pos, const table_info& info) {
     m_stream->seek(return_pos);
     tk_trace(3, "The exception occured during a tableinitialization.\n");
     if (e.level != tk_level::recoverable || !kexo_is_dump_end(e) || m_end_pos < m_stream->end()) throw;
-    throw tk_exception(fmt::format("Table \"{}\" cannot be read: the dump ends at byte {} inside table \"{}\" ({})",
-                                   port::utf16_to_utf8(name), m_stream->end(), port::utf16_to_utf8(name), e.message),
-                       tk_level::recoverable);
+    throw kexo_cut_inside_table(name, m_stream->end(), e.message,
+                                fmt::format("Table \"{}\" cannot be read: ", port::utf16_to_utf8(name)));
   } catch (const std::exception& e) {
+    // Not one of the reader's own errors: the table is refused with it
+    // named, never read on as if its set-up had held.
+    m_stream->seek(return_pos);
     tk_trace(3, "The exception occured during a table initialization. {}", e.what());
+    throw tk_exception(fmt::format("Table \"{}\" cannot be read: {}", port::utf16_to_utf8(name), e.what()),
+                       tk_level::recoverable)
+        .at_byte(info.start)
+        .in_table(name);
   }
   m_stream->clear();
   report_twice_named_columns();

@@ -87,17 +87,23 @@ bool kexo_table::parse_indexes(const std::vector<index_section>& sections) {
     const std::string index_text = port::utf16_to_utf8(index_wide);
     if (!whole_line && (fields.empty() || fields.back() != ')')) {
       ok = false;
-      m_set_up_losses.emplace_back(fmt::format("Table \"{}\": index \"{}\" is left out: the dump ends at byte {} "
-                                               "inside its CREATE INDEX line, before its column list is whole",
-                                               port::utf16_to_utf8(name), index_text, m_stream->end()),
-                                   tk_level::recoverable);
+      m_set_up_losses
+          .emplace_back(fmt::format("Table \"{}\": index \"{}\" is left out: the dump ends at byte {} "
+                                    "inside its CREATE INDEX line, before its column list is whole",
+                                    port::utf16_to_utf8(name), index_text, m_stream->end()),
+                        tk_level::recoverable)
+          .at_byte(m_stream->end())
+          .in_table(name);
       continue;
     }
     auto leave_out = [&] {
-      m_set_up_losses.emplace_back(fmt::format("Table \"{}\": index \"{}\" is left out: it is built on an "
-                                               "expression or a descending column, which the reader does not read",
-                                               port::utf16_to_utf8(name), index_text),
-                                   tk_level::recoverable);
+      m_set_up_losses
+          .emplace_back(fmt::format("Table \"{}\": index \"{}\" is left out: it is built on an "
+                                    "expression or a descending column, which the reader does not read",
+                                    port::utf16_to_utf8(name), index_text),
+                        tk_level::recoverable)
+          .at_byte(section.start)
+          .in_table(name);
     };
     if (list.empty()) {  // an index on an expression
       leave_out();
@@ -143,8 +149,17 @@ bool kexo_table::parse_alters(const std::vector<alter_section>& sections) {
     }
     m_database->create_relationships(foreign_keys);
   } catch (const std::exception& e) {
+    // What was read before stays; the rest is named as lost.
     tk_trace(2, "kexo_table::parse_alters failed: {}", e.what());
     ok = false;
+    const std::int64_t at = sections.empty() ? m_end_pos : sections.front().start;
+    m_set_up_losses
+        .emplace_back(fmt::format("Table \"{}\": its ALTER TABLE statements from byte offset {} cannot all be read "
+                                  "({}); the keys and defaults they hold may be missing",
+                                  port::utf16_to_utf8(name), at, e.what()),
+                      tk_level::recoverable)
+        .at_byte(at)
+        .in_table(name);
   }
   m_stream->seek(saved);
   return ok;
@@ -221,10 +236,13 @@ void kexo_table::parse_default_clause(std::int64_t limit) {
   if (index < 0) {
     // A column left out of the table was named already.
     if (m_left_out.get_field_idx(dump_text(column)) >= 0) return;
-    m_set_up_losses.emplace_back(fmt::format("Table \"{}\": the default of column \"{}\" is left out: the table "
-                                             "has no such column",
-                                             port::utf16_to_utf8(name), port::utf16_to_utf8(dump_text(column))),
-                                 tk_level::recoverable);
+    m_set_up_losses
+        .emplace_back(fmt::format("Table \"{}\": the default of column \"{}\" is left out: the table "
+                                  "has no such column",
+                                  port::utf16_to_utf8(name), port::utf16_to_utf8(dump_text(column))),
+                      tk_level::recoverable)
+        .at_byte(at)
+        .in_table(name);
     return;
   }
   set_default(*schema[index], text);

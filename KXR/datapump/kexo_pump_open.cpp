@@ -64,19 +64,19 @@ std::unique_ptr<kexo_file> kexo_reader::open_datapump(std::unique_ptr<kexo_strea
   }
   // Neither a classic export header nor a Data Pump version the reader knows.
   if (got < 2 || !rule)
-    fail_not_a_dump(
-        "it does not begin with an export header the reader knows (classic EXPORT:Vnn.nn.nn, or Data Pump)");
-  if (!rule->is_read()) fail_read(KXM_CORRUPT_DUMP);
+    fail_not_a_dump("it does not begin with an export header the reader knows (classic EXPORT:Vnn.nn.nn, or Data Pump)",
+                    0);
+  if (!rule->is_read()) fail_read(KXM_CORRUPT_DUMP, 0);
   tk_trace(3, "Dump file version: {}.{} (expdp)\n", header[0], header[1]);
   kexo_status_line(fmt::format("Dump file version: {}.{} (expdp)\n", header[0], header[1]));
   if (got < header_size) {
     tk_trace(3, "The Data Pump header ends after {} bytes", got);
-    fail_read(KXM_CORRUPT_DUMP);
+    fail_read(KXM_CORRUPT_DUMP, static_cast<std::int64_t>(got));
   }
   const std::uint16_t multipart = be16(header + multipart_at);
   if (multipart != 0 && multipart != 1) {
     tk_trace(3, "{}", kexo_text(KXM_NON_LEADING_PART));
-    fail_read(KXM_NON_LEADING_PART);
+    fail_read(KXM_NON_LEADING_PART, static_cast<std::int64_t>(multipart_at));
   }
   try {
     m_charset.set_database(be16(header + charset_at));
@@ -92,17 +92,17 @@ std::unique_ptr<kexo_file> kexo_reader::open_datapump(std::unique_ptr<kexo_strea
   const std::uint8_t flags = header[flags_at];
   if ((flags & 0x06) == 0x06 || (flags & 0x06) == 0x04) {
     tk_trace(2, "{}", (flags & 0x06) == 0x06 ? "Dump is fully compressed" : "Dump is dataonly compressed");
-    fail_read(KXM_COMPRESSED_DUMP);
+    fail_read(KXM_COMPRESSED_DUMP, static_cast<std::int64_t>(flags_at));
   }
   if ((flags & 0x60) == 0x60 || (flags & 0x60) == 0x40) {
     tk_trace(2, "{}", (flags & 0x60) == 0x60 ? "Dump is fully encrypted" : "Dump is dataonly encrypted");
-    fail_read(KXM_ENCRYPTED_DUMP);
+    fail_read(KXM_ENCRYPTED_DUMP, static_cast<std::int64_t>(flags_at));
   }
 
   auto decoder = kexo_reader_th::create(version);
   if (!decoder) {
     tk_trace(3, "Couldn't get propper tocken handlerfor value {}\n", header[1]);
-    fail_read(KXM_CORRUPT_DUMP);
+    fail_read(KXM_CORRUPT_DUMP, 0);
   }
   decoder->set_charset(&m_charset);
   try {

@@ -87,7 +87,8 @@ void kexo_pump_scan::run() {
     m_reader.report_scan_failure(e);
   } catch (const std::exception& e) {
     tk_trace(3, "Couldn't read dump file: {}", e.what());
-    m_reader.report_scan_failure(tk_exception(kexo_text(KXM_CORRUPT_DUMP), tk_level::ends_operation));
+    m_reader.report_scan_failure(tk_exception(kexo_text(KXM_CORRUPT_DUMP), tk_level::ends_operation)
+                                     .at_byte(std::min(m_stream.tell(), m_stream.end())));
   }
 }
 
@@ -392,10 +393,10 @@ void kexo_pump_scan::take_data_segment(table_info& info, const std::u16string& k
   m_data_seen = true;
   if (h.data_end > m_stream.end()) {
     mark_cut(false);
-    report_short(
-        fmt::format("The dump ends at byte {} inside table {}: its rows run to byte {}; the rows "
-                    "behind the end and every later table are missing.",
-                    m_stream.end(), port::utf16_to_utf8(key), h.data_end));
+    report_short(fmt::format("The dump ends at byte {} inside table {}: its rows run to byte {}; the rows "
+                             "behind the end and every later table are missing.",
+                             m_stream.end(), port::utf16_to_utf8(key), h.data_end),
+                 key);
   }
   if (!m_stream.seek(h.data) || !kexo_is_pump_row_marker(m_stream.peek())) {
     m_stream.clear();
@@ -420,11 +421,14 @@ void kexo_pump_scan::take_data_segment(table_info& info, const std::u16string& k
   if (directory && m_job_table.empty()) m_found_job = info.owner_name;
 }
 
-void kexo_pump_scan::report_short(const std::string& message) {
+void kexo_pump_scan::report_short(const std::string& message, const std::u16string& table) {
   tk_trace(3, "{}", message);
   if (m_cut_reported) return;
   m_cut_reported = true;
-  m_reader.report_scan_failure(tk_exception(message, tk_level::recoverable));
+  tk_exception e(message, tk_level::recoverable);
+  e.at_byte(m_stream.end());  // each names where the dump ends
+  if (!table.empty()) e.in_table(table);
+  m_reader.report_scan_failure(e);
 }
 
 void kexo_pump_scan::report_unreadable(std::int64_t start, std::int64_t end, const std::string& why) {
@@ -461,12 +465,14 @@ void kexo_pump_scan::find_data_segment(table_info& info, std::int64_t start, std
 void kexo_pump_scan::report_cut(std::int64_t position, const std::u16string& table) {
   tk_trace(3, "The dump ends inside the XML description at {}", position);
   mark_cut(in_directory(position));
-  report_short(fmt::format(
-      "{} The dump ends at byte {} inside the XML description {}that starts at byte offset {}; "
-      "{} is not read{}.",
-      kexo_text(KXM_CORRUPT_DUMP), m_stream.end(), table.empty() ? "" : "of " + port::utf16_to_utf8(table) + " ",
-      position, table.empty() ? "the object it describes" : "that table",
-      in_directory(position) ? ", nor any table described behind it" : ", nor any table or rows behind it"));
+  report_short(
+      fmt::format("{} The dump ends at byte {} inside the XML description {}that starts at byte offset {}; "
+                  "{} is not read{}.",
+                  kexo_text(KXM_CORRUPT_DUMP), m_stream.end(),
+                  table.empty() ? "" : "of " + port::utf16_to_utf8(table) + " ", position,
+                  table.empty() ? "the object it describes" : "that table",
+                  in_directory(position) ? ", nor any table described behind it" : ", nor any table or rows behind it"),
+      table);
 }
 
 void kexo_pump_scan::finish() {

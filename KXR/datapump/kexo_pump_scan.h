@@ -105,7 +105,8 @@ class kexo_pump_scan {
   void take_data_segment(table_info& info, const std::u16string& key, std::int64_t start, const segment_header& h);
   void report_cut(std::int64_t position, const std::u16string& table);
   // A level-0 report that the dump is cut, once per scan.
-  void report_short(const std::string& message);
+  // `table`, when not empty, is the table the message names.
+  void report_short(const std::string& message, const std::u16string& table = {});
   // An XML description that cannot be read: reported, with its table's
   // name when it can be seen.
   void report_unreadable(std::int64_t start, std::int64_t end, const std::string& why);

@@ -171,15 +171,18 @@ reported_open open_reporting(const std::function<std::unique_ptr<udb_recordset>(
 
 void check_place(const tk_exception& e, std::int64_t size, std::optional<std::int64_t> row) {
   const tk_error_place& p = e.place;
-  if (p.offset) {
-    EXPECT_GE(*p.offset, 0) << e.message;
-    EXPECT_LE(*p.offset, size) << e.message;
+  ASSERT_TRUE(p.offset.has_value()) << "no byte offset: " << e.message;
+  EXPECT_GE(*p.offset, 0) << e.message;
+  EXPECT_LE(*p.offset, size) << e.message;
+  // A message that names the table it lies in names it in the place too.
+  for (const char* names_table : {"Table \"", "table \"", "Table '"}) {
+    if (e.message.find(names_table) != std::string::npos) {
+      EXPECT_FALSE(p.table.empty()) << "no table: " << e.message;
+    }
   }
   if (row) {
     EXPECT_EQ(p.row_offset, row) << e.message;
-    if (p.offset) {
-      EXPECT_GE(*p.offset, *row) << e.message;
-    }
+    EXPECT_GE(*p.offset, *row) << e.message;
   }
 }
 

@@ -95,8 +95,9 @@ walk_result walk(udb_recordset& table, int max_steps = 10000);
 // A field's value as text ("~" for empty).
 std::string field_text(const udb_field& field);
 
-// Checks that an error names a place inside the `size` bytes read, and,
-// for one the walk met at a row, that row (where the walk stood: `row`).
+// Checks that an error carries its place: a byte offset inside the `size`
+// bytes read, the table wherever its message names one, and, for one the
+// walk met at a row, that row (where the walk stood: `row`).
 void check_place(const tk_exception& e, std::int64_t size, std::optional<std::int64_t> row = {});
 
 }  // namespace classic_fixture

@@ -619,3 +619,22 @@ TEST(classic_structure, nested_table_clauses_name_their_storage_tables) {
 }
 
 }  // namespace
+
+// A table whose set-up runs into the end of the dump is refused with the
+// dump's end and the table as its place, not only in its message.
+TEST(classic_structure, a_table_cut_in_its_column_descriptions_names_the_place) {
+  kexo_reader reader;
+  const std::string whole = dump_with_text(10, "x");
+  // Inside the column descriptions behind the INSERT line.
+  const std::size_t cut = whole.find('\n', whole.find("INSERT INTO \"T\"")) + 4;
+  auto file = open_bytes(whole.substr(0, cut));
+  try {
+    file->get_table(u"T", 1);
+    ADD_FAILURE() << "table T was read";
+  } catch (const tk_exception& e) {
+    EXPECT_TRUE(contains(e.message, "the dump ends at byte " + std::to_string(cut) + " inside table \"T\""))
+        << e.message;
+    EXPECT_EQ(e.place.offset, static_cast<std::int64_t>(cut)) << e.message;
+    EXPECT_EQ(e.place.table, u"T") << e.message;
+  }
+}
